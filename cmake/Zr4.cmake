@@ -1,0 +1,29 @@
+# zr4_library(name folder): a static library of every source file of one folder (not its
+# sub-folders that have their own CMakeLists). New modules are picked up by re-running cmake.
+function(zr4_library name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  list(FILTER srcs EXCLUDE REGEX ".*_main\\.cpp$")
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# zr4_test(name folder): one GoogleTest program per test folder.
+function(zr4_test name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
+  target_link_libraries(${name} PRIVATE mkworld_writers zr4_all GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ZR4_GAME_DIR="${ZR4_GAME_DIR}"
+      ZR4_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR4_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(${name} zr4sim world)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

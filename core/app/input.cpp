@@ -1,0 +1,4 @@
+// Input events. Not built yet: the event manager starts with no devices.
+#include "core/app/input.h"
+
+int EventManagerStart(int) { return 0; }

@@ -1,0 +1,4 @@
+// Palettes. Not built yet: no palette is loaded.
+#include "gfx/palette.h"
+
+void PalettesInit(void) {}

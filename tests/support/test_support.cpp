@@ -1,0 +1,101 @@
+// Test helpers: temporary folders and headless runs of the simulator in a copied game tree.
+#include "tests/support/test_support.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const char *kTestIniDebugOn = "[Sim Modes]\r\nsimDebugOutput=1\r\n";
+
+std::string TestTempDir(const std::string &tag)
+{
+    static std::atomic<int> counter{0};
+    fs::path base = fs::path(ZR4_BINARY_DIR) / "testtmp";
+    fs::create_directories(base);
+    char name[256];
+    snprintf(name, sizeof name, "%s-%d-%d", tag.c_str(), (int)getpid(), counter.fetch_add(1));
+    fs::path p = base / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+std::string TestReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool TestWriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    return (bool)out;
+}
+
+bool TestFileExists(const std::string &path) { return fs::exists(path); }
+
+SimRun TestRunSim(const std::string &tag, const std::string &ini,
+                  const std::map<std::string, std::string> &env,
+                  const std::vector<std::string> &args, int timeoutSec)
+{
+    SimRun run;
+    run.dir = TestTempDir(tag);
+    fs::copy(ZR4_GAME_DIR, run.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!ini.empty())
+        TestWriteFile(run.dir + "/ZR4.INI", ini);
+    std::string outPath = run.dir + "/stdout.txt";
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(run.dir.c_str()) != 0)
+            _exit(127);
+        setenv("ZR4_HEADLESS", "1", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto &kv : env)
+            setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        FILE *o = freopen(outPath.c_str(), "w", stdout);
+        (void)o;
+        std::string prog = run.dir + "/zr4sim";
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(prog.c_str()));
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+    for (;;) {
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            st = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = (st != -1 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
+    run.log = TestReadFile(run.dir + "/debug.txt");
+    run.stdoutText = TestReadFile(outPath);
+    return run;
+}

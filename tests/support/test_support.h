@@ -1,0 +1,27 @@
+// Helpers for tests: temporary folders, whole-file reads, and running zr4sim headless in a
+// fresh copy of the game tree.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+std::string TestTempDir(const std::string &tag);  // fresh folder under the build tree
+std::string TestReadFile(const std::string &path);
+bool TestWriteFile(const std::string &path, const std::string &bytes);
+bool TestFileExists(const std::string &path);
+
+struct SimRun {
+    std::string dir;    // the copied game tree the program ran in
+    int status = -1;    // exit status 0..255, or -1 when it did not exit normally
+    std::string log;    // "debug.txt" after the run
+    std::string stdoutText;
+};
+
+// Copies <build>/game into a fresh folder, writes "ZR4.INI" with `ini` (when not empty),
+// runs zr4sim there headless with the extra environment and arguments, and collects the log.
+SimRun TestRunSim(const std::string &tag, const std::string &ini,
+                  const std::map<std::string, std::string> &env,
+                  const std::vector<std::string> &args = {}, int timeoutSec = 120);
+
+// The default INI text a run needs to keep logging after start-up.
+extern const char *kTestIniDebugOn;

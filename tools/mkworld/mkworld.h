@@ -1,0 +1,28 @@
+// Sample-world builder: writes every file the simulator reads into a game tree. Each file
+// format has one writer module that registers itself here; writers run in name order so the
+// output is the same bytes on every run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A writer gets the game tree's root folder (with a trailing '/') and returns 0 on success.
+typedef int (*MkwWriterFn)(const std::string &root);
+
+struct MkwRegistrar {
+    MkwRegistrar(const char *name, MkwWriterFn fn);
+};
+#define MKW_WRITER(name, fn) static MkwRegistrar s_mkwReg_##fn(name, fn)
+
+// Writes bytes to root-relative `name` (folders created as needed); 0 on success.
+int MkwWriteFile(const std::string &root, const std::string &name, const std::vector<uint8_t> &bytes);
+int MkwWriteText(const std::string &root, const std::string &name, const std::string &text);
+
+// Little-endian appenders for building file images.
+void MkwPut8(std::vector<uint8_t> &b, uint32_t v);
+void MkwPut16(std::vector<uint8_t> &b, uint32_t v);
+void MkwPut32(std::vector<uint8_t> &b, uint32_t v);
+void MkwPutBytes(std::vector<uint8_t> &b, const void *p, size_t n);
+
+// Runs every registered writer on root; 0 when all succeeded.
+int MkwRunAll(const std::string &root);
