@@ -294,3 +294,15 @@ int32_t PlFileLoad(void **buffer, const char *name, int terminate)
     *buffer = block;
     return len + extra;
 }
+
+int PlFileReplace(const char *oldName, const char *newName)
+{
+    char from[PL_PATH_MAX], to[PL_PATH_MAX];
+    if (PlPathResolve(oldName, from, sizeof from) != 0 || PlPathResolve(newName, to, sizeof to) != 0 ||
+        !from[0] || !to[0])
+        return -1;
+    struct stat st;
+    if (stat(to, &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+        return -1;
+    return rename(from, to) == 0 ? 0 : -1;
+}

@@ -60,3 +60,7 @@ int PlFileRename(const char *oldName, const char *newName);
 // when no memory is left, -7 when the file delivered fewer bytes than its length (*buffer =
 // null in both).
 int32_t PlFileLoad(void **buffer, const char *name, int terminate);
+// Moves a file over another in one step, replacing it: the last step of a write-back through
+// a temporary file. -1 when the move fails, or when the target exists and is read-only (its
+// owner write bit is clear; refused for the superuser too, as the read-only attribute is).
+int PlFileReplace(const char *oldName, const char *newName);
