@@ -36,6 +36,8 @@ static void LogNoMemory(const char *name)
 
 int32_t FileLoadAllocBlock(const char *name, void **buffer, int32_t *size, int report)
 {
+    if (!buffer)
+        return 0;  // nowhere to keep a block
     int fd = FileOpenRead(name);
     int32_t len = fd >= 0 ? FileLength(fd) : -1;
     if (len < 0) {  // missing, or a length that cannot be read
@@ -47,8 +49,7 @@ int32_t FileLoadAllocBlock(const char *name, void **buffer, int32_t *size, int r
     }
     const int32_t kPad = 16;
     void *block = len <= INT32_MAX - kPad ? MemAlloc((size_t)len + kPad) : nullptr;
-    if (buffer)
-        *buffer = block;
+    *buffer = block;
     int32_t got = 0;
     if (!block) {
         LogNoMemory(name);
