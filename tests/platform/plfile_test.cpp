@@ -105,6 +105,14 @@ TEST_F(PlFileTest, RenameRefusesExistingTargetAndDelete)
     EXPECT_EQ(TestReadFile(c), "A");
     EXPECT_EQ(PlFileRename((dir + "/missing").c_str(), (dir + "/x").c_str()), -1);
 
+    // A write-back replaces the old file, found in any case, in one step.
+    ASSERT_TRUE(TestWriteFile(dir + "/ZR4.INI.tmp", "new"));
+    EXPECT_EQ(PlFileReplace((dir + "/ZR4.INI.tmp").c_str(), (dir + "/b.TXT").c_str()), 0);
+    EXPECT_EQ(TestReadFile(b), "new");
+    EXPECT_FALSE(TestFileExists(dir + "/ZR4.INI.tmp"));
+    EXPECT_EQ(PlFileReplace((dir + "/gone.tmp").c_str(), b.c_str()), -1);
+    EXPECT_EQ(TestReadFile(b), "new");
+
     EXPECT_EQ(PlFileDelete((dir + "/c.txt").c_str()), 0);  // found without regard to case
     EXPECT_FALSE(TestFileExists(c));
     EXPECT_EQ(PlFileDelete(c.c_str()), -1);
