@@ -264,6 +264,15 @@ int PlFileRename(const char *oldName, const char *newName)
     return rename(from, to) == 0 ? 0 : -1;
 }
 
+int PlFileReplace(const char *tempName, const char *name)
+{
+    char from[PL_PATH_MAX], to[PL_PATH_MAX];
+    if (PlPathResolve(tempName, from, sizeof from) != 0 || PlPathResolve(name, to, sizeof to) != 0 ||
+        !from[0] || !to[0])
+        return -1;
+    return rename(from, to) == 0 ? 0 : -1;
+}
+
 int32_t PlFileLoad(void **buffer, const char *name, int terminate)
 {
     if (!buffer)
