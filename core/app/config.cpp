@@ -196,7 +196,7 @@ void JoystickAxisRangesReset(void)
 
 int32_t VidResGet(void)
 {
-    int32_t v = g_simConfig.simVidRes;
+    int32_t v = g_settingsRecord.videoResolution;
     if (g_switchFlags.vidResCap >= 0 && v > g_switchFlags.vidResCap)
         v = g_switchFlags.vidResCap;
     return v;
