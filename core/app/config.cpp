@@ -4,6 +4,7 @@
 // NetGameData) because every subsystem reads them.
 #include "core/app/config.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,7 @@ float ConfigParseFloat(const char *text)
     }
     std::string number(start, (size_t)(p - start));
     double d = strtod(number.c_str(), nullptr);
-    if (!std::isfinite(d) || std::fabs(d) > 3.0e38)
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
         return 0.0f;
     return (float)d;
 }
