@@ -2,3 +2,5 @@
 #include "gfx/palette.h"
 
 void PalettesInit(void) {}
+
+ScreenEffectFlags g_screenEffects = {};
