@@ -2,3 +2,5 @@
 #include "gfx/palette.h"
 
 void PalettesInit(void) {}
+void PalReapplyRequest(void) {}
+void PalEffectsReset(void) {}
