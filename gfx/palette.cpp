@@ -4,3 +4,6 @@
 void PalettesInit(void) {}
 
 ScreenEffectFlags g_screenEffects = {};
+
+void PalReapplyRequest(void) {}
+void PalEffectsReset(void) {}

@@ -2,9 +2,9 @@
 // palette effects and the scene and overlay tints.
 #pragma once
 
-void PalettesInit(void);
-
 #include <cstdint>
+
+void PalettesInit(void);
 
 // The three screen-effect switches the tints test; the settings apply sets them.
 struct ScreenEffectFlags {
@@ -13,3 +13,9 @@ struct ScreenEffectFlags {
     uint8_t sunGlare;
 };
 extern ScreenEffectFlags g_screenEffects;
+
+// Asks for the palette to be applied again at the next palette step (after a driver or mode
+// change).
+void PalReapplyRequest(void);
+// Resets the palette effects (roles, tints) to their start state.
+void PalEffectsReset(void);
