@@ -264,6 +264,24 @@ int PlFileRename(const char *oldName, const char *newName)
     return rename(from, to) == 0 ? 0 : -1;
 }
 
+int PlFileReplace(const char *tempName, const char *name)
+{
+    char from[PL_PATH_MAX], to[PL_PATH_MAX];
+    if (PlPathResolve(tempName, from, sizeof from) != 0 || PlPathResolve(name, to, sizeof to) != 0 ||
+        !from[0] || !to[0])
+        return -1;
+    return rename(from, to) == 0 ? 0 : -1;
+}
+
+int PlFileIsReadOnly(const char *name)
+{
+    char path[PL_PATH_MAX];
+    struct stat st;
+    if (PlPathResolve(name, path, sizeof path) != 0 || !path[0] || stat(path, &st) != 0)
+        return 0;
+    return (st.st_mode & S_IWUSR) ? 0 : 1;
+}
+
 int32_t PlFileLoad(void **buffer, const char *name, int terminate)
 {
     if (!buffer)
@@ -293,16 +311,4 @@ int32_t PlFileLoad(void **buffer, const char *name, int terminate)
         block[len] = 0;
     *buffer = block;
     return len + extra;
-}
-
-int PlFileReplace(const char *oldName, const char *newName)
-{
-    char from[PL_PATH_MAX], to[PL_PATH_MAX];
-    if (PlPathResolve(oldName, from, sizeof from) != 0 || PlPathResolve(newName, to, sizeof to) != 0 ||
-        !from[0] || !to[0])
-        return -1;
-    struct stat st;
-    if (stat(to, &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
-        return -1;
-    return rename(from, to) == 0 ? 0 : -1;
 }

@@ -55,12 +55,15 @@ int32_t PlFileLength(int fd);
 int PlFileDelete(const char *name);
 // Moves the file; -1 when the move fails, also when the new name exists already.
 int PlFileRename(const char *oldName, const char *newName);
+// Moves a finished temporary file over `name` in one step, replacing it when present, so a
+// write-back never leaves the old file lost or half written. 0 or -1.
+int PlFileReplace(const char *tempName, const char *name);
+// 1 when the file exists and is read-only (its owner write bit is clear, which also holds for
+// the superuser, as the read-only attribute does), else 0. Writers that must not replace a
+// read-only file ask first.
+int PlFileIsReadOnly(const char *name);
 // Reads a whole file into a new PlMalloc block (one byte longer and 0-terminated when
 // terminate is 1). The block size; -4 when the file cannot be opened (*buffer = null), -3
 // when no memory is left, -7 when the file delivered fewer bytes than its length (*buffer =
 // null in both).
 int32_t PlFileLoad(void **buffer, const char *name, int terminate);
-// Moves a file over another in one step, replacing it: the last step of a write-back through
-// a temporary file. -1 when the move fails, or when the target exists and is read-only (its
-// owner write bit is clear; refused for the superuser too, as the read-only attribute is).
-int PlFileReplace(const char *oldName, const char *newName);

@@ -392,7 +392,7 @@ static int32_t PlZLibInflate(PlZLibState *st, PlZipMember *m, uint8_t *out)
         PlDebugPrintf(64, "Problem inflating a compressed block in PlZLibInflate() [%i]\n", ret);
         return -1;
     }
-    static uint8_t s_in[PL_ZIP_INPUT_CHUNK];  // main thread only
+    uint8_t in[PL_ZIP_INPUT_CHUNK];
     uint32_t remaining = m->compSize;
     zs.next_out = out;
     zs.avail_out = m->uncompSize;  // the caller's buffer holds exactly this many bytes
@@ -400,13 +400,13 @@ static int32_t PlZLibInflate(PlZLibState *st, PlZipMember *m, uint8_t *out)
     for (;;) {
         if (zs.avail_in == 0 && remaining > 0) {
             const uint32_t chunk = remaining < PL_ZIP_INPUT_CHUNK ? remaining : PL_ZIP_INPUT_CHUNK;
-            if (PlFileRead(st->fd, s_in, (int32_t)chunk) != (int32_t)chunk) {
+            if (PlFileRead(st->fd, in, (int32_t)chunk) != (int32_t)chunk) {
                 PlDebugPrintf(64, "Problem reading uncompressed file %s from archive %s in NEXTBYTE\n", m->name,
                               st->path);
                 break;
             }
             remaining -= chunk;
-            zs.next_in = s_in;
+            zs.next_in = in;
             zs.avail_in = chunk;
         }
         ret = inflate(&zs, Z_NO_FLUSH);

@@ -28,5 +28,6 @@ static int CopyCut(char *out, size_t outSize, const char *text)
 }
 
 int AppPathSet(const char *folder) { return CopyCut(AppPath, sizeof AppPath, folder); }
+const char *AppPathText(void) { return AppPath; }
 int GetAppPath(char *out, size_t outSize) { return CopyCut(out, outSize, AppPath); }
 int GetDefaultInstallPath(char *out, size_t outSize) { return CopyCut(out, outSize, "c:\\winzr4\\"); }

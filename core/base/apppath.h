@@ -10,6 +10,8 @@ extern char AppPath[APP_PATH_MAX + 1];
 // Stores the folder (at most APP_PATH_MAX characters; a longer one is cut and counts an
 // internal error). 0, or -1 when it was cut.
 int AppPathSet(const char *folder);
+// The folder text itself ("" until set).
+const char *AppPathText(void);
 // Copies the folder and a terminator into out (outSize bytes). 0, or -1 when it did not fit:
 // then the text is cut to fit and an internal error is counted.
 int GetAppPath(char *out, size_t outSize);

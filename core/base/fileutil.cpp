@@ -138,7 +138,8 @@ int FileSave(const char *name, const void *buffer, int32_t count)
 {
     // The new contents go to a temporary file beside the old one, which is replaced only once
     // every byte is written and closed.
-    bool ok = name && name[0] && count >= 0;
+    // A read-only file stays, as its attribute asks: replacing it by rename would not.
+    bool ok = name && name[0] && count >= 0 && !PlFileIsReadOnly(name);
     std::string temp = std::string(NameText(name)) + ".tmp";
     if (ok) {
         int fd = PlFileOpen(temp.c_str(), PL_OPEN_WRITE);

@@ -27,6 +27,7 @@ TEST(AppPath, CopiesAndNeverOverflows)
     EXPECT_EQ(AppPathSet(longest.c_str()), 0);
     EXPECT_EQ(AppPathSet((longest + "xy").c_str()), -1);
     EXPECT_EQ(std::string(AppPath), longest);
+    EXPECT_EQ(AppPathText(), AppPath);
     char cfg[256];
     GetAppPath(cfg, sizeof cfg);
     StrAppend(cfg, sizeof cfg, "ZR4.CFG");
