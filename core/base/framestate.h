@@ -32,3 +32,7 @@ extern DisplayModeState g_displayMode;
 extern uint8_t FlightActive;
 // The tool mode of the configuration: 0 throughout a simulator run.
 extern uint8_t ToolMode;
+// Game-flow pause: 0 running, non-zero paused (-1 while a pause waits for its resume).
+extern int8_t SimPaused;
+// Set by the frame step while the shown picture is held: the present step only swaps.
+extern uint8_t DisplayHold;
