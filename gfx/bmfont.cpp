@@ -12,6 +12,7 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "platform/plfile.h"
+#include "world/world.h"
 
 BitmapFontsRec BitmapFonts;
 
@@ -52,7 +53,7 @@ static int FontFileRead(const char *path, uint8_t *buffer, int limit) {
 }
 
 int BitmapFontRead(const char *name, BitmapFont font) {
-    std::string path = std::string("simdata\\") + name;
+    std::string path = MakeDataPath("simdata\\", name);
     // One byte more than the table: a file that fills it is still whole, one that reaches
     // the extra byte is too big. The table changes only when the whole file is good.
     uint8_t scratch[BMFONT_SMALL_BYTES + 1];
@@ -134,3 +135,5 @@ void G2dTextDraw_Vga(int x, int y, int xShift, const char *text, const uint8_t *
 
 void ScreenTextDrawFramed_Vga(int, int, const char *) { G2dTextState.shadow = 1; }
 void ScreenTextDraw_Vga(int, int, const char *) { G2dTextState.shadow = 0; }
+
+void G2dFontSelectByMode(void) { G2dTextState.font = g_displayMode.currentCode == SCREEN_KIND_SMALL ? 0 : 2; }

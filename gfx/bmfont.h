@@ -51,3 +51,5 @@ void G2dTextDraw_Vga(int x, int y, int xShift, const char *text, const uint8_t *
 // The text screens are drawn by the hardware sets; the software set only keeps the shadow byte.
 void ScreenTextDrawFramed_Vga(int x, int y, const char *text);
 void ScreenTextDraw_Vga(int x, int y, const char *text);
+// The glyph blitter's font for the display: font A on the small screen, font C otherwise.
+void G2dFontSelectByMode(void);

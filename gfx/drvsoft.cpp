@@ -161,7 +161,7 @@ int PixelPutMaskedBig_Vga(int x, int *y) {
     return 0;
 }
 
-static bool SmallScreen(void) { return g_displayMode.currentMode == 0x37; }
+static bool SmallScreen(void) { return g_displayMode.current == 0x37; }
 
 int PixelPutChecked_Vga(int x, int *y) {
     return SmallScreen() ? PixelPut_Vga(x, *y) : PixelPutBig_Vga(x, y);

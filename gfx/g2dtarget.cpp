@@ -78,14 +78,14 @@ int G2dTargetSet(uint8_t *pixels, int width, int height, int pitch, int format, 
 }
 
 int DisplayKindPick(uint8_t *kind) {
-    int mode = g_displayMode.requestedMode;
+    int mode = g_displayMode.requested;
     if (kind) *kind = mode == 0 ? SCREEN_KIND_640 : SCREEN_KIND_OTHER;
     return mode;
 }
 
 void DisplayModeApply(void) {
     for (const DisplayModeRecord *r = g_displayModeTable; r->mode != 0xFFFF; ++r) {
-        if (r->mode != g_displayMode.currentMode) continue;
+        if (r->mode != g_displayMode.current) continue;
         ScreenMetrics.width = r->width;
         ScreenMetrics.widthMinus1 = r->width - 1;
         ScreenMetrics.height = r->height;

@@ -24,3 +24,18 @@ extern RunResultBlock g_runResultBlock;
 
 // The four byte sums the font data check computed (data and texture of the two fonts).
 extern uint32_t FontDataSums[4];
+
+// The scenery window's refresh requests: recompute 1 re-selects the region window at the next
+// scenery update (which clears it); while countdown is above 0 each update refreshes the
+// texture lists and decrements it.
+struct RegionWindowRefreshBytes {
+    uint8_t recompute;
+    uint8_t countdown;
+};
+extern RegionWindowRefreshBytes RegionWindowRefresh;
+
+// Size of the shared path buffer of MakeDataPath.
+enum : int { DATA_PATH_BYTES = 148 };
+// Joins the application folder, `folder` and `name` into the shared path buffer and returns
+// it; a path that does not fit counts an internal error and is cut short.
+const char *MakeDataPath(const char *folder, const char *name);

@@ -2,12 +2,12 @@
 // placement, clipping and shadows, and the sample world's fonts rendered to a golden image.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/base/apppath.h"
 #include "core/base/debuglog.h"
 #include "core/base/framestate.h"
 #include "core/base/simglobals.h"
@@ -47,24 +47,21 @@ void FontInstall(int which, const std::vector<uint8_t> &table) {
     std::memcpy(f.table, table.data(), (size_t)f.tableBytes);
 }
 
-// Runs in a fresh folder with a "simdata" below it and the log going to its "debug.txt".
+// A fresh application folder with a "simdata" below it and the log going to its "debug.txt".
 class BitmapFontFiles : public ::testing::Test {
 protected:
-    std::string dir, oldDir;
+    std::string dir;
     void SetUp() override {
         dir = TestTempDir("bmfont");
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir = cwd;
         mkdir((dir + "/simdata").c_str(), 0755);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        AppPathSet((dir + "/").c_str());
         DebugLogStart((dir + "/").c_str());
         SimExitCode = 0;
     }
     void TearDown() override {
         SimLogSetOutputs(0);
         SimExitCode = 0;
-        EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        AppPathSet("");
     }
     void WriteFont(const std::string &name, const std::vector<uint8_t> &table, size_t extra = 0) {
         std::string bytes(BMFONT_HEADER_BYTES, 'H');
@@ -79,7 +76,7 @@ TEST_F(BitmapFontFiles, MissingFileIsAReadErrorAndEndsTheRun) {
     std::vector<uint8_t> before(BitmapFonts.c, BitmapFonts.c + BMFONT_C_BYTES);
     EXPECT_EQ(BitmapFontRead("ZR3X07C.DAT", BitmapFontGet(2)), 0);
     EXPECT_EQ(SimExitCode, -2);
-    EXPECT_NE(Log().find("FILE READ ERROR: simdata\\ZR3X07C.DAT"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("FILE READ ERROR: " + dir + "/simdata\\ZR3X07C.DAT"), std::string::npos) << Log();
     EXPECT_EQ(std::memcmp(before.data(), BitmapFonts.c, BMFONT_C_BYTES), 0);
 }
 
@@ -100,10 +97,10 @@ TEST_F(BitmapFontFiles, SizeRulesAndGlyphChecks) {
     const Case cases[] = {
         {"whole table", good, 0, 1, nullptr},
         {"shorter file", shortTable, 0, 1, nullptr},
-        {"one byte too many", good, 1, -1, "FILE TOO BIG: simdata\\ZR3X07A.DAT"},
-        {"far too big", good, 70000, -1, "FILE TOO BIG: simdata\\ZR3X07A.DAT"},
-        {"glyph past the end", outside, 0, -1, "ERROR: Bad bitmap font table: simdata\\ZR3X07A.DAT"},
-        {"no room for the offsets", tooShort, 0, -1, "ERROR: Bad bitmap font table: simdata\\ZR3X07A.DAT"},
+        {"one byte too many", good, 1, -1, "FILE TOO BIG: "},
+        {"far too big", good, 70000, -1, "FILE TOO BIG: "},
+        {"glyph past the end", outside, 0, -1, "ERROR: Bad bitmap font table: "},
+        {"no room for the offsets", tooShort, 0, -1, "ERROR: Bad bitmap font table: "},
     };
     for (const Case &c : cases) {
         SimExitCode = 0;
@@ -116,7 +113,8 @@ TEST_F(BitmapFontFiles, SizeRulesAndGlyphChecks) {
             EXPECT_EQ(BitmapFonts.a[BMFONT_A_BYTES - 1], 0) << c.what;
         } else {
             EXPECT_EQ(SimExitCode, -2) << c.what;
-            EXPECT_NE(Log().find(c.logText), std::string::npos) << c.what;
+            EXPECT_NE(Log().find(std::string(c.logText) + dir + "/simdata\\ZR3X07A.DAT"), std::string::npos)
+                << c.what;
             EXPECT_EQ(BitmapFonts.a[0], 0x5A) << c.what << ": the table was changed";
         }
     }

@@ -58,7 +58,7 @@ int LockForTest(void) {
 
 TEST(G2dTarget, FrameBufferLockFullBuildsTheTableFromTheLock) {
     TestTarget screen(16, 8);
-    g_displayMode.currentMode = 0;
+    g_displayMode.current = 0;
     DisplayModeApply();
     g_driverVect.LfbLock = LockForTest;
     AvionicsPageByte = 1;
@@ -81,7 +81,7 @@ TEST(G2dTarget, FrameBufferLockFullBuildsTheTableFromTheLock) {
 
 TEST(G2dTarget, PendingDisplayModeAppliesOnlyWithTheChangeBit) {
     ScreenMetrics = ScreenMetricsRec{};
-    g_displayMode.currentMode = 1;
+    g_displayMode.current = 1;
     g_displayMode.currentCode = SCREEN_KIND_OTHER;
     g_displayMode.pendingCode = SCREEN_KIND_OTHER;
     ApplyPendingDisplayMode();
@@ -93,7 +93,7 @@ TEST(G2dTarget, PendingDisplayModeAppliesOnlyWithTheChangeBit) {
     EXPECT_EQ(ScreenMetrics.zoomX, 178);
     EXPECT_EQ(g_displayMode.pendingCode, SCREEN_KIND_OTHER);
     // A mode missing from the table changes nothing.
-    g_displayMode.currentMode = 42;
+    g_displayMode.current = 42;
     DisplayModeApply();
     EXPECT_EQ(ScreenMetrics.width, 800);
 }
