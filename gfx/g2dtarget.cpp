@@ -71,7 +71,10 @@ int G2dTargetSet(uint8_t *pixels, int width, int height, int pitch, int format, 
         ScreenRowTableSet(pixels, (uint32_t)pitch, height);
     else
         ScreenBaseSet(pixels, (uint32_t)pitch);
+    // Both forms describe the texture from here on, also for the routines that step rows
+    // from row 0 and the pitch.
     g_g2dRowTable.width = width;
+    g_g2dRowTable.rowCount = height < 0 ? 0 : height > G2D_MAX_ROWS ? G2D_MAX_ROWS : height;
     g_g2dViewWindowSet(width, height, 0, 0);
     g_g2dRowTable.bytesPerPixel = width > 0 ? (uint32_t)(pitch / width) : 0;
     return 0;

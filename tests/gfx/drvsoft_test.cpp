@@ -58,6 +58,28 @@ TEST(SoftPixels, BigPixelAtTheLastRowDrawsOnePairAndStepsY) {
     EXPECT_TRUE(t.OutsideUntouched());
 }
 
+TEST(SoftPixels, CheckedPixelsFollowTheScreenSize) {
+    struct Case {
+        uint8_t mode;
+        int (*put)(int, int *);
+        int pixels, yAfter;
+    };
+    const Case cases[] = {
+        {0x37, PixelPutChecked_Vga, 1, 5},     {1, PixelPutChecked_Vga, 4, 6},
+        {0x37, PixelPutWideChecked_Vga, 2, 5}, {1, PixelPutWideChecked_Vga, 4, 6},
+        {0x37, PixelPutBigChecked_Vga, 4, 6},  {1, PixelPutBigChecked_Vga, 4, 6},
+    };
+    for (const Case &c : cases) {
+        TestTarget t(16, 16);
+        g_displayMode.current = c.mode;
+        int y = 5;
+        c.put(3, &y);
+        EXPECT_EQ(t.Count(7), c.pixels) << (int)c.mode;
+        EXPECT_EQ(y, c.yAfter) << (int)c.mode;
+    }
+    g_displayMode.current = 0;
+}
+
 TEST(SoftPixels, EdgesOfEveryPixelRoutineStayInside) {
     TestTarget t(20, 10);
     const int xs[] = {-3, -1, 0, 18, 19, 20, 25};
