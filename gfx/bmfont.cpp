@@ -4,14 +4,13 @@
 #include "gfx/bmfont.h"
 
 #include <cstring>
-#include <string>
 
+#include "core/base/asmfile.h"
 #include "core/base/debuglog.h"
 #include "core/base/framestate.h"
 #include "core/base/simglobals.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
-#include "platform/plfile.h"
 #include "world/world.h"
 
 BitmapFontsRec BitmapFonts;
@@ -41,40 +40,21 @@ int BitmapFontTableCheck(const uint8_t *image, size_t length, int rows) {
     return 0;
 }
 
-// Reads the file's bytes after its header, at most `limit`; the count, or -1 when the file
-// cannot be opened or read.
-static int FontFileRead(const char *path, uint8_t *buffer, int limit) {
-    int fd = PlFileOpen(path, PL_OPEN_READ);
-    if (fd < 0) return -1;
-    int32_t got = -1;
-    if (PlFileSeek(fd, BMFONT_HEADER_BYTES) >= 0) got = PlFileRead(fd, buffer, limit);
-    PlFileClose(fd);
-    return got;
-}
-
 int BitmapFontRead(const char *name, BitmapFont font) {
-    std::string path = MakeDataPath("simdata\\", name);
+    const char *path = MakeDataPath("simdata\\", name);
     // One byte more than the table: a file that fills it is still whole, one that reaches
     // the extra byte is too big. The table changes only when the whole file is good.
     uint8_t scratch[BMFONT_SMALL_BYTES + 1];
-    int got = FontFileRead(path.c_str(), scratch, font.tableBytes + 1);
-    if (got < 0) {
-        SimLog(LOG_ERROR, "FILE READ ERROR: %s\r\n", path.c_str());
-        SimExitCode = -2;
-        return got == -1 ? 0 : -1;
-    }
-    if (got > font.tableBytes) {
-        SimLog(LOG_ERROR, "FILE TOO BIG: %s\r\n", path.c_str());
+    int result = FileReadWhole(path, scratch, font.tableBytes + 1, BMFONT_HEADER_BYTES, FRW_REPORT);
+    if (result <= 0) return result;  // reported, and the run ends with -2
+    size_t got = g_asmFile.byteCount;
+    if (BitmapFontTableCheck(scratch, got, font.rows) != 0) {
+        SimLog(LOG_ERROR, "ERROR: Bad bitmap font table: %s\n", path);
         SimExitCode = -2;
         return -1;
     }
-    if (BitmapFontTableCheck(scratch, (size_t)got, font.rows) != 0) {
-        SimLog(LOG_ERROR, "ERROR: Bad bitmap font table: %s\n", path.c_str());
-        SimExitCode = -2;
-        return -1;
-    }
-    std::memcpy(font.table, scratch, (size_t)got);
-    std::memset(font.table + got, 0, (size_t)(font.tableBytes - got));
+    std::memcpy(font.table, scratch, got);
+    std::memset(font.table + got, 0, (size_t)font.tableBytes - got);
     return 1;
 }
 
