@@ -1,7 +1,9 @@
-// Simulator start-up. Not built yet: start-up succeeds with nothing started.
+// Simulator start-up. Not built yet: only the driver table is filled with the software set.
 #include "core/app/startup.h"
+
+#include "gfx/drvsoft.h"
 
 void ClearSimGlobals(void) {}
 void ResetDataPointers(void) {}
 void LogVersionBanner(void) {}
-void SimStartup(void) {}
+void SimStartup(void) { VectProcdures_Vga(); }
