@@ -3,9 +3,9 @@
 #include "core/base/vecmath.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/base/mobjfields.h"
+#include "core/base/strutil.h"
 #include "core/base/viewcore.h"
 
 int16_t DirectionPitch = 0;
@@ -312,7 +312,7 @@ void Mat3fTranspose(const Mat3f* src, Mat3f* dst)
 
 void Mat3fCopy(const Mat3f* src, Mat3f* dst)
 {
-    std::memmove(dst, src, sizeof *dst);
+    MemCopyBytes(src, dst, sizeof *dst);
 }
 
 void Mat4fIdentity(Mat4f* m)
@@ -345,7 +345,7 @@ void Mat4fTranspose3x3(const Mat4f* src, Mat4f* dst)
 
 void Mat4fCopy(const Mat4f* src, Mat4f* dst)
 {
-    std::memmove(dst, src, sizeof *dst);
+    MemCopyBytes(src, dst, sizeof *dst);
 }
 
 void Mat4fToFixed3x3(const Mat4f* m, Mat32* out)
