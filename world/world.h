@@ -1,6 +1,9 @@
-// World services used by the core: the region window, the elevation scale, the geo-texture
-// cache settings, the scenery loader's data drive, the run-result block and the font sums.
+// World services the other subsystems call: the world data loaded and freed at start-up and
+// shut-down, texture libraries, geo textures, the terrain grid, data paths, the shut-down
+// writers, the loader thread, and the shared variables (region window, elevation scale,
+// geo-texture cache settings, data drive, run-result block, font sums).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Sets the region window size from simTerrainExtent.
@@ -20,10 +23,20 @@ struct RunResultBlock {
     uint8_t data[644];
 };
 static_assert(sizeof(RunResultBlock) == 648);
+static_assert(offsetof(RunResultBlock, exitMode) == 0);
 extern RunResultBlock g_runResultBlock;
 
 // The four byte sums the font data check computed (data and texture of the two fonts).
 extern uint32_t FontDataSums[4];
+
+// The scenery window's refresh requests: recompute 1 re-selects the region window at the next
+// scenery update (which clears it); while countdown is above 0 each update refreshes the
+// texture lists and decrements it.
+struct RegionWindowRefreshBytes {
+    uint8_t recompute;
+    uint8_t countdown;
+};
+extern RegionWindowRefreshBytes RegionWindowRefresh;
 
 // ---- World data at start-up and shut-down -------------------------------------------------
 // The allocators and loaders the data initialisation calls in this order. Each logs its own

@@ -1,9 +1,5 @@
 // World services not built yet: every loader succeeds with nothing loaded, every free finds
-// nothing to free, and the loader thread is never created. Data paths are joined for real.
-#include <cstring>
-
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
+// nothing to free, and the loader thread is never created.
 #include "core/base/worldpos.h"
 #include "world/world.h"
 
@@ -80,31 +76,6 @@ int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, 
     if (outBuffer)
         *outBuffer = nullptr;
     return 0;
-}
-
-// Sized for the longest application folder, so a real path is never cut.
-static char s_dataPath[DATA_PATH_BYTES];
-
-const char *MakeDataPath(const char *folder, const char *name)
-{
-    const char *parts[3] = {AppPathText(), folder ? folder : "", name ? name : ""};
-    const size_t room = DATA_PATH_BYTES - 2;  // the zero byte and the '$' byte follow
-    size_t len = 0;
-    bool cut = false;
-    for (const char *part : parts) {
-        size_t n = strlen(part);
-        if (len + n > room) {
-            n = room - len;
-            cut = true;
-        }
-        memcpy(s_dataPath + len, part, n);
-        len += n;
-    }
-    if (cut)
-        DebugTrap();
-    s_dataPath[len] = 0;
-    s_dataPath[len + 1] = '$';
-    return s_dataPath;
 }
 
 int SaveEditEnv(void) { return 0; }

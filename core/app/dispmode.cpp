@@ -1,4 +1,3 @@
-// Display modes. Not built yet: the mode numbers are kept and no mode is set.
+// Display modes. Not built yet: the mode numbers are kept (core/base/framestate.cpp) and no
+// mode is set.
 #include "core/app/dispmode.h"
-
-DisplayModeState g_displayMode = {};

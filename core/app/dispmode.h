@@ -1,10 +1,8 @@
 // Display modes: the requested and the current display-mode number (0..8, or 0x37 for the
-// low-resolution mode) and the per-frame check that sets a new mode.
+// low-resolution mode) and the per-frame check that sets a new mode. The mode record itself
+// (g_displayMode) sits in core/base/framestate.h, because the driver switch and the 2D layer
+// read and restore it too.
 #pragma once
 #include <cstdint>
 
-struct DisplayModeState {
-    uint8_t requested;
-    uint8_t current;
-};
-extern DisplayModeState g_displayMode;
+#include "core/base/framestate.h"
