@@ -1,5 +1,5 @@
-// The data-path join: the longest application folder fits whole; an over-long name is cut
-// with an internal error; the text ends with a zero byte and a '$' byte.
+// The data-path join of the world services: the longest application folder fits whole; an
+// over-long name is cut with an internal error; the text ends with a zero byte and a '$' byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
