@@ -2,3 +2,5 @@
 #include "world/regionwindow.h"
 
 RegionWindowRefreshBytes RegionWindowRefresh;
+
+void SetRegionWindow(int32_t) {}

@@ -9,3 +9,6 @@ struct RegionWindowRefreshBytes {
     uint8_t countdown;
 };
 extern RegionWindowRefreshBytes RegionWindowRefresh;
+
+// Sets the size of the region window from the simTerrainExtent setting.
+void SetRegionWindow(int32_t extent);

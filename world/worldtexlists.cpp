@@ -2,3 +2,5 @@
 #include "world/worldtexlists.h"
 
 void CreateAllTextureObjLists(void) {}
+
+uint32_t FontDataSums[4];

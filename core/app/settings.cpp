@@ -17,7 +17,7 @@
 #include "platform/plfile.h"
 #include "render/renderopts.h"
 #include "sim/cheats.h"
-#include "world/world.h"
+#include "world/scenery.h"
 
 // Reads the whole file into `out` when it is exactly the record's size; nothing is copied
 // into the live record otherwise, so a short or long file cannot leave it half-overwritten.

@@ -9,7 +9,8 @@
 #include "core/app/config.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
-#include "world/world.h"
+#include "world/elevscale.h"
+#include "world/geotexcache.h"
 
 // The character at index i, or 0 beyond the end.
 static char SwitchChar(const std::string &s, size_t i) { return i < s.size() ? s[i] : 0; }

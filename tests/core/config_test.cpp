@@ -17,7 +17,8 @@
 #include "shim/win32/win32_profile.h"
 #include "sim/cheats.h"
 #include "tests/support/test_support.h"
-#include "world/world.h"
+#include "world/geotexcache.h"
+#include "world/runresult.h"
 
 class ConfigTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@
 #include "sim/cheats.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_cfg.h"
-#include "world/world.h"
+#include "world/scenery.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
