@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cockpit/hudopts.h"
-#include "core/app/dispmode.h"
 #include "core/app/frame.h"
 #include "core/app/settings.h"
 #include "core/base/apppath.h"
+#include "core/base/framestate.h"
 #include "core/base/settingsrec.h"
 #include "gfx/palette.h"
 #include "platform/plcore.h"
@@ -103,7 +103,7 @@ TEST_F(SettingsTest, ApplyCollectCaptureRoundTrip)
     // Collecting what was applied gives the same record back, but for the display mode and
     // the general detail, which are taken from the run.
     SettingsRecord before = r;
-    g_displayMode.current = 2;
+    g_displayMode.currentMode = 2;
     r.genDetail = 77;
     BinaryConfigCapture();
     EXPECT_EQ(r.videoResolution, 2);
