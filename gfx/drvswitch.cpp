@@ -12,7 +12,7 @@
 #include "gfx/tfdfont.h"
 #include "render/worldrender.h"
 #include "world/worldtexlists.h"
-#include "world/regionwindow.h"
+#include "world/world.h"
 
 DriverSwitchState g_driverSwitch;
 
@@ -56,7 +56,7 @@ static int DriverSetKind(uint8_t kind, bool mayFallBack) {
     if (s.openRequest) {
         s.openRequest = 0;
         if (!s.driverOpen) {
-            if (self.open(g_displayMode.currentMode) < 0) {
+            if (self.open(g_displayMode.current) < 0) {
                 s.openRequest = 1;
                 if (mayFallBack) {
                     s.currentDriver = other.kind;
@@ -72,7 +72,7 @@ static int DriverSetKind(uint8_t kind, bool mayFallBack) {
             s.driverOpen = 1;
         }
     }
-    self.switchTo(g_displayMode.currentMode);
+    self.switchTo(g_displayMode.current);
     return 0;
 }
 
@@ -103,7 +103,7 @@ int DriverSelectAndStart(void) {
         s.changePending = 0;
         return 0;
     }
-    g_displayMode.currentMode = g_displayMode.switchMode;
+    g_displayMode.current = g_displayMode.switchMode;
     PalReapplyRequest();
     NamedColorsInit();
     CreateAllTextureObjLists();

@@ -2,5 +2,3 @@
 #include "world/worldtexlists.h"
 
 void CreateAllTextureObjLists(void) {}
-
-uint32_t FontDataSums[4];

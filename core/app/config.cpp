@@ -24,11 +24,7 @@
 #include "cockpit/editor.h"
 #include "platform/plfile.h"
 #include "shim/win32/win32_profile.h"
-#include "world/elevscale.h"
-#include "world/geotexcache.h"
-#include "world/regionwindow.h"
-#include "world/runresult.h"
-#include "world/worldtexlists.h"
+#include "world/world.h"
 
 static const char kSecDev[] = "Dev";
 static const char kSecModes[] = "Sim Modes";

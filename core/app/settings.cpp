@@ -17,7 +17,7 @@
 #include "platform/plcore.h"
 #include "render/renderopts.h"
 #include "sim/cheats.h"
-#include "world/scenery.h"
+#include "world/world.h"
 
 // Reads the file into `out` when it is exactly the record's size. The read goes to a buffer
 // one byte larger than the record, so a longer file shows as too big, and nothing reaches the
@@ -98,7 +98,7 @@ void SimSettingsApply(void)
 void SimSettingsCollect(void)
 {
     SettingsRecord &r = g_settingsRecord;
-    r.videoResolution = g_displayMode.currentMode;
+    r.videoResolution = g_displayMode.current;
     r.panelMode = ViewPanelMode;
     r.clouds = g_renderOptions.clouds;
     r.blackOut = g_screenEffects.blackOut;

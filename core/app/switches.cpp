@@ -10,8 +10,7 @@
 #include "core/base/framestate.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
-#include "world/elevscale.h"
-#include "world/geotexcache.h"
+#include "world/world.h"
 
 // The character at index i, or 0 beyond the end.
 static char SwitchChar(const std::string &s, size_t i) { return i < s.size() ? s[i] : 0; }

@@ -6,3 +6,5 @@ uint32_t FadeTarget;
 DisplayModeState g_displayMode;
 uint8_t FlightActive;
 uint8_t ToolMode;
+int8_t SimPaused;
+uint8_t DisplayHold;

@@ -19,8 +19,8 @@ enum : uint8_t {
     SCREEN_KIND_CHANGE = 0x80,  // in the pending code: the 2D target must follow the mode
 };
 struct DisplayModeState {
-    uint8_t requestedMode;
-    uint8_t currentMode;
+    uint8_t requested;
+    uint8_t current;
     uint8_t switchMode;      // the mode last applied by the mode set, restored by the driver switch
     uint8_t currentCode;     // the screen kind compared by the 2D routines
     uint8_t startCode;
@@ -32,3 +32,7 @@ extern DisplayModeState g_displayMode;
 extern uint8_t FlightActive;
 // The tool mode of the configuration: 0 throughout a simulator run.
 extern uint8_t ToolMode;
+// Game-flow pause: 0 running, non-zero paused (-1 while a pause waits for its resume).
+extern int8_t SimPaused;
+// Set by the frame step while the shown picture is held: the present step only swaps.
+extern uint8_t DisplayHold;

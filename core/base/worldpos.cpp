@@ -80,8 +80,8 @@ int32_t DisplayFromParts(const DmsParts& p)
     g_latLongDisplayParts.degrees = p.degrees;
     g_latLongDisplayParts.minutes = p.minutes;
     g_latLongDisplayParts.secondsHundredths = p.seconds * 100 + p.hundredths;
-    int32_t halfUnits = static_cast<int32_t>(int64_t{g_latLongDisplayParts.remainder} * 16 / 36000);
-    return p.degrees * 80 + ((halfUnits + 1) >> 1);
+    int64_t halfUnits = int64_t{g_latLongDisplayParts.remainder} * 16 / 36000;
+    return p.degrees * 80 + static_cast<int32_t>((halfUnits + 1) >> 1);
 }
 
 // The integer part of q as a zone byte; values far outside a turn are held off the cast.
@@ -127,7 +127,8 @@ int32_t DmsToCentiArcsec(int16_t degrees, int16_t minutes, int16_t seconds, int1
 
 int32_t DmsToMilliArcsec(int16_t degrees, int16_t minutes, int16_t seconds, int16_t hundredths)
 {
-    return static_cast<int32_t>(int64_t{DmsToCentiArcsec(degrees, minutes, seconds, hundredths)} * 10);
+    int64_t c = DmsToCentiArcsec(degrees, minutes, seconds, hundredths);
+    return static_cast<int32_t>(c * 10);
 }
 
 int32_t DmsToAngleUnits(int16_t degrees, int16_t minutes, int16_t seconds, int16_t hundredths)
@@ -216,7 +217,10 @@ int32_t ZoneToLongitudeDisplay(int32_t offset, uint8_t zone)
     return DisplayFromParts(ZoneToLongitudeCentiArcsec(offset, zone));
 }
 
-static double LatitudeMasOf(double degreesFromPole) { return degreesFromPole * 3600000.0 - 324000000.0; }
+static double LatitudeMasOf(double degreesFromPole)
+{
+    return degreesFromPole * 3600000.0 - 324000000.0;
+}
 
 static double LongitudeMasOf(double degreesEast)
 {

@@ -17,8 +17,7 @@
 #include "shim/win32/win32_profile.h"
 #include "sim/cheats.h"
 #include "tests/support/test_support.h"
-#include "world/geotexcache.h"
-#include "world/runresult.h"
+#include "world/world.h"
 
 class ConfigTest : public ::testing::Test {
 protected:

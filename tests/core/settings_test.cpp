@@ -17,7 +17,7 @@
 #include "sim/cheats.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_cfg.h"
-#include "world/scenery.h"
+#include "world/world.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -103,7 +103,7 @@ TEST_F(SettingsTest, ApplyCollectCaptureRoundTrip)
     // Collecting what was applied gives the same record back, but for the display mode and
     // the general detail, which are taken from the run.
     SettingsRecord before = r;
-    g_displayMode.currentMode = 2;
+    g_displayMode.current = 2;
     r.genDetail = 77;
     BinaryConfigCapture();
     EXPECT_EQ(r.videoResolution, 2);

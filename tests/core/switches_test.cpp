@@ -10,7 +10,7 @@
 #include "core/app/switches.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
-#include "world/geotexcache.h"
+#include "world/world.h"
 
 class SwitchTest : public ::testing::Test {
 protected:

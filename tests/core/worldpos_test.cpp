@@ -172,10 +172,12 @@ TEST_F(WorldPosTest, RoundTripsAroundTheStartAirports)
                 ASSERT_NEAR(lonBack, lon * kMasPerDegree, 0.05);
 
                 // The integer path agrees to a hundredth of an arc-second.
-                ZoneOffset zi = LatitudeToZone(static_cast<int32_t>(std::lround(lat * kMasPerDegree)));
+                int32_t latMas = static_cast<int32_t>(std::lround(lat * kMasPerDegree));
+                int32_t lonMas = static_cast<int32_t>(std::lround(lon * kMasPerDegree));
+                ZoneOffset zi = LatitudeToZone(latMas);
                 ASSERT_EQ(zi.zone, nsZone);
                 ASSERT_NEAR(zi.offset, ns, 190);
-                ZoneOffset ei = LongitudeToZone(static_cast<int32_t>(std::lround(lon * kMasPerDegree)));
+                ZoneOffset ei = LongitudeToZone(lonMas);
                 ASSERT_EQ(ei.zone, ewZone);
                 ASSERT_NEAR(ei.offset, ew, 190);
 
