@@ -137,5 +137,8 @@ void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal);
 int RasterTextureWidth(const RasterTexture *tex);
 int RasterTextureHeight(const RasterTexture *tex);
 RasterTexFormat RasterTextureFormat(const RasterTexture *tex);
+// The 16-bit form of w that the 16-bit W depth stores (see RasterDepthSource).
+uint16_t RasterEncodeW16(float w);
+
 // Bytes per texel of a format (0 for an unknown one).
 int RasterTexFormatBytes(int format);

@@ -104,6 +104,3 @@ typedef void (*RasterSpanFn)(const RasterSpanJob &job, int y, int x0, int x1);
 // The span routine for a depth kind (0 none, 1 16-bit z, 2 float z, 3 w), a texture filter
 // (0 none, 1 point, 2 bilinear), blending and fog.
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog);
-
-// The 16-bit float form of w used by the 16-bit W depth.
-uint16_t RasterEncodeW16(float w);

@@ -7,8 +7,11 @@
 
 #include "shim/raster/raster_internal.h"
 
-// Perspective is corrected exactly at every step's ends and linear between them: the error
-// is largest on steep planes seen edge-on and stays below a fraction of a texel at 800 x 600.
+// Perspective is corrected exactly at the ends of steps of 16 pixels and linear between them.
+// In a step's middle the texel coordinate is then off by half the texels the step covers
+// times (r - 1) / (r + 1), r the ratio of 1/w at its ends: nothing on planes facing the
+// viewer, but large on planes seen edge-on. So a step is halved (down to 2 pixels) while 1/w
+// changes by more than an eighth across it, which bounds the error to 3% of its texels.
 static const int kPerspectiveStep = 16;
 
 static inline float Clampf(float v, float lo, float hi)
@@ -142,6 +145,8 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
             // New step: exact coordinates here and kPerspectiveStep pixels on.
             int len = n - i < kPerspectiveStep ? n - i : kPerspectiveStep;
             float o0 = oowT > 1e-20f ? oowT : 1e-20f;
+            while (len > 2 && fabsf(doow * (float)len) * 8.0f > o0)
+                len >>= 1;
             float oowE = oowT + doow * (float)len;
             float o1 = oowE > 1e-20f ? oowE : 1e-20f;
             float u0 = sow / o0, v0 = tow / o0;
