@@ -36,7 +36,9 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
     ctx->maxWidth = maxWidth;
     ctx->maxHeight = maxHeight;
     ctx->pitch = (maxWidth + 15) & ~15;
-    size_t count = (size_t)ctx->pitch * maxHeight;
+    // Padded by 16 elements: the AVX2 spans read and write back 8 pixels at a time, past the
+    // end of the last row's span at most 7 (the values they read, unchanged).
+    size_t count = (size_t)ctx->pitch * maxHeight + 16;
     ctx->colour[0] = new (std::nothrow) uint16_t[count]();
     ctx->colour[1] = new (std::nothrow) uint16_t[count]();
     ctx->depth16 = new (std::nothrow) uint16_t[count]();

@@ -137,6 +137,10 @@ void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal);
 int RasterTextureWidth(const RasterTexture *tex);
 int RasterTextureHeight(const RasterTexture *tex);
 RasterTexFormat RasterTextureFormat(const RasterTexture *tex);
+// Spans use AVX2 where the processor has it; false selects the portable spans (tests compare
+// both). Returns whether AVX2 spans are now in use.
+bool RasterUseSimd(bool on);
+
 // The 16-bit form of w that the 16-bit W depth stores (see RasterDepthSource).
 uint16_t RasterEncodeW16(float w);
 

@@ -80,15 +80,17 @@ static inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t
     return Lerp2(rb0, rb1, fv) | (Lerp2(ag0, ag1, fv) << 8);
 }
 
-// Texel coordinate (texels, 16.16) of one axis for the step ends: wrap keeps the value near
-// the texture by whole periods, clamp bounds it just outside the texture.
+// Texel coordinates (16.16) of the step ends stay within 16,384 texels of the texture, so that
+// they fit 32 bits; wrap first moves them near the texture by whole periods. Bounding only the
+// far outliers keeps the steps between the ends straight.
+static const float kTexLimit = 16384.0f;
+
 static inline int32_t TexFix(float t, float size, bool clamp, float *period)
 {
-    if (clamp) {
-        return (int32_t)(Clampf(t, -2.0f, size + 2.0f) * 65536.0f);
-    }
+    if (clamp)
+        return (int32_t)(Clampf(t, -kTexLimit, size + kTexLimit) * 65536.0f);
     *period = floorf(t / size) * size;
-    return (int32_t)(Clampf(t - *period, -size, 2.0f * size) * 65536.0f);
+    return (int32_t)(Clampf(t - *period, -kTexLimit, kTexLimit) * 65536.0f);
 }
 
 template <int DEPTH, int TEX, bool BLEND, bool FOG>
@@ -156,11 +158,11 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
             int32_t vs = TexFix(v0, j.texHeight, j.texClamp, &pv);
             int32_t ue, ve;
             if (j.texClamp) {
-                ue = (int32_t)(Clampf(u1, -2.0f, j.texWidth + 2.0f) * 65536.0f);
-                ve = (int32_t)(Clampf(v1, -2.0f, j.texHeight + 2.0f) * 65536.0f);
+                ue = (int32_t)(Clampf(u1, -kTexLimit, j.texWidth + kTexLimit) * 65536.0f);
+                ve = (int32_t)(Clampf(v1, -kTexLimit, j.texHeight + kTexLimit) * 65536.0f);
             } else {
-                ue = (int32_t)(Clampf(u1 - pu, -2.0f * j.texWidth, 3.0f * j.texWidth) * 65536.0f);
-                ve = (int32_t)(Clampf(v1 - pv, -2.0f * j.texHeight, 3.0f * j.texHeight) * 65536.0f);
+                ue = (int32_t)(Clampf(u1 - pu, -kTexLimit, kTexLimit) * 65536.0f);
+                ve = (int32_t)(Clampf(v1 - pv, -kTexLimit, kTexLimit) * 65536.0f);
             }
             uf = (uint32_t)us;
             vf = (uint32_t)vs;
@@ -313,7 +315,7 @@ static RasterSpanFn SelectT(int texKind, bool blend, bool fog)
     }
 }
 
-RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog)
+RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog)
 {
     switch (depthKind) {
     case 1: return SelectT<1>(texKind, blend, fog);
@@ -321,4 +323,31 @@ RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog)
     case 3: return SelectT<3>(texKind, blend, fog);
     default: return SelectT<0>(texKind, blend, fog);
     }
+}
+
+// AVX2 spans where the processor has AVX2 and FMA, unless a caller turned them off.
+static int s_simd = -1;  // -1 not yet decided
+
+static bool SimdAvailable(void)
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool RasterUseSimd(bool on)
+{
+    s_simd = (on && SimdAvailable()) ? 1 : 0;
+    return s_simd == 1;
+}
+
+RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog)
+{
+    if (s_simd < 0)
+        s_simd = SimdAvailable() ? 1 : 0;
+    if (s_simd == 1) {
+        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog);
+        if (fn)
+            return fn;
+    }
+    return RasterSpanSelectPortable(depthKind, texKind, blend, fog);
 }

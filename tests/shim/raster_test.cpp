@@ -51,12 +51,21 @@ Rgb Unpack565(uint16_t p)
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
-class RasterTest : public ::testing::Test {
+// Every case runs on the AVX2 spans (where the processor has them) and the portable ones.
+class RasterTest : public ::testing::TestWithParam<bool> {
 protected:
     RasterContext *ctx = nullptr;
     int w = 64, h = 64;
-    void SetUp() override { Make(64, 64); }
-    void TearDown() override { RasterDestroy(ctx); }
+    void SetUp() override
+    {
+        RasterUseSimd(GetParam());
+        Make(64, 64);
+    }
+    void TearDown() override
+    {
+        RasterDestroy(ctx);
+        RasterUseSimd(true);
+    }
     void Make(int width, int height)
     {
         RasterDestroy(ctx);
@@ -110,7 +119,7 @@ protected:
                     ++bad;
             }
         if (bad > w * h / 200) {
-            std::string actual = TestTempDir("golden") + "/" + name + ".tga";
+            std::string actual = TestTempDir("golden") + "/" + name + (GetParam() ? "_simd" : "_portable") + ".tga";
             PresenterWriteTga(actual.c_str(), px, w, h, pitch);
             ADD_FAILURE() << name << ": " << bad << " pixels differ; this run's picture: " << actual;
         }
@@ -133,7 +142,7 @@ protected:
     }
 };
 
-TEST_F(RasterTest, FlatTriangle)
+TEST_P(RasterTest, FlatTriangle)
 {
     RasterSetShade(ctx, RASTER_SHADE_FLAT);
     RasterVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255), c = V(20.2f, 57.9f, 0, 255, 0);
@@ -142,14 +151,14 @@ TEST_F(RasterTest, FlatTriangle)
     EXPECT_EQ(Pixel(25, 25), Pack565(250, 180, 20));  // the first vertex's colour throughout
 }
 
-TEST_F(RasterTest, GouraudTriangle)
+TEST_P(RasterTest, GouraudTriangle)
 {
     RasterVertex a = V(32, 2, 255, 0, 0), b = V(62, 60, 0, 255, 0), c = V(2, 50, 0, 0, 255);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("gouraud_triangle");
 }
 
-TEST_F(RasterTest, PerspectiveTexturedQuads)
+TEST_P(RasterTest, PerspectiveTexturedQuads)
 {
     // One slanted quad per quarter: point/wrap, point/clamp, bilinear/wrap, bilinear/clamp.
     // The far edge is four times as far as the near one; u and v run -0.25 .. 1.25.
@@ -170,7 +179,7 @@ TEST_F(RasterTest, PerspectiveTexturedQuads)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, PerspectiveFollowsOneOverW)
+TEST_P(RasterTest, PerspectiveFollowsOneOverW)
 {
     // A horizontal strip, oow 1 at the left and 0.25 at the right, u 0 .. 1 over a gradient
     // texture whose luminance is its column: each pixel shows u = (s / oow) at its centre.
@@ -194,7 +203,7 @@ TEST_F(RasterTest, PerspectiveFollowsOneOverW)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, AlphaBlending)
+TEST_P(RasterTest, AlphaBlending)
 {
     Quad(4, 4, 60, 30, 0, 0, 255);
     Quad(4, 34, 60, 60, 0, 255, 0);
@@ -208,7 +217,7 @@ TEST_F(RasterTest, AlphaBlending)
     EXPECT_NEAR(p.b, 135, 6);
 }
 
-TEST_F(RasterTest, FogAcrossQuad)
+TEST_P(RasterTest, FogAcrossQuad)
 {
     RasterTexture *tex = Checker();
     RasterSetTexture(ctx, tex);
@@ -226,7 +235,7 @@ TEST_F(RasterTest, FogAcrossQuad)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, ChromaKey)
+TEST_P(RasterTest, ChromaKey)
 {
     // A texture with black squares in it, keyed black, over a yellow quad.
     Quad(0, 0, 64, 64, 200, 200, 0);
@@ -246,7 +255,7 @@ TEST_F(RasterTest, ChromaKey)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, DepthIntersection)
+TEST_P(RasterTest, DepthIntersection)
 {
     // Two triangles that pierce each other, on the float buffer (left) and the 16-bit one.
     Make(128, 64);
@@ -272,7 +281,7 @@ TEST_F(RasterTest, DepthIntersection)
     ExpectGolden("depth_intersection");
 }
 
-TEST_F(RasterTest, DepthComparesAndMasks)
+TEST_P(RasterTest, DepthComparesAndMasks)
 {
     struct Case {
         RasterDepthBufferKind buf;
@@ -354,7 +363,7 @@ TEST_F(RasterTest, DepthComparesAndMasks)
     EXPECT_FLOAT_EQ(zb[32 * (pitch / 4) + 32], 0.3f);
 }
 
-TEST_F(RasterTest, WEncodingIsMonotonic)
+TEST_P(RasterTest, WEncodingIsMonotonic)
 {
     EXPECT_EQ(RasterEncodeW16(0.5f), 0);
     uint16_t last = 0;
@@ -366,7 +375,7 @@ TEST_F(RasterTest, WEncodingIsMonotonic)
     EXPECT_EQ(last, 0xFFFF);
 }
 
-TEST_F(RasterTest, CullingByWinding)
+TEST_P(RasterTest, CullingByWinding)
 {
     // On the screen (y down) a, b, c runs clockwise.
     RasterVertex a = V(10, 10), b = V(50, 10), c = V(30, 50);
@@ -389,7 +398,7 @@ TEST_F(RasterTest, CullingByWinding)
     }
 }
 
-TEST_F(RasterTest, SharedEdgesDrawnOnce)
+TEST_P(RasterTest, SharedEdgesDrawnOnce)
 {
     // A jittered mesh over the whole buffer (with some vertices on pixel centres and edges
     // through them), drawn white at half alpha over black: a pixel covered once reads 128,
@@ -428,7 +437,7 @@ TEST_F(RasterTest, SharedEdgesDrawnOnce)
     EXPECT_EQ(other, 0);
 }
 
-TEST_F(RasterTest, TopLeftRuleOnPixelCentres)
+TEST_P(RasterTest, TopLeftRuleOnPixelCentres)
 {
     // A square with corners on pixel centres covers its top and left rows only.
     Fill(0);
@@ -438,7 +447,7 @@ TEST_F(RasterTest, TopLeftRuleOnPixelCentres)
             EXPECT_EQ(Pixel(x, y) != 0, x >= 2 && x < 6 && y >= 2 && y < 6) << x << "," << y;
 }
 
-TEST_F(RasterTest, NothingOutsideTheClipRectangle)
+TEST_P(RasterTest, NothingOutsideTheClipRectangle)
 {
     // A 64 x 64 context drawn at 40 x 30 with a clip of (5, 4) .. (35, 26): every buffer
     // holds a marker outside it, which no primitive may change.
@@ -507,7 +516,7 @@ TEST_F(RasterTest, NothingOutsideTheClipRectangle)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, HugeTriangleFillsTheClipRectangle)
+TEST_P(RasterTest, HugeTriangleFillsTheClipRectangle)
 {
     Fill(0);
     RasterSetClip(ctx, 3, 5, 60, 61);
@@ -520,7 +529,7 @@ TEST_F(RasterTest, HugeTriangleFillsTheClipRectangle)
     EXPECT_EQ(filled, 57 * 56);
 }
 
-TEST_F(RasterTest, LinesAndPoints)
+TEST_P(RasterTest, LinesAndPoints)
 {
     Fill(0);
     RasterVertex a = V(0.5f, 0.5f), b = V(10.5f, 0.5f);
@@ -547,7 +556,7 @@ TEST_F(RasterTest, LinesAndPoints)
     ExpectGolden("lines_points");
 }
 
-TEST_F(RasterTest, TextureFormatsAndPalettes)
+TEST_P(RasterTest, TextureFormatsAndPalettes)
 {
     RasterPalette *pal = RasterPaletteCreate();
     uint32_t entries[256] = {};
@@ -635,7 +644,7 @@ TEST_F(RasterTest, TextureFormatsAndPalettes)
     RasterPaletteDestroy(pal2);
 }
 
-TEST_F(RasterTest, ColourAndAlphaCombines)
+TEST_P(RasterTest, ColourAndAlphaCombines)
 {
     RasterTexture *tex = RasterTextureCreate(RASTER_TEX_ARGB8888, 1, 1);
     uint32_t texel = 0x80FF8000u;  // alpha 128, orange
@@ -672,7 +681,7 @@ TEST_F(RasterTest, ColourAndAlphaCombines)
     RasterTextureDestroy(tex);
 }
 
-TEST_F(RasterTest, BuffersKeepTheirAddresses)
+TEST_P(RasterTest, BuffersKeepTheirAddresses)
 {
     int pitch = 0, pitch2 = 0;
     uint16_t *before = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
@@ -686,6 +695,9 @@ TEST_F(RasterTest, BuffersKeepTheirAddresses)
     EXPECT_EQ(RasterColourBuffer(ctx, RASTER_BUFFER_FRONT, nullptr)[5], 0x1234);
     EXPECT_EQ(RasterCreate(0, 10), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Simd" : "Portable"; });
 
 TEST(Presenter, CapturesEveryNthFrameAsTga)
 {
