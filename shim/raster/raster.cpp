@@ -475,6 +475,9 @@ struct EdgeWalk {
     }
 };
 
+// A coordinate inside the guard band to the nearest 1/16 pixel.
+static inline int Snap16(float v) { return (int)floorf(v * 16.0f + 0.5f); }
+
 static inline void PlaneOf(RasterPlane *p, float a0, float a1, float a2, float x0, float y0,
                            float ex1, float ey1, float ex2, float ey2, float inv)
 {
@@ -487,8 +490,8 @@ static inline void PlaneOf(RasterPlane *p, float a0, float a1, float a2, float x
 static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVert &v1,
                            const RasterIVert &v2, const RasterIVert &flat)
 {
-    int X[3] = {(int)lrintf(v0.x * 16.0f), (int)lrintf(v1.x * 16.0f), (int)lrintf(v2.x * 16.0f)};
-    int Y[3] = {(int)lrintf(v0.y * 16.0f), (int)lrintf(v1.y * 16.0f), (int)lrintf(v2.y * 16.0f)};
+    int X[3] = {Snap16(v0.x), Snap16(v1.x), Snap16(v2.x)};
+    int Y[3] = {Snap16(v0.y), Snap16(v1.y), Snap16(v2.y)};
     int64_t area = (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
         return;
@@ -609,18 +612,19 @@ void RasterDrawFan(RasterContext *ctx, const RasterVertex *v, int count)
     DrawSetup d;
     if (!SetupDraw(ctx, &d))
         return;
-    RasterIVert first, prev, cur;
-    if (!ToIVert(d, v[0], &first) || !ToIVert(d, v[1], &prev))
-        return;
     // Every vertex is checked before anything is drawn: a bad one drops the whole fan.
-    for (int i = 2; i < count; ++i)
-        if (!ToIVert(d, v[i], &cur))
-            return;
-    for (int i = 2; i < count; ++i) {
-        ToIVert(d, v[i], &cur);
-        TriangleDraw(ctx, d, first, prev, cur, first);
-        prev = cur;
+    RasterIVert local[32];
+    std::vector<RasterIVert> heap;
+    RasterIVert *iv = local;
+    if (count > 32) {
+        heap.resize((size_t)count);
+        iv = heap.data();
     }
+    for (int i = 0; i < count; ++i)
+        if (!ToIVert(d, v[i], &iv[i]))
+            return;
+    for (int i = 2; i < count; ++i)
+        TriangleDraw(ctx, d, iv[0], iv[i - 1], iv[i], iv[0]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,8 +77,9 @@ struct Frame {
     RasterPalette *pal = nullptr;
     std::vector<Poly> polys;
     double pixels = 0;
+    bool depth16;  // the 16-bit depth buffer (z x 65535) in place of the float one
 
-    Frame()
+    explicit Frame(bool use16) : depth16(use16)
     {
         ctx = RasterCreate(kW, kH);
         pal = RasterPaletteCreate();
@@ -126,6 +127,9 @@ struct Frame {
         for (const RasterVertex &v : vs)
             p.v[p.count++] = v;
         pixels += ClippedArea(p.v, p.count);
+        if (depth16)
+            for (int i = 0; i < p.count; ++i)
+                p.v[i].z *= 65535.0f;
         polys.push_back(p);
     }
 
@@ -235,8 +239,8 @@ struct Frame {
 
     void Draw()
     {
-        RasterSetDepthBuffer(ctx, RASTER_DEPTHBUF_FLOAT);
-        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 1.0f);
+        RasterSetDepthBuffer(ctx, depth16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, depth16 ? 65535.0f : 1.0f);
         int kind = -1;
         for (const Poly &p : polys) {
             if (p.kind != kind) {
@@ -248,9 +252,10 @@ struct Frame {
     }
 };
 
+// Argument 0: float depth buffer; 1: 16-bit depth buffer.
 void BM_InFlightFrame(benchmark::State &state)
 {
-    Frame frame;
+    Frame frame(state.range(0) == 1);
     for (auto _ : state) {
         frame.Draw();
         benchmark::ClobberMemory();
@@ -265,7 +270,7 @@ void BM_InFlightFrame(benchmark::State &state)
     state.counters["Mpixels"] = frame.pixels / 1e6;
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InFlightFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InFlightFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
