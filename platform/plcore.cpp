@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "platform/plfile.h"
 #include "platform/plzip.h"
 #include "shim/win32/win32_timer.h"
 
@@ -81,7 +82,7 @@ void PlDebugDeleteFile(void)
 {
     std::lock_guard<std::mutex> lock(s_plDebugMutex);
     if (s_plDebugFile[0])
-        unlink(s_plDebugFile);  // a missing file is no error
+        PlFileDelete(s_plDebugFile);  // a missing file is no error
 }
 
 void PlDebugPrintf(uint32_t category, const char *format, ...)
@@ -99,7 +100,8 @@ void PlDebugPrintf(uint32_t category, const char *format, ...)
         fflush(stdout);
     }
     if ((s_plDebugFlags & 2) && s_plDebugFile[0]) {
-        FILE *f = fopen(s_plDebugFile, "a");
+        char path[1200];
+        FILE *f = PlPathResolve(s_plDebugFile, path, sizeof path) == 0 ? fopen(path, "a") : nullptr;
         if (f) {
             fputs(line, f);
             fclose(f);
