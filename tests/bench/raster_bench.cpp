@@ -162,15 +162,20 @@ struct Frame {
                         Vtx(sx[3], sy[3], z1 / zfar, 1 / z1, x0 / 40, z1 / 40, l, l, l, 255, fog1)});
             }
         }
-        // Objects: aircraft, buildings, trees as small triangles, half of them textured.
-        for (int i = 0; i < 9000; ++i) {
-            float cx = rnd.Range(20, kW - 20), cy = rnd.Range(150, kH - 20), s = rnd.Range(5, 15);
-            float z = rnd.Range(0.01f, 0.5f), oow = 1.0f / (z * zfar);
-            float c = rnd.Range(80, 255);
-            Add(i & 1 ? 2 : 3,
-                {Vtx(cx - s, cy + s * 0.6f, z, oow, 0, 0, c, c * 0.8f, c * 0.6f, 255, z),
-                 Vtx(cx + rnd.Range(-s, s), cy - s, z * 0.99f, oow, 0.5f, 1, c * 0.5f, c, c, 255, z),
-                 Vtx(cx + s, cy + s * 0.4f, z * 1.01f, oow, 1, 0.2f, c, c, c * 0.3f, 255, z)});
+        // Objects: 300 models (aircraft, vehicles, buildings, trees) of 30 small triangles
+        // each, drawn model by model as the scene renderer does; half of them textured.
+        for (int m = 0; m < 300; ++m) {
+            float mx = rnd.Range(40, kW - 40), my = rnd.Range(170, kH - 40), ms = rnd.Range(12, 40);
+            float mz = rnd.Range(0.01f, 0.5f);
+            for (int i = 0; i < 30; ++i) {
+                float cx = mx + rnd.Range(-ms, ms), cy = my + rnd.Range(-ms, ms) * 0.6f, s = rnd.Range(5, 15);
+                float z = mz * rnd.Range(0.98f, 1.02f), oow = 1.0f / (z * zfar);
+                float c = rnd.Range(80, 255);
+                Add(m & 1 ? 2 : 3,
+                    {Vtx(cx - s, cy + s * 0.6f, z, oow, 0, 0, c, c * 0.8f, c * 0.6f, 255, z),
+                     Vtx(cx + rnd.Range(-s, s), cy - s, z * 0.99f, oow, 0.5f, 1, c * 0.5f, c, c, 255, z),
+                     Vtx(cx + s, cy + s * 0.4f, z * 1.01f, oow, 1, 0.2f, c, c, c * 0.3f, 255, z)});
+            }
         }
         // Clouds and smoke: blended textured quads.
         for (int i = 0; i < 420; ++i) {
