@@ -72,6 +72,16 @@ inline __m256i Lerp2(__m256i a, __m256i b, __m256i f2, __m256i inv2)
     return _mm256_srli_epi16(s, 8);
 }
 
+// Eight texels by index. Plain loads: the gather instruction costs about 25 cycles here on
+// processors with the microcode mitigation for gather data sampling, eight loads about 8.
+inline __m256i Fetch8(const int *base, __m256i idx)
+{
+    alignas(32) int i[8];
+    _mm256_store_si256((__m256i *)i, idx);
+    return _mm256_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]], base[i[5]],
+                             base[i[6]], base[i[7]]);
+}
+
 // One axis of texel coordinates for eight pixels: the integer texel of the first (and the
 // second, for bilinear) sample and the 8-bit fraction.
 struct Axis {
@@ -184,13 +194,13 @@ void SpanAvx2(const RasterSpanJob &j, int y, int x0, int x1)
             Axis av = TexAxis<TEX == 2>(v, j.texHeight, invH, (int)j.texHeightMask, j.texClamp);
             __m256i row0 = _mm256_sll_epi32(av.i0, wl);
             if (TEX == 1) {
-                t = _mm256_i32gather_epi32(tx, _mm256_add_epi32(row0, au.i0), 4);
+                t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
             } else {
                 __m256i row1 = _mm256_sll_epi32(av.i1, wl);
-                __m256i t00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(row0, au.i0), 4);
-                __m256i t10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(row0, au.i1), 4);
-                __m256i t01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(row1, au.i0), 4);
-                __m256i t11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(row1, au.i1), 4);
+                __m256i t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                __m256i t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
+                __m256i t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
+                __m256i t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
                 __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
                 __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
                 __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
@@ -247,7 +257,9 @@ void SpanAvx2(const RasterSpanJob &j, int y, int x0, int x1)
         }
 
         if (j.colourWrite) {
-            __m128i old = _mm_loadu_si128((const __m128i *)(cp + i));
+            // Without blending a group whose eight pixels all pass needs no read.
+            bool full = !BLEND && _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0xFF;
+            __m128i old = full ? _mm_setzero_si128() : _mm_loadu_si128((const __m128i *)(cp + i));
             if (BLEND) {
                 __m256i p = _mm256_cvtepu16_epi32(old);
                 __m256i r5 = _mm256_srli_epi32(p, 11);
@@ -264,7 +276,7 @@ void SpanAvx2(const RasterSpanJob &j, int y, int x0, int x1)
             __m256i out = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
                                           _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
                                                           _mm256_srli_epi32(cb, 3)));
-            __m128i res = _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
+            __m128i res = full ? Pack16(out) : _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
             _mm_storeu_si128((__m128i *)(cp + i), res);
         }
         if (j.depthWrite) {
