@@ -257,9 +257,11 @@ struct Frame {
     }
 };
 
-// Argument 0: float depth buffer; 1: 16-bit depth buffer.
+// First argument: 0 the float depth buffer, 1 the 16-bit one; second: 1 the AVX2 spans
+// (where the processor has them), 0 the portable spans.
 void BM_InFlightFrame(benchmark::State &state)
 {
+    RasterUseSimd(state.range(1) == 1);
     Frame frame(state.range(0) == 1);
     for (auto _ : state) {
         frame.Draw();
@@ -275,7 +277,13 @@ void BM_InFlightFrame(benchmark::State &state)
     state.counters["Mpixels"] = frame.pixels / 1e6;
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InFlightFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InFlightFrame)
+    ->ArgNames({"depth16", "simd"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
