@@ -2,3 +2,8 @@
 #include "gfx/palette.h"
 
 void PalettesInit(void) {}
+
+ScreenEffectFlags g_screenEffects = {};
+
+void PalReapplyRequest(void) {}
+void PalEffectsReset(void) {}

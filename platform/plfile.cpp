@@ -273,6 +273,15 @@ int PlFileReplace(const char *tempName, const char *name)
     return rename(from, to) == 0 ? 0 : -1;
 }
 
+int PlFileIsReadOnly(const char *name)
+{
+    char path[PL_PATH_MAX];
+    struct stat st;
+    if (PlPathResolve(name, path, sizeof path) != 0 || !path[0] || stat(path, &st) != 0)
+        return 0;
+    return (st.st_mode & S_IWUSR) ? 0 : 1;
+}
+
 int32_t PlFileLoad(void **buffer, const char *name, int terminate)
 {
     if (!buffer)

@@ -58,6 +58,10 @@ int PlFileRename(const char *oldName, const char *newName);
 // Moves a finished temporary file over `name` in one step, replacing it when present, so a
 // write-back never leaves the old file lost or half written. 0 or -1.
 int PlFileReplace(const char *tempName, const char *name);
+// 1 when the file exists and is read-only (its owner write bit is clear, which also holds for
+// the superuser, as the read-only attribute does), else 0. Writers that must not replace a
+// read-only file ask first.
+int PlFileIsReadOnly(const char *name);
 // Reads a whole file into a new PlMalloc block (one byte longer and 0-terminated when
 // terminate is 1). The block size; -4 when the file cannot be opened (*buffer = null), -3
 // when no memory is left, -7 when the file delivered fewer bytes than its length (*buffer =

@@ -3,3 +3,5 @@
 #include "core/base/simglobals.h"
 
 int SimRunFrame(void) { return SimExitCode < 0 ? 1 : 0; }
+
+uint8_t ViewPanelMode = 0;

@@ -3,3 +3,8 @@
 
 // 0 go on, non-zero stop.
 int SimRunFrame(void);
+
+#include <cstdint>
+
+// The panel mode (0..2) of the view window: how the text panel shares the screen.
+extern uint8_t ViewPanelMode;

@@ -1,0 +1,4 @@
+// Avionics display bridge. Not built yet: only the page byte exists.
+#include "cockpit/avionics.h"
+
+uint8_t AvionicsPageByte;

@@ -1,0 +1,5 @@
+// Editor. Not built yet: the colours are not applied.
+#include "cockpit/editor.h"
+
+void EditApplyColourA(const float *) {}
+void EditApplyColourB(const float *) {}

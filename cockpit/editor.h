@@ -1,0 +1,6 @@
+// Scenery and mission-object editor. Its colour set-up is used by the configuration read.
+#pragma once
+
+// Sets the sky colour (A) or the fog colour (B) from red, green and blue in 0..1.
+void EditApplyColourA(const float *rgb);
+void EditApplyColourB(const float *rgb);

@@ -1,0 +1,10 @@
+// Frame-step, game-flow and display-mode values shared with the drawing subsystems.
+#include "core/base/framestate.h"
+
+uint32_t FadeLevel;
+uint32_t FadeTarget;
+DisplayModeState g_displayMode;
+uint8_t FlightActive;
+uint8_t ToolMode;
+int8_t SimPaused;
+uint8_t DisplayHold;

@@ -1,0 +1,38 @@
+// Frame-step, game-flow and display-mode values that the drawing subsystems read and set: the
+// screen fade, the display mode numbers and codes, the in-flight byte and the tool mode. They
+// sit here, below every subsystem, because the driver switch and the 2D layer take part in
+// them; the frame step, the game flow and the renderer's mode set in core/app drive them.
+#pragma once
+#include <cstdint>
+
+// Screen fade: FadeLevel moves toward FadeTarget, 0 picture shown, 0xFFFF fully faded.
+enum : uint32_t { FADE_FULL = 0xFFFF };
+extern uint32_t FadeLevel;
+extern uint32_t FadeTarget;
+
+// The display mode: mode numbers 0 .. 8 (640 x 480 .. 1600 x 1200) or 0x37 (320 x 200), and the
+// mode codes (screen kinds) 0x52 for mode 0, 0x53 for the others, 0x10 for 0x37.
+enum : uint8_t {
+    SCREEN_KIND_SMALL = 0x10,
+    SCREEN_KIND_640 = 0x52,
+    SCREEN_KIND_OTHER = 0x53,
+    SCREEN_KIND_CHANGE = 0x80,  // in the pending code: the 2D target must follow the mode
+};
+struct DisplayModeState {
+    uint8_t requested;
+    uint8_t current;
+    uint8_t switchMode;      // the mode last applied by the mode set, restored by the driver switch
+    uint8_t currentCode;     // the screen kind compared by the 2D routines
+    uint8_t startCode;
+    uint8_t pendingCode;     // a kind plus SCREEN_KIND_CHANGE while a 2D target switch waits
+};
+extern DisplayModeState g_displayMode;
+
+// 1 while the frame step runs the in-flight path.
+extern uint8_t FlightActive;
+// The tool mode of the configuration: 0 throughout a simulator run.
+extern uint8_t ToolMode;
+// Game-flow pause: 0 running, non-zero paused (-1 while a pause waits for its resume).
+extern int8_t SimPaused;
+// Set by the frame step while the shown picture is held: the present step only swaps.
+extern uint8_t DisplayHold;

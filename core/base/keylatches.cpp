@@ -1,0 +1,9 @@
+// Storage of the modifier-key latches and the Alt-or-Shift query.
+#include "core/base/keylatches.h"
+
+KeyModifierLatchState KeyModifierLatches;
+
+int AltOrShiftHeld(void)
+{
+    return (KeyModifierLatches.alt | KeyModifierLatches.shiftLeft | KeyModifierLatches.shiftRight) != 0;
+}

@@ -1,0 +1,4 @@
+// Texture fonts and named colours. Not built yet: no colour is packed.
+#include "gfx/tfdfont.h"
+
+void NamedColorsInit(void) {}

@@ -1,0 +1,4 @@
+// Storage of the cheat switches.
+#include "sim/cheats.h"
+
+CheatFlags g_cheatFlags = {};
