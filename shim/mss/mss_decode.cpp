@@ -1,5 +1,5 @@
-// Stream decoders: a RIFF walker that finds "fmt " and "data" and reads PCM from the file in
-// pieces, and an MP3 reader over libmpg123 fixed to 16-bit output.
+// Stream decoders: a RIFF walker that finds "fmt " and "data" and reads PCM from the file as it plays,
+// and an MP3 reader over libmpg123 fixed to 16-bit output.
 #include "shim/mss/mss_decode.h"
 
 #include <mpg123.h>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "tools/mkworld/mkworld.h"
 
@@ -158,18 +159,27 @@ Wave Halve(const Wave &w)
     return o;
 }
 
-// Loop noise: filtered twice round the buffer, so the filter state at the end meets the start.
-template <typename F>
-Wave LoopNoise(int n, uint32_t start, F filter)
+// Loop noise: white noise through a cascade of one-pole low-passes (cut-offs in Hz), run twice
+// round the buffer so the filters' state at the end meets the start.
+Wave LoopNoise(int n, uint32_t start, std::initializer_list<int> cuts)
 {
     Rng r(start);
     Wave raw(n);
     for (int32_t &v : raw)
         v = r.Noise();
+    std::vector<Lp> stage(cuts.size());
+    size_t k = 0;
+    for (int hz : cuts)
+        stage[k++].Cut(hz);
     Wave out(n);
-    for (int pass = 0; pass < 2; pass++)
-        for (int i = 0; i < n; i++)
-            out[i] = filter(raw[i]);
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < n; i++) {
+            int32_t v = raw[i];
+            for (Lp &f : stage)
+                v = f.Run(v);
+            out[i] = v;
+        }
+    }
     return out;
 }
 
@@ -235,10 +245,9 @@ Wave Explosion(int ms, uint32_t start, int brightHz, int boomHz)
 Wave GunLoop(void)
 {
     const int period = 220, rounds = 50;
-    Wave w = LoopNoise(period * rounds, 0x61A1u, [lp = Lp{}](int32_t x) mutable {
-        lp.Cut(300);
-        return lp.Run(x) / 2;
-    });
+    Wave w = LoopNoise(period * rounds, 0x61A1u, {300});
+    for (int32_t &v : w)
+        v /= 2;
     Rng r(0x6161u);
     for (int k = 0; k < rounds; k++) {
         Svf crack;
@@ -248,7 +257,9 @@ Wave GunLoop(void)
             int32_t env = (int32_t)(32768 - (int64_t)32768 * i / period);
             env = Mul15(env, env);
             ph += Step(95);
-            int32_t s = crack.Band(i < 30 ? r.Noise() : 0) + Mul15(Sin(ph), env) / 2 + Mul15(r.Noise(), env) / 3;
+            int32_t n1 = i < 30 ? r.Noise() : 0;  // one draw a statement: the order is fixed
+            int32_t n2 = r.Noise();
+            int32_t s = crack.Band(n1) + Mul15(Sin(ph), env) / 2 + Mul15(n2, env) / 3;
             w[k * period + i] += Mul15(s, env);
         }
     }
@@ -260,10 +271,7 @@ Wave GunLoop(void)
 Wave EngineLoop(bool inside)
 {
     int n = FS;
-    Lp a, b;
-    a.Cut(inside ? 500 : 1400);
-    b.Cut(inside ? 700 : 2400);
-    Wave w = LoopNoise(n, inside ? 0xE1u : 0xE0u, [&](int32_t x) { return b.Run(a.Run(x)); });
+    Wave w = inside ? LoopNoise(n, 0xE1u, {500, 700}) : LoopNoise(n, 0xE0u, {1400, 2400});
     Normalize(w, 16000);
     uint32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
     for (int i = 0; i < n; i++) {
@@ -282,11 +290,7 @@ Wave EngineLoop(bool inside)
 Wave RumbleLoop(void)
 {
     int n = FS;
-    Lp a, b, c;
-    a.Cut(140);
-    b.Cut(140);
-    c.Cut(200);
-    Wave w = LoopNoise(n, 0x4B1Du, [&](int32_t x) { return c.Run(b.Run(a.Run(x))); });
+    Wave w = LoopNoise(n, 0x4B1Du, {140, 140, 200});
     Normalize(w, 20000);
     uint32_t p = 0, m = 0;
     for (int i = 0; i < n; i++) {
@@ -302,10 +306,7 @@ Wave RumbleLoop(void)
 Wave FireLoop(void)
 {
     int n = FS;
-    Lp a, b;
-    a.Cut(500);
-    b.Cut(900);
-    Wave w = LoopNoise(n, 0xF12Eu, [&](int32_t x) { return b.Run(a.Run(x)); });
+    Wave w = LoopNoise(n, 0xF12Eu, {500, 900});
     Normalize(w, 9000);
     Rng r(0xF1u);
     for (int k = 0; k < 40; k++) {
@@ -373,7 +374,9 @@ Wave Missile(int ms, uint32_t start, int centreHz)
         if ((i & 63) == 0)
             s.Tune(centreHz - (int)((int64_t)centreHz * i / (2 * n)), 8);
         ph += Step(70);
-        int32_t roar = s.Band(r.Noise()) + lp.Run(r.Noise()) / 2;
+        int32_t n1 = r.Noise();
+        int32_t n2 = r.Noise();
+        int32_t roar = s.Band(n1) + lp.Run(n2) / 2;
         int32_t attack = i < Ms(80) ? (int32_t)((int64_t)32768 * i / Ms(80)) : 32768;
         w[i] = Mul15(Sin(ph), thump.Q15()) + Mul15(Mul15(roar, body.Q15()), attack);
     }
@@ -448,7 +451,9 @@ Wave Motor(int ms, int hzFrom, int hzTo, int clunkMs, uint32_t start)
     for (int i = run; i < n; i++) {
         pc += Step(55);
         int32_t e = d.Q15();
-        w[i] += Mul15(Sin(pc) + ring.Band(i < run + 60 ? r.Noise() : 0) / 2 + (i < run + 200 ? r.Noise() / 2 : 0), e);
+        int32_t n1 = i < run + 60 ? r.Noise() : 0;
+        int32_t n2 = i < run + 200 ? r.Noise() / 2 : 0;
+        w[i] += Mul15(Sin(pc) + ring.Band(n1) / 2 + n2, e);
     }
     Fade(w, 2, 20);
     Normalize(w, 26000);
