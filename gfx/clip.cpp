@@ -1,5 +1,5 @@
-// Line and view-space polygon clipping. The line clip works in 32 bits, so lines of any
-// length on the screen clip without overflow; the polygon clipper never writes more vertices
+// Line and view-space polygon clipping. The line clip works in 64-bit products, so lines of
+// any length on the screen clip without overflow; the polygon clipper never writes more vertices
 // than a raster vertex list holds.
 #include "gfx/clip.h"
 
@@ -30,14 +30,15 @@ static int LineOutcode(int x, int y, bool clipped) {
     return code;
 }
 
-// Moves (a2, b2) onto the edge a = edge along the line from (a, b); t has 8 fraction bits and
-// the product is rounded by the last bit shifted out.
+// Moves (a2, b2) onto the edge a = edge along the line from (a, b), rounding to the nearest
+// pixel. The quotient is exact in 64 bits, so long lines cut where they cross the edge.
 static void LineCut(int edge, int a, int b, int *a2, int *b2) {
-    int32_t da = *a2 - a;
+    int64_t da = (int64_t)*a2 - a;
     if (da == 0) da = 1;
-    int32_t t = (int32_t)(((int64_t)(edge - a) * 256) / da);
-    int64_t p = (int64_t)t * (*b2 - b);
-    *b2 = b + (int32_t)((p >> 8) + ((p >> 7) & 1));
+    int64_t p = (int64_t)(edge - a) * ((int64_t)*b2 - b);
+    if (da < 0) p = -p, da = -da;
+    int64_t q = p >= 0 ? (p + da / 2) / da : -((-p + da / 2) / da);
+    *b2 = b + (int32_t)q;
     *a2 = edge;
 }
 
@@ -49,7 +50,8 @@ int G2dLineClip(int *x, int *y, int *x2, int *y2) {
     const G2dLineClipRect &r = g_lineClip;
     static const int kOrder[4] = {OUT_LEFT, OUT_RIGHT, OUT_TOP, OUT_BOTTOM};
     for (int edge : kOrder) {
-        if (!(todo & edge)) continue;
+        // An edge both ends are now inside of is not cut: that would stretch the line.
+        if (!(todo & edge) || !((c1 | c2) & edge)) continue;
         // The first end point goes on the inner side, the second is replaced.
         switch (edge) {
         case OUT_LEFT:
