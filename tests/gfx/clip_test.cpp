@@ -264,7 +264,7 @@ TEST_F(ClipFixture, ClippedOutputNeverPassesTheList) {
 TEST_F(ClipFixture, ProjectOnlyProjectsALineAndClampsTheBottom) {
     Poly({{0, 0, 100}, {0, -200, 100}});
     g_polyClipModes.projectOnly = 1;
-    g_polyClipModes.noClip = 1;  // not honoured once past the classification? it is: crossing
+    g_polyClipModes.noClip = 1;  // the line crosses the bottom plane: rejected
     EXPECT_EQ(G2dPolyClipDraw(), 0);
     Poly({{0, 0, 100}, {0, -200, 100}});
     g_polyClipModes.projectOnly = 1;
