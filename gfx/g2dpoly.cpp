@@ -42,6 +42,8 @@ void G2dPolyListDraw(void) {
     G2dPolyRasterDraw();
 }
 
+void G2dPolyListsReset(void) { g_g2dPolyList.count = 0; }
+
 void G2dPolyListDrawSoft(void) {
     PolyListCopy();
     G2dPolyDraw_Vga();
@@ -117,20 +119,20 @@ static void SpanPart(const FillState &f, uint8_t *row, int y, int x0, int x1, co
         for (int x = x0; x <= x1; ++x) PutPixel(row, x, 2, value);
         return;
     }
+    // The values step in 16.16 from the span's first end; a one-pixel span takes that end.
     int64_t len = b.x - a.x;
+    auto step = [len](int64_t from, int64_t to) { return len ? ((to - from) * 65536) / len : 0; };
+    int64_t du = step(a.u, b.u), dv = step(a.v, b.v), dw = step(a.w, b.w), ds = step(a.shade, b.shade);
+    int64_t skip = x0 - a.x;
+    int64_t u = a.u * 65536 + du * skip, v = a.v * 65536 + dv * skip;
+    int64_t w = a.w * 65536 + dw * skip, shade = a.shade * 65536 + ds * skip;
     int32_t *depthRow = f.depth + (size_t)y * (size_t)g_g2dRowTable.width;
-    for (int x = x0; x <= x1; ++x) {
-        int64_t i = x - a.x;
-        int64_t w = len ? a.w + (b.w - a.w) * i / len : a.w;
-        if (w < depthRow[x]) continue;
-        depthRow[x] = (int32_t)w;
-        int64_t u = len ? a.u + (b.u - a.u) * i / len : a.u;
-        int64_t v = len ? a.v + (b.v - a.v) * i / len : a.v;
-        uint32_t texel = Texel(f.texture, u, v);
-        if (f.kind == SPAN_TEXTURED_SHADED) {
-            int64_t shade = len ? a.shade + (b.shade - a.shade) * i / len : a.shade;
-            texel = (texel + (uint32_t)(shade >> 16)) & 0xFF;
-        }
+    for (int x = x0; x <= x1; ++x, u += du, v += dv, w += dw, shade += ds) {
+        int32_t depth = (int32_t)(w >> 16);
+        if (depth < depthRow[x]) continue;
+        depthRow[x] = depth;
+        uint32_t texel = Texel(f.texture, u >> 16, v >> 16);
+        if (f.kind == SPAN_TEXTURED_SHADED) texel = (texel + (uint32_t)(shade >> 32)) & 0xFF;
         PutPixel(row, x, f.bytes, texel);
     }
 }

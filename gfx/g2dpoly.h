@@ -13,6 +13,8 @@ struct G2dPolyListRec {
 };
 extern G2dPolyListRec g_g2dPolyList;
 
+// Empties the shared list (after a display-mode table change).
+void G2dPolyListsReset(void);
 // Copies the list into the current raster vertex list and calls DrawPolygon.
 void G2dPolyListDraw(void);
 // The same copy, then the software filler.

@@ -166,8 +166,7 @@ TEST(PolyFill, TwoBytePixelsWriteThe2dColour) {
     g_driverVect = DriverVect{};
     VectProcdures_Vga();
     InitSpanTables();
-    g_spanMasks = {};
-    InitSpanTables();
+    g_spanMasks.spanMode = g_spanMasks.maskSelect = g_spanMasks.unmaskedDisc = 0;
     G2dTargetSet(buf.data(), 16, 8, 32, 0, 0x80000000u);
     ASSERT_EQ(g_g2dRowTable.bytesPerPixel, 2u);
     G2dTextState.colour2d = 0xF81F;
