@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "gfx/clip.h"
+#include "gfx/g2dpoly.h"
 #include "gfx/polydraw.h"
 #include "gfx_test_target.h"
 #include "render/polypipe.h"
@@ -294,6 +295,23 @@ TEST_F(ClipFixture, FlatQuadChoosesShadedOrFlat) {
     EXPECT_EQ(G2dPolyClipDrawFlat(), 0);
     Poly({{0, 0, 100}, {50, 0, 100}, {0, 50, 100}});
     EXPECT_EQ(G2dPolyClipDrawFlat(), 0);  // not a quad
+}
+
+TEST_F(ClipFixture, ClippedPolygonsFillThroughTheSoftwareSet) {
+    g_driverVect.G2dPolyDraw = G2dPolyDraw_Vga;
+    g_polyDraw.renderMode = 0;
+    G2dTextState.colourIndex = 9;
+    Poly({{-50, -25, 100}, {50, -25, 100}, {50, 25, 100}, {-50, 25, 100}});
+    ASSERT_EQ(G2dPolyClipDraw(), 1);
+    EXPECT_EQ(target.Count(9), 161 * 81);
+    EXPECT_EQ(target.At(80, 80), 9);
+    EXPECT_EQ(target.At(240, 160), 9);
+    EXPECT_EQ(target.At(241, 160), 0);
+    // Across every plane: the whole view, and nothing outside the target.
+    Poly({{-300, -300, 100}, {300, -300, 100}, {300, 300, 100}, {-300, 300, 100}});
+    ASSERT_EQ(G2dPolyClipDraw(), 1);
+    EXPECT_EQ(target.Count(9), 320 * 240);
+    EXPECT_TRUE(target.OutsideUntouched());
 }
 
 }  // namespace
