@@ -8,3 +8,8 @@ uint8_t FlightActive;
 uint8_t ToolMode;
 int8_t SimPaused;
 uint8_t DisplayHold;
+uint8_t InFlightMenuActive;
+uint8_t WorldBehindScreens;
+char InFlightMenuPage;
+uint32_t TimeOfDaySeconds;
+uint8_t FastTimeActive;
