@@ -1,4 +1,29 @@
-// World renderer. Not built yet: only the full-redraw countdown exists.
+// World renderer. Not built yet: a frame counts itself and draws nothing; the set-ups
+// allocate nothing.
 #include "render/worldrender.h"
 
 uint8_t RenderFullRedrawCount;
+uint32_t WorldFrameCounter;
+uint8_t RenderPassByte;
+
+void RenderWorldFrame(void)
+{
+    WorldFrameCounter++;
+    if (RenderFullRedrawCount) RenderFullRedrawCount--;
+}
+void ModelListSetup(void) {}
+void SkyEyeAltitudeStep(void) {}
+void FarSceneOverlayStep(void) {}
+void ClipInitMasks(void) {}
+void PolyQueueSelect(int) {}
+void ViewBuffersAlloc(void) {}
+void ViewBuffersFree(void) {}
+void ParticlesInit(void) {}
+void ParticlesFree(void) {}
+void MarkPoolInit(void) {}
+void MarkPoolFree(void) {}
+void SceneInit(void) {}
+void LightStringTimerStep(void) {}
+void ViewEyeSetup(void) {}
+void ViewMatrixSetup(void) {}
+void ViewportSetup(void) {}

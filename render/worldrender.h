@@ -1,6 +1,37 @@
-// World renderer: draws one in-flight frame; keeps the full-redraw countdown.
+// World renderer: draws one in-flight frame and owns the scene set-ups the start-up runs, the
+// view set-up from the view window, and the renderer's frame bookkeeping (the full-redraw
+// countdown, the world-frame counter, the render-pass byte).
 #pragma once
 #include <cstdint>
 
 // Frames still to be drawn in full; the driver switch and the mode set set it to 3.
 extern uint8_t RenderFullRedrawCount;
+// Incremented once per rendered world frame.
+extern uint32_t WorldFrameCounter;
+// The render-pass byte of the scene range parameters.
+extern uint8_t RenderPassByte;
+
+// One in-flight frame: sky, terrain, objects, effects.
+void RenderWorldFrame(void);
+// The model-list set-up the start-up runs last.
+void ModelListSetup(void);
+// The eye-altitude step of the sky, and the far-scene overlay after the head-up display.
+void SkyEyeAltitudeStep(void);
+void FarSceneOverlayStep(void);
+// Start-up set-ups and their shut-down twins.
+void ClipInitMasks(void);
+void PolyQueueSelect(int queue);
+void ViewBuffersAlloc(void);
+void ViewBuffersFree(void);
+void ParticlesInit(void);
+void ParticlesFree(void);
+void MarkPoolInit(void);
+void MarkPoolFree(void);
+void SceneInit(void);
+// Per-frame step counter of the light strings.
+void LightStringTimerStep(void);
+// Eye position and view matrices for the viewed object.
+void ViewEyeSetup(void);
+void ViewMatrixSetup(void);
+// Screen centre, clip bounds and projection constants from the view window.
+void ViewportSetup(void);
