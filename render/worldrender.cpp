@@ -4,7 +4,7 @@
 
 uint8_t RenderFullRedrawCount;
 uint32_t WorldFrameCounter;
-uint8_t RenderPassByte;
+SceneRangeParamsRec SceneRangeParams;
 
 void RenderWorldFrame(void)
 {
@@ -27,3 +27,4 @@ void LightStringTimerStep(void) {}
 void ViewEyeSetup(void) {}
 void ViewMatrixSetup(void) {}
 void ViewportSetup(void) {}
+Mat16 ViewMatrix16;

@@ -8,8 +8,16 @@
 extern uint8_t RenderFullRedrawCount;
 // Incremented once per rendered world frame.
 extern uint32_t WorldFrameCounter;
-// The render-pass byte of the scene range parameters.
-extern uint8_t RenderPassByte;
+// The render-pass byte, the view zoom word and the three range values the renderer
+// parameters set: far-scene distance threshold, model detail distance, light distance limit.
+struct SceneRangeParamsRec {
+    uint8_t renderPass;
+    int32_t viewZoom;
+    int32_t farSceneThreshold;
+    int32_t modelDetailDistance;
+    int32_t lightDistanceLimit;
+};
+extern SceneRangeParamsRec SceneRangeParams;
 
 // One in-flight frame: sky, terrain, objects, effects.
 void RenderWorldFrame(void);
@@ -35,3 +43,7 @@ void ViewEyeSetup(void);
 void ViewMatrixSetup(void);
 // Screen centre, clip bounds and projection constants from the view window.
 void ViewportSetup(void);
+
+#include "core/base/fixmat.h"
+// The camera's 16-bit view matrix (2.14 by rows), widened for the core by the first flight frame.
+extern Mat16 ViewMatrix16;

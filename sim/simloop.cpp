@@ -23,3 +23,5 @@ void MissionStatsSnapshot(void) {}
 void MissionStatsClear(void) {}
 void MissionStatsFinish(void) {}
 void ColourRampOffsetCopy(void) {}
+int ViewedObjectCategory(void) { return -1; }
+uint16_t ViewedObjectType(void) { return 0xFFFF; }

@@ -35,3 +35,7 @@ extern uint16_t PlayerVehicleType;
 extern uint8_t WorldScaleShift;
 // 1 when the game is hosted or joined and the flow holds no net step (set by the frame step).
 extern uint8_t NetObjectFlag;
+
+// The viewed object's category and vehicle type word; -1 and 0xFFFF when no object is viewed.
+int ViewedObjectCategory(void);
+uint16_t ViewedObjectType(void);

@@ -2,6 +2,8 @@
 // states.
 #include "core/app/gameflow.h"
 
+#include "core/base/debuglog.h"
+
 GameFlowStateFn GameFlowState;
 int8_t FlowWaitFrames;
 int8_t FlowSecondsLeft;
@@ -13,8 +15,10 @@ int16_t FlowStartChoice;
 int8_t FlowKey = -1;
 uint8_t ScreenHold;
 uint8_t FlowOneFrameRestart;
+uint8_t FlowNetHold;
+uint8_t MissionLoaded;
 
-void prestart(void) {}
+void prestart(void) { DebugMsg(1, 0, "prestart()\n"); }
 void GameFrame(void)
 {
     if (GameFlowState) GameFlowState();

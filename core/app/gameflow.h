@@ -18,6 +18,8 @@ extern int16_t FlowStartChoice;
 extern int8_t FlowKey;              // last key for the flow and the menus; -1 none
 extern uint8_t ScreenHold;          // 1 keeps the queued text screens
 extern uint8_t FlowOneFrameRestart; // set by the flow when a flight starts or restarts
+extern uint8_t FlowNetHold;         // non-zero: the object simulation runs no net step
+extern uint8_t MissionLoaded;       // 1 once mission data is loaded
 
 // Called once by the start-up: sets the first state.
 void prestart(void);

@@ -5,3 +5,4 @@ int EventManagerStart(int) { return 0; }
 uint8_t EventManagerStarted;
 void EventQueueFlush(void) {}
 int EventManagerShutdown(void) { return 0; }
+void KeyInputFrame(void) {}

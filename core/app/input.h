@@ -9,3 +9,6 @@ void EventQueueFlush(void);
 // Stops the event manager; EventManagerStarted is 1 between start and shut-down.
 int EventManagerShutdown(void);
 extern uint8_t EventManagerStarted;
+// One input step per frame: at most one platform event, the joystick as flight controls, and
+// the keys routed to the flow, the menus and the key commands.
+void KeyInputFrame(void);

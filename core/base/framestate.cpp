@@ -11,3 +11,6 @@ uint8_t DisplayHold;
 uint8_t WorldBehindScreens;
 uint8_t LocalPlay;
 uint8_t InFlightMenuActive;
+uint8_t G2dPathByte;
+int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
+DriverRunStatsRec DriverRunStats;

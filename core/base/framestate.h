@@ -43,3 +43,21 @@ extern uint8_t DisplayHold;
 extern uint8_t WorldBehindScreens;
 extern uint8_t LocalPlay;
 extern uint8_t InFlightMenuActive;
+
+// 1 while the 2D path of the deferred pixel list and the polygon clipper is in use.
+extern uint8_t G2dPathByte;
+
+// Counters of the drivers and the renderer: 27 zeroed at every frame start (polygons,
+// texture traffic, clipped and queued primitives), and the run totals logged at shut-down.
+enum : int { FRAME_STAT_COUNTERS = 27 };
+extern int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
+struct DriverRunStatsRec {
+    int32_t numPalCreates;
+    int32_t numPalDestroys;
+    int32_t testLfbLocks;
+    int32_t testUnLfbLocks;
+    int32_t totSceneBegins;
+    int32_t totSceneEnds;
+    int32_t totFrames;
+};
+extern DriverRunStatsRec DriverRunStats;

@@ -1,0 +1,14 @@
+// Sound manager. Not built yet: the start is recorded and no sound plays.
+#include "sound/sound.h"
+
+uint8_t SoundsStarted;
+
+void SoundsStart(void) { SoundsStarted = 1; }
+void SoundsShutdown(void) { SoundsStarted = 0; }
+void SoundsStopLoops(void) {}
+void MusicStart(void) {}
+void MusicPause(void) {}
+void MusicResume(void) {}
+void MusicStop(void) {}
+void ForceFeedbackStart(void) {}
+void ForceFeedbackStop(void) {}
