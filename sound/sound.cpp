@@ -1,4 +1,5 @@
-// Sound manager. Not built yet: the start is recorded and no sound plays.
+// Sound services. Not built yet: the start is recorded and nothing plays, so nothing is
+// stopped.
 #include "sound/sound.h"
 
 uint8_t SoundsStarted;

@@ -7,7 +7,7 @@
 void SoundsStart(void);
 // Stops the sound system; accepts one that never started.
 void SoundsShutdown(void);
-// Stops the engine and rumble loops, the gun and fire sounds and the tone channels.
+// Stops the engine and rumble loops, the gun and fire sounds and the eight tone channels.
 void SoundsStopLoops(void);
 void MusicStart(void);
 void MusicPause(void);

@@ -6,8 +6,6 @@
 
 #include "core/base/apppath.h"
 #include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
-#include "core/base/memory.h"
 
 int32_t GeoTexRingSizes[5];
 int32_t GeoTexLowestLevel;
@@ -42,81 +40,3 @@ const char *MakeDataPath(const char *folder, const char *name) {
 
 void SetRegionWindow(int32_t) {}
 void UpdateElevScaleFactor(void) {}
-
-TcpControl *g_tcpControl;
-int32_t BlackFrames;
-int32_t SceneryStreamingOn[2];
-LoaderOverflowCountsRec LoaderOverflowCounts;
-
-// Nothing of the world data is loaded yet, so the allocators and their twins have nothing to
-// take or give back.
-void AllocGeoMemory(void) {}
-void AllocMeshMemory(void) {}
-void LoadLibTables(void) {}
-void AllocMobjTable(void) {}
-void AllocScratchBuffer36K(void) {}
-void LoadTerrainTexRemap(void) {}
-void ReadBuildingTextures(void) {}
-void LoadWorldDataFiles(void) {}
-void BuildWorldTextureLibs(void) {}
-void AllocDecompressionBuffer(void) {}
-void AllocSuppObjects(void) {}
-void InitAirfieldPatchTables(void) {}
-void InitTerrainGrid(void) {}
-void FreeMeshMemory(void) {}
-void FreeGeoMemory(void) {}
-void FreeDecompressionBuffer(void) {}
-void DeAllocGenTextureLibs(void) {}
-void FreeAllTexturesObjLists(void) { SimLog(LOG_STARTSTOP, "Shutting down font system\n"); }
-void DeAllocReadFiles(void) {}
-void DeAllocObjects(void) {}
-void FreeScratchBuffer36K(void) {}
-void FreeMobjTable(void) {}
-void DeAllocLibTables(void) {}
-void FreeRegionMemory(void) {}
-void DeAllocSuppObjects(void) {}
-void SaveEditEnv(void) {}
-void SaveMissionOverride(void) {}
-void WriteBuildingTextures(void) {}
-void SaveSceneryObjects(void) {}
-void UpdateSceneryStreaming(void) {}
-void TerrainUnderEyeStep(void) {}
-
-void SaveResFile(void)
-{
-    // FileSave logs a failed write and keeps the old file.
-    FileSave(MakeDataPath("", "ZR4.RES"), &g_runResultBlock, (int32_t)sizeof g_runResultBlock);
-}
-
-TcpControl *TcpCreate(int tasks)
-{
-    TcpControl *tcp = static_cast<TcpControl *>(MemAlloc(sizeof(TcpControl)));
-    if (!tcp) return nullptr;
-    std::memset(tcp, 0, sizeof *tcp);
-    tcp->taskCount = tasks;
-    return tcp;
-}
-
-void TcpStartThread(TcpControl *tcp)
-{
-    // No loader work exists yet, so no thread is created: loads run on the main thread.
-    if (tcp && tcp->state == 0) tcp->state = 1;
-}
-
-void TcpFlush(TcpControl *tcp)
-{
-    if (!tcp) return;
-    tcp->pending = tcp->readIndex = tcp->writeIndex = 0;
-}
-
-void TcpStopThread(TcpControl *tcp)
-{
-    if (tcp) tcp->state = 2;
-}
-
-void TcpDestroy(TcpControl *tcp)
-{
-    if (!tcp) return;
-    SimLog(LOG_STARTSTOP, "Destroying Loader Thread\n");
-    MemFree(tcp);
-}

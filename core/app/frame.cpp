@@ -144,7 +144,6 @@ void FirstFlightFrame(void)
     for (int i = 0; i < 9; i++) g_viewCore.viewMatrix[i] = wide.e[i];
 }
 
-void CheckGamingArea(void) {}
 
 // --- screen fade -----------------------------------------------------------------------------
 

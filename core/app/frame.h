@@ -14,7 +14,6 @@ void HeapCheck(void);
 void SimUpdate(void);
 void FirstFlightFrame(void);
 void DrawOverlays(void);
-void CheckGamingArea(void);
 
 // Cockpit kind (1..4) of the viewed or player vehicle, and the pan of the cockpit picture.
 void SelectCockpitKind(void);

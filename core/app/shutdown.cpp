@@ -44,8 +44,6 @@ void ShowExitMessages(void)
         if (!text) break;
 }
 
-int SimProcessResult(void) { return g_runResultBlock.exitMode == 4 ? -1 : 0; }
-
 static void LogRunStatistics(void)
 {
     const DriverRunStatsRec &s = DriverRunStats;
@@ -59,13 +57,13 @@ static void LogRunStatistics(void)
     SimLog(LOG_STARTSTOP, "totSceneBegins = %i\n", s.totSceneBegins);
     SimLog(LOG_STARTSTOP, "totSceneEnds = %i\n", s.totSceneEnds);
     SimLog(LOG_STARTSTOP, "totFrames = %i\n", s.totFrames);
-    const LoaderOverflowCountsRec &o = LoaderOverflowCounts;
-    if (o.overrunGeoTex) SimLog(LOG_STARTSTOP, "ERROR:  tcpCommandBufferOverrun_GeoTex = %i\n", o.overrunGeoTex);
-    if (o.overrunRegion) SimLog(LOG_STARTSTOP, "ERROR:  tcpCommandBufferOverrun_Region = %i\n", o.overrunRegion);
-    if (o.overrunModel) SimLog(LOG_STARTSTOP, "ERROR:  tcpCommandBufferOverrun_Model = %i\n", o.overrunModel);
-    if (o.fullGeoTex) SimLog(LOG_STARTSTOP, "WARNING:  tcpCommandBufferFull_GeoTex = %i\n", o.fullGeoTex);
-    if (o.fullRegion) SimLog(LOG_STARTSTOP, "WARNING:  tcpCommandBufferFull_Region = %i\n", o.fullRegion);
-    if (o.fullModel) SimLog(LOG_STARTSTOP, "WARNING:  tcpCommandBufferFull_Model = %i\n", o.fullModel);
+    static const char *const kOverflowLines[6] = {
+        "ERROR:  tcpCommandBufferOverrun_GeoTex = %i\n", "ERROR:  tcpCommandBufferOverrun_Region = %i\n",
+        "ERROR:  tcpCommandBufferOverrun_Model = %i\n", "WARNING:  tcpCommandBufferFull_GeoTex = %i\n",
+        "WARNING:  tcpCommandBufferFull_Region = %i\n", "WARNING:  tcpCommandBufferFull_Model = %i\n",
+    };
+    for (int i = 0; i < 6; i++)
+        if (LoaderOverflowCounts[i]) SimLog(LOG_STARTSTOP, kOverflowLines[i], LoaderOverflowCounts[i]);
 }
 
 void SimDataShutdown(void)
@@ -76,7 +74,7 @@ void SimDataShutdown(void)
 
     // The loader thread may touch world memory, texture lists and the driver: it is stopped
     // and has left before any of them is freed.
-    TcpStopThread(g_tcpControl);
+    TcpStopThread(SimTcpControl);
 
     MarkPoolFree();
     ParticlesFree();
@@ -87,7 +85,7 @@ void SimDataShutdown(void)
     DeAllocGenTextureLibs();
     FreeAllTexturesObjLists();
     DeAllocReadFiles();
-    DeAllocObjects();
+    DeAllocObjects(SimModelRefList);
     DeAllocMisnObjVars();
     FreeScratchBuffer36K();
     FreeMobjTable();
@@ -106,8 +104,8 @@ void SimDataShutdown(void)
 
     SaveSceneryObjects();
     DeAllocSuppObjects();
-    TcpDestroy(g_tcpControl);
-    g_tcpControl = nullptr;
+    TcpDestroy(SimTcpControl);
+    SimTcpControl = nullptr;
     AvionicsShutdown();
     if (EventManagerStarted) EventManagerShutdown();
     LogRunStatistics();
@@ -147,7 +145,7 @@ void SimShutdown(void)
         }
     }
     SimLog(LOG_STARTSTOP, "Flushing command buffer\n");
-    TcpFlush(g_tcpControl);
+    TcpFlush(SimTcpControl);
     SceneryStreamingOn[0] = 0;
     SceneryStreamingOn[1] = 0;
     SimShutdownSystems();

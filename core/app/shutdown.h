@@ -14,5 +14,3 @@ void FatalMessage(const char *text);
 void ShowExitMessages(void);
 enum : int { FATAL_MESSAGE_SLOTS = 100 };
 extern const char *FatalMessages[FATAL_MESSAGE_SLOTS];
-// The process result: -1 when the run-result exit mode is 4 (leave the program), else 0.
-int SimProcessResult(void);

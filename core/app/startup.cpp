@@ -36,6 +36,8 @@
 
 uint8_t SimInitFailed;
 uint8_t SimMemoryOk;
+TcpControl *SimTcpControl;
+ModelRefEntry *SimModelRefList;
 uint8_t RenderFeatureFlags[10];
 uint8_t SimFeatureFlags[9];
 void *(*SimMemoryAllocFn)(size_t size) = MemAlloc;
@@ -44,6 +46,14 @@ SimMemoryEntry SimMemoryTable[] = {
     {&RetransmitBuffer, {RETRANSMIT_BUFFER_BYTES, RETRANSMIT_BUFFER_BYTES, 0, 0}},
     {nullptr, {0, 0, 0, 0}},
 };
+
+// The byte count of available memory as the log's signed number: more than 2 GB shows as
+// the largest one rather than as a negative count.
+static int32_t AvailPhysForLog(void)
+{
+    uint32_t v = PlMemAvailPhys();
+    return v > 0x7FFFFFFFu ? 0x7FFFFFFF : (int32_t)v;
+}
 
 // Set once per process: the airfield patch tables are built at the first start only.
 static uint8_t s_airfieldTablesDone;
@@ -59,7 +69,8 @@ void ClearSimGlobals(void)
 void ResetDataPointers(void)
 {
     // Every pointer SimDataShutdown frees must read 0 when nothing was allocated.
-    g_tcpControl = nullptr;
+    SimTcpControl = nullptr;
+    SimModelRefList = nullptr;
     MissionObjectVars = nullptr;
 }
 
@@ -108,11 +119,11 @@ void WorldTablesLoad(void)
 
 void SimDataInit(void)
 {
-    SimLog(LOG_CONFIG, "Available phys RAM = %i\n", (int)PlMemAvailPhys());
+    SimLog(LOG_CONFIG, "Available phys RAM = %i\n", AvailPhysForLog());
     ClipInitMasks();
     PolyQueueSelect(0);
     SimLog(LOG_STARTMEM, "Allocating Image conversion memory\n");
-    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", (int)PlMemAvailPhys());
+    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", AvailPhysForLog());
     AllocGeoMemory();
     AllocMeshMemory();
     LoadLibTables();
@@ -129,10 +140,10 @@ void SimDataInit(void)
     AllocSuppObjects();
 
     // A missing control record only means loads run on the main thread.
-    g_tcpControl = TcpCreate(8);
-    if (g_tcpControl) {
+    SimTcpControl = TcpCreate(8);
+    if (SimTcpControl) {
         SimLog(LOG_CONFIG, "Creating Loader Thread - successful\n");
-        TcpStartThread(g_tcpControl);
+        TcpStartThread(SimTcpControl);
         if (g_simConfig.simUseLoaderThread) SimLog(LOG_CONFIG, "Loader thread is enabled\n");
     } else {
         SimLog(LOG_CONFIG, "Creating Loader Thread - unsuccessful\n");
@@ -140,12 +151,12 @@ void SimDataInit(void)
     if (!g_simConfig.simUseLoaderThread) SimLog(LOG_CONFIG, "Loader thread is disabled\n");
 
     AvionicsStart();
-    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", (int)PlMemAvailPhys());
+    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", AvailPhysForLog());
     if (!s_airfieldTablesDone) {
         s_airfieldTablesDone = 1;
         InitAirfieldPatchTables();
     }
-    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", (int)PlMemAvailPhys());
+    SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", AvailPhysForLog());
 }
 
 void SimStartup(void)
@@ -209,7 +220,7 @@ void SimStartup(void)
     prestart();
     WorldFrameCounter = 0;
     SceneRangeParams.renderPass = 3;
-    DebugMsgInt(1, 0, "Available memory after sim allocations = ", (int32_t)PlMemAvailPhys());
+    DebugMsgInt(1, 0, "Available memory after sim allocations = ", AvailPhysForLog());
     SimStartupHook();
     if (SimExitCode < 0) {
         SimInitFailed = 1;

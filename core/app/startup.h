@@ -13,6 +13,13 @@ extern uint8_t SimInitFailed;
 // 1 after the simulation memory block was allocated.
 extern uint8_t SimMemoryOk;
 
+// The data pointers ResetDataPointers zeroes and SimDataShutdown frees: the loader's
+// control record and the general model reference list.
+struct TcpControl;
+struct ModelRefEntry;
+extern TcpControl *SimTcpControl;
+extern ModelRefEntry *SimModelRefList;
+
 // The simulation memory table: each entry a block descriptor and up to four candidate sizes
 // (0 = no further candidate), tried in order; the table ends at a null descriptor.
 struct SimMemoryEntry {

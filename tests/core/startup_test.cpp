@@ -176,9 +176,4 @@ TEST(FatalMessages, KeepsAHundredAndLogsTheRest)
     for (int i = 0; i < FATAL_MESSAGE_SLOTS + 5; i++) FatalMessage(kText);
     for (const char *slot : FatalMessages) EXPECT_EQ(slot, kText);
     for (const char *&slot : FatalMessages) slot = nullptr;
-    g_runResultBlock.exitMode = 4;
-    EXPECT_EQ(SimProcessResult(), -1);
-    g_runResultBlock.exitMode = 3;
-    EXPECT_EQ(SimProcessResult(), 0);
-    g_runResultBlock.exitMode = 0;
 }
