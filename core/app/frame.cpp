@@ -112,23 +112,20 @@ static void PalEffectResetStep(void)
 
 // --- simulation ------------------------------------------------------------------------------
 
+void (*SimBlockSteps[SIM_BLOCK_STEPS])(void) = {
+    PlayerAdjustRequestUpdate, TimedCallbacksStep, PanelModeToggle,
+    HudUpdateBoresight,        ObjectLoopStep,     ProjectilesStep,
+    SimFrame,                  HudUpdateVsi,       PodAimPointUpdate,
+};
+
 void SimUpdate(void)
 {
     FrameScaledTablesUpdate();
     int repeat = TimeAccelerationLevel + 1;
     if (repeat > 4) repeat = 4;
     NetChatFrame();
-    for (int i = 0; i < repeat; i++) {
-        PlayerAdjustRequestUpdate();
-        TimedCallbacksStep();
-        PanelModeToggle();
-        HudUpdateBoresight();
-        ObjectLoopStep();
-        ProjectilesStep();
-        SimFrame();
-        HudUpdateVsi();
-        PodAimPointUpdate();
-    }
+    for (int i = 0; i < repeat; i++)
+        for (auto step : SimBlockSteps) step();
 }
 
 void FirstFlightFrame(void)

@@ -11,7 +11,11 @@ int SimRunFrame(void);
 void FrameBegin(void);
 // A damaged heap block logs "SEVERE ERROR - HEAP MEMORY CORRUPTED" and sets exit code -9.
 void HeapCheck(void);
+// The simulation block: the chat step once, then these steps in order, repeated once per
+// time-acceleration level plus one (at most four times).
 void SimUpdate(void);
+enum : int { SIM_BLOCK_STEPS = 9 };
+extern void (*SimBlockSteps[SIM_BLOCK_STEPS])(void);
 void FirstFlightFrame(void);
 void DrawOverlays(void);
 

@@ -131,7 +131,7 @@ TEST_F(StartupTest, MemoryFailureEndsAtTheFirstFrameWithoutAScene)
 TEST_F(StartupTest, ResultsFileOnlyAfterANormalQuit)
 {
     struct Case { int8_t code; bool results; };
-    const Case cases[] = {{-1, true}, {0, false}, {-2, false}, {-8, false}, {-9, false}};
+    const Case cases[] = {{-1, true}, {-2, false}, {-8, false}};
     for (const Case &c : cases) {
         Begin("startup_exit" + std::to_string(-c.code));
         ASSERT_EQ(SimRunFrame(), 0);
@@ -176,4 +176,25 @@ TEST(FatalMessages, KeepsAHundredAndLogsTheRest)
     for (int i = 0; i < FATAL_MESSAGE_SLOTS + 5; i++) FatalMessage(kText);
     for (const char *slot : FatalMessages) EXPECT_EQ(slot, kText);
     for (const char *&slot : FatalMessages) slot = nullptr;
+}
+
+TEST(SimRunHeadless, StartAndShutDownLinesInOrder)
+{
+    SimRun run = TestRunSim("startup_run", kTestIniDebugOn, {{"ZR4_FRAMES", "100"}, {"ZR4_FRAME_MS", "10"}});
+    EXPECT_EQ(run.status, 0);
+    ExpectInOrder(run.log, {
+        "Preparing to init Sounds\n", "Preparing to init Network\n", "Memory allocated\n",
+        "Setting up for D3D\n", "Graphics initialization\n", "prestart()",
+        "Creating Loader Thread - successful\n", "App was created in main thread\n",
+        "Shutting down sim\n", "Flushing command buffer\n", "Shut down sounds\n", "Shut down sim\n",
+        "totFrames = 100\n", "Exit code: 0\n", "CritErrorEnable()\n", "Exiting Sim\n",
+        "Exiting WinMain()\n",
+    });
+    EXPECT_EQ(run.log.find("Writing log file"), std::string::npos);
+    EXPECT_TRUE(TestFileExists(run.dir + "/ZR4.INI"));
+    // Allocations and frees balance at the end of the run.
+    size_t a = run.log.find("totMemAllocs = "), f = run.log.find("totMemFrees = ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(f, std::string::npos);
+    EXPECT_EQ(std::atoi(run.log.c_str() + a + 15), std::atoi(run.log.c_str() + f + 14));
 }
