@@ -10,3 +10,5 @@ void KeyCommand(uint8_t) {}
 void KeyCommandDone(void) {}
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
+int8_t KeyLastAnswer;
+uint8_t EditorActive;

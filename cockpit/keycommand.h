@@ -20,3 +20,7 @@ void KeyCommandDone(void);
 void DetailLevelSet(int level);
 // The text-panel mode switch, run every frame.
 void PanelModeToggle(void);
+// The quit-prompt answer the key handler keeps (3 no, 4 restart).
+extern int8_t KeyLastAnswer;
+// Non-zero while the scenery editor is active.
+extern uint8_t EditorActive;

@@ -14,3 +14,5 @@ void PanelFillRect(int, int, int, int, int) {}
 void ViewModeStep(void) {}
 void ViewEyeUpdate(void) {}
 void CockpitObjectDraw(void) {}
+PanelFlowVariablesRec PanelFlowVariables;
+void PanelPageSave(void) {}

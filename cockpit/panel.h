@@ -32,3 +32,18 @@ struct PanelStateRec {
 };
 extern PanelStateRec g_panelState;
 enum : uint8_t { PANEL_FLAG_TEXT = 0x01 };
+
+// Panel values the game flow writes: redraw count, refresh byte, saved page, map-overlay
+// blink byte, player control state (-2 after a resume), and the menu flags.
+struct PanelFlowVariablesRec {
+    uint8_t redrawCount;
+    uint8_t refreshByte;
+    uint8_t savedPage;
+    int8_t mapOverlayBlink;
+    int8_t playerControlState;
+    uint8_t menuChosen;
+    uint8_t overlayPageUp;   // an overlay page is up (the quit prompt keeps it with screen 9)
+};
+extern PanelFlowVariablesRec PanelFlowVariables;
+// Saves the current panel page.
+void PanelPageSave(void);

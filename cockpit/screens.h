@@ -11,6 +11,7 @@ struct ScreenQueueRec {
     uint8_t entryState;
     uint8_t scale;
     int32_t holdWord;   // the overlay pass draws its pages only while this is 0 or less
+    char numberField[8];  // screen 0x28's " xxx % " field: four digits and two characters
 };
 extern ScreenQueueRec ScreenQueue;
 
@@ -21,3 +22,6 @@ void ScreenBufferInit(void);
 // Appends an id to the queue (a full queue keeps what it holds).
 void ScreenQueueAdd(uint16_t id);
 void ScreenScriptRun(void);
+
+// The text of a built-in screen by id (lines joined by '\n'), or null for an unknown id.
+const char *ScreenBuiltinText(uint16_t id);

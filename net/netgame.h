@@ -35,6 +35,9 @@ struct NetFlowFlagsRec {
     uint8_t clientId;
     uint8_t newHostData;
     uint8_t joinPercent;
+    uint8_t chatEntryOpen;         // the chat entry line is open until chatDeadline
+    int32_t chatDeadline;          // whole-second clock
+    int32_t playerJoinedDeadline;  // the player-joined line shows until then
 };
 extern NetFlowFlagsRec NetFlowFlags;
 

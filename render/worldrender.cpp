@@ -28,3 +28,6 @@ void ViewEyeSetup(void) {}
 void ViewMatrixSetup(void) {}
 void ViewportSetup(void) {}
 Mat16 ViewMatrix16;
+CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0};
+uint16_t SkyColourBlend;
+uint16_t SkyColourBlendStep;

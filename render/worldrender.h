@@ -47,3 +47,18 @@ void ViewportSetup(void);
 #include "core/base/fixmat.h"
 // The camera's 16-bit view matrix (2.14 by rows), widened for the core by the first flight frame.
 extern Mat16 ViewMatrix16;
+
+// Presentation variables the game flow writes and the camera and renderer read every frame.
+struct CameraSelectorsRec {
+    int8_t viewSelector;       // -1 none; 0, 1, 5, 6 during the start zoom
+    uint8_t cameraSelector[2];
+    int8_t sceneMode;          // -1, 0, 2 for the menu backdrop
+    int8_t outsideView;
+    uint8_t cameraPoint;
+    int8_t viewSequence;       // -1 none, 4
+    uint8_t cameraSweep;       // the camera-sweep request
+};
+extern CameraSelectorsRec CameraSelectors;
+// The sky-colour blend word and its step word.
+extern uint16_t SkyColourBlend;
+extern uint16_t SkyColourBlendStep;

@@ -25,3 +25,9 @@ void MissionStatsFinish(void) {}
 void ColourRampOffsetCopy(void) {}
 int ViewedObjectCategory(void) { return -1; }
 uint16_t ViewedObjectType(void) { return 0xFFFF; }
+int8_t MissionOutcome;
+int8_t EndRequest;
+int8_t EndRequestDelay = -1;
+int8_t OutcomeScreenDelay;
+uint8_t PlayerStateByte;
+void ViewCameraSweep(void) {}

@@ -39,3 +39,16 @@ extern uint8_t NetObjectFlag;
 // The viewed object's category and vehicle type word; -1 and 0xFFFF when no object is viewed.
 int ViewedObjectCategory(void);
 uint16_t ViewedObjectType(void);
+
+// Requests of the world step to the flow: MissionOutcome -1 achieved, -2 lost, -3 landed
+// after a loss, -4 landed, -18 belly landing, -19 water landing (the flow writes -16 and the
+// acknowledged values); EndRequest 1/-1 menu, 2 bail-out ended, 3 outcome reached, acted on
+// once EndRequestDelay is below 0; the outcome screen's delay in seconds.
+extern int8_t MissionOutcome;
+extern int8_t EndRequest;
+extern int8_t EndRequestDelay;
+extern int8_t OutcomeScreenDelay;
+// Player-state byte: bit 0 set by the object step; bit 3 (8) a free flight from the menu.
+extern uint8_t PlayerStateByte;
+// Runs the external camera update while its sweep flag is set.
+void ViewCameraSweep(void);

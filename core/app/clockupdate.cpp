@@ -3,6 +3,7 @@
 #include "core/app/clockupdate.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "cockpit/keycommand.h"
 #include "core/app/gameflow.h"
@@ -49,9 +50,10 @@ void SimClockUpdate(void)
     int32_t real = (int32_t)RoundToInt64(c.clockUs / 1000000.0);
     if (real != c.realSeconds) {
         c.realSeconds = real;
-        FlowSecondsLeft--;
-        FlowSecondsLeftLong--;
-        if (SimPaused == 0) FlowSecondsRunning--;
+        // Countdowns stay below zero once there instead of wrapping to a long wait.
+        if (FlowSecondsLeft > INT8_MIN) FlowSecondsLeft--;
+        if (FlowSecondsLeftLong > INT16_MIN) FlowSecondsLeftLong--;
+        if (SimPaused == 0 && FlowSecondsRunning > INT8_MIN) FlowSecondsRunning--;
     }
 
     // 6-8

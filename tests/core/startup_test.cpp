@@ -186,6 +186,7 @@ TEST(SimRunHeadless, StartAndShutDownLinesInOrder)
         "Preparing to init Sounds\n", "Preparing to init Network\n", "Memory allocated\n",
         "Setting up for D3D\n", "Graphics initialization\n", "prestart()",
         "Creating Loader Thread - successful\n", "App was created in main thread\n",
+        "StartPath()\n", "StartupSim()\n", "gamstart()\n", "cred1()\n",
         "Shutting down sim\n", "Flushing command buffer\n", "Shut down sounds\n", "Shut down sim\n",
         "totFrames = 100\n", "Exit code: 0\n", "CritErrorEnable()\n", "Exiting Sim\n",
         "Exiting WinMain()\n",
