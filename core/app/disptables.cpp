@@ -11,6 +11,7 @@
 #include "core/base/debuglog.h"
 #include "core/base/framestate.h"
 #include "gfx/drvswitch.h"
+#include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "render/worldrender.h"
@@ -103,11 +104,6 @@ int DisplayTableForMode(uint8_t mode)
     // 0 .. 8: 640 x 480 .. 1600 x 1200 (the 640 x 350 and 640 x 400 tables are never chosen).
     static const int byMode[9] = {3, 4, 5, 6, 7, 8, 9, 10, 11};
     return mode <= 8 ? byMode[mode] : 3;
-}
-
-void G2dPolyListsReset(void)
-{
-    // The 2D polygon lists are not built yet: there are no write pointers to rewind.
 }
 
 void SelectDisplayModeTable(void)

@@ -124,5 +124,3 @@ enum : int { DETAIL_NUMBER_BLANK_AT = 0, DETAIL_NUMBER_BLANK_LEN = 60 };
 void DetailTablesReset(void);
 void DetailTablesScale(void);
 void FrameScaledTablesUpdate(void);
-// Points the 2D polygon list write pointers at their buffers.
-void G2dPolyListsReset(void);

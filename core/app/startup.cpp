@@ -29,6 +29,7 @@
 #include "gfx/palette.h"
 #include "mission/mission.h"
 #include "platform/plcore.h"
+#include "platform/pldig.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
@@ -164,6 +165,7 @@ void SimStartup(void)
     FlowStartChoice = 0;
     VectProcdures_Vga();
     RendererParamsApply();
+    DigStarted = 0;
 
     DebugMsg(0, 0, "Preparing to init Sounds\n");
     if (!g_switchFlags.noSound) SoundsStart();

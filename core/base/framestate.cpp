@@ -14,3 +14,4 @@ uint8_t InFlightMenuActive;
 uint8_t G2dPathByte;
 int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
 DriverRunStatsRec DriverRunStats;
+uint16_t ClockHours;

@@ -61,3 +61,5 @@ struct DriverRunStatsRec {
     int32_t totFrames;
 };
 extern DriverRunStatsRec DriverRunStats;
+// Hours of the time of day (0 .. 23), split from the clock once per frame.
+extern uint16_t ClockHours;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/base/framestate.h"
 #include "core/base/vecmath.h"
 
 SimClockState SimClock;
@@ -90,4 +91,5 @@ void SplitClockHms(void)
     SimClock.seconds = (uint16_t)(s % 60);
     SimClock.hours = (uint16_t)(total / 60);
     SimClock.minutes = (uint16_t)(total % 60);
+    ClockHours = SimClock.hours;
 }
