@@ -8,3 +8,4 @@ uint8_t FlightActive;
 uint8_t ToolMode;
 int8_t SimPaused;
 uint8_t DisplayHold;
+uint16_t ClockHours;

@@ -36,3 +36,5 @@ extern uint8_t ToolMode;
 extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
+// Hours of the time of day (0 .. 23), split from the clock once per frame.
+extern uint16_t ClockHours;
