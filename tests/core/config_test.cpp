@@ -319,6 +319,28 @@ TEST_F(ConfigTest, NetGameDataBytesAtTheirOffsets)
         EXPECT_EQ(i32(w.off), w.v) << w.off;
 }
 
+TEST_F(ConfigTest, ChecksumPrintoutKeepsTheKeysBlanks)
+{
+    TestWriteFile(ini, "[Dev]\r\noutputChecksums=1\r\n");
+    ConfigRead();
+    const uint32_t sums[4] = {11, 22, 0xFFFFFFFFu, 44};
+    memcpy(FontDataSums, sums, sizeof sums);
+    ConfigWrite();
+    std::string text = TestReadFile(ini);
+    EXPECT_EQ(text.rfind("[Dev]\r\noutputChecksums=1\r\n"
+                         "static UDWORD checksumFontDataSTORED_1    =11\r\n"
+                         "static UDWORD checksumFontTxtrSTORED_1    =22\r\n"
+                         "static UDWORD checksumFontDataSTORED_HUD1 =-1\r\n"
+                         "static UDWORD checksumFontTxtrSTORED_HUD1 =44\r\n",
+                         0),
+              0u);
+    // Without the key nothing is printed.
+    TestWriteFile(ini, "");
+    ConfigRead();
+    ConfigWrite();
+    EXPECT_EQ(TestReadFile(ini).find("checksum"), std::string::npos);
+}
+
 TEST_F(ConfigTest, ExitStateWritesTheExitMode)
 {
     ConfigRead();
