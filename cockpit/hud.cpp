@@ -1,7 +1,6 @@
 // Head-up display. Not built yet: nothing is drawn.
 #include "cockpit/hud.h"
 
-void HudColourUpdate(void) {}
 void HudDraw(void) {}
 void OverlayInstrumentsDraw(void) {}
 void HudUpdateBoresight(void) {}

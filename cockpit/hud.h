@@ -1,7 +1,6 @@
 // Head-up display: its colour from the display level and its per-frame drawing and updates.
 #pragma once
 
-void HudColourUpdate(void);
 void HudDraw(void);
 void OverlayInstrumentsDraw(void);
 void HudUpdateBoresight(void);

@@ -31,3 +31,7 @@ Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0};
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
+SceneSkyState g_sceneSky;
+
+void SkyFogColorByTime(void) {}
+void SceneGroundHeightBlendStep(void) {}

@@ -74,6 +74,8 @@ void SimClockUpdate(void)
     c.timeOfDayUs += c.frameDeltaUs;
     while (c.timeOfDayUs >= (double)CLOCK_US_PER_DAY) c.timeOfDayUs -= (double)CLOCK_US_PER_DAY;
     c.timeOfDaySeconds = (int32_t)RoundToInt64(c.timeOfDayUs / 1000000.0);
+    TimeOfDaySeconds = (uint32_t)c.timeOfDaySeconds;
+    FastTimeActive = FastTimeOfDayMode;
 
     // 10
     c.simTimeUsInt = RoundToInt64(c.simTimeUs);
@@ -90,6 +92,7 @@ void SimClockUpdate(void)
             int32_t s = c.timeOfDaySeconds + 24;
             if (s >= 86400) s = 0;
             c.timeOfDaySeconds = s;
+            TimeOfDaySeconds = (uint32_t)s;
             SimClockSetSeconds(s);
         }
     }

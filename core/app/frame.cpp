@@ -163,8 +163,7 @@ void FadeStep(void)
         FadeLevel = (uint32_t)((int64_t)FadeTarget - FadeLevel <= step ? FadeTarget : FadeLevel + step);
     else if (FadeLevel > FadeTarget)
         FadeLevel = (uint32_t)((int64_t)FadeLevel - FadeTarget <= step ? FadeTarget : FadeLevel - step);
-    // The palette effect step that follows a frame-mode move belongs to the palettes, which
-    // do not offer it yet.
+    if (FadeStepMode == FADE_STEP_FRAME) PalEffectUpdate();
     FadeLastTarget = FadeTarget;
 }
 

@@ -14,7 +14,9 @@
 #include "core/base/simglobals.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
+#include "gfx/g2dimage.h"
 #include "gfx/g2dtarget.h"
+#include "gfx/palette.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
@@ -47,8 +49,8 @@ void ShowExitMessages(void)
 static void LogRunStatistics(void)
 {
     const DriverRunStatsRec &s = DriverRunStats;
-    SimLog(LOG_STARTSTOP, "numPalCreates = %i\n", s.numPalCreates);
-    SimLog(LOG_STARTSTOP, "numPalDestroys = %i\n", s.numPalDestroys);
+    SimLog(LOG_STARTSTOP, "numPalCreates = %i\n", numPalCreates);
+    SimLog(LOG_STARTSTOP, "numPalDestroys = %i\n", numPalDestroys);
     SimLog(LOG_STARTSTOP, "numLfbLocks = %i\n", g_lfbLock.numLfbLocks);
     SimLog(LOG_STARTSTOP, "testLfbLocks = %i\n", s.testLfbLocks);
     SimLog(LOG_STARTSTOP, "testUnLfbLocks = %i\n", s.testUnLfbLocks);
@@ -108,6 +110,7 @@ void SimDataShutdown(void)
     SimTcpControl = nullptr;
     AvionicsShutdown();
     if (EventManagerStarted) EventManagerShutdown();
+    ImageBuffersFree();
     LogRunStatistics();
     ConfigWriteExitState();
 }

@@ -7,6 +7,7 @@
 
 #include "cockpit/avionics.h"
 #include "cockpit/hud.h"
+#include "cockpit/hudopts.h"
 #include "cockpit/screens.h"
 #include "core/app/clockupdate.h"
 #include "core/app/config.h"
@@ -25,6 +26,7 @@
 #include "gfx/bmfont.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvswitch.h"
+#include "gfx/g2dimage.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/palette.h"
 #include "mission/mission.h"
@@ -124,6 +126,7 @@ void SimDataInit(void)
     ClipInitMasks();
     PolyQueueSelect(0);
     SimLog(LOG_STARTMEM, "Allocating Image conversion memory\n");
+    ImageBuffersAlloc();
     SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", AvailPhysForLog());
     AllocGeoMemory();
     AllocMeshMemory();
@@ -206,6 +209,7 @@ void SimStartup(void)
     DebugMsg(0, 0, "Graphics initialization\n");
     g_displayMode.pendingCode = g_displayMode.startCode | SCREEN_KIND_CHANGE;
     CpuVendorTest();
+    PalRestoreBase();
     PalEffectsReset();
     LoadBitmapFonts();
     ApplyPendingDisplayMode();
@@ -236,7 +240,10 @@ void StartupSim(void)
 {
     SelectCockpitKind();
     CockpitKindApply();
-    if (SimExitCode == 0) StartupFadeOut();
+    if (SimExitCode == 0) {
+        StartupFadeOut();
+        PalRestoreBase();
+    }
     FlowResetToStart();
     ScreenBufferInit();
     TimeConstantsInit();

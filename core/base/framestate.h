@@ -37,12 +37,9 @@ extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
 
-// Computed by the frame step every frame: WorldBehindScreens is 1 when a network game is
-// active or a hardware driver is current; LocalPlay 1 only for a hardware driver without a
-// network game. InFlightMenuActive is non-zero while the in-flight menu is up.
-extern uint8_t WorldBehindScreens;
+// Computed by the frame step every frame with WorldBehindScreens (below): 1 only for a
+// hardware driver without a network game.
 extern uint8_t LocalPlay;
-extern uint8_t InFlightMenuActive;
 
 // 1 while the 2D path of the deferred pixel list and the polygon clipper is in use.
 extern uint8_t G2dPathByte;
@@ -52,8 +49,6 @@ extern uint8_t G2dPathByte;
 enum : int { FRAME_STAT_COUNTERS = 27 };
 extern int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
 struct DriverRunStatsRec {
-    int32_t numPalCreates;
-    int32_t numPalDestroys;
     int32_t testLfbLocks;
     int32_t testUnLfbLocks;
     int32_t totSceneBegins;
@@ -63,3 +58,13 @@ struct DriverRunStatsRec {
 extern DriverRunStatsRec DriverRunStats;
 // Hours of the time of day (0 .. 23), split from the clock once per frame.
 extern uint16_t ClockHours;
+
+// Game-flow values of the in-flight menu: 1 while it is open; 1 while the world is drawn
+// behind the menu screens; the letter of the menu page shown.
+extern uint8_t InFlightMenuActive;
+extern uint8_t WorldBehindScreens;
+extern char InFlightMenuPage;
+// The clock's time of day in whole seconds and its fast-time byte (non-zero while fast time
+// runs); the clock writes them every frame.
+extern uint32_t TimeOfDaySeconds;
+extern uint8_t FastTimeActive;
