@@ -242,3 +242,51 @@ TEST_F(GameFlowTest, FrameCountdownStaysBelowZero)
     for (int i = 0; i < 300; i++) GameFrame();
     EXPECT_LT(FlowWaitFrames, 0);
 }
+
+TEST_F(GameFlowTest, QuitPromptOverTheMenuAndTheRestartAnswer)
+{
+    // Over the menu: the pause stays as the menu set it, and "N" goes back to the menu.
+    GameFlowState = FlowMenuScreen;
+    InFlightMenuActive = 1;
+    SimPaused = -1;
+    QuitPromptSavedPause = 0xAA;
+    SimExitCode = 1;
+    GameFrame();
+    EXPECT_EQ(QuitPromptSavedPause, 0xAA);
+    EXPECT_EQ(SimPaused, -1);
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &FlowQuitPromptWait);
+    SimExitCode = 3;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &FlowMenuScreen);
+    EXPECT_EQ(SimExitCode, 0);
+    InFlightMenuActive = 0;
+
+    // "R": the flight ends through the end-to-menus routine and the selection starts again.
+    GameFlowState = StateB;
+    SimExitCode = 1;
+    GameFrame();
+    SimExitCode = 4;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &redoselect);
+    EXPECT_EQ(FlightKind, 12);
+    EXPECT_EQ(FlowStartChoice, 12);
+    EXPECT_EQ(SimExitCode, 0);
+    InFlightMenuActive = 0;
+    FlowStartChoice = 0;
+}
+
+TEST(ScreenTexts, TheFlowsBuiltInScreens)
+{
+    struct Case { uint16_t id; const char *text; };
+    const Case cases[] = {
+        {0x1d, "Waiting for game server "},
+        {0x22, "Game is full, please try later "},
+        {0x24, "Entry denied.  Possible Server problem. "},
+        {0x33, "Server has paused the game \nPlease stand by "},
+        {0x3b, "Exit ZEPHYRIDER IV . . . Y / N\n\nRestart Mission . . . . . . R"},
+        {0x3c, "Exit ZEPHYRIDER IV . . . Y / N"},
+    };
+    for (const Case &c : cases) EXPECT_STREQ(ScreenBuiltinText(c.id), c.text) << std::hex << c.id;
+    EXPECT_EQ(ScreenBuiltinText(0x7777), nullptr);
+}
