@@ -383,11 +383,12 @@ static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
     float m = d.perW ? 1.0f : v.oow;
     o->sow = v.u * d.texScaleU * m;
     o->tow = v.v * d.texScaleV * m;
-    o->r = v.r;
-    o->g = v.g;
-    o->b = v.b;
-    o->a = v.a;
-    o->fog = v.fog * 256.0f;
+    // Colours, alpha and fog are bounded here, so that their planes stay in range.
+    o->r = fminf(fmaxf(v.r, 0.0f), 255.0f);
+    o->g = fminf(fmaxf(v.g, 0.0f), 255.0f);
+    o->b = fminf(fmaxf(v.b, 0.0f), 255.0f);
+    o->a = fminf(fmaxf(v.a, 0.0f), 255.0f);
+    o->fog = fminf(fmaxf(v.fog, 0.0f), 1.0f) * 256.0f;
     return true;
 }
 

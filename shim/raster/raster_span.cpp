@@ -112,20 +112,11 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
     if (FOG)
         FixRange(j.fog, fx, fy, n, 256.0f, &f, &df);
 
-    // Depth: 16-bit z in 16.16 (64 bits wide, the range spans 2^32), float z directly.
-    int64_t z16 = 0, dz16 = 0;
-    float zf0 = 0.0f, dzf = 0.0f;
-    float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
+    // Depth from its plane at every pixel; the 16-bit depth saturates pixel by pixel (near
+    // geometry may lie beyond 65535).
+    const float zf0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, dzf = j.z.dx;
+    const float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
     const float doow = j.oow.dx;
-    if (DEPTH == 1) {
-        float v0 = Clampf(j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, 0.0f, 65535.0f);
-        float v1 = Clampf(v0 + j.z.dx * (float)(n - 1), 0.0f, 65535.0f);
-        z16 = (int64_t)(v0 * 65536.0f);
-        dz16 = n > 1 ? (int64_t)((double)(v1 - v0) * 65536.0 / (n - 1)) : 0;
-    } else if (DEPTH == 2) {
-        zf0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias;
-        dzf = j.z.dx;
-    }
 
     // Texture coordinates per w at the span start; the steps are set up per segment.
     float sow = 0, tow = 0, oowT = oow0;
@@ -141,7 +132,7 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
     const uint32_t wm = j.texWidthMask, hm = j.texHeightMask;
     const uint32_t *tx = j.texels;
 
-    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da, f += df, z16 += dz16,
+    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da, f += df,
              uf += (uint32_t)duf, vf += (uint32_t)dvf, --segLeft) {
         if (TEX && segLeft == 0) {
             // New step: exact coordinates here and kPerspectiveStep pixels on.
@@ -182,7 +173,7 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
         uint16_t d16 = 0;
         float df32 = 0.0f;
         if (DEPTH == 1) {
-            d16 = (uint16_t)(z16 >> 16);
+            d16 = (uint16_t)Clampf(zf0 + dzf * (float)i, 0.0f, 65535.0f);
             if (!DepthPass<uint16_t>(j.depthFunc, d16, zp16[i]))
                 continue;
         } else if (DEPTH == 2) {

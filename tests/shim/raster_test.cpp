@@ -363,6 +363,25 @@ TEST_P(RasterTest, DepthComparesAndMasks)
     EXPECT_FLOAT_EQ(zb[32 * (pitch / 4) + 32], 0.3f);
 }
 
+TEST_P(RasterTest, Depth16SaturatesPixelByPixel)
+{
+    // z runs 0 .. 131070 across the quad: the right half stores 65535, the left half its z.
+    RasterSetDepthBuffer(ctx, RASTER_DEPTHBUF_U16);
+    RasterSetDepthTest(ctx, true);
+    RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
+    RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 0.0f);
+    RasterVertex v[4] = {V(0, 0), V(64, 0), V(64, 8), V(0, 8)};
+    v[0].z = v[3].z = 0.0f;
+    v[1].z = v[2].z = 131070.0f;
+    RasterDrawFan(ctx, v, 4);
+    int pitch = 0;
+    const uint16_t *zb = RasterDepth16Buffer(ctx, &pitch);
+    for (int x = 0; x < 64; ++x) {
+        float want = fminf((x + 0.5f) / 64.0f * 131070.0f, 65535.0f);
+        EXPECT_NEAR(zb[4 * (pitch / 2) + x], want, 2.0f) << x;
+    }
+}
+
 TEST_P(RasterTest, WEncodingIsMonotonic)
 {
     EXPECT_EQ(RasterEncodeW16(0.5f), 0);
