@@ -562,19 +562,19 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         if (row >= secEnd)
             continue;
         shortEdge.Start(X[a], Y[a], X[b], Y[b], row);
-        EdgeWalk &left = longLeft ? longEdge : shortEdge;
-        EdgeWalk &right = longLeft ? shortEdge : longEdge;
+        // The walk in locals: nothing of it escapes into the span calls, so it stays in
+        // registers instead of going through memory every row.
+        EdgeWalk left = longLeft ? longEdge : shortEdge, right = longLeft ? shortEdge : longEdge;
+        const RasterSpanFn span = d.span;
+        const int64_t cx0 = d.clipX0, cx1 = d.clipX1;
         for (; row < secEnd; ++row) {
-            int64_t xl = left.col, xr = right.col;
-            if (xl < d.clipX0)
-                xl = d.clipX0;
-            if (xr > d.clipX1)
-                xr = d.clipX1;
+            int64_t xl = left.col < cx0 ? cx0 : left.col, xr = right.col > cx1 ? cx1 : right.col;
             if (xl < xr)
-                d.span(j, row, (int)xl, (int)xr);
+                span(j, row, (int)xl, (int)xr);
             left.Step();
             right.Step();
         }
+        longEdge = longLeft ? left : right;  // the long edge goes on into the next section
     }
 }
 
