@@ -4,6 +4,7 @@
 // far outside the screen are first clipped to a guard band in screen space.
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -13,13 +14,17 @@ static const int kMaxSize = 4096;   // largest buffer side accepted
 static const float kGuard = 8192.0f;  // vertices this far outside the buffer are clipped first
 
 // Live contexts, so that a destroyed texture is dropped from every context's state.
+// Textures may be created and destroyed on the loader thread, hence the lock.
 static std::vector<RasterContext *> s_contexts;
+static std::mutex s_contextsLock;
 
 void RasterForgetTexture(RasterTexture *tex)
 {
-    for (RasterContext *c : s_contexts)
-        if (c->state.texture == tex)
-            c->state.texture = nullptr;
+    std::lock_guard<std::mutex> hold(s_contextsLock);
+    for (RasterContext *c : s_contexts) {
+        RasterTexture *expected = tex;
+        c->state.texture.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -29,10 +34,9 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
 {
     if (maxWidth < 1 || maxHeight < 1 || maxWidth > kMaxSize || maxHeight > kMaxSize)
         return nullptr;
-    RasterContext *ctx = new (std::nothrow) RasterContext;
+    RasterContext *ctx = new (std::nothrow) RasterContext();
     if (!ctx)
         return nullptr;
-    memset(ctx, 0, sizeof(*ctx));
     ctx->maxWidth = maxWidth;
     ctx->maxHeight = maxHeight;
     ctx->pitch = (maxWidth + 15) & ~15;
@@ -60,7 +64,7 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
     s.cull = RASTER_CULL_NONE;
     s.shade = RASTER_SHADE_GOURAUD;
     s.blend = RASTER_BLEND_OFF;
-    s.texture = nullptr;
+    s.texture.store(nullptr, std::memory_order_relaxed);
     s.filter = RASTER_FILTER_POINT;
     s.address = RASTER_ADDRESS_WRAP;
     s.colourCombine = RASTER_COMBINE_MODULATE;
@@ -71,7 +75,10 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
     s.chromaColour = 0;
     s.texCoordForm = RASTER_TC_PLAIN;
     s.texCoordScale = 1.0f;
-    s_contexts.push_back(ctx);
+    {
+        std::lock_guard<std::mutex> hold(s_contextsLock);
+        s_contexts.push_back(ctx);
+    }
     RasterResize(ctx, maxWidth, maxHeight);
     return ctx;
 }
@@ -80,11 +87,14 @@ void RasterDestroy(RasterContext *ctx)
 {
     if (!ctx)
         return;
-    for (size_t i = 0; i < s_contexts.size(); ++i)
-        if (s_contexts[i] == ctx) {
-            s_contexts.erase(s_contexts.begin() + (long)i);
-            break;
-        }
+    {
+        std::lock_guard<std::mutex> hold(s_contextsLock);
+        for (size_t i = 0; i < s_contexts.size(); ++i)
+            if (s_contexts[i] == ctx) {
+                s_contexts.erase(s_contexts.begin() + (long)i);
+                break;
+            }
+    }
     delete[] ctx->colour[0];
     delete[] ctx->colour[1];
     delete[] ctx->depth16;
@@ -240,7 +250,11 @@ void RasterSetBlend(RasterContext *ctx, RasterBlend blend)
     if (ctx)
         ctx->state.blend = blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
 }
-void RasterSetTexture(RasterContext *ctx, RasterTexture *tex) { if (ctx) ctx->state.texture = tex; }
+void RasterSetTexture(RasterContext *ctx, RasterTexture *tex)
+{
+    if (ctx)
+        ctx->state.texture.store(tex, std::memory_order_relaxed);
+}
 void RasterSetFilter(RasterContext *ctx, RasterFilter filter)
 {
     if (ctx)
@@ -330,7 +344,7 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
             j.depthFloat = ctx->depthFloat;
         j.wDepthFloat = s.depthBuffer == RASTER_DEPTHBUF_FLOAT;
     }
-    RasterTexture *tex = s.texture;
+    RasterTexture *tex = s.texture.load(std::memory_order_relaxed);
     bool texUsed = tex && (s.colourCombine != RASTER_COMBINE_DIFFUSE || s.chromaKey ||
                            (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
     int texKind = 0;

@@ -119,6 +119,9 @@ void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count);
 // The pixel that contains (x, y).
 void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v);
 
+// Textures and palettes may be made, filled and destroyed on any thread (the loader thread
+// registers textures); a context and the textures it draws are used by one thread at a time.
+//
 // Palettes: 256 entries 0xAARRGGBB. Textures of format P8 read the palette they are given;
 // a palette change shows in every texture that uses it from the next draw on.
 RasterPalette *RasterPaletteCreate(void);

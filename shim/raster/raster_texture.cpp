@@ -44,14 +44,14 @@ RasterPalette *RasterPaletteCreate(void)
         return nullptr;
     for (int i = 0; i < 256; ++i)
         pal->argb[i] = 0xFF000000u;
-    pal->version = 1;
-    pal->refs = 1;
+    pal->version.store(1);
+    pal->refs.store(1);
     return pal;
 }
 
 static void PaletteRelease(RasterPalette *pal)
 {
-    if (pal && --pal->refs == 0)
+    if (pal && pal->refs.fetch_sub(1) == 1)
         delete pal;
 }
 
@@ -62,7 +62,7 @@ void RasterPaletteSet(RasterPalette *pal, const uint32_t argb[256])
     if (!pal || !argb)
         return;
     memcpy(pal->argb, argb, sizeof(pal->argb));
-    pal->version++;
+    pal->version.fetch_add(1);
 }
 
 RasterTexture *RasterTextureCreate(RasterTexFormat format, int width, int height)
@@ -129,7 +129,7 @@ void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal)
     if (!tex || tex->palette == pal)
         return;
     if (pal)
-        pal->refs++;
+        pal->refs.fetch_add(1);
     PaletteRelease(tex->palette);
     tex->palette = pal;
     tex->stale = true;
@@ -201,6 +201,6 @@ void RasterTextureRefresh(RasterTexture *tex)
         }
         out[i] = t;
     }
-    tex->paletteVersion = tex->palette ? tex->palette->version : 0;
+    tex->paletteVersion = tex->palette ? tex->palette->version.load() : 0u;
     tex->stale = false;
 }
