@@ -203,6 +203,34 @@ TEST_P(RasterTest, PerspectiveFollowsOneOverW)
     RasterTextureDestroy(tex);
 }
 
+TEST_P(RasterTest, TexCoordsPerWMatchPlainOnes)
+{
+    // The same slanted quad with plain 0..1 coordinates and with coordinates already
+    // multiplied by 1/w on a 0..256 scale: the pictures agree.
+    RasterTexture *tex = Checker();
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    RasterVertex v[4] = {VT(20, 4, 0, 0, 0.25f), VT(44, 4, 2, 0, 0.25f), VT(62, 62, 2, 2, 1.0f),
+                         VT(2, 62, 0, 2, 1.0f)};
+    Fill(0);
+    RasterDrawFan(ctx, v, 4);
+    int pitch = 0;
+    uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    std::vector<uint16_t> plain(px, px + 64 * (pitch / 2));
+    Fill(0);
+    RasterSetTexCoords(ctx, RASTER_TC_PER_W, 1.0f / 256.0f);
+    for (RasterVertex &p : v) {
+        p.u *= 256.0f * p.oow;
+        p.v *= 256.0f * p.oow;
+    }
+    RasterDrawFan(ctx, v, 4);
+    int differ = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        differ += plain[i] != px[i];
+    EXPECT_LE(differ, 20);
+    RasterTextureDestroy(tex);
+}
+
 TEST_P(RasterTest, AlphaBlending)
 {
     Quad(4, 4, 60, 30, 0, 0, 255);
