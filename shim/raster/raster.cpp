@@ -357,6 +357,8 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
         j.texHeightMask = (uint32_t)tex->height - 1;
         j.texWidth = (float)tex->width;
         j.texHeight = (float)tex->height;
+        j.texInvWidth = 1.0f / j.texWidth;
+        j.texInvHeight = 1.0f / j.texHeight;
         j.texClamp = s.address == RASTER_ADDRESS_CLAMP;
         j.chromaKey = s.chromaKey;
         j.chromaColour = s.chromaColour;

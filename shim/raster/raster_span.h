@@ -32,6 +32,7 @@ struct RasterSpanJob {
     int texWidthLog2;
     uint32_t texWidthMask, texHeightMask;
     float texWidth, texHeight;
+    float texInvWidth, texInvHeight;
     bool texClamp;
     RasterPlane z, oow, sow, tow, r, g, b, a, fog;  // colours 0..255, fog 0..256
 };

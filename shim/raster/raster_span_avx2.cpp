@@ -152,7 +152,7 @@ void SpanAvx2(const RasterSpanJob &j, int y, int x0, int x1)
     const float t0 = j.tow.base + j.tow.dx * fx + j.tow.dy * fy, dt = j.tow.dx;
     const int *tx = (const int *)j.texels;
     const __m128i wl = _mm_cvtsi32_si128(j.texWidthLog2);
-    const float invW = 1.0f / j.texWidth, invH = 1.0f / j.texHeight;
+    const float invW = j.texInvWidth, invH = j.texInvHeight;
     const __m256i m8 = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
     const __m256i keyMask = _mm256_set1_epi32(0x00FFFFFF), key = _mm256_set1_epi32((int)j.chromaColour);
     const __m256i c256 = _mm256_set1_epi32(256), one = _mm256_set1_epi32(1);
