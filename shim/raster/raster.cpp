@@ -386,12 +386,15 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
     return true;
 }
 
+static inline float Bound(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
 {
-    const float f[11] = {v.x, v.y, v.z, v.oow, v.u, v.v, v.r, v.g, v.b, v.a, v.fog};
-    for (float x : f)
-        if (!std::isfinite(x))
-            return false;
+    // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tests all.
+    float probe = (v.x - v.x) + (v.y - v.y) + (v.z - v.z) + (v.oow - v.oow) + (v.u - v.u) +
+                  (v.v - v.v) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) + (v.a - v.a) + (v.fog - v.fog);
+    if (!(probe == 0.0f))
+        return false;
     o->x = v.x;
     o->y = v.y;
     o->z = v.z;
@@ -400,11 +403,11 @@ static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
     o->sow = v.u * d.texScaleU * m;
     o->tow = v.v * d.texScaleV * m;
     // Colours, alpha and fog are bounded here, so that their planes stay in range.
-    o->r = fminf(fmaxf(v.r, 0.0f), 255.0f);
-    o->g = fminf(fmaxf(v.g, 0.0f), 255.0f);
-    o->b = fminf(fmaxf(v.b, 0.0f), 255.0f);
-    o->a = fminf(fmaxf(v.a, 0.0f), 255.0f);
-    o->fog = fminf(fmaxf(v.fog, 0.0f), 1.0f) * 256.0f;
+    o->r = Bound(v.r, 0.0f, 255.0f);
+    o->g = Bound(v.g, 0.0f, 255.0f);
+    o->b = Bound(v.b, 0.0f, 255.0f);
+    o->a = Bound(v.a, 0.0f, 255.0f);
+    o->fog = Bound(v.fog, 0.0f, 1.0f) * 256.0f;
     return true;
 }
 
@@ -492,8 +495,14 @@ struct EdgeWalk {
     }
 };
 
-// A coordinate inside the guard band to the nearest 1/16 pixel.
-static inline int Snap16(float v) { return (int)floorf(v * 16.0f + 0.5f); }
+// A coordinate inside the guard band to the nearest 1/16 pixel (a floor without the library
+// call that floorf is on the base instruction set).
+static inline int Snap16(float v)
+{
+    float t = v * 16.0f + 0.5f;
+    int i = (int)t;
+    return (float)i > t ? i - 1 : i;
+}
 
 static inline void PlaneOf(RasterPlane *p, float a0, float a1, float a2, float x0, float y0,
                            float ex1, float ey1, float ex2, float ey2, float inv)
