@@ -10,8 +10,9 @@
 
 #include "shim/raster/raster_internal.h"
 
-static const int kMaxSize = 4096;   // largest buffer side accepted
+static const int kMaxSize = 4096;     // largest buffer side accepted
 static const float kGuard = 8192.0f;  // vertices this far outside the buffer are clipped first
+static const int kRowBatch = 64;      // rows handed to a span routine at once
 
 // Live contexts, so that a destroyed texture is dropped from every context's state.
 // Textures may be created and destroyed on the loader thread, hence the lock.
@@ -210,9 +211,14 @@ void RasterSetClip(RasterContext *ctx, int x0, int y0, int x1, int y1)
 void RasterSetDepthBuffer(RasterContext *ctx, RasterDepthBufferKind kind)
 {
     if (ctx)
-        ctx->state.depthBuffer = kind == RASTER_DEPTHBUF_U16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT;
+        ctx->state.depthBuffer =
+            kind == RASTER_DEPTHBUF_U16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT;
 }
-void RasterSetDepthTest(RasterContext *ctx, bool on) { if (ctx) ctx->state.depthTest = on; }
+void RasterSetDepthTest(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.depthTest = on;
+}
 void RasterSetDepthSource(RasterContext *ctx, RasterDepthSource source)
 {
     if (ctx)
@@ -223,7 +229,11 @@ void RasterSetDepthFunc(RasterContext *ctx, RasterCompare func)
     if (ctx && func >= RASTER_CMP_NEVER && func <= RASTER_CMP_ALWAYS)
         ctx->state.depthFunc = func;
 }
-void RasterSetDepthWrite(RasterContext *ctx, bool on) { if (ctx) ctx->state.depthWrite = on; }
+void RasterSetDepthWrite(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.depthWrite = on;
+}
 void RasterSetDepthBias(RasterContext *ctx, float bias)
 {
     if (ctx && std::isfinite(bias))
@@ -234,7 +244,11 @@ void RasterSetWScale(RasterContext *ctx, float scale)
     if (ctx && std::isfinite(scale))
         ctx->state.wScale = scale;
 }
-void RasterSetColourWrite(RasterContext *ctx, bool on) { if (ctx) ctx->state.colourWrite = on; }
+void RasterSetColourWrite(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.colourWrite = on;
+}
 void RasterSetCull(RasterContext *ctx, RasterCull cull)
 {
     if (ctx && cull >= RASTER_CULL_NONE && cull <= RASTER_CULL_CCW)
@@ -248,7 +262,8 @@ void RasterSetShade(RasterContext *ctx, RasterShade shade)
 void RasterSetBlend(RasterContext *ctx, RasterBlend blend)
 {
     if (ctx)
-        ctx->state.blend = blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
+        ctx->state.blend =
+            blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
 }
 void RasterSetTexture(RasterContext *ctx, RasterTexture *tex)
 {
@@ -258,16 +273,19 @@ void RasterSetTexture(RasterContext *ctx, RasterTexture *tex)
 void RasterSetFilter(RasterContext *ctx, RasterFilter filter)
 {
     if (ctx)
-        ctx->state.filter = filter == RASTER_FILTER_BILINEAR ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT;
+        ctx->state.filter =
+            filter == RASTER_FILTER_BILINEAR ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT;
 }
 void RasterSetAddress(RasterContext *ctx, RasterAddress address)
 {
     if (ctx)
-        ctx->state.address = address == RASTER_ADDRESS_CLAMP ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP;
+        ctx->state.address =
+            address == RASTER_ADDRESS_CLAMP ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP;
 }
 static RasterCombine CombineChecked(RasterCombine c)
 {
-    return (c == RASTER_COMBINE_TEXTURE || c == RASTER_COMBINE_MODULATE) ? c : RASTER_COMBINE_DIFFUSE;
+    return (c == RASTER_COMBINE_TEXTURE || c == RASTER_COMBINE_MODULATE) ? c
+                                                                         : RASTER_COMBINE_DIFFUSE;
 }
 void RasterSetColourCombine(RasterContext *ctx, RasterCombine combine)
 {
@@ -279,8 +297,16 @@ void RasterSetAlphaCombine(RasterContext *ctx, RasterCombine combine)
     if (ctx)
         ctx->state.alphaCombine = CombineChecked(combine);
 }
-void RasterSetFog(RasterContext *ctx, bool on) { if (ctx) ctx->state.fog = on; }
-void RasterSetFogColour(RasterContext *ctx, uint32_t rgb) { if (ctx) ctx->state.fogColour = rgb & 0xFFFFFFu; }
+void RasterSetFog(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.fog = on;
+}
+void RasterSetFogColour(RasterContext *ctx, uint32_t rgb)
+{
+    if (ctx)
+        ctx->state.fogColour = rgb & 0xFFFFFFu;
+}
 void RasterSetChromaKey(RasterContext *ctx, bool on, uint32_t rgb)
 {
     if (ctx) {
@@ -345,8 +371,9 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
         j.wDepthFloat = s.depthBuffer == RASTER_DEPTHBUF_FLOAT;
     }
     RasterTexture *tex = s.texture.load(std::memory_order_relaxed);
-    bool texUsed = tex && (s.colourCombine != RASTER_COMBINE_DIFFUSE || s.chromaKey ||
-                           (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
+    bool texUsed =
+        tex && (s.colourCombine != RASTER_COMBINE_DIFFUSE || s.chromaKey ||
+                (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
     int texKind = 0;
     if (texUsed) {
         RasterTextureRefresh(tex);
@@ -392,7 +419,8 @@ static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
 {
     // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tests all.
     float probe = (v.x - v.x) + (v.y - v.y) + (v.z - v.z) + (v.oow - v.oow) + (v.u - v.u) +
-                  (v.v - v.v) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) + (v.a - v.a) + (v.fog - v.fog);
+                  (v.v - v.v) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) + (v.a - v.a) +
+                  (v.fog - v.fog);
     if (!(probe == 0.0f))
         return false;
     o->x = v.x;
@@ -429,7 +457,8 @@ static RasterIVert Lerp(const RasterIVert &a, const RasterIVert &b, float t)
 
 // Sutherland-Hodgman against one side of the guard band: keep where sign x (coordinate -
 // limit) <= 0. Screen-space attributes are linear on the screen, so the cut is exact.
-static int ClipSide(const RasterIVert *in, int n, RasterIVert *out, int axis, float limit, float sign)
+static int ClipSide(const RasterIVert *in, int n, RasterIVert *out, int axis, float limit,
+                    float sign)
 {
     int m = 0;
     for (int i = 0; i < n; ++i) {
@@ -548,7 +577,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     float ex2 = X[2] / 16.0f - x0, ey2 = Y[2] / 16.0f - y0;
     float inv = 1.0f / (ex1 * ey2 - ex2 * ey1);
     RasterSpanJob &j = d.job;
-#define RASTER_PLANE(field) PlaneOf(&j.field, v0.field, v1.field, v2.field, x0, y0, ex1, ey1, ex2, ey2, inv)
+#define RASTER_PLANE(field)                                                                        \
+    PlaneOf(&j.field, v0.field, v1.field, v2.field, x0, y0, ex1, ey1, ex2, ey2, inv)
     if (d.needZ)
         RASTER_PLANE(z);
     RASTER_PLANE(oow);
@@ -578,6 +608,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     bool longLeft = side > 0;
     EdgeWalk longEdge, shortEdge;
     longEdge.Start(X[ymin], Y[ymin], X[ymax], Y[ymax], r0);
+    RasterSpanRow rows[kRowBatch];
+    int count = 0;
     int row = r0;
     for (int section = 0; section < 2; ++section) {
         int a = section == 0 ? ymin : ymid, b = section == 0 ? ymid : ymax;
@@ -587,20 +619,26 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         if (row >= secEnd)
             continue;
         shortEdge.Start(X[a], Y[a], X[b], Y[b], row);
-        // The walk in locals: nothing of it escapes into the span calls, so it stays in
-        // registers instead of going through memory every row.
+        // The walk in locals, so that it stays in registers; the rows are handed to the span
+        // routine in batches.
         EdgeWalk left = longLeft ? longEdge : shortEdge, right = longLeft ? shortEdge : longEdge;
-        const RasterSpanFn span = d.span;
         const int64_t cx0 = d.clipX0, cx1 = d.clipX1;
         for (; row < secEnd; ++row) {
             int64_t xl = left.col < cx0 ? cx0 : left.col, xr = right.col > cx1 ? cx1 : right.col;
-            if (xl < xr)
-                span(j, row, (int)xl, (int)xr);
+            if (xl < xr) {
+                rows[count++] = {row, (int)xl, (int)xr};
+                if (count == kRowBatch) {
+                    d.span(j, rows, count);
+                    count = 0;
+                }
+            }
             left.Step();
             right.Step();
         }
         longEdge = longLeft ? left : right;  // the long edge goes on into the next section
     }
+    if (count)
+        d.span(j, rows, count);
 }
 
 // One triangle of a fan; clipped to the guard band when a vertex lies outside it.
@@ -759,7 +797,8 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         if (minor < mlo || minor >= mhi)
             continue;
         if (!xMajor) {
-            d.span(d.job, m, minor, minor + 1);
+            RasterSpanRow one = {m, minor, minor + 1};
+            d.span(d.job, &one, 1);
             continue;
         }
         if (run && minor == runRow && (m == runEnd || m == runStart - 1)) {
@@ -769,15 +808,19 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
                 runStart--;
             continue;
         }
-        if (run)
-            d.span(d.job, runRow, runStart, runEnd);
+        if (run) {
+            RasterSpanRow one = {runRow, runStart, runEnd};
+            d.span(d.job, &one, 1);
+        }
         run = true;
         runRow = minor;
         runStart = m;
         runEnd = m + 1;
     }
-    if (run)
-        d.span(d.job, runRow, runStart, runEnd);
+    if (run) {
+        RasterSpanRow one = {runRow, runStart, runEnd};
+        d.span(d.job, &one, 1);
+    }
 }
 
 void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b)
@@ -822,7 +865,8 @@ void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
     if (!ToIVert(d, *v, &p))
         return;
     float fx = floorf(p.x), fy = floorf(p.y);
-    if (!(fx >= (float)d.clipX0 && fx < (float)d.clipX1 && fy >= (float)d.clipY0 && fy < (float)d.clipY1))
+    if (!(fx >= (float)d.clipX0 && fx < (float)d.clipX1 && fy >= (float)d.clipY0 &&
+          fy < (float)d.clipY1))
         return;
     RasterSpanJob &j = d.job;
     PlaneConst(&j.z, p.z);
@@ -834,5 +878,6 @@ void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
     PlaneConst(&j.b, p.b);
     PlaneConst(&j.a, p.a);
     PlaneConst(&j.fog, p.fog);
-    d.span(j, (int)fy, (int)fx, (int)fx + 1);
+    RasterSpanRow one = {(int)fy, (int)fx, (int)fx + 1};
+    d.span(j, &one, 1);
 }

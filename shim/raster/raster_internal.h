@@ -21,7 +21,7 @@ struct RasterTexture {
     std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
     std::vector<uint32_t> texels;  // the same as 0xAARRGGBB, rebuilt when stale
     RasterPalette *palette;
-    uint32_t paletteVersion;       // of the palette when texels were built
+    uint32_t paletteVersion;  // of the palette when texels were built
     bool stale;
 };
 

@@ -14,18 +14,14 @@ int RasterTexFormatBytes(int format)
     switch (format) {
     case RASTER_TEX_A8:
     case RASTER_TEX_L8:
-    case RASTER_TEX_P8:
-        return 1;
+    case RASTER_TEX_P8: return 1;
     case RASTER_TEX_RGB555:
     case RASTER_TEX_RGB565:
     case RASTER_TEX_ARGB1555:
-    case RASTER_TEX_ARGB4444:
-        return 2;
+    case RASTER_TEX_ARGB4444: return 2;
     case RASTER_TEX_XRGB8888:
-    case RASTER_TEX_ARGB8888:
-        return 4;
-    default:
-        return 0;
+    case RASTER_TEX_ARGB8888: return 4;
+    default: return 0;
     }
 }
 
@@ -151,7 +147,8 @@ static inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 
 void RasterTextureRefresh(RasterTexture *tex)
 {
-    if (tex->format == RASTER_TEX_P8 && tex->palette && tex->palette->version != tex->paletteVersion)
+    if (tex->format == RASTER_TEX_P8 && tex->palette &&
+        tex->palette->version != tex->paletteVersion)
         tex->stale = true;
     if (!tex->stale)
         return;
@@ -161,12 +158,8 @@ void RasterTextureRefresh(RasterTexture *tex)
     for (size_t i = 0; i < count; ++i) {
         uint32_t t;
         switch (tex->format) {
-        case RASTER_TEX_A8:
-            t = Argb(p[i], 255, 255, 255);
-            break;
-        case RASTER_TEX_L8:
-            t = Argb(255, p[i], p[i], p[i]);
-            break;
+        case RASTER_TEX_A8: t = Argb(p[i], 255, 255, 255); break;
+        case RASTER_TEX_L8: t = Argb(255, p[i], p[i], p[i]); break;
         case RASTER_TEX_P8:
             t = tex->palette ? tex->palette->argb[p[i]] : Argb(255, p[i], p[i], p[i]);
             break;
@@ -184,7 +177,8 @@ void RasterTextureRefresh(RasterTexture *tex)
         }
         case RASTER_TEX_ARGB4444: {
             uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
-            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17, (v & 15) * 17);
+            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
+                     (v & 15) * 17);
             break;
         }
         case RASTER_TEX_XRGB8888:
@@ -195,9 +189,7 @@ void RasterTextureRefresh(RasterTexture *tex)
             t = tex->format == RASTER_TEX_XRGB8888 ? (v | 0xFF000000u) : v;
             break;
         }
-        default:
-            t = 0;
-            break;
+        default: t = 0; break;
         }
         out[i] = t;
     }
