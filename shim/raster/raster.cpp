@@ -609,7 +609,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     EdgeWalk longEdge, shortEdge;
     longEdge.Start(X[ymin], Y[ymin], X[ymax], Y[ymax], r0);
     RasterSpanRow rows[kRowBatch];
-    int count = 0;
+    const int cx0 = d.clipX0, cx1 = d.clipX1;
     int row = r0;
     for (int section = 0; section < 2; ++section) {
         int a = section == 0 ? ymin : ymid, b = section == 0 ? ymid : ymax;
@@ -619,26 +619,29 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         if (row >= secEnd)
             continue;
         shortEdge.Start(X[a], Y[a], X[b], Y[b], row);
-        // The walk in locals, so that it stays in registers; the rows are handed to the span
-        // routine in batches.
-        EdgeWalk left = longLeft ? longEdge : shortEdge, right = longLeft ? shortEdge : longEdge;
-        const int64_t cx0 = d.clipX0, cx1 = d.clipX1;
-        for (; row < secEnd; ++row) {
-            int64_t xl = left.col < cx0 ? cx0 : left.col, xr = right.col > cx1 ? cx1 : right.col;
-            if (xl < xr) {
-                rows[count++] = {row, (int)xl, (int)xr};
-                if (count == kRowBatch) {
-                    d.span(j, rows, count);
-                    count = 0;
-                }
+        EdgeWalk &left = longLeft ? longEdge : shortEdge;
+        EdgeWalk &right = longLeft ? shortEdge : longEdge;
+        // Rows in batches: each edge is walked on its own over the batch (in locals, which
+        // stay in registers), then the span routine draws the batch; it skips empty rows.
+        while (row < secEnd) {
+            int m = secEnd - row < kRowBatch ? secEnd - row : kRowBatch;
+            EdgeWalk e = left;
+            for (int i = 0; i < m; ++i) {
+                rows[i].y = row + i;
+                rows[i].x0 = e.col < cx0 ? cx0 : (int)e.col;
+                e.Step();
             }
-            left.Step();
-            right.Step();
+            left = e;
+            e = right;
+            for (int i = 0; i < m; ++i) {
+                rows[i].x1 = e.col > cx1 ? cx1 : (int)e.col;
+                e.Step();
+            }
+            right = e;
+            d.span(j, rows, m);
+            row += m;
         }
-        longEdge = longLeft ? left : right;  // the long edge goes on into the next section
     }
-    if (count)
-        d.span(j, rows, count);
 }
 
 // One triangle of a fan; clipped to the guard band when a vertex lies outside it.
