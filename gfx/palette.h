@@ -19,3 +19,15 @@ extern ScreenEffectFlags g_screenEffects;
 void PalReapplyRequest(void);
 // Resets the palette effects (roles, tints) to their start state.
 void PalEffectsReset(void);
+
+// The current palette: 256 entries of red, green, blue, 6 bits used (0 .. 63).
+extern uint8_t PalTable[256][3];
+// The base palette: all 0; PalRestoreBase copies it over PalTable.
+extern uint8_t PalBase[256][3];
+
+// A screen tint: alpha 0 .. 0xFFFF (0: not drawn), channels as 6-bit values times 256.
+struct ScreenTint {
+    uint32_t alpha;
+    int32_t red, green, blue;
+};
+extern ScreenTint SceneTint, OverlayTint;

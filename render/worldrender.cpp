@@ -2,3 +2,7 @@
 #include "render/worldrender.h"
 
 uint8_t RenderFullRedrawCount;
+uint32_t WorldFrameCounter;
+uint8_t DrawingViewedObject;
+uint8_t VehicleSelectActive;
+ScenePolyStateRec ScenePolyState;

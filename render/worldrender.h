@@ -4,3 +4,23 @@
 
 // Frames still to be drawn in full; the driver switch and the mode set set it to 3.
 extern uint8_t RenderFullRedrawCount;
+
+// The world renderer's frame counter (texture refresh phases compare against it).
+extern uint32_t WorldFrameCounter;
+// 1 while the object being drawn is the viewed object; the vehicle selection's byte.
+extern uint8_t DrawingViewedObject;
+extern uint8_t VehicleSelectActive;
+
+// What the scene renderer tells the hardware drivers about the polygons it submits.
+struct ScenePolyStateRec {
+    uint8_t translucentQueue;  // 1 while the translucent queues are drawn (u, v already scaled)
+    uint8_t meshShift;         // terrain mesh and scene shifts of the reciprocal-depth words
+    uint8_t sceneShift;
+    uint8_t noDepthWrite;      // mode 8: depth writes off around the polygon
+    int32_t biasWord;          // mode 8: the depth bias
+    uint8_t unclampedBias;     // mode 8: the bias is not clamped by the caller
+    uint8_t overlayDecal;      // mode 10: decal over a surface drawn just before
+    uint8_t cullDecal;         // mode 10: decal drawn culled without depth test
+    uint32_t decalDistance;    // mode 10: distance of the object being drawn
+};
+extern ScenePolyStateRec ScenePolyState;
