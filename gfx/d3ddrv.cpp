@@ -3,6 +3,7 @@
 // object, device and surfaces from it, sets the initial device state and installs the set.
 #include "gfx/d3ddrv.h"
 
+<<<<<<< HEAD
 #include <cstdio>
 #include <string>
 
@@ -327,3 +328,18 @@ void DriverClose_D3D(void)
 
 int D3dTextureLock(int, int, void **, int *, int *, int *, int *) { return -1; }
 int D3dTextureUnlock(int, int) { return -1; }
+=======
+int DriverOpen_D3D(int) { return 0; }
+void DriverClose_D3D(void) {}
+void SwitchToD3D(int) {}
+int StartD3D(int) { return 0; }
+
+// Not built yet: no device palette objects exist, and every call succeeds.
+int D3dPaletteObjectCreate(const uint8_t *, void **device) {
+    if (device) *device = nullptr;
+    return 0;
+}
+int D3dPaletteObjectSet(void *, const uint8_t *) { return 0; }
+void D3dPaletteObjectRelease(void *) {}
+void D3dErrorShow(int) {}
+>>>>>>> main

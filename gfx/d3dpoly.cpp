@@ -12,13 +12,23 @@
 #include "gfx/d3dscene.h"
 #include "gfx/g2dtext.h"
 #include "gfx/palette.h"
-#include "gfx/polystate.h"
+#include "gfx/polydraw.h"
+#include "render/polypipe.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "render/worldrender.h"
 #include "sim/targetpod.h"
 
 int32_t D3dFramePolygons;
+
+// Float polygon (the 3D pipeline's clipped polygon): a 32-bit count, 4 bytes, then vertices of
+// 128 bytes whose fields are 32-bit floats at these offsets; the double polygon has vertices
+// of 256 bytes with 64-bit fields at twice the offsets.
+enum : int {
+    VTX_STRIDE = 128, VTXD_STRIDE = 256, VTX_FIRST = 8,
+    VTX_SX = 12, VTX_SY = 16, VTX_Z = 20, VTX_W = 24, VTX_U = 28, VTX_V = 32,
+    VTX_R = 40, VTX_G = 44, VTX_B = 48, VTX_A = 68, VTX_FOG = 72,
+};
 
 // The render mode being drawn; the textured fall-backs change it to 1.
 static int s_renderMode;
@@ -64,11 +74,11 @@ static DWORD Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b, bool pod)
 void D3dFanDraw(int n, void (*make)(int, D3DTLVERTEX *, const void *), const void *ctx)
 {
     if (n < 3 || !Dev()) return;
-    D3DTLVERTEX v[POLY_MAX_VERTICES];
+    D3DTLVERTEX v[D3D_FAN_VERTICES];
     make(0, &v[0], ctx);
     int first = 1;
     for (;;) {
-        int last = std::min(first + POLY_MAX_VERTICES - 2, n - 1);
+        int last = std::min(first + D3D_FAN_VERTICES - 2, n - 1);
         for (int i = first; i <= last; ++i) make(i, &v[1 + i - first], ctx);
         Dev()->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, v, (DWORD)(2 + last - first), 0);
         if (last >= n - 1) break;
@@ -112,7 +122,7 @@ struct PolySource {
     }
 };
 
-static int RasterCount(const PolyRasterList *l) { return std::min<int>(l->count, POLY_MAX_VERTICES); }
+static int RasterCount(const RasterVertex *l) { return std::min<int>(l->count, D3D_FAN_VERTICES); }
 
 static void DepthZ(float z, D3DTLVERTEX *v)
 {
@@ -164,7 +174,7 @@ static void MakeTranslucent(int i, D3DTLVERTEX *v, const void *c)
 }
 static DWORD ConstArgb(void)
 {
-    uint32_t c = PolyDrawState.constColour;
+    uint32_t c = g_polyDraw.constantColour;
     return (c & 0xFF) << 24 | c >> 8;
 }
 static void MakeConst(int i, D3DTLVERTEX *v, const void *c)
@@ -213,7 +223,7 @@ static void MakeTexScreen(int i, D3DTLVERTEX *v, const void *c)
 
 static FloatCtx FloatCtxOf(const PolySource &src, bool pod)
 {
-    FloatCtx k = {src, PolyDrawState.flatColour ? PolyDrawState.flatColour : kMidGrey, 0, pod, 1.0f, false};
+    FloatCtx k = {src, g_polyDraw.flatColour ? g_polyDraw.flatColour : kMidGrey, 0, pod, 1.0f, false};
     k.firstAlpha = D3dColourByte(src.F(0, VTX_A));
     return k;
 }
@@ -221,10 +231,10 @@ static FloatCtx FloatCtxOf(const PolySource &src, bool pod)
 // Raster list builders.
 static void MakeFlat2d(int i, D3DTLVERTEX *v, const void *c)
 {
-    const PolyRasterList &l = *static_cast<const PolyRasterList *>(c);
-    const float *flat = PolyDrawState.flatColour ? PolyDrawState.flatColour : kMidGrey;
-    v->sx = (float)l.v[i].x;
-    v->sy = (float)l.v[i].y;
+    const RasterVertex *l = static_cast<const RasterVertex *>(c);
+    const float *flat = g_polyDraw.flatColour ? g_polyDraw.flatColour : kMidGrey;
+    v->sx = (float)l[i].sx;
+    v->sy = (float)l[i].sy;
     v->sz = 0.1f;
     v->rhw = 1.0f;
     v->color = Argb(255, D3dColourByte(flat[0]), D3dColourByte(flat[1]), D3dColourByte(flat[2]), false);
@@ -233,10 +243,10 @@ static void MakeFlat2d(int i, D3DTLVERTEX *v, const void *c)
 }
 static void MakeShaded2d(int i, D3DTLVERTEX *v, const void *c)
 {
-    const PolyRasterList &l = *static_cast<const PolyRasterList *>(c);
-    const PolyRasterVertex &r = l.v[i];
-    v->sx = (float)r.x;
-    v->sy = (float)r.y;
+    const RasterVertex *l = static_cast<const RasterVertex *>(c);
+    const RasterVertex &r = l[i];
+    v->sx = (float)r.sx;
+    v->sy = (float)r.sy;
     v->sz = D3dDepthZ((float)r.depth);
     v->rhw = r.depth > 0 ? 1000.0f / (float)r.depth : 1.0f;
     v->color = Argb(0, (uint32_t)r.red & 0xFF, (uint32_t)r.green & 0xFF, (uint32_t)r.blue & 0xFF, false);
@@ -245,12 +255,12 @@ static void MakeShaded2d(int i, D3DTLVERTEX *v, const void *c)
 }
 static void MakeConst2d(int i, D3DTLVERTEX *v, const void *c)
 {
-    const PolyRasterList &l = *static_cast<const PolyRasterList *>(c);
-    const PolyRasterVertex &r = l.v[i];
+    const RasterVertex *l = static_cast<const RasterVertex *>(c);
+    const RasterVertex &r = l[i];
     int shift = 14 - ScenePolyState.meshShift + ScenePolyState.sceneShift;
-    int32_t d = shift >= 0 ? (shift < 31 ? r.recipDepth >> shift : 0) : (-shift < 31 ? r.recipDepth << -shift : 0);
-    v->sx = (float)r.x;
-    v->sy = (float)r.y;
+    int32_t d = shift >= 0 ? (shift < 31 ? r.invDepth >> shift : 0) : (-shift < 31 ? r.invDepth << -shift : 0);
+    v->sx = (float)r.sx;
+    v->sy = (float)r.sy;
     v->sz = D3dDepthZ((float)d);
     v->rhw = d > 0 ? 1000.0f / (float)d : 1.0f;
     v->color = ConstArgb();
@@ -259,10 +269,10 @@ static void MakeConst2d(int i, D3DTLVERTEX *v, const void *c)
 }
 static void MakeTex2d(int i, D3DTLVERTEX *v, const void *c)
 {
-    const PolyRasterList &l = *static_cast<const PolyRasterList *>(c);
-    const PolyRasterVertex &r = l.v[i];
-    v->sx = (float)r.x;
-    v->sy = (float)r.y;
+    const RasterVertex *l = static_cast<const RasterVertex *>(c);
+    const RasterVertex &r = l[i];
+    v->sx = (float)r.sx;
+    v->sy = (float)r.sy;
     v->sz = D3dDepthZ((float)r.depth);
     v->rhw = 1.0f;
     v->color = Argb(0, (uint32_t)r.red & 0xFF, (uint32_t)r.green & 0xFF, (uint32_t)r.blue & 0xFF, false);
@@ -282,7 +292,7 @@ static void D3dPolyFlat(void)
         RS(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
         RS(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     }
-    PolySource src = {PolyDrawState.floatPoly, false};
+    PolySource src = {static_cast<const uint8_t *>(g_polyDraw.floatPolygon), false};
     FloatCtx k = FloatCtxOf(src, PodRule());
     D3dFanDraw(src.Count(), MakeFlat, &k);
 }
@@ -295,13 +305,13 @@ static void D3dPolyFlat2d(void)
         RS(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
         RS(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     }
-    const PolyRasterList *l = PolyDrawState.rasterList;
+    const RasterVertex *l = g_polyDraw.rasterList;
     if (l) D3dFanDraw(RasterCount(l), MakeFlat2d, l);
 }
 
 static void PolyMode1(void)
 {
-    if (PolyDrawState.floatPoly)
+    if (g_polyDraw.floatPolygon)
         D3dPolyFlat();
     else
         D3dPolyFlat2d();
@@ -310,20 +320,20 @@ static void PolyMode1(void)
 static void D3dPolyPaletteFlat(void)
 {
     const uint8_t *e = PalTable[G2dTextState.colourIndex];
-    for (int i = 0; i < 3; ++i) PolyDrawState.pointColour[i] = (float)(e[i] * 4) / 256.0f;
-    PolyDrawState.flatColour = PolyDrawState.pointColour;
+    for (int i = 0; i < 3; ++i) g_polyDraw.pointColour[i] = (float)(e[i] * 4) / 256.0f;
+    g_polyDraw.flatColour = g_polyDraw.pointColour;
     PolyMode1();
 }
 
 void D3dShadeToColour(void)
 {
-    PolyRasterList *l = PolyDrawState.rasterList;
+    RasterVertex *l = g_polyDraw.rasterList;
     if (!l) return;
     for (int i = 0; i < RasterCount(l); ++i) {
-        const uint8_t *e = PalTable[((uint32_t)l->v[i].shade >> 16) & 0xFF];
-        l->v[i].red = e[0] * 4;
-        l->v[i].green = e[1] * 4;
-        l->v[i].blue = e[2] * 4;
+        const uint8_t *e = PalTable[((uint32_t)l[i].shade >> 16) & 0xFF];
+        l[i].red = e[0] * 4;
+        l[i].green = e[1] * 4;
+        l[i].blue = e[2] * 4;
     }
 }
 
@@ -337,7 +347,7 @@ static void D3dPolyShaded(void)
         TSS(D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
         TSS(D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     }
-    PolySource src = {PolyDrawState.floatPoly, false};
+    PolySource src = {static_cast<const uint8_t *>(g_polyDraw.floatPolygon), false};
     FloatCtx k = FloatCtxOf(src, PodRule());
     D3dFanDraw(src.Count(), MakeShaded, &k);
 }
@@ -351,7 +361,7 @@ static void D3dPolyShaded2d(void)
         RS(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     }
     D3dShadeToColour();
-    const PolyRasterList *l = PolyDrawState.rasterList;
+    const RasterVertex *l = g_polyDraw.rasterList;
     if (l) D3dFanDraw(RasterCount(l), MakeShaded2d, l);
 }
 
@@ -369,9 +379,9 @@ static void TranslucentState(DWORD shade)
 
 static void D3dPolyTranslucent(void)
 {
-    if (!PolyDrawState.floatPoly) return;  // raster lists are not drawn in this mode
+    if (!g_polyDraw.floatPolygon) return;  // raster lists are not drawn in this mode
     TranslucentState(D3DSHADE_GOURAUD);
-    PolySource src = {PolyDrawState.floatPoly, false};
+    PolySource src = {static_cast<const uint8_t *>(g_polyDraw.floatPolygon), false};
     FloatCtx k = FloatCtxOf(src, PodRule());
     D3dFanDraw(src.Count(), MakeTranslucent, &k);
 }
@@ -379,12 +389,12 @@ static void D3dPolyTranslucent(void)
 static void PolyMode4(void)
 {
     TranslucentState(D3DSHADE_FLAT);
-    if (PolyDrawState.floatPoly) {
-        PolySource src = {PolyDrawState.floatPoly, false};
+    if (g_polyDraw.floatPolygon) {
+        PolySource src = {static_cast<const uint8_t *>(g_polyDraw.floatPolygon), false};
         FloatCtx k = FloatCtxOf(src, false);
         D3dFanDraw(src.Count(), MakeConst, &k);
-    } else if (PolyDrawState.rasterList) {
-        D3dFanDraw(RasterCount(PolyDrawState.rasterList), MakeConst2d, PolyDrawState.rasterList);
+    } else if (g_polyDraw.rasterList) {
+        D3dFanDraw(RasterCount(g_polyDraw.rasterList), MakeConst2d, g_polyDraw.rasterList);
     }
 }
 
@@ -492,32 +502,32 @@ static void D3dPolyTex2d(void)
     } else {
         RS(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     }
-    const PolyRasterList *l = PolyDrawState.rasterList;
+    const RasterVertex *l = g_polyDraw.rasterList;
     if (l) D3dFanDraw(RasterCount(l), MakeTex2d, l);
 }
 
 // Steps 1 to 4 of the textured modes.
 static void D3dPolyTexturedEntry(void)
 {
-    PolyDrawStateRec &p = PolyDrawState;
-    if (p.texPlusOne == 0) {
+    PolyDrawState &p = g_polyDraw;
+    if (p.textureNumberPlusOne == 0) {
         p.flatColour = kMidGrey;
         s_renderMode = 1;
         PolyMode1();
         return;
     }
-    int tex = p.texPlusOne - 1;
-    if (p.texLib != g_d3dScene.currentLib || tex != g_d3dScene.currentTex) SetTexture(p.texLib, tex);
-    if (!TexSurfaceGet(p.texLib, tex)) {
+    int tex = p.textureNumberPlusOne - 1;
+    if (p.textureLibrary != g_d3dScene.currentLib || tex != g_d3dScene.currentTex) SetTexture(p.textureLibrary, tex);
+    if (!TexSurfaceGet(p.textureLibrary, tex)) {
         s_renderMode = 1;
         PolyMode1();
         return;
     }
-    if (!p.floatPoly) {
+    if (!p.floatPolygon) {
         D3dPolyTex2d();
         return;
     }
-    PolySource src = {p.floatPoly, false};
+    PolySource src = {static_cast<const uint8_t *>(p.floatPolygon), false};
     switch (s_renderMode) {
     case 5: D3dPolyTexFlatFrom(src); break;
     case 6: D3dPolyTexScreenFrom(src, false); break;
@@ -528,9 +538,9 @@ static void D3dPolyTexturedEntry(void)
 
 void D3dPolyDoubleDraw(int renderMode)
 {
-    if (!PolyDrawState.doublePoly) return;
+    if (!g_polyDraw.doublePolygon) return;
     s_renderMode = renderMode;
-    PolySource src = {PolyDrawState.doublePoly, true};
+    PolySource src = {static_cast<const uint8_t *>(g_polyDraw.doublePolygon), true};
     if (src.Count() < 3) return;
     if (renderMode == 5)
         D3dPolyTexFlatFrom(src);
@@ -583,10 +593,10 @@ static void D3dPolyDecal(void)
 
 int DrawPolygon_D3D(void)
 {
-    PolyDrawStateRec &p = PolyDrawState;
-    if (p.floatPoly) {
+    PolyDrawState &p = g_polyDraw;
+    if (p.floatPolygon) {
         int32_t n;
-        memcpy(&n, p.floatPoly, 4);
+        memcpy(&n, p.floatPolygon, 4);
         if (n < 3) {
             DebugTrap();
             return 0;
@@ -598,7 +608,7 @@ int DrawPolygon_D3D(void)
     case 0: D3dPolyPaletteFlat(); break;
     case 1: PolyMode1(); break;
     case 2:
-        if (p.floatPoly)
+        if (p.floatPolygon)
             D3dPolyShaded();
         else
             D3dPolyShaded2d();
@@ -610,8 +620,8 @@ int DrawPolygon_D3D(void)
     case 10: D3dPolyDecal(); break;
     default: break;
     }
-    p.texPlusOne = 0;
-    p.texReload = 0;
+    p.textureNumberPlusOne = 0;
+    p.textureReload = 0;
     p.drawFlag = 0;
     p.colour2d = 0;
     return 0;

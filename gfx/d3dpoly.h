@@ -6,6 +6,9 @@
 
 #include "shim/d3d7/d3d7.h"
 
+// A device fan holds at most this many vertices; longer polygons are drawn in pieces.
+enum : int { D3D_FAN_VERTICES = 24 };
+
 // Polygons handed to DrawPolygon_D3D this frame (the frame start clears it).
 extern int32_t D3dFramePolygons;
 

@@ -8,7 +8,8 @@
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/g2dtarget.h"
-#include "gfx/polystate.h"
+#include "gfx/polydraw.h"
+#include "render/polypipe.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "render/worldrender.h"
@@ -285,14 +286,14 @@ int SetTexture(int lib, int tex)
 
 void D3dSelectPolyTexture(void)
 {
-    PolyDrawStateRec &p = PolyDrawState;
-    if (p.texPlusOne != 0) {
-        int tex = p.texPlusOne - 1;
-        if (p.texLib != g_d3dScene.currentLib || tex != g_d3dScene.currentTex) SetTexture(p.texLib, tex);
-        if (TexSurfaceGet(p.texLib, tex) && p.doublePoly) D3dPolyDoubleDraw(p.renderMode);
+    PolyDrawState &p = g_polyDraw;
+    if (p.textureNumberPlusOne != 0) {
+        int tex = p.textureNumberPlusOne - 1;
+        if (p.textureLibrary != g_d3dScene.currentLib || tex != g_d3dScene.currentTex) SetTexture(p.textureLibrary, tex);
+        if (TexSurfaceGet(p.textureLibrary, tex) && p.doublePolygon) D3dPolyDoubleDraw(p.renderMode);
     }
-    p.texPlusOne = 0;
-    p.texReload = 0;
+    p.textureNumberPlusOne = 0;
+    p.textureReload = 0;
     p.drawFlag = 0;
     p.colour2d = 0;
 }

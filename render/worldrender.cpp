@@ -1,4 +1,5 @@
-// World renderer. Not built yet: only the full-redraw countdown exists.
+// World renderer. Not built yet: the full-redraw countdown and the sky values exist, the sky
+// steps do nothing.
 #include "render/worldrender.h"
 
 uint8_t RenderFullRedrawCount;
@@ -6,3 +7,8 @@ uint32_t WorldFrameCounter;
 uint8_t DrawingViewedObject;
 uint8_t VehicleSelectActive;
 ScenePolyStateRec ScenePolyState;
+
+SceneSkyState g_sceneSky;
+
+void SkyFogColorByTime(void) {}
+void SceneGroundHeightBlendStep(void) {}
