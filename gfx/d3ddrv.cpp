@@ -3,8 +3,8 @@
 // object, device and surfaces from it, sets the initial device state and installs the set.
 #include "gfx/d3ddrv.h"
 
-<<<<<<< HEAD
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/base/debuglog.h"
@@ -328,18 +328,34 @@ void DriverClose_D3D(void)
 
 int D3dTextureLock(int, int, void **, int *, int *, int *, int *) { return -1; }
 int D3dTextureUnlock(int, int) { return -1; }
-=======
-int DriverOpen_D3D(int) { return 0; }
-void DriverClose_D3D(void) {}
-void SwitchToD3D(int) {}
-int StartD3D(int) { return 0; }
 
-// Not built yet: no device palette objects exist, and every call succeeds.
-int D3dPaletteObjectCreate(const uint8_t *, void **device) {
-    if (device) *device = nullptr;
+int D3dPaletteObjectCreate(const uint8_t *entries1024, void **device)
+{
+    if (!device) return DDERR_INVALIDPARAMS;
+    *device = nullptr;
+    if (!g_d3d.D3dDirectDraw) return 0;  // no driver open: the record has no device object
+    PALETTEENTRY e[256];
+    for (int i = 0; i < 256; ++i)
+        e[i] = {entries1024[4 * i], entries1024[4 * i + 1], entries1024[4 * i + 2], entries1024[4 * i + 3]};
+    IDirectDrawPalette *pal = nullptr;
+    HRESULT hr = g_d3d.D3dDirectDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, e, &pal, nullptr);
+    if (hr != DD_OK) return hr;
+    *device = pal;
     return 0;
 }
-int D3dPaletteObjectSet(void *, const uint8_t *) { return 0; }
-void D3dPaletteObjectRelease(void *) {}
-void D3dErrorShow(int) {}
->>>>>>> main
+
+int D3dPaletteObjectSet(void *device, const uint8_t *entries1024)
+{
+    if (!device || !entries1024) return 0;
+    PALETTEENTRY e[256];
+    for (int i = 0; i < 256; ++i)
+        e[i] = {entries1024[4 * i], entries1024[4 * i + 1], entries1024[4 * i + 2], entries1024[4 * i + 3]};
+    return static_cast<IDirectDrawPalette *>(device)->SetEntries(0, 0, 256, e);
+}
+
+void D3dPaletteObjectRelease(void *device)
+{
+    if (device) static_cast<IDirectDrawPalette *>(device)->Release();
+}
+
+void D3dErrorShow(int error) { D3dErrorBox((HRESULT)error); }

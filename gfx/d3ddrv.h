@@ -38,7 +38,6 @@ void DriverClose_D3D(void);
 void SwitchToD3D(int displayMode);
 // Sets the display mode with the full-screen request; 0, or -1 when the mode cannot be set.
 int StartD3D(int displayMode);
-<<<<<<< HEAD
 int SetMode_D3D(int displayMode, int unused1, int unused2, void *window, int fullScreen);
 void FrameSlotsSet_D3D(void);
 void SnapOffsetClear_D3D(void);
@@ -53,7 +52,6 @@ int D3dFormatSupported(int format);
 // The texture lock slots (texture slots are not built yet: both report failure).
 int D3dTextureLock(int lib, int tex, void **pixels, int *width, int *height, int *pitch, int *format);
 int D3dTextureUnlock(int lib, int tex);
-=======
 
 // The DirectDraw palette objects behind the palette records: create from 256 4-byte entries
 // (red, green, blue, flags) into *device, set all 256 entries, release. 0, or the device
@@ -63,4 +61,3 @@ int D3dPaletteObjectSet(void *device, const uint8_t *entries1024);
 void D3dPaletteObjectRelease(void *device);
 // The Direct3D error box for a failed device call; the run goes on.
 void D3dErrorShow(int error);
->>>>>>> main

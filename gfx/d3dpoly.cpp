@@ -17,7 +17,7 @@
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "render/worldrender.h"
-#include "sim/targetpod.h"
+#include "sim/simdraw.h"
 
 int32_t D3dFramePolygons;
 
@@ -122,7 +122,13 @@ struct PolySource {
     }
 };
 
-static int RasterCount(const RasterVertex *l) { return std::min<int>(l->count, D3D_FAN_VERTICES); }
+// The count is the 16-bit word before the first vertex; a list holds at most its array.
+static int RasterCount(const RasterVertex *l)
+{
+    uint16_t n;
+    memcpy(&n, reinterpret_cast<const uint8_t *>(l) - 2, 2);
+    return std::min<int>(n, RASTER_LIST_VERTICES);
+}
 
 static void DepthZ(float z, D3DTLVERTEX *v)
 {

@@ -13,7 +13,7 @@
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "render/worldrender.h"
-#include "sim/targetpod.h"
+#include "sim/simdraw.h"
 
 D3dSceneRec g_d3dScene = {0, 0, 0, 0, 0, 1.0f, 0.0f, -1, -1, -1, {1, 1, 1}};
 

@@ -36,10 +36,6 @@ PalEffectsState g_palEffects;
 ScreenEffectFlags g_screenEffects = {};
 ScreenColourOverride g_screenOverride;
 
-<<<<<<< HEAD
-void PalReapplyRequest(void) {}
-void PalEffectsReset(void) {}
-=======
 // The cloud colour's palette entry, rewritten by every cloud contribution.
 enum : int { PAL_CLOUD_ENTRY = 223, PAL_BASE_FIXED_ENTRY = 247 };
 
@@ -297,4 +293,3 @@ void PalEffectUpdate(void) {
         if (InFlightMenuActive) e.lastLargest = 0;
     }
 }
->>>>>>> main

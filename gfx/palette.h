@@ -95,4 +95,15 @@ void PalRgbToEntries(const uint8_t *rgb, uint8_t *entries, int n);
 void PalRestoreBase(void);
 // Resets the colour roles (1 .. 7 to indices 1 .. 7, the sun role to 250).
 void PalEffectsReset(void);
+void PalRoleColorsSet(void);
+// Asks for the palette colours to be rebuilt soon (after a driver or mode change).
+void PalReapplyRequest(void);
+// The renderer's and the menus' screen clear: the driver's BufferClear.
+void ScreenClear(void);
+// Once a frame: both tints, then the sky colour update.
+void PalEffectUpdate(void);
 
+// The tint steps, each on one accumulator.
+void TintAddEntryColor(TintAccumulator *acc, uint32_t weight, int index);
+void TintNormalise(TintAccumulator *acc);
+void TintFadeApply(TintAccumulator *acc);

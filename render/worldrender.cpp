@@ -12,3 +12,7 @@ SceneSkyState g_sceneSky;
 
 void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
+uint32_t SceneLightLevel;
+float SpriteLightColour[3];
+void AmbientFromTimeOfDay(void) {}
+void SpriteDrawScreen(int, int, int, const float *) {}

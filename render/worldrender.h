@@ -46,3 +46,11 @@ extern SceneSkyState g_sceneSky;
 void SkyFogColorByTime(void);
 // The scene's ground-height blend step, run with each palette rebuild.
 void SceneGroundHeightBlendStep(void);
+
+// Sprite light colour and the scene's light level (sprites are tinted by it).
+extern uint32_t SceneLightLevel;
+extern float SpriteLightColour[3];
+// Updates the ambient light from the time of day.
+void AmbientFromTimeOfDay(void);
+// A screen sprite of the given size at a screen position in a colour (three floats 0 .. 1).
+void SpriteDrawScreen(int x, int y, int size, const float *colour);
