@@ -36,7 +36,6 @@ int32_t ImgBytesPerPixel(int32_t format) {
     case IMG_ALPHA_8:
     case IMG_INTENS_8:
     case IMG_PAL_8: return 1;
-    case IMG_RGB_555:
     case IMG_RGB_565:
     case IMG_ARGB_1555:
     case IMG_ARGB_4444: return 2;

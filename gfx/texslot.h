@@ -18,6 +18,10 @@ enum TexLib : int32_t {
     TEXLIB_EFFECTS = 2,
     TEXLIB_XTRA = 3,
     TEXLIB_GEO0 = 4,
+    TEXLIB_GEO1 = 5,
+    TEXLIB_GEO2 = 6,
+    TEXLIB_GEO3 = 7,
+    TEXLIB_GEO4 = 8,
     TEXLIB_GEO5 = 9,
 };
 enum : int {
