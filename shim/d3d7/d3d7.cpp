@@ -27,11 +27,11 @@ struct StandInState {
     RasterContext *raster;  // made once; its buffers keep their addresses for the run
 };
 static StandInState s_d3d = {{false, false, false, false, false, false, false, false, false,
-                              false, false, 16, 0xF800},
+                              false, false, 16, 0xF800, false},
                              false, 0, 0, 0, nullptr};
 
 static const D3d7StandInControls kDefaultControls = {false, false, false, false, false, false, false,
-                                                     false, false, false, false, 16, 0xF800};
+                                                     false, false, false, false, 16, 0xF800, false};
 
 void D3d7StandInSetControls(const D3d7StandInControls *controls)
 {
@@ -84,6 +84,9 @@ static int TextureFormatIndex(const DDPIXELFORMAT &f)
 }
 
 // D3DX surface format -> index of kTextureFormats, -1 when not offered.
+// The palettised entry, which a test control can withdraw.
+enum : int { kPaletteFormatIndex = 2 };
+
 static int TextureFormatOfD3dx(int sf)
 {
     switch (sf) {
@@ -262,6 +265,7 @@ public:
         *surface = nullptr;
         if (!(desc->ddsCaps.dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
         int index = TextureFormatIndex(desc->ddpfPixelFormat);
+        if (index == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) index = -1;
         if (index < 0) return DDERR_INVALIDPIXELFORMAT;
         return TextureSurfaceMake(index, (int)desc->dwWidth, (int)desc->dwHeight, surface);
     }
@@ -319,6 +323,7 @@ public:
         D3D7_GUARD;
         if (!cb) return DDERR_INVALIDPARAMS;
         for (int i = 0; i < kTextureFormatCount; ++i) {
+            if (i == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) continue;
             DDPIXELFORMAT f = kTextureFormats[i];
             if (cb(&f, context) == DDENUMRET_CANCEL) break;
         }
@@ -756,6 +761,7 @@ HRESULT D3DXCreateTexture(IDirect3DDevice7 *device, DWORD *, DWORD *width, DWORD
     if (!device || !width || !height || !format || !texture) return DDERR_INVALIDPARAMS;
     *texture = nullptr;
     int index = TextureFormatOfD3dx(*format);
+    if (index == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) index = -1;
     if (index < 0) {
         index = 8;  // the nearest the device takes: 32-bit with alpha
         *format = D3DX_SF_A8R8G8B8;

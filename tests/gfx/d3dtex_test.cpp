@@ -272,6 +272,33 @@ TEST_F(D3dTex, PalettisedTexturesTakeTheSurfacePathWhenAsked) {
     Drop(&b);
 }
 
+TEST_F(D3dTex, WithoutPalettisedTexturesD3dxConvertsAndSaysSo) {
+    D3d7StandInControls c = *D3d7StandInGetControls();
+    c.noPalettedTextures = true;
+    D3d7StandInSetControls(&c);
+    g_simConfig.usePalettizedTextures = 1;  // asked for, but the device does not offer it
+    EXPECT_EQ(D3dFormatSupported(IMG_PAL_8), 0);
+    G2dBitmap b = Bitmap(4, 4, IMG_PAL_8);  // every pixel index 1: white
+    ASSERT_EQ(RegisterTexture_D3D(TEXLIB_OBJECTS, 7, 0, &b, palette.data()), 0);
+    const TexSlot &s = slots[TEXLIB_OBJECTS][7];
+    EXPECT_EQ(s.format, IMG_PAL_8);
+    EXPECT_EQ(s.deviceFormat, IMG_ARGB_8888);
+    std::string log = Log();
+    size_t at = log.find("  D3dTextureCreateX(lib= 1, tex= 7):\n"
+                         "   WARNING: board/driver does not support D3D pixel format 7.\n"
+                         "   Conversion taking place to D3D format 2\n");
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(" D3dTextureCreateSurf("), std::string::npos);
+    void *bits = nullptr;
+    int w, h, pitch, fmt;
+    ASSERT_EQ(D3dTextureLock(TEXLIB_OBJECTS, 7, &bits, &w, &h, &pitch, &fmt), 0);
+    uint32_t px;
+    memcpy(&px, bits, 4);
+    EXPECT_EQ(px, 0xFFFFFFFFu);  // the palette's white, through the slot's own record
+    EXPECT_EQ(D3dTextureUnlock(TEXLIB_OBJECTS, 7), 0);
+    Drop(&b);
+}
+
 // Source pixels: opaque white, opaque black (alpha-only sources: full and no alpha).
 struct SourceFormat {
     int format;
@@ -391,32 +418,49 @@ TEST_F(D3dTex, LockAndUnlockErrors) {
 // The loader thread re-registers geo tiles in changing formats while the main thread registers
 // its own textures and draws with them.
 TEST_F(D3dTex, TwoThreadsRegisterAndDrawAtOnce) {
-    std::atomic<bool> failed{false};
+    for (int t = 0; t < 5; ++t) {
+        G2dBitmap b = Bitmap(8, 8, IMG_RGB_565, 0, (uint8_t)t);
+        ASSERT_EQ(RegisterTexture_D3D(TEXLIB_OBJECTS, t, 1, &b, nullptr), 0);
+    }
+    std::atomic<bool> failed{false}, go{false}, stop{false};
+    std::atomic<int> rounds{0};
     std::thread loader([&] {
-        for (int round = 0; round < 60; ++round) {
+        while (!go.load()) std::this_thread::yield();
+        // Three slots a library and the format flipping each round: every registration
+        // after the first round re-creates a surface.
+        // It runs as long as the main thread draws, and at least 60 rounds.
+        for (int round = 0; round < 60 || !stop.load(); ++round) {
+            rounds = round + 1;
             G2dBitmap b = Bitmap(16, 16, round % 2 ? IMG_RGB_565 : IMG_PAL_8, 0, (uint8_t)round);
-            if (RegisterTexture_D3D(TEXLIB_GEO1 + round % 3, round % 8, 1, &b, palette.data()) != 0) failed = true;
+            if (RegisterTexture_D3D(TEXLIB_GEO1 + (round / 3) % 3, round % 3, 1, &b, palette.data()) != 0)
+                failed = true;
         }
     });
     IDirect3DDevice7 *dev = g_d3d.D3dDevice;
     D3DTLVERTEX v[3] = {{1, 1, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, {30, 1, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
                         {1, 30, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1}};
-    for (int round = 0; round < 60; ++round) {
-        G2dBitmap b = Bitmap(8, 8, IMG_ARGB_4444, 0, (uint8_t)round);
-        if (RegisterTexture_D3D(TEXLIB_OBJECTS, round % 5, 1, &b, nullptr) != 0) failed = true;
+    go = true;
+    // Mostly drawing, now and then a registration of the main thread's own.
+    for (int frame = 0; frame < 240; ++frame) {
+        int tex = frame % 5;
+        if (frame % 8 == 7) {
+            G2dBitmap b = Bitmap(8, 8, frame % 16 == 7 ? IMG_ARGB_4444 : IMG_RGB_565, 0, (uint8_t)frame);
+            if (RegisterTexture_D3D(TEXLIB_OBJECTS, tex, 1, &b, nullptr) != 0) failed = true;
+        }
         dev->BeginScene();
-        dev->SetTexture(0, TexSurfaceGet(TEXLIB_OBJECTS, round % 5));
+        dev->SetTexture(0, TexSurfaceGet(TEXLIB_OBJECTS, tex));
         dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX, v, 3, 0);
         dev->EndScene();
     }
+    stop = true;
     loader.join();
     dev->SetTexture(0, nullptr);
     EXPECT_FALSE(failed.load());
+    EXPECT_GE(rounds.load(), 60);
     for (int lib = TEXLIB_GEO1; lib <= TEXLIB_GEO1 + 2; ++lib)
-        for (int t = 0; t < 8; ++t) {
-            if (slots[lib][t].state) {
-                EXPECT_NE(TexSurfaceGet(lib, t), nullptr);
-            }
+        for (int t = 0; t < 3; ++t) {
+            EXPECT_EQ(slots[lib][t].state, 1);
+            EXPECT_NE(TexSurfaceGet(lib, t), nullptr);
         }
 }
 
