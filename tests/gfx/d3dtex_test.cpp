@@ -17,6 +17,8 @@
 #include "core/base/memory.h"
 #include "core/base/simconfig.h"
 #include "gfx/d3ddrv.h"
+#include "gfx/d3dops.h"
+#include "gfx/drvvect.h"
 #include "gfx/g2dimage.h"
 #include "gfx/palette.h"
 #include "gfx/texslot.h"
@@ -123,6 +125,25 @@ TEST_F(D3dTex, FirstRegistrationCreatesLoadsAndFreesTheSource) {
     EXPECT_NE(log.find("TextureCreate_D3D(lib= 1, tex= 3, wid=  16, hite=   8, ZR4fmt=  6)\n"), std::string::npos);
     EXPECT_NE(log.find(" D3dTextureCreateX(lib= 1, tex= 3): D3DXCreateTexture()\n"), std::string::npos);
     EXPECT_NE(log.find("RegisterTexture_D3D(lib= 1  tex= 3): XlMemFreeResetPtr(0x"), std::string::npos);
+}
+
+TEST_F(D3dTex, TheDirect3dSetReachesTheSlotsThroughTheTable) {
+    DriverVect saved = g_driverVect;
+    g_driverVect = g_driverNoopSet;
+    VectProcdures_D3D();
+    FrameSlotsSet_D3D();
+    G2dBitmap b = Bitmap(8, 8, IMG_ARGB_1555);
+    ASSERT_EQ(g_driverVect.RegisterTexture(TEXLIB_EFFECTS, 13, 1, &b, nullptr), 0);
+    EXPECT_EQ(slots[TEXLIB_EFFECTS][13].hasAlpha, 1);
+    void *bits = nullptr;
+    int w, h, pitch, fmt;
+    EXPECT_EQ(g_driverVect.TextureLock(TEXLIB_EFFECTS, 13, &bits, &w, &h, &pitch, &fmt), 0);
+    EXPECT_EQ(fmt, IMG_ARGB_1555);
+    EXPECT_EQ(g_driverVect.TextureUnlock(TEXLIB_EFFECTS, 13), 0);
+    EXPECT_EQ(g_driverVect.FreeTexture(TEXLIB_EFFECTS, 13), 0);
+    EXPECT_EQ(slots[TEXLIB_EFFECTS][13].state, 0);
+    EXPECT_EQ(TexSurfaceGet(TEXLIB_EFFECTS, 13), nullptr);
+    g_driverVect = saved;
 }
 
 TEST_F(D3dTex, ReRegistrationKeepsOrReCreatesTheSurface) {
