@@ -16,7 +16,7 @@ PlCoreState g_plCore = {};
 
 static uint32_t s_plDebugMask = 0xFFFFFFFFu;
 static uint32_t s_plDebugFlags = 1;  // console only until the simulator names the file
-static char s_plDebugFile[260] = "";
+static char s_plDebugFile[260] = "debug.txt";  // unused until the flags ask for the file
 static std::mutex s_plDebugMutex;
 
 void PlStart(HWND window, HINSTANCE instance)

@@ -1,6 +1,9 @@
-// World services used by the core: the region window, the elevation scale, the geo-texture
-// cache settings, the scenery loader's data drive, the run-result block and the font sums.
+// World services the other subsystems call: the world data loaded and freed at start-up and
+// shut-down, texture libraries, geo textures, the terrain grid, data paths, the shut-down
+// writers, the loader thread, and the shared variables (region window, elevation scale,
+// geo-texture cache settings, data drive, run-result block, font sums).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Sets the region window size from simTerrainExtent.
@@ -20,6 +23,7 @@ struct RunResultBlock {
     uint8_t data[644];
 };
 static_assert(sizeof(RunResultBlock) == 648);
+static_assert(offsetof(RunResultBlock, exitMode) == 0);
 extern RunResultBlock g_runResultBlock;
 
 // The four byte sums the font data check computed (data and texture of the two fonts).
@@ -34,8 +38,113 @@ struct RegionWindowRefreshBytes {
 };
 extern RegionWindowRefreshBytes RegionWindowRefresh;
 
-// Size of the shared path buffer of MakeDataPath.
-enum : int { DATA_PATH_BYTES = 148 };
+// ---- World data at start-up and shut-down -------------------------------------------------
+// The allocators and loaders the data initialisation calls in this order. Each logs its own
+// failures; a required data file that cannot be read sets SimExitCode. 0 on success.
+int AllocGeoMemory(void);
+int AllocMeshMemory(void);
+int LoadLibTables(void);
+int AllocMobjTable(void);
+int AllocScratchBuffer36K(void);
+int LoadTerrainTexRemap(void);
+int ReadBuildingTextures(void);
+int LoadWorldDataFiles(void);
+int BuildWorldTextureLibs(void);
+int AllocDecompressionBuffer(void);
+int AllocSuppObjects(void);
+int InitAirfieldPatchTables(void);
+
+struct ModelRefEntry;
+// Their shut-down twins; each does nothing for what was never allocated.
+void FreeMeshMemory(void);
+void FreeGeoMemory(void);
+void FreeDecompressionBuffer(void);
+void DeAllocGenTextureLibs(void);
+void FreeAllTexturesObjLists(void);
+void DeAllocReadFiles(void);
+void DeAllocObjects(ModelRefEntry *list);
+void FreeScratchBuffer36K(void);
+void FreeMobjTable(void);
+void DeAllocLibTables(void);
+void FreeRegionMemory(void);
+void DeAllocSuppObjects(void);
+
+// ---- Texture libraries --------------------------------------------------------------------
+struct ImageLib;
+// Frees the textures of a library's slot array through the driver, then the block. 0, or 1
+// for a null block.
+int FreeTexturesObjLists(int32_t libraryId, void *list);
+// Reads the list file and builds an image library from it. 0, or 1 when the list could not be
+// read or the memory was refused (then *libraryOut is null).
+int BuildTextureAllocMem(const char *folder, const char *listName, ImageLib **libraryOut,
+                         int32_t *textureIds, int32_t report);
+// Creates the slot array of a texture library for the images of `library`. 0, or 1 for a null
+// library, too many images or refused memory (then *listOut is null).
+int CreateTextureObjList(int32_t enable, int32_t libraryId, ImageLib *library, void **listOut,
+                         void *palette);
+
+// ---- Geo textures and global earth textures ----------------------------------------------
+// Loads one geo-texture tile (TGA, else the same name as PCX) and registers it. 0 loaded.
+int LoadGeoTexImage(const char *fileName, void *descriptor, int32_t tileX, int32_t tileZ,
+                    int32_t levelIndex, int32_t library, int32_t texture, void *palette,
+                    int32_t registerIt, int32_t registerMode);
+// Re-registers the cached tile images of one block.
+int FetchGeoTexture(void *cache, void *entry, int32_t library, int32_t slot, void *descriptors,
+                    int32_t levelIndex, int32_t level, int32_t half);
+// Asks for a tile: 0, 1 or 3 as the tile's state is.
+int RequestGeoTexture(void *cell, int32_t regionX, int32_t regionZ, int32_t cellColumn,
+                      int32_t cellRow, int32_t levelIndex, int32_t quadColumn, int32_t quadRow,
+                      int32_t library, int32_t texture);
+// Creates the slot arrays of the geo libraries on their first use. 0, or 1 on failure.
+int UpdateGeoTexLevel(int32_t levelIndex, int32_t level);
+// Loads a global earth texture into a free slot of library 3. 0.
+int GlbEarthTexLoad(const char *fileName);
+// Allocates the extra image library (512 images).
+void GlbTexListInit(void);
+
+// ---- Terrain grid, scenery and data paths -----------------------------------------------
+// Sets the terrain grid (1/16-degree cells, 8 x 8 a region) and from it UnitsPerDegreeEW and
+// UnitsPerDegreeNS, and clears the region table. Runs before any latitude conversion.
+void InitTerrainGrid(void);
+// Reads a region's scenery object file and builds its per-cell lists; the size of the list
+// buffer, 0 on failure.
+int32_t LoadSceneryObjectFile(const char *path, void **outBuffer, int32_t size, int32_t offset,
+                              int32_t regionX, int32_t regionZ);
+
+// Size of the shared path buffer of MakeDataPath: the 1000-character application folder and
+// a folder and a name of up to 259 characters each, then the zero byte and the '$' byte.
+enum : int { DATA_PATH_BYTES = 1000 + 2 * 259 + 2 };
 // Joins the application folder, `folder` and `name` into the shared path buffer and returns
-// it; a path that does not fit counts an internal error and is cut short.
+// it; the text ends with a zero byte followed by a '$' byte. A path that does not fit counts
+// an internal error and is cut.
 const char *MakeDataPath(const char *folder, const char *name);
+
+// ---- Shut-down writers ----------------------------------------------------------------------
+// "EDIT.ENV", "MISSION.OVR" (only when changed; 0 written, 1 nothing to write), "BDGTEX.TXT"
+// (only when edited) and the edited scenery objects. Errors are logged only.
+int SaveEditEnv(void);
+int SaveMissionOverride(void);
+int WriteBuildingTextures(void);
+int SaveSceneryObjects(void);
+// Writes g_runResultBlock to "ZR4.RES"; a write error is logged.
+int SaveResFile(void);
+
+// ---- Loader thread ----------------------------------------------------------------------------
+struct TcpControl;
+// The loader's control record, or null when it cannot be had; every other call accepts null.
+TcpControl *TcpCreate(int32_t taskCount);
+void TcpStartThread(TcpControl *control);
+// Drops every queued command.
+void TcpFlush(TcpControl *control);
+void TcpStopThread(TcpControl *control);
+void TcpDestroy(TcpControl *control);
+// Posts the scenery database update to the loader while streaming is on.
+void UpdateSceneryStreaming(void);
+
+// ---- Shared variables -------------------------------------------------------------------------
+// Frames the screen must still stay black; set by the region loader, read by the frame step.
+extern int32_t BlackFrames;
+// Loader ring overruns and full rings (geo textures, regions, models); logged at shut-down.
+extern int32_t LoaderOverflowCounts[6];
+// 1 while the world may post scenery loader commands.
+extern int32_t SceneryStreamingOn[2];

@@ -16,9 +16,11 @@
 #include "core/app/settings.h"
 #include "core/base/apppath.h"
 #include "core/base/debuglog.h"
+#include "core/base/format.h"
 #include "core/base/netgamedata.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
+#include "core/base/strutil.h"
 #include "cockpit/editor.h"
 #include "platform/plfile.h"
 #include "shim/win32/win32_profile.h"
@@ -39,24 +41,12 @@ static const char kMaskedValue[] = "********";
 // ---------------------------------------------------------------------------------------------
 // Path and raw access
 
-// TEMPORARY until the core text helpers land: bounded copy and RGB 565 packing.
-static void StrCopyN(const char *src, char *dst, size_t size)
-{
-    snprintf(dst, size, "%s", src);
-}
-static uint32_t PackRgb565(float r, float g, float b)
-{
-    auto q = [](float v, float scale, int max) {
-        long n = lroundf(v * scale);
-        return (uint32_t)(n < 0 ? 0 : (n > max ? max : n));
-    };
-    return q(r, 32.0f, 31) << 11 | q(g, 64.0f, 63) << 5 | q(b, 32.0f, 31);
-}
-
 // Application folder + "ZR4.INI", through the one path resolver.
 static std::string ConfigFilePath(void)
 {
-    std::string name = std::string(AppPathText()) + "ZR4.INI";
+    char folder[APP_PATH_MAX + 1];
+    GetAppPath(folder, sizeof folder);
+    std::string name = std::string(folder) + "ZR4.INI";
     char resolved[PL_PATH_MAX];
     if (PlPathResolve(name.c_str(), resolved, sizeof resolved) != 0)
         return name;
@@ -148,7 +138,7 @@ void ConfigGetString(const char *section, const char *key, char *field, size_t f
 {
     char raw[256];
     ConfigReadRaw(section, key, def, raw, sizeof raw);
-    StrCopyN(raw, field, fieldSize);
+    StrCopyN(raw, field, (int32_t)fieldSize);
     if (log)
         SimLog(LOG_CONFIG, "Config: %s = %s\n", key, field);
 }

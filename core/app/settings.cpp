@@ -7,29 +7,27 @@
 #include <string>
 
 #include "cockpit/hudopts.h"
-#include "core/app/dispmode.h"
 #include "core/app/frame.h"
 #include "core/app/joystick.h"
 #include "core/base/apppath.h"
+#include "core/base/asmfile.h"
+#include "core/base/framestate.h"
 #include "core/base/settingsrec.h"
 #include "gfx/palette.h"
 #include "platform/plcore.h"
-#include "platform/plfile.h"
 #include "render/renderopts.h"
 #include "sim/cheats.h"
 #include "world/world.h"
 
-// Reads the whole file into `out` when it is exactly the record's size; nothing is copied
-// into the live record otherwise, so a short or long file cannot leave it half-overwritten.
+// Reads the file into `out` when it is exactly the record's size. The read goes to a buffer
+// one byte larger than the record, so a longer file shows as too big, and nothing reaches the
+// live record unless the size is right: a short or long file cannot half-overwrite it.
 static bool SettingsFileRead(const char *name, SettingsRecord *out)
 {
-    int fd = PlFileOpen(name, PL_OPEN_READ);
-    if (fd < 0)
-        return false;
     uint8_t bytes[sizeof(SettingsRecord) + 1];
-    int32_t got = PlFileRead(fd, bytes, (int32_t)sizeof bytes);
-    PlFileClose(fd);
-    if (got != (int32_t)sizeof(SettingsRecord))
+    if (FileReadWhole(name, bytes, (int32_t)sizeof bytes, 0, FRW_UPTO) != 1)
+        return false;
+    if (g_asmFile.byteCount != sizeof(SettingsRecord))
         return false;
     memcpy(out, bytes, sizeof *out);
     return true;
@@ -37,7 +35,9 @@ static bool SettingsFileRead(const char *name, SettingsRecord *out)
 
 int BinaryConfigLoad(void)
 {
-    std::string name = std::string(AppPathText()) + "ZR4.CFG";
+    char folder[APP_PATH_MAX + 1];
+    GetAppPath(folder, sizeof folder);
+    std::string name = std::string(folder) + "ZR4.CFG";
     SettingsRecord loaded;
     if (!SettingsFileRead(name.c_str(), &loaded)) {
         JoyCalibReset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app/config.h"
+#include "core/base/framestate.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
 #include "world/world.h"
@@ -118,6 +119,9 @@ void ParseSwitchLetter(const char *arg)
     }
 }
 
+// In tool mode the switches are not the simulator's.
+static void ParseSwitchIgnored(const char *) {}
+
 void ParseSwitch(const char *arg)
 {
     if (!arg)
@@ -127,5 +131,8 @@ void ParseSwitch(const char *arg)
     for (size_t i = 0; i < 2 && i < s.size(); i++)
         if (s[i] >= 'a' && s[i] <= 'z')
             s[i] = (char)(s[i] - 'a' + 'A');
-    ParseSwitchLetter(s.c_str());
+    if (ToolMode)
+        ParseSwitchIgnored(s.c_str());
+    else
+        ParseSwitchLetter(s.c_str());
 }

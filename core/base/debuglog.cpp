@@ -3,12 +3,14 @@
 // the log survives a crash; a mutex keeps lines whole when the loader thread logs too.
 #include "core/base/debuglog.h"
 
+#include "core/base/simconfig.h"
+#include "platform/plfile.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 
 SimLogMasks g_simLogMasks = {0, 0, "debug2.txt"};
 uint8_t g_debugTrapDisable = 0;
@@ -27,7 +29,9 @@ static void LogWriteLine(const char *line)
         fflush(stdout);
     }
     if ((g_simLogMasks.outputMask & 2) && g_simLogMasks.fileName[0]) {
-        FILE *f = fopen(g_simLogMasks.fileName, "a");
+        char path[PL_PATH_MAX];
+        FILE *f = PlPathResolve(g_simLogMasks.fileName, path, sizeof path) == 0 ? fopen(path, "a")
+                                                                                : nullptr;
         if (f) {
             fputs(line, f);
             fclose(f);
@@ -102,7 +106,7 @@ void SimLogDeleteFile(void)
 {
     std::lock_guard<std::mutex> lock(s_logMutex);
     if (g_simLogMasks.fileName[0])
-        unlink(g_simLogMasks.fileName);
+        PlFileDelete(g_simLogMasks.fileName);
 }
 
 void DebugLogStart(const char *appPath)
@@ -113,6 +117,43 @@ void DebugLogStart(const char *appPath)
     snprintf(path, sizeof path, "%sdebug.txt", appPath ? appPath : "");
     SimLogSetFile(path);
     SimLogDeleteFile();
+}
+
+void DebugLogConfigure(void)
+{
+    bool on = g_simConfig.simDebugOutput != 0;
+    if (!on)
+        SimLog(LOG_CONFIG, "\nSubsequent debug message output turned off via Config: simDebugOutput=0\n\n");
+    else
+        SimLog(LOG_CONFIG, "\n\n");
+    SimLogSetOutputs(on ? 2 : 0);
+
+    uint32_t mask = on ? (uint32_t)LOG_ALL : 0u;
+    if (!g_switchFlags.debugMemory)
+        mask &= ~(LOG_MEMALLOC | LOG_MEMFREE);
+    if (!g_switchFlags.debugObjects)
+        mask &= ~LOG_OBJECTS;
+    if (!g_switchFlags.debugTextures)
+        mask &= ~(LOG_TEXCREATE | LOG_TEXFREE);
+    if (!g_switchFlags.debugReads)
+        mask &= ~(LOG_TEXREAD1 | LOG_TEXREAD2);
+    if (!g_switchFlags.debugDriver)
+        mask &= ~LOG_DRIVER;
+    if (g_simConfig.netDebugOutput < 1)
+        mask &= ~LOG_NET1;
+    if (g_simConfig.netDebugOutput < 2)
+        mask &= ~LOG_NET2;
+    if (g_simConfig.netDebugOutput < 3)
+        mask &= ~LOG_NET3;
+    mask &= ~LOG_STARTMEM;
+    if (g_simConfig.simDevMode < 1)
+        mask &= ~LOG_DEV1;
+    if (g_simConfig.simDevMode < 2)
+        mask &= ~LOG_DEV2;
+    if (g_simConfig.simDevMode < 3)
+        mask &= ~LOG_DEV3;
+    mask &= ~LOG_TEXREAD2;  // cleared once more whatever DR says
+    SimLogSetCategories(mask);
 }
 
 uint32_t DebugErrorCount(void) { return s_internalErrors.fetch_add(1) + 1; }
@@ -141,4 +182,5 @@ int AppPauseHook(void) { return 0; }
 int AppResumeHook(void) { return 0; }
 int SimMainHook(void) { return 0; }
 int SimStartupHook(void) { return 0; }
+int CheckGamingArea(void) { return 0; }
 int EmptyHook(void) { return 0; }

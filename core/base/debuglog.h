@@ -17,6 +17,7 @@ enum : uint32_t {
     LOG_MODULE = 0x4,
     LOG_ERROR = 0x20,
     LOG_IMAGE = 0x40,
+    LOG_OBJECTS = 0x80,
     LOG_TEXCREATE = 0x800,
     LOG_TEXFREE = 0x1000,
     LOG_TEXREAD1 = 0x2000,
@@ -25,6 +26,12 @@ enum : uint32_t {
     LOG_MEMFREE = 0x10000,
     LOG_DRIVER = 0x20000,
     LOG_STARTMEM = 0x40000,
+    LOG_DEV1 = 0x80000,
+    LOG_DEV2 = 0x100000,
+    LOG_DEV3 = 0x200000,
+    LOG_NET1 = 0x400000,
+    LOG_NET2 = 0x800000,
+    LOG_NET3 = 0x1000000,
     LOG_ALL = 0xFFFFFFFFu,
 };
 
@@ -50,6 +57,9 @@ void SimLogDeleteFile(void);
 // Output to "debug.txt" in the given application folder, file only, every category; the file
 // is deleted first so each run starts a fresh log.
 void DebugLogStart(const char *appPath);
+// After the command line: with simDebugOutput 0 one last line and then nothing; otherwise the
+// file and every category except the detail ones that need a switch or a level.
+void DebugLogConfigure(void);
 
 // Internal-error counter and error level.
 uint32_t DebugErrorCount(void);
@@ -69,4 +79,5 @@ int AppPauseHook(void);
 int AppResumeHook(void);
 int SimMainHook(void);
 int SimStartupHook(void);
+int CheckGamingArea(void);
 int EmptyHook(void);

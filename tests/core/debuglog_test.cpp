@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/debuglog.h"
+#include "core/base/simconfig.h"
 #include "tests/support/test_support.h"
 
 class DebugLogTest : public ::testing::Test {
@@ -68,4 +69,41 @@ TEST_F(DebugLogTest, TrapHonoursDisableFlag)
     DebugTrapAlways();
     EXPECT_EQ(DebugErrorCount(), before + 3);
     g_debugTrapDisable = 0;
+}
+
+TEST_F(DebugLogTest, ConfigureAfterTheCommandLine)
+{
+    const uint32_t detail = 0x8000 | 0x10000 | 0x80 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x20000 |
+                            0x400000 | 0x800000 | 0x1000000 | 0x40000 | 0x80000 | 0x100000 |
+                            0x200000;
+    struct Case {
+        int32_t debugOutput, netLevel, devMode;
+        bool switches;  // DM, DO, DT, DR and DD given
+        uint32_t outputs, mask;
+        const char *line;
+    } cases[] = {
+        {0, 3, 3, true, 0, 0,
+         "\nSubsequent debug message output turned off via Config: simDebugOutput=0\n\n"},
+        {1, 0, 0, false, 2, ~detail, "\n\n"},
+        {1, 2, 0, false, 2, ~detail | 0x400000 | 0x800000, "\n\n"},
+        // 0x40000 and 0x4000 stay off whatever is given.
+        {1, 3, 3, true, 2, ~(0x40000u | 0x4000u), "\n\n"},
+    };
+    SimConfig savedConfig = g_simConfig;
+    SwitchFlags savedSwitches = g_switchFlags;
+    for (const Case &c : cases) {
+        DebugLogStart((dir + "/").c_str());
+        g_simConfig.simDebugOutput = c.debugOutput;
+        g_simConfig.netDebugOutput = c.netLevel;
+        g_simConfig.simDevMode = c.devMode;
+        uint8_t on = c.switches ? 1 : 0;
+        g_switchFlags.debugMemory = g_switchFlags.debugObjects = g_switchFlags.debugTextures = on;
+        g_switchFlags.debugReads = g_switchFlags.debugDriver = on;
+        DebugLogConfigure();
+        EXPECT_EQ(g_simLogMasks.outputMask, c.outputs) << c.debugOutput << c.netLevel;
+        EXPECT_EQ(g_simLogMasks.categoryMask, c.mask) << std::hex << c.mask;
+        EXPECT_EQ(TestReadFile(file), c.line);
+    }
+    g_simConfig = savedConfig;
+    g_switchFlags = savedSwitches;
 }

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cockpit/hudopts.h"
-#include "core/app/dispmode.h"
 #include "core/app/frame.h"
 #include "core/app/settings.h"
 #include "core/base/apppath.h"
+#include "core/base/framestate.h"
 #include "core/base/settingsrec.h"
 #include "gfx/palette.h"
 #include "platform/plcore.h"

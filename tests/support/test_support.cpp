@@ -50,13 +50,15 @@ bool TestFileExists(const std::string &path) { return fs::exists(path); }
 
 SimRun TestRunSim(const std::string &tag, const std::string &ini,
                   const std::map<std::string, std::string> &env,
-                  const std::vector<std::string> &args, int timeoutSec)
+                  const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
 {
     SimRun run;
     run.dir = TestTempDir(tag);
     fs::copy(ZR4_GAME_DIR, run.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (!ini.empty())
         TestWriteFile(run.dir + "/ZR4.INI", ini);
+    for (const auto &f : extras.files)
+        TestWriteFile(run.dir + "/" + f.first, f.second);
     std::string outPath = run.dir + "/stdout.txt";
 
     pid_t pid = fork();
@@ -81,11 +83,17 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
         _exit(127);
     }
     int st = 0;
+    bool signalled = extras.signal == 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
     for (;;) {
         pid_t r = waitpid(pid, &st, WNOHANG);
         if (r == pid)
             break;
+        if (!signalled &&
+            TestReadFile(run.dir + "/debug.txt").find(extras.signalAfter) != std::string::npos) {
+            kill(pid, extras.signal);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &st, 0);

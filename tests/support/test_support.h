@@ -17,11 +17,19 @@ struct SimRun {
     std::string stdoutText;
 };
 
+// What a run may need beyond the environment and arguments.
+struct SimRunExtras {
+    std::map<std::string, std::string> files;  // tree-relative name -> bytes, written before the run
+    int signal = 0;                             // sent once, as soon as `signalAfter` is in debug.txt
+    std::string signalAfter;
+};
+
 // Copies <build>/game into a fresh folder, writes "ZR4.INI" with `ini` (when not empty),
 // runs zr4sim there headless with the extra environment and arguments, and collects the log.
 SimRun TestRunSim(const std::string &tag, const std::string &ini,
                   const std::map<std::string, std::string> &env,
-                  const std::vector<std::string> &args = {}, int timeoutSec = 120);
+                  const std::vector<std::string> &args = {}, int timeoutSec = 120,
+                  const SimRunExtras &extras = {});
 
 // The default INI text a run needs to keep logging after start-up.
 extern const char *kTestIniDebugOn;

@@ -1,0 +1,70 @@
+// Records shared by the rasteriser's own files (context, triangle set-up, spans, textures);
+// nothing outside shim/raster includes this.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "shim/raster/raster.h"
+#include "shim/raster/raster_span.h"
+
+struct RasterPalette {
+    uint32_t argb[256];
+    uint32_t version;  // advanced by every change, so textures notice it
+    int refs;          // the creator's reference plus one per texture using it
+};
+
+struct RasterTexture {
+    RasterTexFormat format;
+    int width, height;
+    int widthLog2, heightLog2;
+    std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
+    std::vector<uint32_t> texels;  // the same as 0xAARRGGBB, rebuilt when stale
+    RasterPalette *palette;
+    uint32_t paletteVersion;       // of the palette when texels were built
+    bool stale;
+};
+
+// Brings texels up to date with the pixels and the palette.
+void RasterTextureRefresh(RasterTexture *tex);
+
+struct RasterState {
+    int clipX0, clipY0, clipX1, clipY1;
+    RasterDepthBufferKind depthBuffer;
+    bool depthTest;
+    RasterDepthSource depthSource;
+    RasterCompare depthFunc;
+    bool depthWrite;
+    float depthBias;
+    float wScale;
+    bool colourWrite;
+    RasterCull cull;
+    RasterShade shade;
+    RasterBlend blend;
+    RasterTexture *texture;
+    RasterFilter filter;
+    RasterAddress address;
+    RasterCombine colourCombine;
+    RasterCombine alphaCombine;
+    bool fog;
+    uint32_t fogColour;
+    bool chromaKey;
+    uint32_t chromaColour;
+    RasterTexCoordForm texCoordForm;
+    float texCoordScale;
+};
+
+struct RasterContext {
+    int maxWidth, maxHeight;
+    int width, height;
+    int pitch;  // elements per row of every buffer
+    uint16_t *colour[2];
+    uint16_t *depth16;
+    float *depthFloat;
+    RasterBufferId drawBuffer;
+    RasterState state;
+};
+
+// A vertex after the texture coordinates were brought into texel units per w.
+struct RasterIVert {
+    float x, y, z, oow, sow, tow, r, g, b, a, fog;
+};

@@ -1,0 +1,49 @@
+// The span interface inside the rasteriser: what one row of pixels needs and the routines
+// that draw it (portable ones, and AVX2 ones where the processor has them). Standard library
+// free, so that the AVX2 file shares no inline code with the rest of the program.
+#pragma once
+#include <cstdint>
+
+#include "shim/raster/raster.h"
+
+// An attribute over the screen: value at the pixel centre of (x, y) = base + dx x + dy y.
+struct RasterPlane {
+    float base, dx, dy;
+};
+
+// What a span needs: buffers, the state turned into span terms, and the attribute planes.
+struct RasterSpanJob {
+    uint16_t *colour;
+    uint16_t *depth16;
+    float *depthFloat;
+    int pitch;
+    RasterCompare depthFunc;
+    bool depthWrite;
+    bool colourWrite;
+    bool chromaKey;
+    bool wDepthFloat;  // W source: true when it goes to the float buffer
+    float depthBias;
+    float wScale;
+    RasterCombine colourCombine;
+    RasterCombine alphaCombine;
+    uint32_t chromaColour;
+    int fogR, fogG, fogB;
+    const uint32_t *texels;
+    int texWidthLog2;
+    uint32_t texWidthMask, texHeightMask;
+    float texWidth, texHeight;
+    bool texClamp;
+    RasterPlane z, oow, sow, tow, r, g, b, a, fog;  // colours 0..255, fog 0..256
+};
+
+// Draws the pixels [x0, x1) of row y; the caller has clipped them.
+typedef void (*RasterSpanFn)(const RasterSpanJob &job, int y, int x0, int x1);
+
+// The span routine for a depth kind (0 none, 1 16-bit z, 2 float z, 3 w), a texture filter
+// (0 none, 1 point, 2 bilinear), blending and fog.
+RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog);
+
+// The portable routines (the AVX2 ones fall back on them for the W depth).
+RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog);
+// The AVX2 routines for depth kinds 0 to 2; null for the W depth.
+RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog);

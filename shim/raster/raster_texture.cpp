@@ -1,0 +1,206 @@
+// Texture objects and palettes of the rasteriser: pixels kept in their own format for the
+// drivers' uploads and locks, and expanded to 0xAARRGGBB texels for sampling whenever the
+// pixels or the palette changed.
+#include <cstring>
+#include <new>
+
+#include "shim/raster/raster_internal.h"
+
+// The contexts' texture state must not outlive a texture: destroying one clears it there.
+void RasterForgetTexture(RasterTexture *tex);
+
+int RasterTexFormatBytes(int format)
+{
+    switch (format) {
+    case RASTER_TEX_A8:
+    case RASTER_TEX_L8:
+    case RASTER_TEX_P8:
+        return 1;
+    case RASTER_TEX_RGB555:
+    case RASTER_TEX_RGB565:
+    case RASTER_TEX_ARGB1555:
+    case RASTER_TEX_ARGB4444:
+        return 2;
+    case RASTER_TEX_XRGB8888:
+    case RASTER_TEX_ARGB8888:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+static int Log2Exact(int v)
+{
+    for (int l = 0; l <= 11; ++l)
+        if (v == (1 << l))
+            return l;
+    return -1;
+}
+
+RasterPalette *RasterPaletteCreate(void)
+{
+    RasterPalette *pal = new (std::nothrow) RasterPalette;
+    if (!pal)
+        return nullptr;
+    for (int i = 0; i < 256; ++i)
+        pal->argb[i] = 0xFF000000u;
+    pal->version = 1;
+    pal->refs = 1;
+    return pal;
+}
+
+static void PaletteRelease(RasterPalette *pal)
+{
+    if (pal && --pal->refs == 0)
+        delete pal;
+}
+
+void RasterPaletteDestroy(RasterPalette *pal) { PaletteRelease(pal); }
+
+void RasterPaletteSet(RasterPalette *pal, const uint32_t argb[256])
+{
+    if (!pal || !argb)
+        return;
+    memcpy(pal->argb, argb, sizeof(pal->argb));
+    pal->version++;
+}
+
+RasterTexture *RasterTextureCreate(RasterTexFormat format, int width, int height)
+{
+    int bytes = RasterTexFormatBytes(format);
+    int wl = Log2Exact(width), hl = Log2Exact(height);
+    if (bytes == 0 || wl < 0 || hl < 0)
+        return nullptr;
+    RasterTexture *tex = new (std::nothrow) RasterTexture;
+    if (!tex)
+        return nullptr;
+    tex->format = format;
+    tex->width = width;
+    tex->height = height;
+    tex->widthLog2 = wl;
+    tex->heightLog2 = hl;
+    tex->pixels.assign((size_t)width * height * bytes, 0);
+    tex->texels.assign((size_t)width * height, 0);
+    tex->palette = nullptr;
+    tex->paletteVersion = 0;
+    tex->stale = true;
+    return tex;
+}
+
+void RasterTextureDestroy(RasterTexture *tex)
+{
+    if (!tex)
+        return;
+    RasterForgetTexture(tex);
+    PaletteRelease(tex->palette);
+    delete tex;
+}
+
+void RasterTextureUpload(RasterTexture *tex, const void *pixels, int pitchBytes)
+{
+    if (!tex || !pixels)
+        return;
+    size_t row = (size_t)tex->width * RasterTexFormatBytes(tex->format);
+    if (pitchBytes < (int)row)
+        pitchBytes = (int)row;
+    const uint8_t *src = (const uint8_t *)pixels;
+    for (int y = 0; y < tex->height; ++y)
+        memcpy(&tex->pixels[y * row], src + (size_t)y * pitchBytes, row);
+    tex->stale = true;
+}
+
+void *RasterTextureLock(RasterTexture *tex, int *pitchBytes)
+{
+    if (!tex)
+        return nullptr;
+    if (pitchBytes)
+        *pitchBytes = tex->width * RasterTexFormatBytes(tex->format);
+    return tex->pixels.data();
+}
+
+void RasterTextureUnlock(RasterTexture *tex)
+{
+    if (tex)
+        tex->stale = true;
+}
+
+void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal)
+{
+    if (!tex || tex->palette == pal)
+        return;
+    if (pal)
+        pal->refs++;
+    PaletteRelease(tex->palette);
+    tex->palette = pal;
+    tex->stale = true;
+}
+
+int RasterTextureWidth(const RasterTexture *tex) { return tex ? tex->width : 0; }
+int RasterTextureHeight(const RasterTexture *tex) { return tex ? tex->height : 0; }
+RasterTexFormat RasterTextureFormat(const RasterTexture *tex)
+{
+    return tex ? tex->format : RASTER_TEX_FORMAT_COUNT;
+}
+
+static inline uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+static inline uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
+static inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+void RasterTextureRefresh(RasterTexture *tex)
+{
+    if (tex->format == RASTER_TEX_P8 && tex->palette && tex->palette->version != tex->paletteVersion)
+        tex->stale = true;
+    if (!tex->stale)
+        return;
+    const size_t count = (size_t)tex->width * tex->height;
+    const uint8_t *p = tex->pixels.data();
+    uint32_t *out = tex->texels.data();
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t t;
+        switch (tex->format) {
+        case RASTER_TEX_A8:
+            t = Argb(p[i], 255, 255, 255);
+            break;
+        case RASTER_TEX_L8:
+            t = Argb(255, p[i], p[i], p[i]);
+            break;
+        case RASTER_TEX_P8:
+            t = tex->palette ? tex->palette->argb[p[i]] : Argb(255, p[i], p[i], p[i]);
+            break;
+        case RASTER_TEX_RGB555:
+        case RASTER_TEX_ARGB1555: {
+            uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
+            uint32_t a = tex->format == RASTER_TEX_RGB555 ? 255 : ((v & 0x8000) ? 255 : 0);
+            t = Argb(a, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+            break;
+        }
+        case RASTER_TEX_RGB565: {
+            uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
+            t = Argb(255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31));
+            break;
+        }
+        case RASTER_TEX_ARGB4444: {
+            uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
+            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17, (v & 15) * 17);
+            break;
+        }
+        case RASTER_TEX_XRGB8888:
+        case RASTER_TEX_ARGB8888: {
+            const uint8_t *q = p + 4 * i;  // little-endian 0xAARRGGBB words
+            uint32_t v = (uint32_t)q[0] | ((uint32_t)q[1] << 8) | ((uint32_t)q[2] << 16) |
+                         ((uint32_t)q[3] << 24);
+            t = tex->format == RASTER_TEX_XRGB8888 ? (v | 0xFF000000u) : v;
+            break;
+        }
+        default:
+            t = 0;
+            break;
+        }
+        out[i] = t;
+    }
+    tex->paletteVersion = tex->palette ? tex->palette->version : 0;
+    tex->stale = false;
+}

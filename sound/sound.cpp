@@ -1,0 +1,5 @@
+// Sound services. Not built yet: nothing plays, so nothing is stopped.
+#include "sound/sound.h"
+
+void SoundsStopLoops(void) {}
+void MusicStop(void) {}

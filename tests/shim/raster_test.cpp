@@ -1,0 +1,737 @@
+// Rasteriser and presenter: golden pictures of the main drawing paths (compared with a
+// tolerance; ZR4_UPDATE_GOLDEN=1 writes them anew into tests/shim/golden/), exact checks of
+// the fill rule, culling, depth compares and masks, texture formats and perspective, that no
+// input writes outside the clip rectangle, and the presenter's capture files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "shim/raster/presenter.h"
+#include "shim/raster/raster.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+RasterVertex V(float x, float y, float r = 255, float g = 255, float b = 255, float a = 255)
+{
+    RasterVertex v{};
+    v.x = x;
+    v.y = y;
+    v.z = 0.5f;
+    v.oow = 1.0f;
+    v.r = r;
+    v.g = g;
+    v.b = b;
+    v.a = a;
+    return v;
+}
+
+RasterVertex VT(float x, float y, float u, float v, float oow = 1.0f)
+{
+    RasterVertex p = V(x, y);
+    p.u = u;
+    p.v = v;
+    p.oow = oow;
+    return p;
+}
+
+uint16_t Pack565(int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Unpack565(uint16_t p)
+{
+    int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+// Every case runs on the AVX2 spans (where the processor has them) and the portable ones.
+class RasterTest : public ::testing::TestWithParam<bool> {
+protected:
+    RasterContext *ctx = nullptr;
+    int w = 64, h = 64;
+    void SetUp() override
+    {
+        RasterUseSimd(GetParam());
+        Make(64, 64);
+    }
+    void TearDown() override
+    {
+        RasterDestroy(ctx);
+        RasterUseSimd(true);
+    }
+    void Make(int width, int height)
+    {
+        RasterDestroy(ctx);
+        w = width;
+        h = height;
+        ctx = RasterCreate(w, h);
+        ASSERT_NE(ctx, nullptr);
+        RasterClear(ctx, RASTER_CLEAR_COLOUR, Pack565(16, 16, 48), 0.0f);
+        RasterSetColourCombine(ctx, RASTER_COMBINE_DIFFUSE);
+        RasterSetAlphaCombine(ctx, RASTER_COMBINE_DIFFUSE);
+    }
+    uint16_t Pixel(int x, int y)
+    {
+        int pitch = 0;
+        uint16_t *p = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+        return p[(size_t)y * (pitch / 2) + x];
+    }
+    void Fill(uint16_t c) { RasterClear(ctx, RASTER_CLEAR_COLOUR, c, 0.0f); }
+    void Quad(float x0, float y0, float x1, float y1, float r, float g, float b, float a = 255, float z = 0.5f)
+    {
+        RasterVertex v[4] = {V(x0, y0, r, g, b, a), V(x1, y0, r, g, b, a), V(x1, y1, r, g, b, a),
+                             V(x0, y1, r, g, b, a)};
+        for (RasterVertex &p : v)
+            p.z = z;
+        RasterDrawFan(ctx, v, 4);
+    }
+    // Compares the colour buffer with tests/shim/golden/<name>.tga: a pixel matches when each
+    // channel is within 12; at most 0.5% of the pixels may differ (compilers round floats
+    // differently at the edges of steps).
+    void ExpectGolden(const std::string &name)
+    {
+        int pitch = 0;
+        uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+        std::string path = std::string(ZR4_SOURCE_DIR) + "/tests/shim/golden/" + name + ".tga";
+        const char *update = getenv("ZR4_UPDATE_GOLDEN");
+        if (update && strcmp(update, "1") == 0) {
+            ASSERT_TRUE(PresenterWriteTga(path.c_str(), px, w, h, pitch));
+            return;
+        }
+        std::string bytes = TestReadFile(path);
+        ASSERT_EQ(bytes.size(), 18u + (size_t)w * h * 3) << path << " missing or of another size";
+        const uint8_t *b = (const uint8_t *)bytes.data();
+        ASSERT_EQ(b[12] | (b[13] << 8), w);
+        ASSERT_EQ(b[14] | (b[15] << 8), h);
+        int bad = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t *g = b + 18 + ((size_t)(h - 1 - y) * w + x) * 3;
+                Rgb c = Unpack565(px[(size_t)y * (pitch / 2) + x]);
+                if (abs(c.b - g[0]) > 12 || abs(c.g - g[1]) > 12 || abs(c.r - g[2]) > 12)
+                    ++bad;
+            }
+        if (bad > w * h / 200) {
+            std::string actual = TestTempDir("golden") + "/" + name + (GetParam() ? "_simd" : "_portable") + ".tga";
+            PresenterWriteTga(actual.c_str(), px, w, h, pitch);
+            ADD_FAILURE() << name << ": " << bad << " pixels differ; this run's picture: " << actual;
+        }
+    }
+    RasterTexture *Checker(RasterTexFormat fmt = RASTER_TEX_RGB565)
+    {
+        // 64 x 64: 8 x 8 checks of red and white with a green border column and row.
+        RasterTexture *t = RasterTextureCreate(fmt, 64, 64);
+        std::vector<uint16_t> px(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                bool check = ((x >> 3) ^ (y >> 3)) & 1;
+                uint16_t c = check ? Pack565(220, 30, 30) : Pack565(240, 240, 240);
+                if (x == 0 || y == 0)
+                    c = Pack565(0, 200, 0);
+                px[y * 64 + x] = c;
+            }
+        RasterTextureUpload(t, px.data(), 128);
+        return t;
+    }
+};
+
+TEST_P(RasterTest, FlatTriangle)
+{
+    RasterSetShade(ctx, RASTER_SHADE_FLAT);
+    RasterVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255), c = V(20.2f, 57.9f, 0, 255, 0);
+    RasterDrawTriangle(ctx, &a, &b, &c);
+    ExpectGolden("flat_triangle");
+    EXPECT_EQ(Pixel(25, 25), Pack565(250, 180, 20));  // the first vertex's colour throughout
+}
+
+TEST_P(RasterTest, GouraudTriangle)
+{
+    RasterVertex a = V(32, 2, 255, 0, 0), b = V(62, 60, 0, 255, 0), c = V(2, 50, 0, 0, 255);
+    RasterDrawTriangle(ctx, &a, &b, &c);
+    ExpectGolden("gouraud_triangle");
+}
+
+TEST_P(RasterTest, PerspectiveTexturedQuads)
+{
+    // One slanted quad per quarter: point/wrap, point/clamp, bilinear/wrap, bilinear/clamp.
+    // The far edge is four times as far as the near one; u and v run -0.25 .. 1.25.
+    Make(128, 128);
+    RasterTexture *tex = Checker();
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    for (int q = 0; q < 4; ++q) {
+        float ox = (float)(q & 1) * 64, oy = (float)(q >> 1) * 64;
+        RasterSetClip(ctx, (int)ox, (int)oy, (int)ox + 64, (int)oy + 64);
+        RasterSetFilter(ctx, q >= 2 ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT);
+        RasterSetAddress(ctx, (q & 1) ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP);
+        RasterVertex v[4] = {VT(ox + 22, oy + 4, -0.25f, -0.25f, 0.25f), VT(ox + 42, oy + 4, 1.25f, -0.25f, 0.25f),
+                             VT(ox + 62, oy + 62, 1.25f, 1.25f, 1.0f), VT(ox + 2, oy + 62, -0.25f, 1.25f, 1.0f)};
+        RasterDrawFan(ctx, v, 4);
+    }
+    ExpectGolden("textured_quads");
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, PerspectiveFollowsOneOverW)
+{
+    // A horizontal strip, oow 1 at the left and 0.25 at the right, u 0 .. 1 over a gradient
+    // texture whose luminance is its column: each pixel shows u = (s / oow) at its centre.
+    RasterTexture *tex = RasterTextureCreate(RASTER_TEX_L8, 256, 1);
+    uint8_t ramp[256];
+    for (int i = 0; i < 256; ++i)
+        ramp[i] = (uint8_t)i;
+    RasterTextureUpload(tex, ramp, 256);
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    RasterVertex v[4] = {VT(0, 10, 0, 0.5f, 1.0f), VT(64, 10, 1, 0.5f, 0.25f), VT(64, 11, 1, 0.5f, 0.25f),
+                         VT(0, 11, 0, 0.5f, 1.0f)};
+    RasterDrawFan(ctx, v, 4);
+    for (int x = 0; x < 64; ++x) {
+        float t = (x + 0.5f) / 64.0f;
+        float oow = 1.0f + (0.25f - 1.0f) * t, sow = 0.25f * t;
+        float u = sow / oow * 256.0f;
+        int got = Unpack565(Pixel(x, 10)).g;
+        EXPECT_NEAR(got, u, 5.0) << "column " << x;
+    }
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, AlphaBlending)
+{
+    Quad(4, 4, 60, 30, 0, 0, 255);
+    Quad(4, 34, 60, 60, 0, 255, 0);
+    RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+    RasterVertex a = V(10, 0, 255, 0, 0, 128), b = V(54, 0, 255, 0, 0, 128), c = V(32, 64, 255, 255, 0, 32);
+    RasterDrawTriangle(ctx, &a, &b, &c);
+    ExpectGolden("alpha_blend");
+    // Red over blue near the top, where alpha is 128 - 96 x 5.5 / 64 = 119.75.
+    Rgb p = Unpack565(Pixel(32, 5));
+    EXPECT_NEAR(p.r, 120, 6);
+    EXPECT_NEAR(p.b, 135, 6);
+}
+
+TEST_P(RasterTest, FogAcrossQuad)
+{
+    RasterTexture *tex = Checker();
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_MODULATE);
+    RasterSetFog(ctx, true);
+    RasterSetFogColour(ctx, 0x8090A0);
+    RasterVertex v[4] = {VT(0, 0, 0, 0), VT(64, 0, 1, 0), VT(64, 64, 1, 1), VT(0, 64, 0, 1)};
+    v[1].fog = v[2].fog = 1.0f;  // no fog at the left, only fog at the right
+    RasterDrawFan(ctx, v, 4);
+    ExpectGolden("fog");
+    Rgb right = Unpack565(Pixel(63, 30));
+    EXPECT_NEAR(right.r, 0x80, 8);
+    EXPECT_NEAR(right.g, 0x90, 8);
+    EXPECT_NEAR(right.b, 0xA0, 8);
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, ChromaKey)
+{
+    // A texture with black squares in it, keyed black, over a yellow quad.
+    Quad(0, 0, 64, 64, 200, 200, 0);
+    RasterTexture *tex = RasterTextureCreate(RASTER_TEX_XRGB8888, 16, 16);
+    std::vector<uint32_t> px(256);
+    for (int i = 0; i < 256; ++i)
+        px[i] = (((i & 15) >> 2) + (i >> 6)) & 1 ? 0x000000u : 0x3060F0u;
+    RasterTextureUpload(tex, px.data(), 64);
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    RasterSetChromaKey(ctx, true, 0x000000);
+    RasterVertex v[4] = {VT(8, 8, 0, 0), VT(56, 8, 1, 0), VT(56, 56, 1, 1), VT(8, 56, 0, 1)};
+    RasterDrawFan(ctx, v, 4);
+    ExpectGolden("chroma_key");
+    EXPECT_EQ(Pixel(10, 10), Pack565(0x30, 0x60, 0xF0));
+    EXPECT_EQ(Pixel(22, 10), Pack565(200, 200, 0));  // a keyed texel leaves the quad below
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, DepthIntersection)
+{
+    // Two triangles that pierce each other, on the float buffer (left) and the 16-bit one.
+    Make(128, 64);
+    for (int side = 0; side < 2; ++side) {
+        float ox = side * 64.0f;
+        RasterSetClip(ctx, (int)ox, 0, (int)ox + 64, 64);
+        RasterSetDepthBuffer(ctx, side ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthFunc(ctx, side ? RASTER_CMP_GEQUAL : RASTER_CMP_LESS);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, side ? 0.0f : 1.0f);
+        float nearZ = side ? 60000.0f : 0.1f, farZ = side ? 5000.0f : 0.9f;
+        RasterVertex a = V(ox + 4, 4, 255, 60, 60), b = V(ox + 60, 20, 255, 60, 60), c = V(ox + 10, 60, 255, 60, 60);
+        a.z = nearZ;
+        b.z = farZ;
+        c.z = nearZ;
+        RasterDrawTriangle(ctx, &a, &b, &c);
+        RasterVertex d = V(ox + 60, 4, 60, 60, 255), e = V(ox + 56, 60, 60, 60, 255), f = V(ox + 2, 30, 60, 60, 255);
+        d.z = nearZ;
+        e.z = nearZ;
+        f.z = farZ;
+        RasterDrawTriangle(ctx, &d, &e, &f);
+    }
+    ExpectGolden("depth_intersection");
+}
+
+TEST_P(RasterTest, DepthComparesAndMasks)
+{
+    struct Case {
+        RasterDepthBufferKind buf;
+        RasterDepthSource src;
+        RasterCompare func;
+        float first, second;  // z (or 1 / oow for the W source) of the two quads
+        bool writeFirst;
+        float bias;
+        bool secondShows;
+    };
+    const Case cases[] = {
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.4f, true, 0, true},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.5f, true, 0, false},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LEQUAL, 0.5f, 0.5f, true, 0, true},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LEQUAL, 0.5f, 0.6f, true, 0, false},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 0.5f, 0.6f, true, 0, true},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 0.5f, 0.4f, true, 0, false},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_ALWAYS, 0.1f, 0.9f, true, 0, true},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.6f, false, 0, true},  // mask
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.55f, true, -0.1f, true},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 30000, true, 0, true},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 29990, true, 0, false},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 29990, true, 20, true},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_LESS, 30000, 29999, true, 0, true},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_LESS, 30000, 70000, true, 0, false},  // clamped
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 90.0f, true, 0, true},
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 110.0f, true, 0, false},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 99.0f, true, 0, true},
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 101.0f, true, 0, false},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(i++);
+        Fill(0);
+        RasterSetDepthBuffer(ctx, c.buf);
+        RasterSetDepthSource(ctx, c.src);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthBias(ctx, 0);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, c.buf == RASTER_DEPTHBUF_U16 ? (c.func == RASTER_CMP_GEQUAL ? 0.0f : 65535.0f) : 1e30f);
+        RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
+        RasterSetDepthWrite(ctx, c.writeFirst);
+        auto quad = [&](float d, float r, float g, float b) {
+            RasterVertex v[4] = {V(8, 8, r, g, b), V(56, 8, r, g, b), V(56, 56, r, g, b), V(8, 56, r, g, b)};
+            for (RasterVertex &p : v) {
+                p.z = d;
+                p.oow = 1.0f / d;
+            }
+            RasterDrawFan(ctx, v, 4);
+        };
+        quad(c.first, 255, 0, 0);
+        RasterSetDepthWrite(ctx, true);
+        RasterSetDepthFunc(ctx, c.func);
+        RasterSetDepthBias(ctx, c.bias);
+        quad(c.second, 0, 0, 255);
+        EXPECT_EQ(Pixel(32, 32), c.secondShows ? Pack565(0, 0, 255) : Pack565(255, 0, 0));
+    }
+    RasterSetDepthSource(ctx, RASTER_DEPTH_Z);
+    RasterSetDepthBias(ctx, 0);
+
+    // Colour writes off still write depth.
+    Fill(0);
+    RasterSetDepthBuffer(ctx, RASTER_DEPTHBUF_FLOAT);
+    RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 1.0f);
+    RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+    RasterSetColourWrite(ctx, false);
+    Quad(8, 8, 56, 56, 255, 0, 0, 255, 0.3f);
+    EXPECT_EQ(Pixel(32, 32), 0);
+    RasterSetColourWrite(ctx, true);
+    Quad(8, 8, 56, 56, 0, 0, 255, 255, 0.5f);
+    EXPECT_EQ(Pixel(32, 32), 0);
+    int pitch = 0;
+    float *zb = RasterDepthFloatBuffer(ctx, &pitch);
+    EXPECT_FLOAT_EQ(zb[32 * (pitch / 4) + 32], 0.3f);
+
+    // With the test off nothing is tested or written.
+    RasterSetDepthTest(ctx, false);
+    Quad(8, 8, 56, 56, 0, 255, 0, 255, 0.9f);
+    EXPECT_EQ(Pixel(32, 32), Pack565(0, 255, 0));
+    EXPECT_FLOAT_EQ(zb[32 * (pitch / 4) + 32], 0.3f);
+}
+
+TEST_P(RasterTest, WEncodingIsMonotonic)
+{
+    EXPECT_EQ(RasterEncodeW16(0.5f), 0);
+    uint16_t last = 0;
+    for (float w = 1.0f; w < 70000.0f; w *= 1.01f) {
+        uint16_t e = RasterEncodeW16(w);
+        EXPECT_GE(e, last);
+        last = e;
+    }
+    EXPECT_EQ(last, 0xFFFF);
+}
+
+TEST_P(RasterTest, CullingByWinding)
+{
+    // On the screen (y down) a, b, c runs clockwise.
+    RasterVertex a = V(10, 10), b = V(50, 10), c = V(30, 50);
+    struct Case {
+        RasterCull cull;
+        bool clockwise;
+        bool drawn;
+    };
+    const Case cases[] = {{RASTER_CULL_NONE, true, true},  {RASTER_CULL_NONE, false, true},
+                          {RASTER_CULL_CW, true, false},   {RASTER_CULL_CW, false, true},
+                          {RASTER_CULL_CCW, true, true},   {RASTER_CULL_CCW, false, false}};
+    for (const Case &k : cases) {
+        Fill(0);
+        RasterSetCull(ctx, k.cull);
+        if (k.clockwise)
+            RasterDrawTriangle(ctx, &a, &b, &c);
+        else
+            RasterDrawTriangle(ctx, &a, &c, &b);
+        EXPECT_EQ(Pixel(30, 20) != 0, k.drawn) << "cull " << k.cull << " clockwise " << k.clockwise;
+    }
+}
+
+TEST_P(RasterTest, SharedEdgesDrawnOnce)
+{
+    // A jittered mesh over the whole buffer (with some vertices on pixel centres and edges
+    // through them), drawn white at half alpha over black: a pixel covered once reads 128,
+    // twice more; a gap stays 0.
+    const int n = 9;
+    RasterVertex grid[n + 1][n + 1];
+    uint32_t s = 7;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            s = s * 1103515245u + 12345u;
+            float jx = (float)((s >> 16) % 100) / 100.0f - 0.5f, jy = (float)((s >> 8) % 100) / 100.0f - 0.5f;
+            float x = i * 64.0f / n, y = j * 64.0f / n;
+            if (i > 0 && i < n)
+                x += ((i + j) % 3 == 0) ? 0.5f - fmodf(x, 1.0f) : jx * 2;  // on a centre
+            if (j > 0 && j < n)
+                y += ((i * j) % 4 == 0) ? 0.5f - fmodf(y, 1.0f) : jy * 2;
+            grid[j][i] = V(x, y, 255, 255, 255, 128);
+        }
+    Fill(0);
+    RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if ((i + j) & 1) {  // a fan of four and two triangles, alternately
+                RasterVertex q[4] = {grid[j][i], grid[j][i + 1], grid[j + 1][i + 1], grid[j + 1][i]};
+                RasterDrawFan(ctx, q, 4);
+            } else {
+                RasterDrawTriangle(ctx, &grid[j][i], &grid[j][i + 1], &grid[j + 1][i]);
+                RasterDrawTriangle(ctx, &grid[j][i + 1], &grid[j + 1][i + 1], &grid[j + 1][i]);
+            }
+        }
+    int once = 0, other = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            (Unpack565(Pixel(x, y)).g == Unpack565(Pack565(128, 128, 128)).g ? once : other)++;
+    EXPECT_EQ(once, 64 * 64);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_P(RasterTest, TopLeftRuleOnPixelCentres)
+{
+    // A square with corners on pixel centres covers its top and left rows only.
+    Fill(0);
+    Quad(2.5f, 2.5f, 6.5f, 6.5f, 255, 255, 255);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(Pixel(x, y) != 0, x >= 2 && x < 6 && y >= 2 && y < 6) << x << "," << y;
+}
+
+TEST_P(RasterTest, NothingOutsideTheClipRectangle)
+{
+    // A 64 x 64 context drawn at 40 x 30 with a clip of (5, 4) .. (35, 26): every buffer
+    // holds a marker outside it, which no primitive may change.
+    ASSERT_TRUE(RasterResize(ctx, 40, 30));
+    int pitch = 0, pitch16 = 0, pitchF = 0;
+    uint16_t *col = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    uint16_t *front = RasterColourBuffer(ctx, RASTER_BUFFER_FRONT, nullptr);
+    uint16_t *z16 = RasterDepth16Buffer(ctx, &pitch16);
+    float *zf = RasterDepthFloatBuffer(ctx, &pitchF);
+    const int rows = 64, p2 = pitch / 2;
+    for (int i = 0; i < rows * p2; ++i) {
+        col[i] = 0xBEEF;
+        front[i] = 0xBEEF;
+        z16[i] = 0x1234;
+        zf[i] = 7.0f;
+    }
+    RasterSetClip(ctx, 5, 4, 35, 26);
+    const float big = 1e9f, nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
+    RasterTexture *tex = Checker();
+    for (int pass = 0; pass < 4; ++pass) {
+        RasterSetDepthBuffer(ctx, pass & 1 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
+        RasterSetTexture(ctx, pass >= 2 ? tex : nullptr);
+        RasterSetColourCombine(ctx, pass >= 2 ? RASTER_COMBINE_MODULATE : RASTER_COMBINE_DIFFUSE);
+        RasterSetFilter(ctx, RASTER_FILTER_BILINEAR);
+        RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+        RasterSetFog(ctx, true);
+        const float tris[][6] = {
+            {-100, -100, 500, -50, 20, 400},   {10, 10, 60, 12, 30, 50},        {-big, -big, big, 0, 0, big},
+            {big, big, -big, big, big, -big},  {-1e30f, 5, 1e30f, 6, 20, 1e30f}, {1e6f, 1e6f, 1e6f + 3, 1e6f, 1e6f, 1e6f + 5},
+            {nan, 10, 20, 20, 10, 20},         {10, inf, 20, 20, 10, 20},       {0, 0, 40, 0, 0, 30},
+            {39.9f, 29.9f, 0.1f, 29.9f, 39.9f, 0.1f},
+        };
+        for (const auto &t : tris) {
+            RasterVertex a = VT(t[0], t[1], 0, 0, 1), b = VT(t[2], t[3], 3e9f, 0, 1e-30f), c = VT(t[4], t[5], 0, -7e9f, 5);
+            a.z = -5;
+            b.z = 1e20f;
+            c.fog = 3;
+            a.a = 128;
+            RasterDrawTriangle(ctx, &a, &b, &c);
+            RasterDrawTriangle(ctx, &c, &b, &a);
+            RasterDrawLine(ctx, &a, &b);
+            RasterDrawLine(ctx, &b, &c);
+            RasterDrawPoint(ctx, &a);
+            RasterDrawPoint(ctx, &c);
+        }
+        RasterVertex strip[4] = {V(-50, 15), V(100, 16), V(20, -90), V(20, 300)};
+        RasterDrawLineStrip(ctx, strip, 4);
+        RasterDrawFan(ctx, strip, 4);
+    }
+    RasterClear(ctx, RASTER_CLEAR_COLOUR | RASTER_CLEAR_DEPTH, 0x1111, 0.25f);
+    int outside = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < p2; ++x) {
+            bool in = x >= 5 && x < 35 && y >= 4 && y < 26;
+            if (in)
+                continue;
+            size_t i = (size_t)y * p2 + x;
+            if (col[i] != 0xBEEF || front[i] != 0xBEEF || z16[i] != 0x1234 || zf[i] != 7.0f)
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(col[10 * p2 + 10], 0x1111);  // the clear reached the inside
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, HugeTriangleFillsTheClipRectangle)
+{
+    Fill(0);
+    RasterSetClip(ctx, 3, 5, 60, 61);
+    RasterVertex a = V(-1e7f, -1e7f), b = V(1e7f, -1e7f), c = V(0, 1e7f);
+    RasterDrawTriangle(ctx, &a, &b, &c);
+    int filled = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            filled += Pixel(x, y) != 0;
+    EXPECT_EQ(filled, 57 * 56);
+}
+
+TEST_P(RasterTest, LinesAndPoints)
+{
+    Fill(0);
+    RasterVertex a = V(0.5f, 0.5f), b = V(10.5f, 0.5f);
+    RasterDrawLine(ctx, &a, &b);  // pixels 0 .. 9 of row 0, not the last
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(Pixel(x, 0) != 0, x < 10) << x;
+    RasterVertex p = V(3.7f, 4.2f, 255, 0, 0);
+    RasterDrawPoint(ctx, &p);
+    EXPECT_EQ(Pixel(3, 4), Pack565(255, 0, 0));
+    EXPECT_EQ(Pixel(4, 4), 0);
+
+    Fill(Pack565(16, 16, 48));
+    for (int i = 0; i < 16; ++i) {
+        float ang = (float)i * 3.14159265f / 8.0f;
+        RasterVertex c = V(32, 32, 255, 255, 0), e = V(32 + 30 * cosf(ang), 32 + 30 * sinf(ang), 0, 255, 255);
+        RasterDrawLine(ctx, &c, &e);
+    }
+    RasterVertex strip[4] = {V(2, 60, 255, 0, 0), V(20, 50, 0, 255, 0), V(40, 62, 0, 0, 255), V(62, 40)};
+    RasterDrawLineStrip(ctx, strip, 4);
+    for (int i = 0; i < 8; ++i) {
+        RasterVertex q = V(4.0f + i * 2, 4.5f, 255, 255, 255);
+        RasterDrawPoint(ctx, &q);
+    }
+    ExpectGolden("lines_points");
+}
+
+TEST_P(RasterTest, TextureFormatsAndPalettes)
+{
+    RasterPalette *pal = RasterPaletteCreate();
+    uint32_t entries[256] = {};
+    entries[7] = 0xFF4080C0u;
+    RasterPaletteSet(pal, entries);
+    struct Case {
+        RasterTexFormat fmt;
+        uint32_t texel;     // the raw texel, little-endian in its bytes
+        uint32_t expected;  // 0xAARRGGBB after expansion
+    };
+    const Case cases[] = {
+        {RASTER_TEX_A8, 0x80, 0x80FFFFFFu},
+        {RASTER_TEX_L8, 0x40, 0xFF404040u},
+        {RASTER_TEX_P8, 7, 0xFF4080C0u},
+        {RASTER_TEX_RGB555, 0x7C00, 0xFFFF0000u},
+        {RASTER_TEX_RGB565, 0x07E0, 0xFF00FF00u},
+        {RASTER_TEX_ARGB1555, 0x001F, 0x000000FFu},
+        {RASTER_TEX_ARGB1555, 0x801F, 0xFF0000FFu},
+        {RASTER_TEX_ARGB4444, 0x8F40, 0x88FF4400u},
+        {RASTER_TEX_XRGB8888, 0x00123456u, 0xFF123456u},
+        {RASTER_TEX_ARGB8888, 0x40123456u, 0x40123456u},
+    };
+    RasterSetTexture(ctx, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fmt);
+        RasterTexture *tex = RasterTextureCreate(c.fmt, 4, 4);
+        ASSERT_NE(tex, nullptr);
+        if (c.fmt == RASTER_TEX_P8)
+            RasterTextureSetPalette(tex, pal);
+        int pitch = 0;
+        uint8_t *px = (uint8_t *)RasterTextureLock(tex, &pitch);
+        int bytes = RasterTexFormatBytes(c.fmt);
+        EXPECT_EQ(pitch, 4 * bytes);
+        for (int i = 0; i < 16; ++i)
+            for (int k = 0; k < bytes; ++k)
+                px[i * bytes + k] = (uint8_t)(c.texel >> (8 * k));
+        RasterTextureUnlock(tex);
+        // Colour and alpha from the texture, blended over black: colour x alpha.
+        Fill(0);
+        RasterSetTexture(ctx, tex);
+        RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+        RasterSetAlphaCombine(ctx, RASTER_COMBINE_TEXTURE);
+        RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+        RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+        RasterDrawFan(ctx, v, 4);
+        uint32_t a = c.expected >> 24;
+        int er = (int)(((c.expected >> 16) & 0xFF) * a / 255), eg = (int)(((c.expected >> 8) & 0xFF) * a / 255),
+            eb = (int)((c.expected & 0xFF) * a / 255);
+        Rgb got = Unpack565(Pixel(4, 4));
+        EXPECT_NEAR(got.r, er, 9);
+        EXPECT_NEAR(got.g, eg, 5);
+        EXPECT_NEAR(got.b, eb, 9);
+        RasterSetTexture(ctx, nullptr);
+        RasterTextureDestroy(tex);
+    }
+    EXPECT_EQ(RasterTextureCreate(RASTER_TEX_RGB565, 3, 4), nullptr);
+    EXPECT_EQ(RasterTextureCreate(RASTER_TEX_RGB565, 4096, 4), nullptr);
+    EXPECT_EQ(RasterTextureCreate(RASTER_TEX_FORMAT_COUNT, 4, 4), nullptr);
+
+    // A palette change shows in the texture from the next draw on.
+    RasterTexture *tex = RasterTextureCreate(RASTER_TEX_P8, 4, 4);
+    uint8_t idx[16];
+    memset(idx, 7, sizeof(idx));
+    RasterTextureUpload(tex, idx, 4);
+    RasterTextureSetPalette(tex, pal);
+    RasterPaletteDestroy(pal);  // the texture keeps it alive
+    RasterSetTexture(ctx, tex);
+    RasterSetBlend(ctx, RASTER_BLEND_OFF);
+    RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+    RasterDrawFan(ctx, v, 4);
+    EXPECT_EQ(Pixel(4, 4), Pack565(0x40, 0x80, 0xC0));
+    entries[7] = 0xFFFF0000u;
+    // The palette is still reachable through the texture only; change it through a new one.
+    RasterPalette *pal2 = RasterPaletteCreate();
+    RasterPaletteSet(pal2, entries);
+    RasterTextureSetPalette(tex, pal2);
+    RasterDrawFan(ctx, v, 4);
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    entries[7] = 0xFF00FF00u;
+    RasterPaletteSet(pal2, entries);
+    RasterDrawFan(ctx, v, 4);
+    EXPECT_EQ(Pixel(4, 4), Pack565(0, 255, 0));
+    RasterTextureDestroy(tex);  // also leaves the context without a texture
+    RasterDrawFan(ctx, v, 4);
+    RasterPaletteDestroy(pal2);
+}
+
+TEST_P(RasterTest, ColourAndAlphaCombines)
+{
+    RasterTexture *tex = RasterTextureCreate(RASTER_TEX_ARGB8888, 1, 1);
+    uint32_t texel = 0x80FF8000u;  // alpha 128, orange
+    RasterTextureUpload(tex, &texel, 4);
+    RasterSetTexture(ctx, tex);
+    RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+    struct Case {
+        RasterCombine colour, alpha;
+        int r, g, b;  // over black, vertex colour (0, 128, 255) alpha 255
+    };
+    const Case cases[] = {
+        {RASTER_COMBINE_DIFFUSE, RASTER_COMBINE_DIFFUSE, 0, 128, 255},
+        {RASTER_COMBINE_TEXTURE, RASTER_COMBINE_DIFFUSE, 255, 128, 0},
+        {RASTER_COMBINE_MODULATE, RASTER_COMBINE_DIFFUSE, 0, 64, 0},
+        {RASTER_COMBINE_TEXTURE, RASTER_COMBINE_TEXTURE, 128, 64, 0},
+        {RASTER_COMBINE_DIFFUSE, RASTER_COMBINE_MODULATE, 0, 64, 128},
+    };
+    for (const Case &c : cases) {
+        Fill(0);
+        RasterSetColourCombine(ctx, c.colour);
+        RasterSetAlphaCombine(ctx, c.alpha);
+        RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+        for (RasterVertex &p : v) {
+            p.r = 0;
+            p.g = 128;
+            p.b = 255;
+        }
+        RasterDrawFan(ctx, v, 4);
+        Rgb got = Unpack565(Pixel(4, 4));
+        EXPECT_NEAR(got.r, c.r, 9) << c.colour << "/" << c.alpha;
+        EXPECT_NEAR(got.g, c.g, 5) << c.colour << "/" << c.alpha;
+        EXPECT_NEAR(got.b, c.b, 9) << c.colour << "/" << c.alpha;
+    }
+    RasterTextureDestroy(tex);
+}
+
+TEST_P(RasterTest, BuffersKeepTheirAddresses)
+{
+    int pitch = 0, pitch2 = 0;
+    uint16_t *before = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    EXPECT_TRUE(RasterResize(ctx, 32, 16));
+    EXPECT_FALSE(RasterResize(ctx, 65, 16));
+    EXPECT_EQ(RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch2), before);
+    EXPECT_EQ(pitch, pitch2);
+    EXPECT_EQ(RasterWidth(ctx), 32);
+    Fill(0x1234);
+    RasterCopyBackToFront(ctx);
+    EXPECT_EQ(RasterColourBuffer(ctx, RASTER_BUFFER_FRONT, nullptr)[5], 0x1234);
+    EXPECT_EQ(RasterCreate(0, 10), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Simd" : "Portable"; });
+
+TEST(Presenter, CapturesEveryNthFrameAsTga)
+{
+    std::string dir = TestTempDir("capture");
+    setenv("ZR4_CAPTURE", dir.c_str(), 1);
+    setenv("ZR4_CAPTURE_EVERY", "2", 1);
+    PresenterCaptureReload();
+    std::vector<uint16_t> px(6 * 4, 0);
+    px[0] = 0xF800;         // top left red
+    px[3 * 6 + 5] = 0x001F;  // bottom right blue
+    for (int i = 0; i < 5; ++i)
+        PresenterShowFrame(nullptr, px.data(), 5, 4, 12);  // headless: nothing shown
+    unsetenv("ZR4_CAPTURE");
+    unsetenv("ZR4_CAPTURE_EVERY");
+    PresenterCaptureReload();
+    EXPECT_FALSE(TestFileExists(dir + "/frame00001.tga"));
+    EXPECT_FALSE(TestFileExists(dir + "/frame00003.tga"));
+    EXPECT_FALSE(TestFileExists(dir + "/frame00005.tga"));
+    std::string tga = TestReadFile(dir + "/frame00004.tga");
+    ASSERT_EQ(tga.size(), 18u + 5 * 4 * 3);
+    EXPECT_TRUE(TestFileExists(dir + "/frame00002.tga"));
+    const uint8_t *b = (const uint8_t *)tga.data();
+    EXPECT_EQ(b[2], 2);
+    EXPECT_EQ(b[12], 5);
+    EXPECT_EQ(b[14], 4);
+    EXPECT_EQ(b[16], 24);
+    EXPECT_EQ(b[17], 0);
+    // Rows bottom to top, blue green red: the top-left red pixel opens the last row.
+    const uint8_t *top = b + 18 + 3 * 5 * 3;
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[2], 255);
+    // The bottom row holds only the first five pixels of row 3 (the pitch skips the sixth).
+    const uint8_t *bottom = b + 18;
+    EXPECT_EQ(bottom[4 * 3 + 0], 0);
+}
+
+}  // namespace

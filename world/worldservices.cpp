@@ -1,0 +1,92 @@
+// World services not built yet: every loader succeeds with nothing loaded, every free finds
+// nothing to free, and the loader thread is never created.
+#include "core/base/worldpos.h"
+#include "world/world.h"
+
+int32_t BlackFrames = 0;
+int32_t LoaderOverflowCounts[6];
+int32_t SceneryStreamingOn[2];
+
+int AllocGeoMemory(void) { return 0; }
+int AllocMeshMemory(void) { return 0; }
+int LoadLibTables(void) { return 0; }
+int AllocMobjTable(void) { return 0; }
+int AllocScratchBuffer36K(void) { return 0; }
+int LoadTerrainTexRemap(void) { return 0; }
+int ReadBuildingTextures(void) { return 0; }
+int LoadWorldDataFiles(void) { return 0; }
+int BuildWorldTextureLibs(void) { return 0; }
+int AllocDecompressionBuffer(void) { return 0; }
+int AllocSuppObjects(void) { return 0; }
+int InitAirfieldPatchTables(void) { return 0; }
+
+void FreeMeshMemory(void) {}
+void FreeGeoMemory(void) {}
+void FreeDecompressionBuffer(void) {}
+void DeAllocGenTextureLibs(void) {}
+void FreeAllTexturesObjLists(void) {}
+void DeAllocReadFiles(void) {}
+void DeAllocObjects(ModelRefEntry *) {}
+void FreeScratchBuffer36K(void) {}
+void FreeMobjTable(void) {}
+void DeAllocLibTables(void) {}
+void FreeRegionMemory(void) {}
+void DeAllocSuppObjects(void) {}
+
+int FreeTexturesObjLists(int32_t, void *list) { return list ? 0 : 1; }
+
+int BuildTextureAllocMem(const char *, const char *, ImageLib **libraryOut, int32_t *, int32_t)
+{
+    if (libraryOut)
+        *libraryOut = nullptr;
+    return 1;
+}
+
+int CreateTextureObjList(int32_t, int32_t, ImageLib *, void **listOut, void *)
+{
+    if (listOut)
+        *listOut = nullptr;
+    return 1;
+}
+
+int LoadGeoTexImage(const char *, void *, int32_t, int32_t, int32_t, int32_t, int32_t, void *,
+                    int32_t, int32_t)
+{
+    return 1;
+}
+int FetchGeoTexture(void *, void *, int32_t, int32_t, void *, int32_t, int32_t, int32_t) { return 0; }
+int RequestGeoTexture(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      int32_t, int32_t)
+{
+    return 0;
+}
+int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
+int GlbEarthTexLoad(const char *) { return 0; }
+void GlbTexListInit(void) {}
+
+void InitTerrainGrid(void)
+{
+    // 5,760 columns of 1/16 degree over 360 degrees, 2,880 rows over 180, 2^22 units a cell.
+    UnitsPerDegreeEW = (int32_t)(5760LL * 4194304 / 360);
+    UnitsPerDegreeNS = (int32_t)(2880LL * 4194304 / 180);
+}
+
+int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, int32_t, int32_t)
+{
+    if (outBuffer)
+        *outBuffer = nullptr;
+    return 0;
+}
+
+int SaveEditEnv(void) { return 0; }
+int SaveMissionOverride(void) { return 1; }
+int WriteBuildingTextures(void) { return 0; }
+int SaveSceneryObjects(void) { return 0; }
+int SaveResFile(void) { return 0; }
+
+TcpControl *TcpCreate(int32_t) { return nullptr; }
+void TcpStartThread(TcpControl *) {}
+void TcpFlush(TcpControl *) {}
+void TcpStopThread(TcpControl *) {}
+void TcpDestroy(TcpControl *) {}
+void UpdateSceneryStreaming(void) {}
