@@ -3,3 +3,4 @@
 
 void SoundsStopLoops(void) {}
 void MusicStop(void) {}
+void MusicResume(void) {}

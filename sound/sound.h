@@ -4,3 +4,5 @@
 // Stops the engine and rumble loops, the gun and fire sounds and the eight tone channels.
 void SoundsStopLoops(void);
 void MusicStop(void);
+// Resumes the music after a pause.
+void MusicResume(void);

@@ -5,3 +5,4 @@
 int SimRunFrame(void) { return SimExitCode < 0 ? 1 : 0; }
 
 uint8_t ViewPanelMode = 0;
+uint8_t ScreenRefreshCount = 0;

@@ -8,3 +8,6 @@ int SimRunFrame(void);
 
 // The panel mode (0..2) of the view window: how the text panel shares the screen.
 extern uint8_t ViewPanelMode;
+
+// Frames of full redraw still requested (the flow and the keyboard frame set 3).
+extern uint8_t ScreenRefreshCount;

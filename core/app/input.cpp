@@ -27,7 +27,37 @@ int EventManagerShutdown(void)
     return 0;
 }
 
-void EventQueueFlush(void) { PlEventQueueReset(); }
+// Releases of keys, mouse buttons, joystick buttons and the hat's return to the centre.
+static bool EventIsRelease(const PlEvent &ev)
+{
+    switch (ev.type) {
+    case PL_EV_KEYUP:
+    case PL_EV_LBTNUP:
+    case PL_EV_RBTNUP:
+    case PL_EV_CBTNUP:
+    case PL_EV_JOYBTNUP: return true;
+    case PL_EV_JOYPOV1: return ev.data1 != 0 && ev.data1 != 9000 && ev.data1 != 18000 && ev.data1 != 27000;
+    default: return false;
+    }
+}
+
+// Drops the pending input but keeps the releases in their order.
+void EventQueueFlush(void)
+{
+    PlEvent keep[PL_EVENT_RING_SIZE];
+    int kept = 0;
+    PlEventRing &r = g_plEventRing;
+    for (int i = 0, at = r.readIndex; i < r.count && i < PL_EVENT_RING_SIZE; i++) {
+        if (at < 0 || at >= PL_EVENT_RING_SIZE)
+            at = 0;
+        if (EventIsRelease(r.slot[at]))
+            keep[kept++] = r.slot[at];
+        at = at + 1 >= PL_EVENT_RING_SIZE ? 0 : at + 1;
+    }
+    PlEventQueueReset();
+    for (int i = 0; i < kept; i++)
+        PlEventPut(keep[i].type, keep[i].data1, keep[i].data2);
+}
 
 int EventPoll(uint8_t *keyOut, uint8_t *stateOut)
 {
@@ -38,8 +68,9 @@ int EventPoll(uint8_t *keyOut, uint8_t *stateOut)
     PlEvent ev = {};
     if (PlEventGet(&ev) != 0)
         return 1;
-    // Input that arrives while the clock recovers from a stall is dropped, not delayed.
-    if (SimClock.stallCountdown != 0)
+    // Input that arrives while the clock recovers from a stall is dropped, not delayed;
+    // releases still count, so no key, button or gun stays held.
+    if (SimClock.stallCountdown != 0 && !EventIsRelease(ev))
         return 1;
     switch (ev.type) {
     case PL_EV_KEYDOWN:

@@ -27,7 +27,7 @@ extern uint8_t EventManagerStarted;
 int EventManagerStart(int mouseParam);
 // Logs "Shutting down Event Manager" and stops the platform input.
 int EventManagerShutdown(void);
-// Empties the platform event ring.
+// Empties the platform event ring; key and button releases stay, so nothing is left held.
 void EventQueueFlush(void);
 // Takes one event off the ring into InputEventState: 0 when it was a key (code and state
 // written through the pointers), 1 otherwise.

@@ -8,3 +8,6 @@ uint8_t FlightActive;
 uint8_t ToolMode;
 int8_t SimPaused;
 uint8_t DisplayHold;
+uint8_t WorldBehindScreens;
+uint8_t LocalPlay;
+uint8_t InFlightMenuActive;

@@ -36,3 +36,10 @@ extern uint8_t ToolMode;
 extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
+
+// Computed by the frame step every frame: WorldBehindScreens is 1 when a network game is
+// active or a hardware driver is current; LocalPlay 1 only for a hardware driver without a
+// network game. InFlightMenuActive is non-zero while the in-flight menu is up.
+extern uint8_t WorldBehindScreens;
+extern uint8_t LocalPlay;
+extern uint8_t InFlightMenuActive;

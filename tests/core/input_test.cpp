@@ -120,17 +120,35 @@ TEST_F(InputFixture, JoystickButtonsAndHatBecomeTheButtonByte)
     EXPECT_EQ(InputEventState.joyButton, 1);
 }
 
-TEST_F(InputFixture, EventsDuringTheStallRecoveryAreLost)
+TEST_F(InputFixture, PressesDuringTheStallRecoveryAreLostReleasesAreNot)
 {
     SimClock.stallCountdown = 3;
     uint8_t key = 0;
     EXPECT_EQ(Poll(PL_EV_KEYDOWN, 0x1E, 0, &key, nullptr), 1);
     EXPECT_EQ(key, 0);
+    EXPECT_EQ(Poll(PL_EV_KEYUP, 0x39, 0, &key, nullptr), 0);  // the held key is let go
+    EXPECT_EQ(key, 0xB9);
+    InputEventState.joyButton = 1;
+    Poll(PL_EV_JOYBTNUP, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(InputEventState.joyButton, 0);
+    Poll(PL_EV_JOYBTNDOWN, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(InputEventState.joyButton, 0);
     SimClock.stallCountdown = 0;
     EXPECT_EQ(EventPoll(&key, nullptr), 1);  // not delayed: gone
+
+    // The flush of the recovery frames keeps the releases, in order.
     PlEventPut(PL_EV_KEYDOWN, 0x1E, 0);
+    PlEventPut(PL_EV_KEYUP, 0x11, 0);
+    PlEventPut(PL_EV_MOUSETICK, 1, 1);
+    PlEventPut(PL_EV_JOYBTNUP, 2, 0);
     EventQueueFlush();
+    EXPECT_EQ(EventPoll(&key, nullptr), 0);
+    EXPECT_EQ(key, 0x91);
+    InputEventState.joyButton = 3;
     EXPECT_EQ(EventPoll(&key, nullptr), 1);
+    EXPECT_EQ(InputEventState.joyButton, 0);
+    PlEvent e;
+    EXPECT_EQ(PlEventGet(&e), -1);
 }
 
 TEST_F(InputFixture, AxisReadFollowsThrottleAxis)

@@ -1,0 +1,16 @@
+// In-flight menu. Not built yet beyond the selection state and the two feedback calls the
+// keyboard frame and the joystick page use.
+#pragma once
+#include <cstdint>
+
+struct MenuSelectionState {
+    int32_t actionIndex;  // negative = no pending action
+    int32_t itemIndex;
+    uint8_t pageByte;     // non-zero while a menu page is open
+};
+extern MenuSelectionState MenuSelection;
+
+// The menu sound at volume 0x7fff.
+void MenuSoundPlay(void);
+// The menu click and the input repeat timer.
+void MenuClickFeedback(void);
