@@ -1,6 +1,7 @@
 // Shared state of the DirectInput stand-in's files: the input hub every source (SDL, the
 // ZR4_INPUT script, the tests) feeds, and the joystick sources the devices read.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,7 @@ struct DiJoySource {
 
 struct DiHub {
     std::recursive_mutex mutex;
-    bool live = true;
+    std::atomic<bool> live{true};  // read by SDL's event watch without the lock
     bool sdlStarted = false;
     std::vector<std::unique_ptr<DiJoySource>> joysticks;
     std::vector<class DiDevice *> devices;  // every live device object

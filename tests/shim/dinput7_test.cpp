@@ -3,7 +3,7 @@
 // ZR4_INPUT script delivered by frame.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <cstdlib>
@@ -344,6 +344,69 @@ TEST_F(DiFixture, EffectsOnAForceFeedbackStickAndRefusalOnAPlainOne)
     EXPECT_EQ(DiTestJoystickCreateEffectCalls(plain), 1);
     j->Release();
     p->Release();
+}
+
+// The live path: SDL's keyboard and mouse events reach the devices as SDL queues them.
+TEST(DiLive, SdlEventsReachTheKeyboardAndMouse)
+{
+    unsetenv("ZR4_INPUT");
+    DiTestReset();
+    DiTestSetLiveDevices(true);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    void *out = nullptr;
+    ASSERT_EQ(DirectInputCreateEx(nullptr, 0x700, IID_IDirectInput7, &out, nullptr), DI_OK);
+    IDirectInput7 *di = (IDirectInput7 *)out;
+    ASSERT_EQ(di->CreateDeviceEx(GUID_SysKeyboard, IID_IDirectInputDevice7, &out, nullptr), DI_OK);
+    IDirectInputDevice7 *k = (IDirectInputDevice7 *)out;
+    k->SetDataFormat(&c_dfDIKeyboard);
+    DIPROPDWORD p = {{sizeof p, sizeof p.diph, 0, DIPH_DEVICE}, 8};
+    k->SetProperty(DIPROP_BUFFERSIZE, &p.diph);
+    k->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    k->Acquire();
+    ASSERT_EQ(di->CreateDeviceEx(GUID_SysMouse, IID_IDirectInputDevice7, &out, nullptr), DI_OK);
+    IDirectInputDevice7 *m = (IDirectInputDevice7 *)out;
+    m->SetDataFormat(&c_dfDIMouse);
+    m->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    m->Acquire();
+
+    SDL_Event ev = {};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.scancode = SDL_SCANCODE_UP;
+    SDL_PushEvent(&ev);
+    ev.key.repeat = 1;  // repeats are not keys
+    SDL_PushEvent(&ev);
+    ev.type = SDL_KEYUP;
+    ev.key.repeat = 0;
+    SDL_PushEvent(&ev);
+    SDL_Event mv = {};
+    mv.type = SDL_MOUSEMOTION;
+    mv.motion.xrel = 4;
+    mv.motion.yrel = -6;
+    SDL_PushEvent(&mv);
+    SDL_PushEvent(&mv);
+    SDL_Event wh = {};
+    wh.type = SDL_MOUSEWHEEL;
+    wh.wheel.y = 1;
+    SDL_PushEvent(&wh);
+
+    DIDEVICEOBJECTDATA items[8];
+    DWORD n = 8;
+    ASSERT_EQ(k->GetDeviceData(sizeof items[0], items, &n, 0), DI_OK);
+    ASSERT_EQ(n, 2u);
+    EXPECT_EQ(items[0].dwOfs, 0xC8u);
+    EXPECT_EQ(items[0].dwData, 0x80u);
+    EXPECT_EQ(items[1].dwData, 0u);
+    DIMOUSESTATE s;
+    ASSERT_EQ(m->GetDeviceState(sizeof s, &s), DI_OK);
+    EXPECT_EQ(s.lX, 8);
+    EXPECT_EQ(s.lY, -12);
+    EXPECT_EQ(s.lZ, 120);
+    k->Release();
+    m->Release();
+    di->Release();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    DiTestSetLiveDevices(false);
 }
 
 TEST_F(DiFixture, ScriptDeliversEventsOnTheFramesItNames)
