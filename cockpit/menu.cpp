@@ -1,7 +1,7 @@
 // In-flight menu. Not built yet: no action pending, no sound.
 #include "cockpit/menu.h"
 
-MenuSelectionState MenuSelection = {-1, 0, 0};
+MenuSelectionState MenuSelection = {-1, 0};
 
 void MenuSoundPlay(void) {}
 void MenuClickFeedback(void) {}

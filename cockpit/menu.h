@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// The open menu page is InFlightMenuPage (core/base/framestate.h): non-zero while one is open.
 struct MenuSelectionState {
     int32_t actionIndex;  // negative = no pending action
     int32_t itemIndex;
-    uint8_t pageByte;     // non-zero while a menu page is open
 };
 extern MenuSelectionState MenuSelection;
 

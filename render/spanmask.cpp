@@ -1,4 +1,5 @@
-// Span masks of the scene renderer. Not built beyond their storage: every row starts empty.
+// Span masks of the scene renderer: their storage, the reset of every row, and the reader
+// that follows a row's links into the overflow pool.
 #include "render/spanmask.h"
 
 #include <cstring>
@@ -18,6 +19,34 @@ void InitSpanTables(void) {
     std::memset(g_spanMasks.tables, 0, sizeof g_spanMasks.tables);
     for (auto &table : g_spanMasks.tables)
         for (auto &row : table) row[1] = SPAN_END;  // high byte of the first start word
+    g_spanMasks.poolNext = 0;
+}
+
+int SpanRowRead(const uint8_t *row, SpanRange *out, int max) {
+    const uint8_t *block = row;
+    int blockBytes = SPAN_MASK_ROW_BYTES, n = 0;
+    for (int hops = 0; block && hops <= SPAN_MASK_POOL_BLOCKS; ++hops) {
+        const uint8_t *next = nullptr;
+        for (int off = 0; off + 4 <= blockBytes; off += 4) {
+            uint16_t start, end;
+            std::memcpy(&start, block + off, 2);
+            uint8_t high = start >> 8;
+            if (high == SPAN_END) return n;
+            if (high == SPAN_LINK) {
+                if (off + 8 > blockBytes) return n;
+                uint32_t index;
+                std::memcpy(&index, block + off + 4, 4);
+                next = SpanMaskBlock(index);
+                break;
+            }
+            if (n >= max) return n;
+            std::memcpy(&end, block + off + 2, 2);
+            out[n++] = {start, end};
+        }
+        block = next;
+        blockBytes = SPAN_MASK_BLOCK_BYTES;
+    }
+    return n;
 }
 
 // The tables are read from the first frame on; zero bytes would mean a covered column 0.

@@ -22,6 +22,7 @@ struct SpanMasks {
                            // table C, bit 3 disc spans into C, bit 6 table D
     uint8_t maskSelect;    // bit 0: single masked pixels use table B
     uint8_t unmaskedDisc;  // spans and disc rows ignore the masks
+    uint32_t poolNext;     // first pool block not yet taken
 };
 extern SpanMasks g_spanMasks;
 
@@ -29,5 +30,14 @@ extern SpanMasks g_spanMasks;
 const uint8_t *SpanMaskRow(int table, int y);
 // A pool block by index, or null for a bad index.
 const uint8_t *SpanMaskBlock(uint32_t index);
-// Empties every row of the four tables.
+// Empties every row of the four tables and gives every pool block back.
 void InitSpanTables(void);
+
+// One covered range of a row, both ends inclusive.
+struct SpanRange {
+    uint16_t start, end;
+};
+enum : int { SPAN_ROW_MAX_RANGES = 2048 };
+// Reads a row's list (following its links) into `out`; returns the number of ranges, at most
+// `max`. A link to a bad block, or a chain longer than the pool, ends the list.
+int SpanRowRead(const uint8_t *row, SpanRange *out, int max);

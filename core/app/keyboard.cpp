@@ -179,7 +179,7 @@ int JoyButtonStep(void)
     if (b != k.prevJoyButton) {
         uint8_t p = k.prevJoyButton;
         k.prevJoyButton = b;
-        if (!(InFlightMenuActive && MenuSelection.pageByte)) {
+        if (!(InFlightMenuActive && InFlightMenuPage != 0)) {
             const JoyBinding *old = BindingOf(p);
             if (old && old->release)
                 JoyQueuePut(old->release);

@@ -36,10 +36,17 @@ extern uint8_t ToolMode;
 extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
+// Hours of the time of day (0 .. 23), split from the clock once per frame.
+extern uint16_t ClockHours;
 
-// Computed by the frame step every frame: WorldBehindScreens is 1 when a network game is
-// active or a hardware driver is current; LocalPlay 1 only for a hardware driver without a
-// network game. InFlightMenuActive is non-zero while the in-flight menu is up.
-extern uint8_t WorldBehindScreens;
-extern uint8_t LocalPlay;
+// Game-flow values of the in-flight menu: 1 while it is open; 1 while the world is drawn
+// behind the menu screens; the letter of the menu page shown.
 extern uint8_t InFlightMenuActive;
+extern uint8_t WorldBehindScreens;
+extern char InFlightMenuPage;
+// The clock's time of day in whole seconds and its fast-time byte (non-zero while fast time
+// runs); the clock writes them every frame.
+extern uint32_t TimeOfDaySeconds;
+extern uint8_t FastTimeActive;
+// 1 only for a hardware driver without a network game (computed by the frame step).
+extern uint8_t LocalPlay;

@@ -26,7 +26,7 @@ struct JoystickFixture : ::testing::Test {
         JoyControls = {};
         JoySmooth = {};
         JoyPresent = {};
-        MenuSelection = {-1, 0, 0};
+        MenuSelection = {-1, 0};
         for (SettingsAxis &a : g_settingsRecord.axes) {
             a.minimum = -1024;
             a.centre = 0;

@@ -39,9 +39,10 @@ struct KeyboardFixture : ::testing::Test {
         KeyModifierLatches = {};
         KeyShiftPressLatch = 0;
         InFlightMenuActive = 0;
+        InFlightMenuPage = 0;
         LocalPlay = 0;
         NetFlowFlags = {};
-        MenuSelection = {-1, 0, 0};
+        MenuSelection = {-1, 0};
         ScreenRefreshCount = 0;
         SimExitCode = 0;
         SimClock.stallCountdown = 0;
@@ -273,7 +274,7 @@ TEST_F(KeyboardFixture, CustomBindingsQueueReleaseThenPress)
 
     // An open menu page takes no joystick codes.
     InFlightMenuActive = 1;
-    MenuSelection.pageByte = 1;
+    InFlightMenuPage = 'G';
     EXPECT_EQ(Frame(PL_EV_JOYBTNDOWN, 0), 0xff);
     Frame(PL_EV_JOYBTNUP, 0);
 }

@@ -1,0 +1,88 @@
+// Polygon pipeline state of the integer path: the raster vertex lists (two lists of 128-byte
+// records with the vertex count in the word before the first record, and the current-list
+// pointer), the pipeline's render-state word and gouraud byte, the integer path's texture
+// tables, and the shade, depth-shift and model-scale values the 2D and marker code read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// One vertex of the integer path. The drivers read it by offset, so the layout is fixed.
+struct RasterVertex {
+    int32_t x, y, z;          // view space; z is depth, positive in front of the eye
+    int32_t sx, sy;           // screen pixels
+    int32_t depth;            // depth word of the textured and shaded modes
+    int32_t reserved24;
+    int32_t u, v;             // texture coordinates, 17 fraction bits
+    int32_t invDepth;         // inverse depth
+    int32_t red, green, blue; // 0 .. 255
+    int32_t shade;            // palette index in bits 16 .. 31, or an intensity
+    int32_t alpha;            // 1.0 = 2^23
+    uint8_t spare[128 - 60];
+};
+static_assert(sizeof(RasterVertex) == 128);
+static_assert(offsetof(RasterVertex, z) == 8 && offsetof(RasterVertex, sx) == 12);
+static_assert(offsetof(RasterVertex, sy) == 16 && offsetof(RasterVertex, depth) == 20);
+static_assert(offsetof(RasterVertex, u) == 28 && offsetof(RasterVertex, v) == 32);
+static_assert(offsetof(RasterVertex, invDepth) == 36 && offsetof(RasterVertex, red) == 40);
+static_assert(offsetof(RasterVertex, shade) == 52 && offsetof(RasterVertex, alpha) == 56);
+
+enum : int { RASTER_LIST_VERTICES = 64 };
+
+// The count is the 16-bit word right before the first vertex, as the drivers expect.
+struct alignas(8) RasterVertexList {
+    uint16_t reserved[3];
+    uint16_t count;
+    RasterVertex v[RASTER_LIST_VERTICES];
+};
+static_assert(offsetof(RasterVertexList, v) == 8 && offsetof(RasterVertexList, count) == 6);
+
+struct RasterVertexLists {
+    RasterVertexList lists[2];
+    RasterVertexList *current;  // the list being filled or drawn; clipping swaps it
+};
+extern RasterVertexLists g_rasterLists;
+
+// The list that is not current (the clipper's output).
+inline RasterVertexList *RasterListOther(void) {
+    return g_rasterLists.current == &g_rasterLists.lists[0] ? &g_rasterLists.lists[1] : &g_rasterLists.lists[0];
+}
+
+// The pipeline's words for the polygon being drawn. The render mode itself is the driver's
+// (PolyDrawState), which DrawPolygon and the software filler read.
+enum : uint32_t { POLY_RENDER_STATE_ALT = 0x80000000u };
+enum : int32_t { POLY_SHADE_FULL = 255 };
+struct PolyPipelineState {
+    uint32_t renderState;  // 0 untextured; else a texture number, the high bit the alternative table
+    uint8_t gouraud;       // per-vertex palette colours (G2dPolyShaded) instead of flat
+    uint32_t colour;       // current packed colour 0xRRGGBBAA
+    int32_t vertexShade;   // shade given to the vertices a screen square builds
+};
+extern PolyPipelineState g_polyPipe;
+
+// Textures of the integer path, by render-state number: square side and 8-bit texels.
+enum : int { POLY_TEXTURE_SLOTS = 1024 };
+struct PolyTexture {
+    int32_t size;
+    const uint8_t *pixels;
+};
+struct PolyTextureTables {
+    PolyTexture main[POLY_TEXTURE_SLOTS];
+    PolyTexture alt[POLY_TEXTURE_SLOTS];
+};
+extern PolyTextureTables g_polyTextures;
+// The texture a render state names, or null for state 0 or an unknown texture.
+const PolyTexture *PolyTextureFind(uint32_t renderState);
+
+// Shade byte of the pipeline: a non-zero value colours the symbol lines.
+extern uint8_t PolyShadeByte;
+// The world scale's depth shift (signed) applied to marker depths.
+extern int8_t ViewDepthShift;
+// Set per drawn object; 0x7FFFFFFF makes the glow entry count depth samples instead.
+extern int32_t ModelScaleWord;
+enum : int32_t { MODEL_SCALE_COUNT_SAMPLES = 0x7FFFFFFF };
+// Glows drawn this frame.
+extern uint32_t GlowDrawCount;
+
+// A screen-aligned textured square with the current texture and render mode, clipped to the
+// view window. Not built yet: draws nothing.
+void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
