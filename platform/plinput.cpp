@@ -455,7 +455,7 @@ static void PlDiJoystickAddEvents(void)
     PlJoystick *j = g_plJoysticks.current;
     HRESULT hr = j->device->Poll();
     if (!DI_SUCCEEDED(hr)) {
-        if (hr == DIERR_NOTACQUIRED || hr == DIERR_INPUTLOST) {
+        if (hr == DIERR_NOTACQUIRED) {
             if (!DI_SUCCEEDED(j->device->Acquire())) {
                 PlDebugPrintf(PL_LOG_DEVICE, "Joystick Lost, cannot reacquire!\n");
                 return;

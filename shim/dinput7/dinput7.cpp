@@ -132,6 +132,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(DiHubGet().mutex);
         if (!format_)
             return DIERR_INVALIDPARAM;
+        if (kind_ == DEV_JOYSTICK && !JoyAlive())
+            return DIERR_INPUTLOST;
         if (acquired_)
             return DI_NOEFFECT;
         acquired_ = true;
@@ -207,7 +209,7 @@ public:
             return DI_OK;
         }
         if (!JoyAlive())
-            return DIERR_INPUTLOST;
+            return JoyLost();
         if (joy_->kind == DI_JOY_SDL)
             JoyReadSdl();
         DIJOYSTATE s;
@@ -231,7 +233,7 @@ public:
         if (!acquired_)
             return DIERR_NOTACQUIRED;
         if (!JoyAlive())
-            return DIERR_INPUTLOST;
+            return JoyLost();
         return DI_OK;
     }
 
@@ -372,8 +374,14 @@ private:
     bool JoyAlive(void) const
     {
         if (joy_->kind != DI_JOY_SDL)
-            return true;
+            return !joy_->unplugged;
         return joy_->sdl && SDL_JoystickGetAttached((SDL_Joystick *)joy_->sdl);
+    }
+    // A lost device is unacquired: the next calls say not acquired, and acquiring fails.
+    HRESULT JoyLost(void)
+    {
+        acquired_ = false;
+        return DIERR_INPUTLOST;
     }
     void JoyReadSdl(void)
     {
@@ -803,6 +811,13 @@ int DiTestJoystickCreateEffectCalls(int joystick)
     std::lock_guard<std::recursive_mutex> lock(DiHubGet().mutex);
     DiJoySource *j = TestJoystick(joystick);
     return j ? j->createEffectCalls : 0;
+}
+
+void DiTestJoystickUnplug(int joystick)
+{
+    std::lock_guard<std::recursive_mutex> lock(DiHubGet().mutex);
+    if (DiJoySource *j = TestJoystick(joystick))
+        j->unplugged = true;
 }
 
 bool DiTestJoystickPaused(int joystick)

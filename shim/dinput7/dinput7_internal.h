@@ -34,6 +34,7 @@ struct DiJoySource {
     int32_t sdlId = -1;
     _SDL_Haptic *haptic = nullptr;
     bool paused = false;
+    bool unplugged = false;          // test joysticks only
     int createEffectCalls = 0;
     std::vector<DiEffect *> effects;  // live effects created on this joystick
     DiJoySource();

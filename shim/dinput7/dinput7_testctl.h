@@ -46,6 +46,9 @@ void DiTestJoystickButton(int joystick, int button, bool down);
 // Hundredths of a degree, or 0xFFFFFFFF for centred.
 void DiTestJoystickHat(int joystick, int hat, uint32_t value);
 
+// Pulls a test joystick out: reads fail with DIERR_INPUTLOST, then DIERR_NOTACQUIRED.
+void DiTestJoystickUnplug(int joystick);
+
 // Force feedback on a test joystick.
 struct DiTestEffectInfo {
     bool exists;

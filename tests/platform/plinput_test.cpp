@@ -156,6 +156,18 @@ TEST_F(PlInputFixture, JoystickButtonsAndHatGiveOneEventPerChange)
     EXPECT_EQ(PlDiJoystickGetState()->lX, -300);
 }
 
+TEST_F(PlInputFixture, UnpluggedJoystickIsReportedAndGivesNoEvents)
+{
+    int j = DiTestJoystickAttach({"Stick", 2, 4, 0, false, DI_FAIL_NONE});
+    ASSERT_EQ(PlInputStart(20, 0), 0);
+    DiTestJoystickButton(j, 1, true);
+    DiTestJoystickUnplug(j);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_NE(Log().find("Cannot Poll Joystick!\n"), std::string::npos);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_NE(Log().find("Joystick Lost, cannot reacquire!\n"), std::string::npos);
+}
+
 TEST_F(PlInputFixture, NoJoystickGivesMinusOneAndZeroAxes)
 {
     EXPECT_EQ(PlDiJoystickStart(), -1);
