@@ -285,6 +285,19 @@ TEST_F(PlInputFixture, EnableWordsAndObjectFailure)
     PlDiKbdStop();
 }
 
+TEST_F(PlInputFixture, RepeatedStartsKeepTheObjectUsesBalanced)
+{
+    DiTestJoystickAttach({"Stick", 2, 2, 0, false, DI_FAIL_NONE});
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(PlInputStart(20, 0), 0);
+    EXPECT_EQ(g_plJoysticks.count, 1);
+    EXPECT_EQ(PlInitDiObject(), 0);
+    EXPECT_EQ(PlReleaseDiObject(), 3);  // keyboard, mouse and the joystick list
+    PlInputStop();
+    EXPECT_EQ(PlInitDiObject(), 0);
+    EXPECT_EQ(PlReleaseDiObject(), 0);
+}
+
 TEST(PlEventNames, TableNamesAndError)
 {
     struct Case {
