@@ -1,9 +1,15 @@
-// In-flight keyboard commands. Not built yet: every key only takes the common exit.
+// In-flight keyboard commands. Not built yet: the state exists and every key only takes the
+// common exit.
 #include "cockpit/keycommand.h"
 
 #include "core/app/gameflow.h"
 #include "core/app/keyboard.h"
 #include "core/base/keylatches.h"
+
+uint8_t TimeAccelerationLevel;
+uint8_t FastTimeOfDayMode;
+uint8_t KeyOptionByte;
+uint8_t DetailLevel;
 
 void KeyCommand(uint8_t) { KeyCommandDone(); }
 
@@ -16,3 +22,7 @@ void KeyCommandDone(void)
     }
     KeyFrame.joyKey = 0;
 }
+void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
+void PanelModeToggle(void) {}
+int8_t KeyLastAnswer;
+uint8_t EditorActive;

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// The per-frame input step, KeyInputFrame, is the keyboard frame's.
+#include "core/app/keyboard.h"
+
 struct InputEventStateRec {
     uint8_t keyCode;       // scan code in bits 0-6, bit 7 for a release; 0 = no key this poll
     uint8_t keyState;      // 0 press, 1 release

@@ -3,7 +3,7 @@
 // live in the settings record.
 #include "core/app/joystick.h"
 
-#include "cockpit/menu.h"
+#include "cockpit/menus.h"
 #include "core/app/input.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
@@ -104,7 +104,7 @@ void JoyStickToControls(void)
 
 // ---- calibration ----
 
-static bool JoyMenuBusy(void) { return MenuSelection.actionIndex >= 0; }
+static bool JoyMenuBusy(void) { return g_menuState.actionIndex >= 0; }
 
 static int32_t JoyScale(int32_t upper, int32_t lower)
 {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "cockpit/keycommand.h"
-#include "cockpit/menu.h"
+#include "cockpit/menus.h"
 #include "core/app/frame.h"
 #include "core/app/gameflow.h"
 #include "core/app/input.h"
@@ -16,9 +16,9 @@
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
 #include "core/base/simglobals.h"
-#include "net/netflow.h"
-#include "render/camera.h"
-#include "sim/simflow.h"
+#include "net/netgame.h"
+#include "render/worldrender.h"
+#include "sim/simloop.h"
 #include "sound/sound.h"
 
 KeyFrameState KeyFrame;
@@ -179,7 +179,7 @@ int JoyButtonStep(void)
     if (b != k.prevJoyButton) {
         uint8_t p = k.prevJoyButton;
         k.prevJoyButton = b;
-        if (!(InFlightMenuActive && InFlightMenuPage != 0)) {
+        if (!(InFlightMenuActive && g_menuState.pageOpen)) {
             const JoyBinding *old = BindingOf(p);
             if (old && old->release)
                 JoyQueuePut(old->release);
@@ -290,7 +290,7 @@ void KeyInputFrame(void)
     KeyFrame.lastKey = InputEventState.keyCode;
 
     uint8_t key = KeyJoystickStep(InputEventState.keyCode);
-    bool running = NetFlowFlags.chatEntry || SimPaused == 0;
+    bool running = NetFlowFlags.chatEntryOpen || SimPaused == 0;
     if (!running && SimPaused > 0) {
         bool resumed;
         key = KeyPausedStep(key, &resumed);

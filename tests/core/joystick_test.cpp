@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "cockpit/menu.h"
+#include "cockpit/menus.h"
 #include "core/app/input.h"
 #include "core/app/joystick.h"
 #include "core/base/settingsrec.h"
@@ -26,7 +26,7 @@ struct JoystickFixture : ::testing::Test {
         JoyControls = {};
         JoySmooth = {};
         JoyPresent = {};
-        MenuSelection = {-1, 0};
+        g_menuState = {-1, 0, 0, 0, 0};
         for (SettingsAxis &a : g_settingsRecord.axes) {
             a.minimum = -1024;
             a.centre = 0;
@@ -225,7 +225,7 @@ TEST_F(JoystickFixture, CalibrationEndsThrottleRudderAndTheMenuGuard)
     EXPECT_EQ(g_settingsRecord.axes[AXIS_RUDDER].maximum, 700);
 
     // A pending menu action holds every calibration step.
-    MenuSelection.actionIndex = 0;
+    g_menuState.actionIndex = 0;
     Stick(123, 0);
     JoyCalibCentre();
     JoyCalibMin();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cockpit/menu.h"
+#include "cockpit/menus.h"
 #include "core/app/frame.h"
 #include "core/app/gameflow.h"
 #include "core/app/input.h"
@@ -17,10 +17,10 @@
 #include "core/base/simclock.h"
 #include "core/base/simconfig.h"
 #include "core/base/simglobals.h"
-#include "net/netflow.h"
+#include "net/netgame.h"
 #include "platform/plinput.h"
-#include "render/camera.h"
-#include "sim/simflow.h"
+#include "render/worldrender.h"
+#include "sim/simloop.h"
 
 namespace {
 
@@ -39,10 +39,9 @@ struct KeyboardFixture : ::testing::Test {
         KeyModifierLatches = {};
         KeyShiftPressLatch = 0;
         InFlightMenuActive = 0;
-        InFlightMenuPage = 0;
         LocalPlay = 0;
         NetFlowFlags = {};
-        MenuSelection = {-1, 0};
+        g_menuState = {-1, 0, 0, 0, 0};
         ScreenRefreshCount = 0;
         SimExitCode = 0;
         SimClock.stallCountdown = 0;
@@ -274,7 +273,7 @@ TEST_F(KeyboardFixture, CustomBindingsQueueReleaseThenPress)
 
     // An open menu page takes no joystick codes.
     InFlightMenuActive = 1;
-    InFlightMenuPage = 'G';
+    g_menuState.pageOpen = 1;
     EXPECT_EQ(Frame(PL_EV_JOYBTNDOWN, 0), 0xff);
     Frame(PL_EV_JOYBTNUP, 0);
 }

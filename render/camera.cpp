@@ -1,4 +1,0 @@
-// Camera selectors. Not built yet beyond the record.
-#include "render/camera.h"
-
-CameraSelectorState CameraSelectors;
