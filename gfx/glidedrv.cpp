@@ -1,7 +1,8 @@
-// Glide driver. Not built yet: the open succeeds and the software set stays in place.
+// Glide driver. Not built yet: there is no Glide library, so the open fails and the driver
+// switch keeps (or falls back to) Direct3D.
 #include "gfx/glidedrv.h"
 
-int DriverOpen_Glide(int) { return 0; }
+int DriverOpen_Glide(int) { return -1; }
 void DriverClose_Glide(void) {}
 void SwitchToGlide(int) {}
-int StartGlide(int) { return 0; }
+int StartGlide(int) { return -1; }
