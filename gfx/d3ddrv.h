@@ -19,3 +19,6 @@ int D3dPaletteObjectSet(void *device, const uint8_t *entries1024);
 void D3dPaletteObjectRelease(void *device);
 // The Direct3D error box for a failed device call; the run goes on.
 void D3dErrorShow(int error);
+
+// The IMG_ format of the screen surface, -1 until a mode set reads it.
+extern int32_t ScreenPixelFormat;
