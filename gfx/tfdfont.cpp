@@ -15,6 +15,7 @@
 #include "gfx/g2dtext.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
+#include "gfx/texslot.h"
 #include "platform/plcore.h"
 #include "platform/plfile.h"
 #include "render/polypipe.h"
@@ -33,17 +34,11 @@ NamedColorsRec NamedColors;
 
 // ---- Loading ------------------------------------------------------------------------------
 
-// The size of the sheet texture, asked of the driver; 0 x 0 when it has none.
+// The size of the sheet's texture slot; 0 x 0 when the effects library has no such slot.
 static void SheetSize(int32_t tex, int *w, int *h) {
-    *w = *h = 0;
-    if (!g_driverVect.TextureLock) return;
-    void *pixels = nullptr;
-    int pitch = 0, format = 0;
-    if (g_driverVect.TextureLock(TFD_EFFECTS_LIBRARY, tex, &pixels, w, h, &pitch, &format) != 0) {
-        *w = *h = 0;
-        return;
-    }
-    if (g_driverVect.TextureUnlock) g_driverVect.TextureUnlock(TFD_EFFECTS_LIBRARY, tex);
+    const TexSlot *slot = TexSlotGet(TFD_EFFECTS_LIBRARY, tex);
+    *w = slot ? slot->width : 0;
+    *h = slot ? slot->height : 0;
 }
 
 static int32_t ClampCount(int32_t n, int32_t most) { return n < 0 ? 0 : n > most ? most : n; }

@@ -18,6 +18,7 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
+#include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "render/polypipe.h"
 #include "tests/support/test_support.h"
@@ -33,7 +34,6 @@ struct Quad {
     float red;
 };
 std::vector<Quad> g_quads;
-int g_sheetW = 256, g_sheetH = 256;
 
 float Field(const uint8_t *p, int i, int off) {
     float f;
@@ -57,10 +57,13 @@ int CaptureDraw(void) {
     return 0;
 }
 
-int SheetLock(int, int, void **, int *w, int *h, int *, int *) {
-    *w = g_sheetW;
-    *h = g_sheetH;
-    return 0;
+// The effects library's slot array, with the sheets' slots of the test fonts (ids 40, 41).
+TexSlot g_slots[64];
+void SheetSlotsSet(int w, int h) {
+    for (TexSlot &t : g_slots) t = TexSlot{};
+    g_slots[40].width = g_slots[41].width = w;
+    g_slots[40].height = g_slots[41].height = h;
+    TexSlotArrays[TFD_EFFECTS_LIBRARY] = {g_slots, 63};
 }
 
 void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
@@ -93,8 +96,7 @@ protected:
         dir = TestTempDir("tfdfont");
         g_driverVect = DriverVect{};
         g_driverVect.DrawPolygon = CaptureDraw;
-        g_driverVect.TextureLock = SheetLock;
-        g_sheetW = g_sheetH = 256;
+        SheetSlotsSet(256, 256);
         g_quads.clear();
         g_g2dClip = {0, 640, 0, 480};
         TextKeepZeros = 0;
@@ -104,6 +106,7 @@ protected:
         FontSelect(nullptr);
         FontState.font = nullptr;
         g_driverVect = DriverVect{};
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};
     }
     std::string Write(const std::string &name, const std::vector<uint8_t> &bytes) {
         std::string path = dir + "/" + name;
@@ -157,12 +160,17 @@ TEST_F(TfdFontTest, TextureCoordinatesFollowTheFirstSheetsSize) {
     EXPECT_FLOAT_EQ(f->glyphs[0].v1, 104.0f / 256);
     FontFree(f);
 
-    // A sheet the driver cannot measure leaves empty coordinates rather than dividing by 0.
-    g_sheetW = 0;
+    // A sheet slot of no width leaves empty coordinates rather than dividing by 0.
+    SheetSlotsSet(0, 256);
     f = Load(TestFontBytes());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->glyphs[5].u1, 0.0f);
     EXPECT_EQ(f->glyphs[5].v1, 0.0f);
+    FontFree(f);
+    TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};  // no slot array at all
+    f = Load(TestFontBytes());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->glyphs[5].u1, 0.0f);
     FontFree(f);
 }
 
