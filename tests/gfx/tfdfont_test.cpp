@@ -14,6 +14,7 @@
 #include "core/base/simconfig.h"
 #include "core/base/simglobals.h"
 #include "gfx/d3ddrv.h"
+#include "tests/gfx/d3d_fixture.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/imgformat.h"
@@ -421,6 +422,92 @@ TEST(FontCheckRun, SampleWorldLoadsBothFontsWithoutErrors) {
     run = TestRunSim("fontrunbad", kTestIniDebugOn, {{"ZR4_FRAMES", "5"}, {"ZR4_FRAME_MS", "50"}}, {}, 120, extras);
     EXPECT_NE(run.log.find("ERROR: Missing font data: "), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("HUDFONT1.TFD"), std::string::npos);
+}
+
+}  // namespace
+
+// ---- Both sample fonts drawn through the Direct3D driver --------------------------------------
+
+namespace {
+
+class TfdFontD3dTest : public D3dTest {
+protected:
+    TexSlot slots[20] = {};
+    std::vector<IDirectDrawSurface7 *> sheets;
+    void SetUp() override {
+        D3dTest::SetUp();
+        ASSERT_EQ(Open(1), 0);
+        Target2d(800, 600);
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {slots, 19};
+        int id = 13;
+        for (const MkwTfdFontData &f : MkwTfdFonts())
+            for (const MkwTfdSheet &s : f.sheets) {
+                DWORD w = MKW_TFD_SHEET_SIDE, h = MKW_TFD_SHEET_SIDE;
+                D3DX_SURFACEFORMAT format = D3DX_SF_A8R8G8B8;
+                IDirectDrawSurface7 *surface = nullptr;
+                ASSERT_EQ(D3DXCreateTexture(g_d3d.D3dDevice, nullptr, &w, &h, &format, nullptr, &surface, nullptr), DD_OK);
+                ASSERT_EQ(D3DXLoadTextureFromMemory(g_d3d.D3dDevice, surface, 0, s.bgra.data(), nullptr, format,
+                                                    4 * MKW_TFD_SHEET_SIDE, nullptr, 0), DD_OK);
+                slots[id] = TexSlot{};
+                slots[id].state = 1;
+                slots[id].width = slots[id].height = MKW_TFD_SHEET_SIDE;
+                slots[id].format = IMG_ARGB_8888;
+                slots[id].hasAlpha = 1;
+                pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = surface;
+                sheets.push_back(surface);
+                ++id;
+            }
+    }
+    void TearDown() override {
+        for (int id = 13; id < 13 + (int)sheets.size(); ++id) pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = nullptr;
+        if (g_d3d.D3dDevice) g_d3d.D3dDevice->SetTexture(0, nullptr);
+        for (IDirectDrawSurface7 *s : sheets) s->Release();
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};
+        FontState.font = nullptr;
+        D3dTest::TearDown();
+    }
+    // The green channel of a region as characters by brightness.
+    std::string Picture(int x0, int y0, int w, int h) {
+        std::string s;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                int g = (Pixel(x, y) >> 5) & 0x3F;
+                s += g < 6 ? ' ' : g < 20 ? '.' : g < 40 ? '+' : '#';
+            }
+            s += "\n";
+        }
+        return s;
+    }
+};
+
+TEST_F(TfdFontD3dTest, EachFontDrawsItsGoldenPicture) {
+    const std::vector<MkwTfdFontData> &fonts = MkwTfdFonts();
+    std::string path0 = dir + "ARIALC26.TFD", path1 = dir + "HUDFONT1.TFD";
+    TestWriteFile(path0, std::string(fonts[0].tfd.begin(), fonts[0].tfd.end()));
+    TestWriteFile(path1, std::string(fonts[1].tfd.begin(), fonts[1].tfd.end()));
+    int32_t sum = 0;
+    TfdFont *first = FontLoadTfd(path0.c_str(), 13, &sum);
+    TfdFont *hud = FontLoadTfd(path1.c_str(), 15, &sum);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(hud, nullptr);
+    ClearBack(0);
+    FontStateReset();
+    TextKeepZeros = 1;
+    FontSelect(first);
+    FontSetColor565(0xFFFF);
+    EXPECT_EQ(FontDrawString(2, 2, "Flight 0123 Wgj"), 0);
+    FontSelect(hud);
+    FontSetColor565(0x07E0);
+    EXPECT_EQ(FontDrawString(2, 30, "ALT 12500"), 0);
+    TextKeepZeros = 0;
+    std::string pic = "font ARIALC26.TFD\n" + Picture(0, 0, 180, 30) + "font HUDFONT1.TFD\n" + Picture(0, 30, 180, 22);
+    std::string golden = std::string(ZR4_SOURCE_DIR) + "/tests/gfx/data/tfdfont_golden.txt";
+    if (getenv("ZR4_UPDATE_GOLDEN") && getenv("ZR4_UPDATE_GOLDEN")[0] == '1')
+        ASSERT_TRUE(TestWriteFile(golden, pic));
+    else
+        EXPECT_EQ(pic, TestReadFile(golden));
+    FontFree(first);
+    FontFree(hud);
 }
 
 }  // namespace
