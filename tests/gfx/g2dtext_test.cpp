@@ -25,8 +25,8 @@ std::vector<Drawn> g_drawn;
 
 void CaptureText(int x, int y, int xShift, const char *text, const uint8_t *positions) {
     EXPECT_EQ(positions, G2dPositionList);
-    size_t n = strlen(text);
-    if (G2dTextState.charLimit && n > G2dTextState.charLimit) n = G2dTextState.charLimit;
+    // Number fields carry no terminator: the limit ends them.
+    size_t n = G2dTextState.charLimit ? strnlen(text, G2dTextState.charLimit) : strlen(text);
     g_drawn.push_back({x, y, xShift, std::string(text, n)});
 }
 

@@ -145,7 +145,6 @@ TEST_F(TfdFontTest, OnlyAFileOfTheExactLengthLoads) {
 TEST_F(TfdFontTest, TextureCoordinatesFollowTheFirstSheetsSize) {
     TfdFont *f = Load(TestFontBytes(26, 26));
     ASSERT_NE(f, nullptr);
-    // Glyph 63 would be row 3: take glyph 20 (row 1) and compute row 3 from a record of our own.
     const TfdGlyph &g = f->glyphs[21];  // row 1, x 10
     EXPECT_FLOAT_EQ(g.u0, 10.0f / 256);
     EXPECT_FLOAT_EQ(g.u1, 20.0f / 256);
