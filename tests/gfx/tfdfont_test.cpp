@@ -17,6 +17,7 @@
 #include "tests/gfx/d3d_fixture.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
+#include "gfx/g2dtext.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
 #include "gfx/texslot.h"
@@ -291,6 +292,51 @@ TEST_F(TfdFontTest, StateScaleRoundsTheShadowOffset) {
     EXPECT_FLOAT_EQ(s.scaleX, 1.25f);
     EXPECT_EQ(s.shadowDx, 2);  // 2.5 to even
     EXPECT_EQ(s.shadowDy, 2);  // 1.5 to even
+}
+
+TEST_F(TfdFontTest, StylesSelectTheirFontScaleAndShadow) {
+    ScreenMetricsRec saved = ScreenMetrics;
+    ScreenMetrics.width = 1024;
+    ScreenMetrics.height = 768;
+    FontScalesUpdate();
+    FontScalesUpdate2();
+    EXPECT_FLOAT_EQ(FontScalePresets.hudX, 0.42f * 1.28f);
+    EXPECT_FLOAT_EQ(FontScalePresets.hudWideY, 0.49f * 1.28f);
+    EXPECT_FLOAT_EQ(FontScalePresets.screenX, 0.58f * 1.28f);
+    ScreenMetrics = saved;
+    TfdFont first = {}, hud = {};
+    FontFirst = &first;
+    FontHud = &hud;
+    FontSetSlant(0.5f);
+    FontStyleHud();
+    EXPECT_EQ(FontState.font, &hud);
+    EXPECT_EQ(FontState.slant, 0.0f);
+    EXPECT_EQ(FontState.shadow, 1);
+    EXPECT_EQ(FontState.shadowDx, 1);
+    EXPECT_EQ(FontState.shadowDy, 0);
+    EXPECT_FLOAT_EQ(FontState.shadowGreen, 0.4f);
+    FontStyleFlight();
+    EXPECT_EQ(FontState.shadowDx, 0);
+    EXPECT_EQ(FontState.shadowDy, 1);
+    FontStyleScreen();
+    EXPECT_EQ(FontState.font, &first);
+    EXPECT_EQ(FontState.shadow, 0);
+    EXPECT_FLOAT_EQ(FontState.scaleY, FontScalePresets.screenY);
+    FontStyleOverlay();
+    EXPECT_EQ(FontState.shadow, 1);
+    EXPECT_FLOAT_EQ(FontState.scaleX, FontScalePresets.overlayX);
+    // The HUD's saved style: its colour becomes the 2D colour and the drawing colour.
+    FontSetColor565(0x07E0);
+    FontStyleHudSave();
+    EXPECT_EQ(FontSavedState.font, &hud);
+    EXPECT_EQ(G2dTextState.colour2d, 0x07E0u);
+    EXPECT_EQ(FontDrawColour, &FontSavedState.red);
+    FontSavedStateReset();
+    EXPECT_EQ(FontSavedState.font, nullptr);
+    EXPECT_EQ(FontSavedState.alignment, 0);
+    EXPECT_EQ(FontSavedState.shadowDx, 1);
+    FontFirst = FontHud = nullptr;
+    FontState.font = nullptr;
 }
 
 TEST(NamedColors, PackForTheScreenFormat) {
