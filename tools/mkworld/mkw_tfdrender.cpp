@@ -13,7 +13,7 @@
 
 namespace {
 
-struct FontSpec {
+struct FontRecipe {
     const char *name;
     const char *ttf;
     int32_t firstSheetId;
@@ -26,7 +26,7 @@ struct FontSpec {
     int firstChar, glyphCount;
 };
 
-const FontSpec kFonts[2] = {
+const FontRecipe kFonts[2] = {
     {"ARIALC26.TFD", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13, 2,
      {"fntar26a@.tga", "fntar26b@.tga"}, 26, 28, 21, 0.86, 32, 224},
     {"HUDFONT1.TFD", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 15, 1,
@@ -49,33 +49,33 @@ void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-bool RenderFont(FT_Library lib, const FontSpec &spec, MkwTfdFontData &out) {
-    out.name = spec.name;
-    out.firstSheetId = spec.firstSheetId;
+bool RenderFont(FT_Library lib, const FontRecipe &recipe, MkwTfdFontData &out) {
+    out.name = recipe.name;
+    out.firstSheetId = recipe.firstSheetId;
     FT_Face face;
-    if (FT_New_Face(lib, spec.ttf, 0, &face) != 0) {
-        fprintf(stderr, "mkworld: cannot open the font %s\n", spec.ttf);
+    if (FT_New_Face(lib, recipe.ttf, 0, &face) != 0) {
+        fprintf(stderr, "mkworld: cannot open the font %s\n", recipe.ttf);
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, (FT_UInt)spec.pixelSize);
-    FT_Matrix m = {(FT_Fixed)std::lround(spec.condense * 65536.0), 0, 0, 0x10000};
+    FT_Set_Pixel_Sizes(face, 0, (FT_UInt)recipe.pixelSize);
+    FT_Matrix m = {(FT_Fixed)std::lround(recipe.condense * 65536.0), 0, 0, 0x10000};
     FT_Set_Transform(face, &m, nullptr);
     const int S = MKW_TFD_SHEET_SIDE;
     const int ascender = (int)(face->size->metrics.ascender >> 6);
     const int descender = (int)(-face->size->metrics.descender >> 6);
-    const int baseline = ascender + (spec.height - ascender - descender) / 2;
+    const int baseline = ascender + (recipe.height - ascender - descender) / 2;
 
     std::vector<uint8_t> tfd(MKW_TFD_BYTES, 0);
     int sheet = 0, row = 0, x = 0;
     auto newSheet = [&]() {
-        out.sheets.push_back({spec.sheetNames[out.sheets.size()], std::vector<uint8_t>((size_t)S * S * 4, 0)});
+        out.sheets.push_back({recipe.sheetNames[out.sheets.size()], std::vector<uint8_t>((size_t)S * S * 4, 0)});
         for (size_t i = 0; i < out.sheets.back().bgra.size(); i += 4)
             out.sheets.back().bgra[i] = out.sheets.back().bgra[i + 1] = out.sheets.back().bgra[i + 2] = 255;
     };
     newSheet();
     bool ok = true;
-    for (int i = 0; i < spec.glyphCount && ok; ++i) {
-        int c = spec.firstChar + i;
+    for (int i = 0; i < recipe.glyphCount && ok; ++i) {
+        int c = recipe.firstChar + i;
         uint32_t cp = CodePoint(c);
         FT_UInt index = cp ? FT_Get_Char_Index(face, cp) : 0;
         int width = 0;
@@ -92,10 +92,10 @@ bool RenderFont(FT_Library lib, const FontSpec &spec, MkwTfdFontData &out) {
         if (width < 1) width = 1;
         if (x + width > S) {
             x = 0;
-            if ((++row + 1) * spec.rowPitch > S) {
+            if ((++row + 1) * recipe.rowPitch > S) {
                 row = 0;
-                if (++sheet >= spec.maxSheets) {
-                    fprintf(stderr, "mkworld: %s needs more than %d sheets\n", spec.name, spec.maxSheets);
+                if (++sheet >= recipe.maxSheets) {
+                    fprintf(stderr, "mkworld: %s needs more than %d sheets\n", recipe.name, recipe.maxSheets);
                     ok = false;
                     break;
                 }
@@ -108,12 +108,12 @@ bool RenderFont(FT_Library lib, const FontSpec &spec, MkwTfdFontData &out) {
             int left = g->bitmap_left < 0 ? 0 : g->bitmap_left;
             for (int by = 0; by < (int)bm.rows; ++by) {
                 int cy = baseline - g->bitmap_top + by;
-                if (cy < 0 || cy >= spec.height) continue;
+                if (cy < 0 || cy >= recipe.height) continue;
                 for (int bx = 0; bx < (int)bm.width; ++bx) {
                     int cx = left + bx;
                     if (cx >= width) continue;
                     uint8_t a = bm.buffer[by * bm.pitch + bx];
-                    size_t at = (((size_t)(row * spec.rowPitch + cy)) * S + (size_t)(x + cx)) * 4;
+                    size_t at = (((size_t)(row * recipe.rowPitch + cy)) * S + (size_t)(x + cx)) * 4;
                     px[at + 3] = a;
                 }
             }
@@ -127,12 +127,12 @@ bool RenderFont(FT_Library lib, const FontSpec &spec, MkwTfdFontData &out) {
     }
     FT_Done_Face(face);
     if (!ok) return false;
-    Put32(tfd, 0, (uint32_t)spec.height);
-    Put32(tfd, 4, (uint32_t)spec.rowPitch);
-    Put32(tfd, 8, (uint32_t)spec.firstChar);
-    Put32(tfd, 12, (uint32_t)spec.glyphCount);
+    Put32(tfd, 0, (uint32_t)recipe.height);
+    Put32(tfd, 4, (uint32_t)recipe.rowPitch);
+    Put32(tfd, 8, (uint32_t)recipe.firstChar);
+    Put32(tfd, 12, (uint32_t)recipe.glyphCount);
     Put32(tfd, 16, (uint32_t)out.sheets.size());
-    for (size_t s = 0; s < out.sheets.size(); ++s) Put32(tfd, 20 + 4 * s, (uint32_t)(spec.firstSheetId + (int)s));
+    for (size_t s = 0; s < out.sheets.size(); ++s) Put32(tfd, 20 + 4 * s, (uint32_t)(recipe.firstSheetId + (int)s));
     out.tfd = tfd;
     return true;
 }
