@@ -39,6 +39,10 @@ protected:
         DebugLogStart(dir.c_str());
         AppPathSet(dir.c_str());
         ASSERT_EQ(MkwWriteBitmapFonts(dir), 0);
+        // A driver switch reloads the texture fonts as well: give the folder the sample world's.
+        for (const char *font : {"ARIALC26.TFD", "HUDFONT1.TFD"})
+            ASSERT_TRUE(TestWriteFile(dir + "simdata/" + font,
+                                      TestReadFile(std::string(ZR4_GAME_DIR) + "/simdata/" + font)));
         g_fakes = Fakes{};
         DriverSwitchOpsSet(&kFakeOps);
         g_driverSwitch = DriverSwitchState{};
