@@ -23,3 +23,8 @@ void DeAllocMisnObjVars(void)
 {
     if (MissionObjectVars) MemFreeAndNull(&MissionObjectVars);
 }
+
+void MissionSetStartView(void) {}
+void MissionBindSnObjects(void) {}
+void MissionStartHook(void) {}
+uint8_t MissionScriptGate;

@@ -29,3 +29,16 @@ void NetChatFrame(void) {}
 void NetGamesScreenDraw(void) {}
 void NetChatScreenDraw(void) {}
 void NetDrawPlayerTags(void) {}
+void NetHostStart(void) {}
+int NetJoinRetry(void) { return 0; }
+int NetLoadGameData(void) { return 1; }
+void NetAckTest(void) {}
+void NetLeaveGame(void)
+{
+    NetFlowFlags.hosting = 0;
+    NetFlowFlags.client = 0;
+}
+int NetIsInvalidVehicleType(int) { return 0; }
+uint32_t NetTextLinesSent;
+void NetSendTextLine(const char *) { NetTextLinesSent++; }
+void ReplaySave(void) {}

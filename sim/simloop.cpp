@@ -31,3 +31,23 @@ int8_t EndRequestDelay = -1;
 int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
 void ViewCameraSweep(void) {}
+
+// The table is a zeroed block until the object simulation owns it: no object is active.
+alignas(8) static unsigned char s_objectTable[OBJECT_TABLE_SLOTS][2048];
+MOBJ *SimObjectSlot(int slot)
+{
+    if (slot < 0 || slot >= OBJECT_TABLE_SLOTS) return nullptr;
+    return reinterpret_cast<MOBJ *>(s_objectTable[slot]);
+}
+int ObjectsNoneGroundStarted(void) { return 1; }
+void PlayerStartAir(void) {}
+void PlayerStartAirDefault(void) {}
+void PlayerReset(void) {}
+void PlayerResetStub(void) {}
+FlowSimMarksRec FlowSimMarks = {0, 0, 0, 0, -1, 9999, 0, 0};
+uint8_t FlightBits2;
+uint16_t FlightStatusWord;
+uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
+static uint16_t s_missionDeaths;
+void MissionStatsDeathAdd(void) { s_missionDeaths++; }
+int MissionStatsDeaths(void) { return s_missionDeaths; }

@@ -20,6 +20,10 @@
 static uint8_t s_menuBackdropReady;
 
 void FlowKeyClear(void) { FlowKey = FLOW_KEY_NONE; }
+// The keyboard frame owns the key-consumed byte and the any-key latch; until it lands no key
+// is held back and no latch is set.
+void FlowKeyConsumedClear(void) {}
+int FlowAnyKeyLatch(void) { return 0; }
 
 void FlowMenuMode(void)
 {
@@ -175,37 +179,3 @@ void FlowNetFailWait(void) {}
 void FlowClientDataWait(void) {}
 void FlowClientStartWait(void) {}
 void FlowFadeWaitReselect(void) {}
-void game0(void) {}
-void game0a(void) {}
-void game1(void) {}
-void game1a(void) {}
-void game1b(void) {}
-void game2dd(void) {}
-void game5(void) {}
-void FlowBriefWaitA(void) {}
-void FlowBriefWaitB(void) {}
-void endzoom(void) {}
-void game6(void) {}
-void game6a(void) {}
-void gamefadeIN(void) {}
-void FlowClockStart(void) {}
-void FlowGroundStartWait(void) {}
-void FlowRunning(void) {}
-void FlowIdle(void) {}
-void FlowCrashLandWait(void) {}
-void FlowCrashLandScreen(void) {}
-void FlowBailoutWait(void) {}
-void FlowBailoutScreen(void) {}
-void FlowNetGameOver(void) {}
-void FlowOutcomeWait(void) {}
-void FlowOutcomeScreen(void) {}
-void FlowOutcomeKeyWait(void) {}
-void FlowOutcomeChoice(void) {}
-void FlowAfterDeath(void) {}
-void FlowRespawnWait(void) {}
-void FlowDebriefWait(void) {}
-void FlowDebriefKey(void) {}
-void FlowDebriefDone(void) {}
-void FlowEndFlight(void) {}
-void FlowPauseWait(void) {}
-void FlowPauseResume(void) {}

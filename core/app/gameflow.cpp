@@ -382,6 +382,8 @@ void FlowQuit(void) { SimExitCode = -1; }
 void cred1(void)
 {
     DebugMsg(1, 0, "cred1()\n");
+    ScreenQueue.positionRestore = 1;
+    ScreenQueue.settingsChanged = 0;
     ScreenStateReset();
     FlowWaitFrames = 5;
     FlightKind = 0;

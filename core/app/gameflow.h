@@ -128,3 +128,7 @@ void FlowMenuBackdrop(void);
 void FlowMenuBackdropRender(void);
 void FlowReturnToMenus(void);
 void FlowKeyClear(void);
+// The keyboard frame's key-consumed byte cleared (keys reach the commands again), and its
+// any-key latch.
+void FlowKeyConsumedClear(void);
+int FlowAnyKeyLatch(void);
