@@ -51,11 +51,12 @@ struct NetFlowFlagsRec {
     uint8_t newHostData;
     uint8_t joinPercent;
     uint8_t chatEntryOpen;         // the chat entry line is open until chatDeadline
+    uint8_t chatState;             // non-zero while the chat takes Enter
+    uint8_t replayMode;            // 2, 3 recording; 4 load a replay; 5 playback; 6 playback finished
     int32_t chatDeadline;          // whole-second clock
     int32_t playerJoinedDeadline;  // the player-joined line shows until then
     uint8_t roster;                // the host's player roster arrived
     uint8_t entryStatus;           // the host answered this client's entry
-    uint8_t replayMode;            // 2, 3 recording; 4 load a replay; 5 playback; 6 finished
     uint8_t restartState;          // the network restart: 1 waiting for Space, 2 restarting
     uint8_t hostResetState;        // 1 the host's reset reached this client; 2 the join started
     int32_t hostSilenceSeconds;    // seconds since the last host message

@@ -36,7 +36,15 @@ void CameraTargetClear(void) {}
 void ViewCameraUpdate(void) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
+uint8_t DrawingViewedObject;
+uint8_t VehicleSelectActive;
+ScenePolyStateRec ScenePolyState;
+
 SceneSkyState g_sceneSky;
 
 void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
+uint32_t SceneLightLevel;
+float SpriteLightColour[3];
+void AmbientFromTimeOfDay(void) {}
+void SpriteDrawScreen(int, int, int, const float *) {}

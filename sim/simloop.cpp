@@ -2,6 +2,8 @@
 // player's vehicle type.
 #include "sim/simloop.h"
 
+#include <cstddef>
+
 uint8_t FlightBits;
 uint16_t PlayerVehicleType;
 uint8_t WorldScaleShift;
@@ -32,12 +34,11 @@ int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
 void ViewCameraSweep(void) {}
 
-// The table is a zeroed block until the object simulation owns it: no object is active.
-alignas(8) static unsigned char s_objectTable[OBJECT_TABLE_SLOTS][2048];
+uint8_t *ObjectTableBase;
 MOBJ *SimObjectSlot(int slot)
 {
-    if (slot < 0 || slot >= OBJECT_TABLE_SLOTS) return nullptr;
-    return reinterpret_cast<MOBJ *>(s_objectTable[slot]);
+    if (!ObjectTableBase || slot < 0 || slot >= OBJECT_TABLE_SLOTS) return nullptr;
+    return reinterpret_cast<MOBJ *>(ObjectTableBase + (size_t)slot * 2048);
 }
 int ObjectsNoneGroundStarted(void) { return 1; }
 void PlayerStartAir(void) {}

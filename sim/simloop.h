@@ -56,7 +56,10 @@ void ViewCameraSweep(void);
 // ---- The object table and the flight services the game flow calls ----------------------
 struct MOBJ;
 enum : int { OBJECT_TABLE_SLOTS = 128 };
-// The object record of a table slot (0 = the player); null for a slot outside the table.
+// The object table: 128 records of 2,048 bytes, null while no table exists.
+extern uint8_t *ObjectTableBase;
+// The object record of a table slot (0 = the player); null while no table exists or for a
+// slot outside the table.
 MOBJ *SimObjectSlot(int slot);
 // 1 when no active object is still being placed on a deck or runway spot, else 0.
 int ObjectsNoneGroundStarted(void);

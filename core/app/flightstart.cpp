@@ -11,6 +11,7 @@
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
 #include "core/app/clockupdate.h"
+#include "core/app/frame.h"
 #include "core/app/gameflow.h"
 #include "core/app/missionend.h"
 #include "gfx/g2dpoly.h"
@@ -330,29 +331,29 @@ static void RunningNotices(void)
             ShowNotice((PlayerByte(PLAYER_SURFACE) & SURFACE_CATAPULT) ? 0x83 : 0x84);
     } else if (Pending(OffRecordNoticeUntil)) {
         if (Left(OffRecordNoticeUntil) > 1) ShowNotice(3);
-        else RenderFullRedrawCount = 3;
+        else ScreenRefreshCount = 3;
     } else if (Pending(RestartNoticeUntil)) {
         if (Left(RestartNoticeUntil) > 1) ShowNotice(4);
-        else RenderFullRedrawCount = 3;
+        else ScreenRefreshCount = 3;
     } else if (Pending(HostNoticeUntil)) {
         if (NetLinkState == 1) ShowNotice(0x1c);
         else if (NetLinkState == 11 && !playback) ShowNotice(0x29);
         else if (NetLinkState == 12) ShowNotice(0x2a);
-        RenderFullRedrawCount = 3;
+        ScreenRefreshCount = 3;
     } else if (Pending(NoFlyUntil) && !InFlightMenuActive && !MenuFromFlight) {
         if (Left(NoFlyUntil) > 16) ShowNotice(0x79);
-        else if (Left(NoFlyUntil) == 15) RenderFullRedrawCount = 3;
+        else if (Left(NoFlyUntil) == 15) ScreenRefreshCount = 3;
     } else if (MissionOutcome != -4 && (PlayerByte(PLAYER_FLAGS5) & 0x20) &&
                MobjGet<int16_t>(SimObjectSlot(0), PLAYER_LIVES) <= 0) {
         ShowNotice(0x7a);
-        RenderFullRedrawCount = 3;
+        ScreenRefreshCount = 3;
     } else if (Pending(NetRestartNoticeUntil) && !playback) {
         if (NetFlowFlags.restartState == 1) ShowNotice(0x2d);
         else if (NetFlowFlags.restartState == 2) ShowNotice(0x2e);
-        RenderFullRedrawCount = 3;
+        ScreenRefreshCount = 3;
     } else if (Pending(NetAloneNoticeUntil) && !playback && NetLinkState == 11) {
         ShowNotice(0x2c);
-        RenderFullRedrawCount = 3;
+        ScreenRefreshCount = 3;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "cockpit/screens.h"
 #include "core/app/frame.h"
 #include "core/app/gameflow.h"
+#include "core/app/keyboard.h"
 #include "core/base/debuglog.h"
 #include "core/base/framestate.h"
 #include "core/base/simglobals.h"
@@ -19,11 +20,13 @@
 
 static uint8_t s_menuBackdropReady;
 
-void FlowKeyClear(void) { FlowKey = FLOW_KEY_NONE; }
-// The keyboard frame owns the key-consumed byte and the any-key latch; until it lands no key
-// is held back and no latch is set.
-void FlowKeyConsumedClear(void) {}
-int FlowAnyKeyLatch(void) { return 0; }
+void FlowKeyClear(void)
+{
+    FlowKey = FLOW_KEY_NONE;
+    KeyFrame.keyConsumed = 1;
+}
+void FlowKeyConsumedClear(void) { KeyFrame.keyConsumed = 0; }
+int FlowAnyKeyLatch(void) { return KeyFrame.anyKey != 0; }
 
 void FlowMenuMode(void)
 {

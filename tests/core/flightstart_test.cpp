@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
@@ -21,11 +22,15 @@
 #include "tests/support/test_support.h"
 #include "world/world.h"
 
+// The object table the simulation will own: a zeroed block the tests hand it.
+static std::vector<uint8_t> s_objectTable(OBJECT_TABLE_SLOTS * kMobjSize);
+
 class FlightStartTest : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override
     {
+        ObjectTableBase = s_objectTable.data();
         VectProcdures_Vga();
         dir = TestTempDir("flightstart");
         DebugLogStart((dir + "/").c_str());
@@ -54,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        ObjectTableBase = nullptr;
         GameFlowState = nullptr;
         SimExitCode = 0;
         FlightKind = 0;

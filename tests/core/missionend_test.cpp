@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cockpit/screens.h"
 #include "core/app/clockupdate.h"
@@ -27,10 +28,14 @@
 static uint32_t s_fakeMs;
 static uint32_t FakeTime(void) { return s_fakeMs; }
 
+// The object table the simulation will own: a zeroed block the tests hand it.
+static std::vector<uint8_t> s_objectTable(OBJECT_TABLE_SLOTS * kMobjSize);
+
 class MissionEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ObjectTableBase = s_objectTable.data();
         VectProcdures_Vga();
         SimExitCode = 0;
         SimPaused = 0;
@@ -57,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        ObjectTableBase = nullptr;
         GameFlowState = nullptr;
         SimExitCode = 0;
         SimPaused = 0;
@@ -358,6 +364,8 @@ TEST(MessageLine, ARepeatedLineIsNotSentAgain)
 
 TEST(StoreNames, ByAircraftType)
 {
+    EXPECT_EQ(StoresPageNamesSet(), 1);  // no object table
+    ObjectTableBase = s_objectTable.data();
     MOBJ *p = SimObjectSlot(0);
     for (auto &line : WeaponStatsLines) std::memset(line, '.', WEAPON_STATS_LINE_CHARS - 1);
     MobjSet<uint8_t>(p, PLAYER_ACTIVE_BYTE, 0);
@@ -373,4 +381,5 @@ TEST(StoreNames, ByAircraftType)
     MobjSet<uint16_t>(p, PLAYER_AIRCRAFT_TYPE, 0x300);
     EXPECT_EQ(StoresPageNamesSet(), 1);
     MobjSet<uint8_t>(p, PLAYER_ACTIVE_BYTE, 0);
+    ObjectTableBase = nullptr;
 }
