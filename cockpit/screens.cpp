@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-ScreenQueueRec ScreenQueue = {{0}, 0, 0, 0, 0, 0, " xxx % ", 0, 0};
+ScreenQueueRec ScreenQueue = {{0}, 0, 0, 0, 0, 0, " xxx % ", 0, 0, {0, 0, 0}, 0, 0};
 char WeaponStatsLines[WEAPON_STATS_LINES][WEAPON_STATS_LINE_CHARS];
 
 void ScreenBoxDrawW(int, int, int, int, int, int) {}

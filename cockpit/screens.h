@@ -14,6 +14,9 @@ struct ScreenQueueRec {
     char numberField[8];  // screen 0x28's " xxx % " field: four digits and two characters
     uint8_t positionRestore;  // the position-restore byte
     uint8_t settingsChanged;  // the settings-changed byte of the option screens
+    uint8_t entryParams[3];   // the text entry's parameters
+    uint8_t entryStyle;       // the text entry's style
+    uint8_t entryStyleData;   // the entry style the current screen's data gives
 };
 extern ScreenQueueRec ScreenQueue;
 

@@ -2,6 +2,7 @@
 // datagram is sent or received.
 #include "net/netgame.h"
 
+#include "core/base/netgamedata.h"
 #include "core/base/simconfig.h"
 
 int8_t NetLinkState;
@@ -31,7 +32,10 @@ void NetChatScreenDraw(void) {}
 void NetDrawPlayerTags(void) {}
 void NetHostStart(void) {}
 int NetJoinRetry(void) { return 0; }
-int NetLoadGameData(void) { return 1; }
+int NetLoadGameData(void)
+{
+    return NetFlowFlags.gameDataPresent && g_netGameData.nodeType == 0 ? 0 : 1;
+}
 void NetAckTest(void) {}
 void NetLeaveGame(void)
 {

@@ -60,6 +60,7 @@ struct NetFlowFlagsRec {
     uint8_t restartState;          // the network restart: 1 waiting for Space, 2 restarting
     uint8_t hostResetState;        // 1 the host's reset reached this client; 2 the join started
     int32_t hostSilenceSeconds;    // seconds since the last host message
+    uint8_t gameDataPresent;       // the network game data is set up for this run
 };
 extern NetFlowFlagsRec NetFlowFlags;
 

@@ -34,6 +34,7 @@ void ViewSequenceEyeRead(void) {}
 void CameraEyeCopyPlayer(void) {}
 void CameraTargetClear(void) {}
 void ViewCameraUpdate(void) {}
+void ViewSequenceUpdate(void) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 uint8_t DrawingViewedObject;

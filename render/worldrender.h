@@ -69,6 +69,8 @@ void ViewSequenceEyeRead(void);
 void CameraEyeCopyPlayer(void);
 void CameraTargetClear(void);
 void ViewCameraUpdate(void);
+// The view-sequence update of the camera.
+void ViewSequenceUpdate(void);
 // The view buffers' colour refresh request and flight-started switch.
 struct ViewBufferFlagsRec {
     uint8_t colourRefresh;
