@@ -264,7 +264,8 @@ void FlowMenuHandle(void)
         GameFlowState = FlowMenuNextState;
         if (GameFlowState == game0a || GameFlowState == redoselect) PanelFlowVariables.menuChosen = 1;
     } else {
-        GameFlowState = FlowMenuReturnState;
+        // The menu opened at start-up has no state to return to: it opens again.
+        GameFlowState = FlowMenuReturnState ? FlowMenuReturnState : FlowMenuOpen;
         if (GameFlowState == redoselect) FlightActive = 0;
     }
 }

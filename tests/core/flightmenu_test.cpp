@@ -38,6 +38,7 @@ protected:
         FlowMode = 0;
         FlowMenuNextActive = 0;
         FlowMenuNextState = nullptr;
+        FlowMenuReturnState = nullptr;
         FlowMenuStarted = 0;
         MissionOutcome = 0;
         EndRequest = 0;
@@ -219,6 +220,16 @@ TEST_F(FlightMenuTest, EscOverAFlightRestoresTheViewBytes)
     EXPECT_EQ(CameraSelectors.cameraSelector[0], 1);
     EXPECT_EQ(CameraSelectors.sceneMode, 0);
     EXPECT_EQ(SimPaused, 0);
+
+    // The menu of the start-up has no state to return to: Esc opens it again.
+    FlowMenuReturnState = nullptr;
+    FlowMode = 0;
+    FlightKind = 0;
+    GameFlowState = FlowMenuScreen;
+    InFlightMenuActive = 1;
+    FlowKey = FLOW_KEY_ESC;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &FlowMenuOpen);
 }
 
 TEST_F(FlightMenuTest, MouseThresholdsAndTheRepeatTime)
