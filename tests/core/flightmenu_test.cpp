@@ -274,3 +274,55 @@ TEST_F(FlightMenuTest, MouseThresholdsAndTheRepeatTime)
     frame(0, 0, 0, 0);
     EXPECT_EQ(frame(2, 0, 0, 0), 0x01);  // right only: Esc
 }
+
+TEST_F(FlightMenuTest, EntryConfirmationAndTimeOutWaits)
+{
+    FlowMode = 1;
+    FlowMenuReturnState = FlowRunning;
+    // The time-out of a modal menu sends Esc.
+    GameFlowState = FlowMenuTimeout;
+    FlowSecondsLeft = 0;
+    FlowMenuTimeout();
+    EXPECT_EQ(GameFlowState, &FlowMenuTimeout);
+    FlowSecondsLeft = -1;
+    FlowMenuTimeout();
+    EXPECT_EQ(GameFlowState, &FlowMenuScreen);
+    EXPECT_EQ(FlowPendingKey, FLOW_KEY_ESC);
+    FlowPendingKey = 0;
+
+    // The confirmation page: Y answers with Enter, N closes the menu.
+    GameFlowState = FlowMenuPageWait;
+    FlowKey = 0x20;
+    FlowMenuPageWait();
+    EXPECT_EQ(GameFlowState, &FlowMenuPageWait);
+    FlowKey = FLOW_KEY_Y;
+    FlowMenuPageWait();
+    EXPECT_EQ(GameFlowState, &FlowMenuScreen);
+    EXPECT_EQ(FlowPendingKey, FLOW_KEY_ENTER);
+    FlowPendingKey = 0;
+    GameFlowState = FlowMenuPageWait;
+    InFlightMenuActive = 1;
+    FlowKey = FLOW_KEY_N;
+    FlowMenuPageWait();
+    EXPECT_EQ(GameFlowState, &FlowRunning);
+    EXPECT_EQ(g_menuState.actionIndex, -1);
+    EXPECT_EQ(InFlightMenuActive, 0);
+
+    // The text entry: done gives Enter to the menu; Esc is taken by the menu at once.
+    GameFlowState = FlowMenuKeyWait;
+    FlowKey = FLOW_KEY_NONE;
+    ScreenQueue.done = 2;
+    FlowMenuKeyWait();
+    EXPECT_EQ(GameFlowState, &FlowMenuKeyWait);
+    ScreenQueue.done = 1;
+    FlowMenuKeyWait();
+    EXPECT_EQ(GameFlowState, &FlowMenuScreen);
+    EXPECT_EQ(FlowPendingKey, FLOW_KEY_ENTER);
+    FlowPendingKey = 0;
+    GameFlowState = FlowMenuKeyWait;
+    ScreenQueue.done = 2;
+    FlowKey = FLOW_KEY_PAD5;
+    FlowMenuKeyWait();
+    EXPECT_EQ(GameFlowState, &FlowRunning);  // the menu closed on the Esc
+    EXPECT_EQ(FlowPendingKey, 0);
+}
