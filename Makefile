@@ -9,6 +9,7 @@ JOBS ?= $(shell nproc)
 PKGS = cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev \
        zlib1g-dev libmpg123-dev
 PKGS += zip
+PKGS += imagemagick
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZR4_WERROR=ON,)
 

@@ -17,6 +17,7 @@
 #include "render/spanmask.h"
 
 G2dPolyListRec g_g2dPolyList;
+G2dPolyStyleRec g_g2dPolyStyle;
 
 // --- 2D polygon lists ---------------------------------------------------------------------
 
@@ -39,6 +40,9 @@ void G2dPolyRasterDraw(void) {
 
 void G2dPolyListDraw(void) {
     PolyListCopy();
+    g_polyDraw.renderMode = g_g2dPolyStyle.renderMode;
+    g_polyDraw.constantColour = g_g2dPolyStyle.colour;
+    g_polyPipe.renderState = g_g2dPolyStyle.renderState;
     G2dPolyRasterDraw();
 }
 

@@ -15,7 +15,16 @@ extern G2dPolyListRec g_g2dPolyList;
 
 // Empties the shared list (after a display-mode table change).
 void G2dPolyListsReset(void);
-// Copies the list into the current raster vertex list and calls DrawPolygon.
+// What the caller sets before drawing the list: the polygon pipeline's render mode and render
+// state, and the packed 0xRRGGBBAA constant colour.
+struct G2dPolyStyleRec {
+    uint8_t renderMode;
+    uint8_t renderState;
+    uint32_t colour;
+};
+extern G2dPolyStyleRec g_g2dPolyStyle;
+// Copies the list into the current raster vertex list, hands the style to the driver and
+// calls DrawPolygon.
 void G2dPolyListDraw(void);
 // The same copy, then the software filler.
 void G2dPolyListDrawSoft(void);

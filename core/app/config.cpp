@@ -595,7 +595,7 @@ static void ConfigWriteChecksums(void)
         "static UDWORD checksumFontTxtrSTORED_HUD1 ",
     };
     for (int i = 0; i < 4; i++)
-        ConfigPutInt(kSecDev, kKeys[i], FontDataSums[i]);
+        ConfigPutInt(kSecDev, kKeys[i], (int32_t)FontDataSums[i]);
 }
 
 int ConfigWrite(void)

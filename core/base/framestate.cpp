@@ -9,3 +9,8 @@ uint8_t ToolMode;
 int8_t SimPaused;
 uint8_t DisplayHold;
 uint16_t ClockHours;
+uint8_t InFlightMenuActive;
+uint8_t WorldBehindScreens;
+char InFlightMenuPage;
+uint32_t TimeOfDaySeconds;
+uint8_t FastTimeActive;

@@ -38,3 +38,13 @@ extern int8_t SimPaused;
 extern uint8_t DisplayHold;
 // Hours of the time of day (0 .. 23), split from the clock once per frame.
 extern uint16_t ClockHours;
+
+// Game-flow values of the in-flight menu: 1 while it is open; 1 while the world is drawn
+// behind the menu screens; the letter of the menu page shown.
+extern uint8_t InFlightMenuActive;
+extern uint8_t WorldBehindScreens;
+extern char InFlightMenuPage;
+// The clock's time of day in whole seconds and its fast-time byte (non-zero while fast time
+// runs); the clock writes them every frame.
+extern uint32_t TimeOfDaySeconds;
+extern uint8_t FastTimeActive;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,28 @@ TEST_F(ConfigTest, NetGameDataBytesAtTheirOffsets)
         EXPECT_EQ(i32(w.off), w.v) << w.off;
 }
 
+TEST_F(ConfigTest, ChecksumPrintoutKeepsTheKeysBlanks)
+{
+    TestWriteFile(ini, "[Dev]\r\noutputChecksums=1\r\n");
+    ConfigRead();
+    const uint32_t sums[4] = {11, 22, 0xFFFFFFFFu, 44};
+    memcpy(FontDataSums, sums, sizeof sums);
+    ConfigWrite();
+    std::string text = TestReadFile(ini);
+    EXPECT_EQ(text.rfind("[Dev]\r\noutputChecksums=1\r\n"
+                         "static UDWORD checksumFontDataSTORED_1    =11\r\n"
+                         "static UDWORD checksumFontTxtrSTORED_1    =22\r\n"
+                         "static UDWORD checksumFontDataSTORED_HUD1 =-1\r\n"
+                         "static UDWORD checksumFontTxtrSTORED_HUD1 =44\r\n",
+                         0),
+              0u);
+    // Without the key nothing is printed.
+    TestWriteFile(ini, "");
+    ConfigRead();
+    ConfigWrite();
+    EXPECT_EQ(TestReadFile(ini).find("checksum"), std::string::npos);
+}
+
 TEST_F(ConfigTest, ExitStateWritesTheExitMode)
 {
     ConfigRead();
@@ -325,4 +348,45 @@ TEST_F(ConfigTest, ExitStateWritesTheExitMode)
     ConfigWriteExitState();
     EXPECT_EQ(Key("Sim Modes", "simFailSafe"), "0");
     EXPECT_EQ(Key("Sim Modes", "simExitMode"), "1");
+}
+
+// Whole runs of the simulator: the file a run in an empty folder leaves behind, and what a
+// second run makes of it.
+static std::vector<std::string> ConfigLines(const std::string &log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("Config: ", 0) == 0)
+            lines.push_back(l);
+    return lines;
+}
+
+TEST(ConfigRun, EmptyFolderRunLeavesAnIniThatASecondRunReadsBack)
+{
+    const std::map<std::string, std::string> env = {{"ZR4_FRAMES", "3"}, {"ZR4_FRAME_MS", "20"}};
+    SimRun first = TestRunSim("config-run1", "", env);
+    ASSERT_EQ(first.status, 0);
+    std::string ini = TestReadFile(first.dir + "/ZR4.INI");
+    ASSERT_EQ(ini.rfind("[Sim Modes]\r\nsimFailSafe=0\r\nsimNoQueryD3d=1\r\n", 0), 0u);
+    EXPECT_NE(ini.find("simExitMode=0\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[Sim Net]\r\nplayerName=Host\r\n"), std::string::npos);
+    std::vector<std::string> firstLines = ConfigLines(first.log);
+    EXPECT_EQ(firstLines.size(), 147u);
+
+    // The second run keeps logging (simDebugOutput=1) and must read every value back.
+    std::string withLog = ini;
+    withLog.insert(strlen("[Sim Modes]\r\n"), "simDebugOutput=1\r\n");
+    SimRun second = TestRunSim("config-run2", withLog, env);
+    ASSERT_EQ(second.status, 0);
+    std::vector<std::string> secondLines = ConfigLines(second.log);
+    ASSERT_EQ(secondLines.size(), firstLines.size());
+    for (size_t i = 0; i < firstLines.size(); i++) {
+        if (firstLines[i] == "Config: simDebugOutput = 0")
+            EXPECT_EQ(secondLines[i], "Config: simDebugOutput = 1");
+        else
+            EXPECT_EQ(secondLines[i], firstLines[i]);
+    }
+    EXPECT_EQ(TestReadFile(second.dir + "/ZR4.INI"), withLog);
+    EXPECT_NE(second.log.find("Exiting WinMain()"), std::string::npos);
 }

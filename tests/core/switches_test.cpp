@@ -8,8 +8,11 @@
 
 #include "core/app/config.h"
 #include "core/app/switches.h"
+#include "core/base/debuglog.h"
+#include "core/base/memory.h"
 #include "core/base/settingsrec.h"
 #include "core/base/simconfig.h"
+#include "tests/support/test_support.h"
 #include "world/world.h"
 
 class SwitchTest : public ::testing::Test {
@@ -134,4 +137,24 @@ TEST_F(SwitchTest, TheCallersTextIsKept)
     ParseSwitch(arg);
     EXPECT_STREQ(arg, "dm");
     EXPECT_EQ(g_switchFlags.debugMemory, 1);
+}
+
+// The D switches take effect when the log is configured: dm turns the allocation lines on.
+TEST_F(SwitchTest, DmLogsAllocationLines)
+{
+    std::string dir = TestTempDir("switch-dm");
+    for (bool dm : {false, true}) {
+        DebugLogStart((dir + "/").c_str());
+        g_simConfig.simDebugOutput = 1;
+        g_switchFlags = SwitchFlagsStart();
+        if (dm)
+            ParseSwitch("dm");
+        DebugLogConfigure();
+        void *p = MemAlloc(10);
+        MemFree(p);
+        std::string log = TestReadFile(dir + "/debug.txt");
+        EXPECT_EQ(log.find("Allocated memory: ") != std::string::npos, dm);
+        EXPECT_EQ(log.find("Freeing memory: ") != std::string::npos, dm);
+    }
+    SimLogSetOutputs(0);
 }

@@ -1,0 +1,33 @@
+// Sample-world images: PCX and TGA writers built on the readers' file layouts, the terrain,
+// objects and effects textures, and the image list files that name them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An 8-bit, one-plane, run-length coded PCX of rows top first, ended by the 0x0C marker and
+// the 768-byte palette (zeros when palette768 is null).
+std::vector<uint8_t> MkwPcxImage(int width, int height, const uint8_t *pixels, const uint8_t *palette768);
+// An uncompressed TGA: type 1 (8-bit indices with a 256-entry 24-bit colour map given as
+// R, G, B triples), 2 (16-bit 1-5-5-5 words, 24-bit B, G, R, 32-bit B, G, R, A) or 3 (8-bit
+// grey). pixels are rows top first in the file's pixel layout; bottom-up files (the usual
+// origin) store them last row first, topDown files first row first with the origin bit set.
+std::vector<uint8_t> MkwTgaImage(int type, int width, int height, int depth, const uint8_t *pixels,
+                                 bool topDown, const uint8_t *colourMapRgb = nullptr);
+
+// One image of a list: its file, and the bitmap the readers make of it.
+struct MkwImageFile {
+    std::string name;             // in "simdata/textures/"
+    std::vector<uint8_t> bytes;   // the file
+    int32_t format;               // IMG_ format of the bitmap
+    int32_t side;                 // width = height
+    std::vector<uint8_t> pixels;  // bitmap rows top first in the format's layout
+    int32_t hasAlpha;
+};
+// The images of "TXTTER.INI", "TXTOBJ.INI" or "TXTEFF.INI" in id order (empty for others).
+const std::vector<MkwImageFile> &MkwImageList(const std::string &listName);
+// A list text naming the files one a line with their ids, lines ended by CR LF.
+std::string MkwImageListText(const std::vector<std::string> &names);
+
+// Writes the three list files and their images; 0 on success.
+int MkwWriteImages(const std::string &root);
