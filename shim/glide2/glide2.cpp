@@ -278,6 +278,12 @@ void DrawStateApply(DrawPlan *plan)
     plan->fog = g.fogMode == GR_FOG_WITH_ITERATED_ALPHA;
 
     bool textured = g.source && (plan->colour.texture || plan->alpha.texture);
+    // Without a texture source the texel term reads the vertex instead.
+    for (CombinePlan *p : {&plan->colour, &plan->alpha})
+        if (p->texture && !textured) {
+            p->texture = false;
+            p->iterated = true;
+        }
     RasterSetTexture(ctx, textured ? g.source : nullptr);
     RasterSetColourCombine(ctx, RasterCombineOf(plan->colour, textured));
     RasterSetAlphaCombine(ctx, RasterCombineOf(plan->alpha, textured));

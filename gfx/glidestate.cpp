@@ -1,0 +1,192 @@
+// Glide render-state operations: each cached setter tells Glide only when the shared cache
+// byte changes and counts the change; the uncached ones reach Glide on every call.
+#include "gfx/glidestate.h"
+
+#include <cmath>
+
+#include "core/base/settingsrec.h"
+#include "gfx/glidedrv.h"
+#include "gfx/rstate.h"
+
+int GlideDepthBufferMode(void) { return WBufferActive ? GR_DEPTHBUFFER_WBUFFER : GR_DEPTHBUFFER_ZBUFFER; }
+// Glide's Z value grows toward the eye, the W value away from it.
+int GlideDepthFuncNormal(void) { return WBufferActive ? GR_CMP_LESS : GR_CMP_GEQUAL; }
+static int GlideDepthFuncInverted(void) { return WBufferActive ? GR_CMP_GEQUAL : GR_CMP_LESS; }
+
+// True when the byte changes: stores the value and counts the change.
+static bool CacheSet(int8_t &byte, int8_t value, uint32_t &counter)
+{
+    if (byte == value)
+        return false;
+    byte = value;
+    ++counter;
+    return true;
+}
+
+void DepthWriteOnly_Glide(void)
+{
+    g_renderStateCache.depthTest = 1;
+    g_glideApi.grDepthBufferMode(GlideDepthBufferMode());
+    g_glideApi.grDepthBufferFunction(GR_CMP_ALWAYS);
+    DepthMaskOn_Glide();
+}
+
+void DepthTestOn_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthTest, 1, g_renderStateCounts.depthTestOn)) {
+        g_glideApi.grDepthBufferMode(GlideDepthBufferMode());
+        g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
+    }
+    DepthMaskOn_Glide();
+}
+
+void DepthTestOff_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthTest, 0, g_renderStateCounts.depthTestOff))
+        g_glideApi.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
+    DepthMaskOff_Glide();
+}
+
+void DepthMaskOn_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthWrites, 1, g_renderStateCounts.depthMaskOn))
+        g_glideApi.grDepthMask(FXTRUE);
+}
+
+void DepthMaskOff_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthWrites, 0, g_renderStateCounts.depthMaskOff))
+        g_glideApi.grDepthMask(FXFALSE);
+}
+
+void DepthBias_Glide(int bias)
+{
+    currentDepthBias = bias;
+    g_glideApi.grDepthBiasLevel((FxI16)(uint16_t)(bias & 0xFFFF));
+}
+
+void DepthFuncNormal_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthFuncInverted, 0, g_renderStateCounts.depthFuncNormal))
+        g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
+}
+
+void DepthFuncInvert_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.depthFuncInverted, 1, g_renderStateCounts.depthFuncInvert))
+        g_glideApi.grDepthBufferFunction(GlideDepthFuncInverted());
+}
+
+// The vertex alpha carries the fog amount.
+void FogOn_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.fog, 1, g_renderStateCounts.fogOn))
+        g_glideApi.grFogMode(GR_FOG_WITH_ITERATED_ALPHA);
+}
+
+void FogOff_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.fog, 0, g_renderStateCounts.fogOff))
+        g_glideApi.grFogMode(GR_FOG_DISABLE);
+}
+
+void FogColorSet_Glide(uint32_t packed) { g_glideApi.grFogColorValue(packed); }
+
+void FogColorSetRgb_Glide(const float *rgb)
+{
+    if (!rgb)
+        return;
+    uint32_t packed = 0xFF;
+    for (int i = 0; i < 3; ++i) {
+        long v = std::lrint(rgb[i] * 255.0f);  // halves to even
+        v = v < 0 ? 0 : v > 255 ? 255 : v;
+        packed |= (uint32_t)v << (24 - 8 * i);
+    }
+    g_glideApi.grFogColorValue(packed);
+}
+
+void CullPositive_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.cull, 1, g_renderStateCounts.cullOn))
+        g_glideApi.grCullMode(GR_CULL_POSITIVE);
+}
+
+void CullNegative_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.cull, 1, g_renderStateCounts.cullOn))
+        g_glideApi.grCullMode(GR_CULL_NEGATIVE);
+}
+
+void CullOff_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.cull, 0, g_renderStateCounts.cullOff))
+        g_glideApi.grCullMode(GR_CULL_DISABLE);
+}
+
+void ChromaKeyOn_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.colourKey, 1, g_renderStateCounts.chromaKeyOn))
+        g_glideApi.grChromakeyMode(GR_CHROMAKEY_ENABLE);
+}
+
+void ChromaKeyOff_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.colourKey, 0, g_renderStateCounts.chromaKeyOff))
+        g_glideApi.grChromakeyMode(GR_CHROMAKEY_DISABLE);
+}
+
+void TexFilterBilinear_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.texFilter, 1, g_renderStateCounts.texFilterBilinear))
+        g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+}
+
+void TexFilterPoint_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.texFilter, 0, g_renderStateCounts.texFilterPoint))
+        g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+}
+
+void TexFilterModeA_Glide(void)
+{
+    if (g_settingsRecord.texFilterA)
+        TexFilterBilinear_Glide();
+}
+
+void TexFilterModeB_Glide(void)
+{
+    if (g_settingsRecord.texFilterB)
+        TexFilterBilinear_Glide();
+}
+
+void TexFilterModeC_Glide(void)
+{
+    if (g_settingsRecord.texFilterC)
+        TexFilterBilinear_Glide();
+}
+
+void TexClamp_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.texClamp, 1, g_renderStateCounts.texClamp))
+        g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_CLAMP, GR_TEXTURECLAMP_CLAMP);
+}
+
+void TexWrap_Glide(void)
+{
+    if (CacheSet(g_renderStateCache.texClamp, 0, g_renderStateCounts.texWrap))
+        g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
+}
+
+// Nothing calls it; the index picks wrap or clamp for both axes, out-of-range indices wrap.
+void TexClampMixed_Glide(int index)
+{
+    static const int modes[4] = {GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_CLAMP, GR_TEXTURECLAMP_WRAP,
+                                 GR_TEXTURECLAMP_CLAMP};
+    int mode = index >= 0 && index < 4 ? modes[index] : GR_TEXTURECLAMP_WRAP;
+    g_glideApi.grTexClampMode(GR_TMU0, mode, mode);
+}
+
+void ColorMaskOn_Glide(void) { g_glideApi.grColorMask(FXTRUE, FXFALSE); }
+void ColorMaskOff_Glide(void) { g_glideApi.grColorMask(FXFALSE, FXFALSE); }
+
+void GammaSet_Glide(int32_t gamma) { g_glideApi.grGammaCorrectionValue((float)(gamma / 65536.0)); }

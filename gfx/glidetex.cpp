@@ -1,0 +1,213 @@
+// Glide texture memory plan, texture palette and the Glide operation set. The plan lays the
+// slots of each size class out from the lowest texture address, never across the 2 MB line,
+// and stops at the highest address.
+#include "gfx/glidetex.h"
+
+#include <cstring>
+
+#include "core/base/debuglog.h"
+#include "gfx/drvvect.h"
+#include "gfx/glidedraw.h"
+#include "gfx/glidedrv.h"
+#include "gfx/glidestate.h"
+
+GlideTexMemory g_glideTexMem = [] {
+    GlideTexMemory m{};
+    for (GlideTexSlot &s : m.slots) {
+        s.address = -1;
+        s.library = -1;
+    }
+    return m;
+}();
+
+const int32_t GlideTexMapSize[GLIDE_TEX_LIBS] = {1024, 1024, 100, 392, 400, 400, 400, 400, 400};
+static int32_t s_texMap[1024 + 1024 + 100 + 392 + 400 * 5] = {};
+static bool s_texMapCleared = [] {
+    for (int32_t &e : s_texMap)
+        e = -1;
+    return true;
+}();
+
+int32_t *GlideTexMap(int library)
+{
+    if (library < 0 || library >= GLIDE_TEX_LIBS)
+        return nullptr;
+    int32_t offset = 0;
+    for (int i = 0; i < library; ++i)
+        offset += GlideTexMapSize[i];
+    return s_texMap + offset;
+}
+
+// Slot counts per class (32, 64, 128, 256 texels wide, each with 1 to 4 bytes a texel).
+static const int32_t kPlanCounts[4][GLIDE_TEX_CLASSES] = {
+    {3, 2, 1, 1, 121, 3, 1, 1, 24, 5, 1, 1, 1, 1, 1, 1},
+    {3, 2, 1, 1, 22, 3, 2, 2, 9, 10, 2, 2, 17, 8, 2, 2},
+    {3, 2, 1, 1, 33, 3, 1, 1, 12, 12, 1, 1, 55, 8, 1, 1},
+    {3, 2, 1, 1, 26, 3, 2, 2, 10, 12, 1, 1, 79, 8, 2, 2},
+};
+static const int32_t kBaseCounts[GLIDE_TEX_CLASSES] = {128, 2, 0, 0, 14, 3, 0, 0, 40, 4, 0, 0, 6, 1, 0, 0};
+
+void TexMemPlan_Glide(void)
+{
+    GlideTexMemory &m = g_glideTexMem;
+    const GlideDriverState &d = g_glideDriver;
+    (void)s_texMapCleared;
+    // Every map is emptied, so no texture of any library can name a slot of the old plan.
+    for (int32_t &e : s_texMap)
+        e = -1;
+    for (int i = 0; i < GLIDE_TEX_SLOTS; ++i) {
+        m.idList[i] = GLIDE_FIXED_SLOTS + i;
+        m.slots[i].address = -1;
+        m.slots[i].library = -1;
+        m.slots[i].flags = 0;
+    }
+    int plan = d.glideTexMaxAddress <= 0x300000 ? 0 : d.glideTexMaxAddress <= 0x500000 ? 1
+               : d.glideTexMaxAddress <= 0x700000 ? 2 : 3;
+    static const int32_t targets[4] = {0x200000, 0x400000, 0x600000, 0x800000};
+    m.planTarget = targets[plan];
+    DebugMsgInt(0, 0, "Hardware texture memory target allocation: ", m.planTarget);
+
+    int32_t start = 0;
+    for (int c = 0; c < GLIDE_TEX_CLASSES; ++c) {
+        GlideTexClass &k = m.classes[c];
+        int width = 32 << (c / 4), bytes = c % 4 + 1;
+        k.baseCount = kBaseCounts[c];
+        k.count = kPlanCounts[plan][c];
+        k.slotSize = width * width * bytes;
+        k.listStart = start;
+        k.next = start;
+        k.listEnd = start + k.count;
+        start = k.listEnd;
+    }
+    for (int i = 0; i < GLIDE_FIXED_SLOTS; ++i) {
+        GlideTexSlot &s = m.slots[i];
+        s.address = (int32_t)(d.glideTexMinAddress + (uint32_t)i * 0x4000);
+        s.sizeCode = 128;
+        s.library = -1;
+        s.spare = 0;
+    }
+    uint32_t a = d.glideTexMinAddress + GLIDE_FIXED_SLOTS * 0x4000;
+    m.lastEnd = 0;
+    bool full = false;
+    for (int c = 0; c < GLIDE_TEX_CLASSES; ++c) {
+        GlideTexClass &k = m.classes[c];
+        uint32_t size = (uint32_t)k.slotSize;
+        for (int i = 0; i < k.count && !full; ++i) {
+            if (a < 0x200000 && a + size >= 0x200000)
+                a = 0x200000;
+            if (a + size >= d.glideTexMaxAddress) {
+                DebugTrap();
+                SimLog(LOG_CONFIG, "WARNING: HIT HARDWARE TEXTURE MEMORY LIMIT\n");
+                // The class keeps only the slots that were given an address, later ones none.
+                k.count = i;
+                k.listEnd = k.listStart + i;
+                full = true;
+                break;
+            }
+            m.slots[m.idList[k.listStart + i]].address = (int32_t)a;
+            m.lastEnd = (int32_t)(a + size);
+            a += size;
+        }
+        if (full && m.classes[c].listEnd != k.listStart + k.count)
+            k.listEnd = k.listStart + k.count;
+        if (full)
+            for (int later = c + 1; later < GLIDE_TEX_CLASSES; ++later) {
+                m.classes[later].count = 0;
+                m.classes[later].listEnd = m.classes[later].listStart;
+            }
+        if (full)
+            break;
+    }
+    DebugMsgInt(0, 0, "Ending address of last allocated texture:  ", m.lastEnd);
+}
+
+void TexFrameReset_Glide(void)
+{
+    GlideTexMemory &m = g_glideTexMem;
+    std::memset(m.useCount, 0, sizeof m.useCount);
+    if (m.replanRequest > 0) {
+        --m.replanRequest;
+        TexMemPlan_Glide();
+    }
+}
+
+int TexPaletteSet_Glide(const uint8_t *rgb768)
+{
+    if (!rgb768)
+        return 0;
+    uint32_t entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = ((uint32_t)rgb768[i * 3] * 4) << 16 | ((uint32_t)rgb768[i * 3 + 1] * 4) << 8 |
+                     (uint32_t)rgb768[i * 3 + 2] * 4;
+    return TexPaletteLoad_Glide(entries);
+}
+
+int TexPaletteLoad_Glide(const uint32_t *entries256)
+{
+    if (!entries256)
+        return 0;
+    g_glideApi.grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, (void *)entries256);
+    return 0;
+}
+
+void VectProcdures_Glide(void)
+{
+    DriverVect set = {};
+    set.version = DRIVER_VECT_VERSION;
+    set.DriverOpen = DriverOpen_Glide;
+    set.DriverClose = DriverClose_Glide;
+    set.SetMode = SetMode_Glide;
+    set.TexFrameReset = TexFrameReset_Glide;
+    set.DepthWriteOnly = DepthWriteOnly_Glide;
+    set.DepthTestOn = DepthTestOn_Glide;
+    set.DepthTestOff = DepthTestOff_Glide;
+    set.DepthMaskOn = DepthMaskOn_Glide;
+    set.DepthMaskOff = DepthMaskOff_Glide;
+    set.DepthBias = DepthBias_Glide;
+    set.DepthFuncNormal = DepthFuncNormal_Glide;
+    set.DepthFuncInvert = DepthFuncInvert_Glide;
+    set.BufferSwap = BufferSwap_Glide;
+    set.RenderBufferFront = RenderBufferFront_Glide;
+    set.RenderBufferBack = RenderBufferBack_Glide;
+    set.CombineReset = CombineReset_Glide;
+    set.TexPaletteSet = TexPaletteSet_Glide;
+    set.TexPaletteLoad = TexPaletteLoad_Glide;
+    set.BufferClear = BufferClear_Glide;
+    set.DepthClear = DepthClear_Glide;
+    set.SceneBegin = SceneBegin_Glide;
+    set.SceneEnd = SceneEnd_Glide;
+    set.LfbLockBackWriteRaw = LfbLockBackWrite_Glide;
+    set.LfbLock = LfbLock_Glide;
+    set.LfbLockFrontWrite = LfbLockFrontWrite_Glide;
+    set.LfbLockFrontRead = LfbLockFrontRead_Glide;
+    set.LfbLockBackRead = LfbLockBackRead_Glide;
+    set.LfbLockDepthRead = LfbLockDepthRead_Glide;
+    set.LfbLockDepthWrite = LfbLockDepthWrite_Glide;
+    set.LfbUnlockBackWrite = LfbUnlockBackWrite_Glide;
+    set.LfbUnlockDepthRead = LfbUnlockDepthRead_Glide;
+    set.LfbUnlockDepthWrite = LfbUnlockDepthWrite_Glide;
+    set.LfbUnlock = LfbUnlockAny_Glide;
+    set.TexFilterModeA = TexFilterModeA_Glide;
+    set.TexFilterModeB = TexFilterModeB_Glide;
+    set.TexFilterModeC = TexFilterModeC_Glide;
+    set.TexFilterBilinear = TexFilterBilinear_Glide;
+    set.TexFilterPoint = TexFilterPoint_Glide;
+    set.TexClamp = TexClamp_Glide;
+    set.TexWrap = TexWrap_Glide;
+    set.TexClampMixed = TexClampMixed_Glide;
+    set.ColorMaskOn = ColorMaskOn_Glide;
+    set.ColorMaskOff = ColorMaskOff_Glide;
+    set.GammaSet = GammaSet_Glide;
+    set.FogOn = FogOn_Glide;
+    set.FogOff = FogOff_Glide;
+    set.FogColorSet = FogColorSet_Glide;
+    set.FogColorSetRgb = FogColorSetRgb_Glide;
+    set.CullPositive = CullPositive_Glide;
+    set.CullNegative = CullNegative_Glide;
+    set.CullOff = CullOff_Glide;
+    set.ChromaKeyOn = ChromaKeyOn_Glide;
+    set.ChromaKeyOff = ChromaKeyOff_Glide;
+    set.DepthRead = DepthRead_Glide;
+    set.DepthWrite = DepthWrite_Glide;
+    DriverVectInstall(&set);
+}
