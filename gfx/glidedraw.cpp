@@ -10,6 +10,7 @@
 #include "gfx/glidestate.h"
 #include "gfx/rstate.h"
 
+uint8_t FrameParity;
 GlideCombineCache g_glideCombine = {-1, -1, -1, -1, 0, 0};
 int32_t screenShotNumber;
 
@@ -138,7 +139,7 @@ int LfbLockBackRead_Glide(void)
 int LfbLockDepthRead_Glide(void)
 {
     g_glideApi.grDepthMask(FXTRUE);
-    g_renderStateCache.depthWrites = 1;
+    RenderStateCache.depthWrites = 1;
     return LfbLockTake(LFB_DEPTH_READ, GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, FXFALSE,
                        &g_lfbLock.depthReadPtr) ? 0 : 1;
 }
@@ -146,7 +147,7 @@ int LfbLockDepthRead_Glide(void)
 int LfbLockDepthWrite_Glide(void)
 {
     g_glideApi.grDepthMask(FXTRUE);
-    g_renderStateCache.depthWrites = 1;
+    RenderStateCache.depthWrites = 1;
     return LfbLockTake(LFB_DEPTH_WRITE, GR_LFB_WRITE_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, FXFALSE,
                        &g_lfbLock.depthWritePtr) ? 0 : 1;
 }

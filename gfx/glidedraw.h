@@ -17,6 +17,8 @@ struct GlideCombineCache {
 };
 extern GlideCombineCache g_glideCombine;
 extern int32_t screenShotNumber;
+// Toggled by every buffer swap (0, 1, 0, ...).
+extern uint8_t FrameParity;
 
 void CombineReset_Glide(void);
 void BufferClear_Glide(void);

@@ -13,19 +13,16 @@ int GlideDepthBufferMode(void) { return WBufferActive ? GR_DEPTHBUFFER_WBUFFER :
 int GlideDepthFuncNormal(void) { return WBufferActive ? GR_CMP_LESS : GR_CMP_GEQUAL; }
 static int GlideDepthFuncInverted(void) { return WBufferActive ? GR_CMP_GEQUAL : GR_CMP_LESS; }
 
-// True when the byte changes: stores the value and counts the change.
-static bool CacheSet(int8_t &byte, int8_t value, uint32_t &counter)
+int32_t currentDepthBias;
+
+static bool CacheSet(uint8_t &byte, uint8_t value, int32_t &counter)
 {
-    if (byte == value)
-        return false;
-    byte = value;
-    ++counter;
-    return true;
+    return RenderStateChange(&byte, value, &counter);
 }
 
 void DepthWriteOnly_Glide(void)
 {
-    g_renderStateCache.depthTest = 1;
+    RenderStateCache.depthTest = 1;
     g_glideApi.grDepthBufferMode(GlideDepthBufferMode());
     g_glideApi.grDepthBufferFunction(GR_CMP_ALWAYS);
     DepthMaskOn_Glide();
@@ -33,7 +30,7 @@ void DepthWriteOnly_Glide(void)
 
 void DepthTestOn_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthTest, 1, g_renderStateCounts.depthTestOn)) {
+    if (CacheSet(RenderStateCache.depthTest, 1, RenderStateCounters.depthTest)) {
         g_glideApi.grDepthBufferMode(GlideDepthBufferMode());
         g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
     }
@@ -42,20 +39,20 @@ void DepthTestOn_Glide(void)
 
 void DepthTestOff_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthTest, 0, g_renderStateCounts.depthTestOff))
+    if (CacheSet(RenderStateCache.depthTest, 0, RenderStateCounters.depthTest))
         g_glideApi.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
     DepthMaskOff_Glide();
 }
 
 void DepthMaskOn_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthWrites, 1, g_renderStateCounts.depthMaskOn))
+    if (CacheSet(RenderStateCache.depthWrites, 1, RenderStateCounters.depthWrites))
         g_glideApi.grDepthMask(FXTRUE);
 }
 
 void DepthMaskOff_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthWrites, 0, g_renderStateCounts.depthMaskOff))
+    if (CacheSet(RenderStateCache.depthWrites, 0, RenderStateCounters.depthWrites))
         g_glideApi.grDepthMask(FXFALSE);
 }
 
@@ -67,26 +64,26 @@ void DepthBias_Glide(int bias)
 
 void DepthFuncNormal_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthFuncInverted, 0, g_renderStateCounts.depthFuncNormal))
+    if (CacheSet(RenderStateCache.depthFuncInverted, 0, RenderStateCounters.depthFunc))
         g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
 }
 
 void DepthFuncInvert_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.depthFuncInverted, 1, g_renderStateCounts.depthFuncInvert))
+    if (CacheSet(RenderStateCache.depthFuncInverted, 1, RenderStateCounters.depthFunc))
         g_glideApi.grDepthBufferFunction(GlideDepthFuncInverted());
 }
 
 // The vertex alpha carries the fog amount.
 void FogOn_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.fog, 1, g_renderStateCounts.fogOn))
+    if (CacheSet(RenderStateCache.fog, 1, RenderStateCounters.fog))
         g_glideApi.grFogMode(GR_FOG_WITH_ITERATED_ALPHA);
 }
 
 void FogOff_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.fog, 0, g_renderStateCounts.fogOff))
+    if (CacheSet(RenderStateCache.fog, 0, RenderStateCounters.fog))
         g_glideApi.grFogMode(GR_FOG_DISABLE);
 }
 
@@ -107,43 +104,45 @@ void FogColorSetRgb_Glide(const float *rgb)
 
 void CullPositive_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.cull, 1, g_renderStateCounts.cullOn))
+    if (CacheSet(RenderStateCache.cull, 1, RenderStateCounters.cull))
         g_glideApi.grCullMode(GR_CULL_POSITIVE);
 }
 
 void CullNegative_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.cull, 1, g_renderStateCounts.cullOn))
+    if (CacheSet(RenderStateCache.cull, 1, RenderStateCounters.cull))
         g_glideApi.grCullMode(GR_CULL_NEGATIVE);
 }
 
 void CullOff_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.cull, 0, g_renderStateCounts.cullOff))
+    if (CacheSet(RenderStateCache.cull, 0, RenderStateCounters.cull))
         g_glideApi.grCullMode(GR_CULL_DISABLE);
 }
 
+// The cache's eighth byte (named colourMask there) is the colour-key setting: the colour mask
+// itself is not cached.
 void ChromaKeyOn_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.colourKey, 1, g_renderStateCounts.chromaKeyOn))
+    if (CacheSet(RenderStateCache.colourMask, 1, RenderStateCounters.colourMask))
         g_glideApi.grChromakeyMode(GR_CHROMAKEY_ENABLE);
 }
 
 void ChromaKeyOff_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.colourKey, 0, g_renderStateCounts.chromaKeyOff))
+    if (CacheSet(RenderStateCache.colourMask, 0, RenderStateCounters.colourMask))
         g_glideApi.grChromakeyMode(GR_CHROMAKEY_DISABLE);
 }
 
 void TexFilterBilinear_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.texFilter, 1, g_renderStateCounts.texFilterBilinear))
+    if (CacheSet(RenderStateCache.filter, 1, RenderStateCounters.filter))
         g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
 }
 
 void TexFilterPoint_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.texFilter, 0, g_renderStateCounts.texFilterPoint))
+    if (CacheSet(RenderStateCache.filter, 0, RenderStateCounters.filter))
         g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
 }
 
@@ -167,13 +166,13 @@ void TexFilterModeC_Glide(void)
 
 void TexClamp_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.texClamp, 1, g_renderStateCounts.texClamp))
+    if (CacheSet(RenderStateCache.clamp, 1, RenderStateCounters.clamp))
         g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_CLAMP, GR_TEXTURECLAMP_CLAMP);
 }
 
 void TexWrap_Glide(void)
 {
-    if (CacheSet(g_renderStateCache.texClamp, 0, g_renderStateCounts.texWrap))
+    if (CacheSet(RenderStateCache.clamp, 0, RenderStateCounters.clamp))
         g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
 }
 

@@ -1,12 +1,22 @@
-// Render-state cache shared by the hardware drivers, the depth bias, the W-buffer selection
-// and the change counters.
+// Render-state cache shared by both hardware drivers.
 #include "gfx/rstate.h"
 
-RenderStateCache g_renderStateCache = {RSTATE_UNSET, RSTATE_UNSET, RSTATE_UNSET, RSTATE_UNSET,
-                                       RSTATE_UNSET, RSTATE_UNSET, RSTATE_UNSET, RSTATE_UNSET};
-int32_t currentDepthBias;
-uint8_t WBufferActive;
-RenderStateCounts g_renderStateCounts;
-uint8_t FrameParity;
+RenderStateCacheRec RenderStateCache = {RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN,
+                                        RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN};
+RenderStateCountersRec RenderStateCounters;
 
-void RenderStateCountsReset(void) { g_renderStateCounts = RenderStateCounts{}; }
+void RenderStateCacheReset(void)
+{
+    RenderStateCache = {RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN,
+                        RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN};
+}
+
+void RenderStateCountersClear(void) { RenderStateCounters = RenderStateCountersRec{}; }
+
+bool RenderStateChange(uint8_t *byte, uint8_t value, int32_t *counter)
+{
+    if (*byte == value) return false;
+    *byte = value;
+    if (counter) ++*counter;
+    return true;
+}

@@ -1,44 +1,33 @@
-// Render-state cache shared by the two hardware drivers: one byte per cached setting (on, off
-// or -1 not yet set), the last depth bias, the W-buffer selection and the per-frame change
-// counters of the cached setters. Owns RenderStateCache and its counters.
+// Render-state cache shared by both hardware drivers: one byte per setting (0xFF unknown), so
+// a setter that finds the wanted value already in force skips the device; and the per-frame
+// counters of the state operations. Owns RenderStateCache and RenderStateCounters.
 #pragma once
 #include <cstdint>
 
-enum : int8_t { RSTATE_UNSET = -1 };
+enum : uint8_t { RSTATE_UNKNOWN = 0xFF };
 
-struct RenderStateCache {
-    int8_t depthFuncInverted;  // 1 inverted compare
-    int8_t depthWrites;
-    int8_t depthTest;
-    int8_t colourKey;
-    int8_t cull;               // 1 culling on (either winding)
-    int8_t texClamp;           // 1 clamp, 0 wrap
-    int8_t fog;
-    int8_t texFilter;          // 1 bilinear, 0 point sampled
+struct RenderStateCacheRec {
+    uint8_t depthFuncInverted;  // 0 normal, 1 inverted
+    uint8_t depthWrites;        // 0 off, 1 on
+    uint8_t depthTest;          // 0 off, 1 on
+    uint8_t cull;               // 0 off, 1 on (either winding)
+    uint8_t clamp;              // 0 wrap, 1 clamp
+    uint8_t fog;                // 0 off, 1 on
+    uint8_t filter;             // 0 point, 1 bilinear
+    uint8_t colourMask;         // used by the Glide set
 };
-// Every byte -1 at load; never reset, so it carries over between drivers and modes.
-extern RenderStateCache g_renderStateCache;
+extern RenderStateCacheRec RenderStateCache;
 
-// The last bias handed to DepthBias.
-extern int32_t currentDepthBias;
-// 1: the depth buffer is a W-buffer. Set only by the Direct3D device query.
-extern uint8_t WBufferActive;
-
-// Changes that reached the device this frame, per cached setter (statistics only).
-struct RenderStateCounts {
-    uint32_t depthTestOn, depthTestOff;
-    uint32_t depthMaskOn, depthMaskOff;
-    uint32_t depthFuncNormal, depthFuncInvert;
-    uint32_t fogOn, fogOff;
-    uint32_t cullOn, cullOff;  // both windings count as on
-    uint32_t chromaKeyOn, chromaKeyOff;
-    uint32_t texFilterBilinear, texFilterPoint;
-    uint32_t texClamp, texWrap;
+// One counter per operation that changed the device; zeroed at every frame start.
+struct RenderStateCountersRec {
+    int32_t depthFunc, depthWrites, depthTest, cull, clamp, fog, filter, colourMask;
 };
-extern RenderStateCounts g_renderStateCounts;
+extern RenderStateCountersRec RenderStateCounters;
 
-// At the frame start.
-void RenderStateCountsReset(void);
-
-// Toggled by every buffer swap of either hardware driver (0, 1, 0, ...).
-extern uint8_t FrameParity;
+// Every byte back to unknown (load state).
+void RenderStateCacheReset(void);
+// Frame start: all counters 0.
+void RenderStateCountersClear(void);
+// The cached step: false when `*byte` already holds `value`; otherwise stores it, counts
+// and answers true (the caller then sets the device).
+bool RenderStateChange(uint8_t *byte, uint8_t value, int32_t *counter);

@@ -40,8 +40,8 @@ protected:
         g_driverSwitch = DriverSwitchState{};
         g_driverVect = DriverVect{};
         g_lfbLock = LfbLockState{};
-        g_renderStateCache = {-1, -1, -1, -1, -1, -1, -1, -1};
-        RenderStateCountsReset();
+        RenderStateCacheReset();
+        RenderStateCountersClear();
         WBufferActive = 0;
     }
     void TearDown() override {
@@ -193,7 +193,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
     FogOn_Glide();
     FogOn_Glide();
     EXPECT_EQ(g_glideFake.count("grFogMode"), 1);
-    EXPECT_EQ(g_renderStateCounts.fogOn, 1u);
+    EXPECT_EQ(RenderStateCounters.fog, 1);
     // The first wrap after load reaches Glide although wrapping is Glide's default.
     TexWrap_Glide();
     EXPECT_TRUE(g_glideFake.has("grTexClampMode 0 0 0"));
@@ -205,7 +205,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
     CullOff_Glide();
     CullNegative_Glide();
     EXPECT_TRUE(g_glideFake.has("grCullMode 1"));
-    EXPECT_EQ(g_renderStateCounts.cullOn, 2u);
+    EXPECT_EQ(RenderStateCounters.cull, 3);
 
     GlideFakeInstall();
     DepthTestOn_Glide();
@@ -216,7 +216,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
     DepthTestOn_Glide();
     EXPECT_TRUE(g_glideFake.calls.empty());
     // ... but still asked for.
-    g_renderStateCache.depthWrites = 0;
+    RenderStateCache.depthWrites = 0;
     DepthTestOn_Glide();
     EXPECT_EQ(g_glideFake.calls, (std::vector<std::string>{"grDepthMask 1"}));
     GlideFakeInstall();
