@@ -3,8 +3,11 @@
 #include "gfx/glidedraw.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <vector>
 
 #include "core/base/debuglog.h"
+#include "core/base/fileutil.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/glidedrv.h"
 #include "gfx/glidestate.h"
@@ -194,4 +197,52 @@ void DepthWrite_Glide(int x, int y, int value)
     if (!base || !DepthPixelInside(x, y))
         return;
     *(uint16_t *)(base + (std::size_t)y * g_lfbLock.pitch + 2 * (std::size_t)x) = (uint16_t)value;
+}
+
+// The front buffer as a 24-bit TGA, rows bottom to top. A file that cannot be created is
+// logged and nothing is written; the number moves on only for a written file.
+int ScreenShot_Glide(int displayMode)
+{
+    int width = displayMode == 1 ? 800 : 640, height = displayMode == 1 ? 600 : 480;
+    char name[32];
+    std::snprintf(name, sizeof name, "dump%04i.tga", (int)screenShotNumber);
+    int fd = FileOpenWrite(name);
+    if (fd < 0) {
+        SimLog(LOG_ERROR, "ERROR: screenshot %s could not be created\n", name);
+        return 0;
+    }
+    GrLfbInfo_t info = {};
+    info.size = 20;
+    bool ok = g_glideApi.grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_8888,
+                                   GR_ORIGIN_UPPER_LEFT, FXTRUE, &info) && info.lfbPtr;
+    uint8_t header[18] = {};
+    header[2] = 2;
+    header[12] = (uint8_t)width;
+    header[13] = (uint8_t)(width >> 8);
+    header[14] = (uint8_t)height;
+    header[15] = (uint8_t)(height >> 8);
+    header[16] = 24;
+    if (ok)
+        ok = FileWrite(fd, header, 18) == 18;
+    std::vector<uint8_t> row((std::size_t)width * 3);
+    const uint8_t *base = (const uint8_t *)info.lfbPtr;
+    for (int y = height - 1; y >= 0 && ok; --y) {
+        const uint8_t *src = base + (((std::size_t)y * info.strideInBytes) & ~(std::size_t)1);
+        for (int x = 0; x < width; ++x) {
+            uint16_t p = (uint16_t)(src[2 * x] | (src[2 * x + 1] << 8));
+            row[3 * x] = (uint8_t)((p & 0x1F) << 3);
+            row[3 * x + 1] = (uint8_t)((p & 0x7E0) >> 3);
+            row[3 * x + 2] = (uint8_t)((p & 0xF800) >> 8);
+        }
+        ok = FileWrite(fd, row.data(), (int32_t)row.size()) == (int32_t)row.size();
+    }
+    if (info.lfbPtr)
+        g_glideApi.grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER);
+    FileClose(fd);
+    if (!ok) {
+        SimLog(LOG_ERROR, "ERROR: screenshot %s could not be written\n", name);
+        return 0;
+    }
+    ++screenShotNumber;
+    return 0;
 }

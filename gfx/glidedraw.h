@@ -42,4 +42,6 @@ int LfbUnlockDepthWrite_Glide(void);
 // Releases whatever lock is held.
 int LfbUnlockAny_Glide(void);
 int DepthRead_Glide(int x, int y);
+// Writes "dump%04i.tga" of the front buffer: 800 x 600 in mode 1, else 640 x 480. 0.
+int ScreenShot_Glide(int displayMode);
 void DepthWrite_Glide(int x, int y, int value);

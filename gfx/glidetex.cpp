@@ -209,5 +209,6 @@ void VectProcdures_Glide(void)
     set.ChromaKeyOff = ChromaKeyOff_Glide;
     set.DepthRead = DepthRead_Glide;
     set.DepthWrite = DepthWrite_Glide;
+    set.ScreenShot = ScreenShot_Glide;
     DriverVectInstall(&set);
 }
