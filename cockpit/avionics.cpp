@@ -2,3 +2,7 @@
 #include "cockpit/avionics.h"
 
 uint8_t AvionicsPageByte;
+
+int AvionicsStart(void) { return 0; }
+void AvionicsShutdown(void) {}
+void AvionicsUpdate(void) {}

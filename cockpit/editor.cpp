@@ -3,3 +3,6 @@
 
 void EditApplyColourA(const float *) {}
 void EditApplyColourB(const float *) {}
+void EditFrame(void) {}
+void EditColourFrame(void) {}
+void EditSlewCamera(void) {}

@@ -4,3 +4,8 @@
 // Sets the sky colour (A) or the fog colour (B) from red, green and blue in 0..1.
 void EditApplyColourA(const float *rgb);
 void EditApplyColourB(const float *rgb);
+
+// Per-frame editor steps and the slew camera of the first flight frame.
+void EditFrame(void);
+void EditColourFrame(void);
+void EditSlewCamera(void);

@@ -1,9 +1,45 @@
-// World renderer. Not built yet: the full-redraw countdown and the sky values exist, the sky
-// steps do nothing.
+// World renderer. Not built yet: a frame counts itself and draws nothing; the set-ups
+// allocate nothing.
 #include "render/worldrender.h"
 
 uint8_t RenderFullRedrawCount;
+uint32_t WorldFrameCounter;
+SceneRangeParamsRec SceneRangeParams;
+
+void RenderWorldFrame(void)
+{
+    WorldFrameCounter++;
+    if (RenderFullRedrawCount) RenderFullRedrawCount--;
+}
+void ModelListSetup(void) {}
+void SkyEyeAltitudeStep(void) {}
+void FarSceneOverlayStep(void) {}
+void ClipInitMasks(void) {}
+void PolyQueueSelect(int) {}
+void ViewBuffersAlloc(void) {}
+void ViewBuffersFree(void) {}
+void ParticlesInit(void) {}
+void ParticlesFree(void) {}
+void MarkPoolInit(void) {}
+void MarkPoolFree(void) {}
+void SceneInit(void) {}
+void LightStringTimerStep(void) {}
+void ViewEyeSetup(void) {}
+void ViewMatrixSetup(void) {}
+void ViewportSetup(void) {}
+Mat16 ViewMatrix16;
+CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0};
+uint16_t SkyColourBlend;
+uint16_t SkyColourBlendStep;
+uint8_t DrawingViewedObject;
+uint8_t VehicleSelectActive;
+ScenePolyStateRec ScenePolyState;
+
 SceneSkyState g_sceneSky;
 
 void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
+uint32_t SceneLightLevel;
+float SpriteLightColour[3];
+void AmbientFromTimeOfDay(void) {}
+void SpriteDrawScreen(int, int, int, const float *) {}

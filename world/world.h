@@ -148,3 +148,6 @@ extern int32_t BlackFrames;
 extern int32_t LoaderOverflowCounts[6];
 // 1 while the world may post scenery loader commands.
 extern int32_t SceneryStreamingOn[2];
+
+// The world's terrain-under-eye step of the first flight frame: refreshes the eye height.
+void TerrainUnderEyeStep(void);

@@ -1,7 +1,19 @@
 // World services not built yet: every loader succeeds with nothing loaded, every free finds
-// nothing to free, and the loader thread is never created.
+// nothing to free, and the loader's control record exists without a thread (loads would run
+// on the main thread). The results file is written.
+#include <cstring>
+
+#include "core/base/debuglog.h"
+#include "core/base/fileutil.h"
+#include "core/base/memory.h"
 #include "core/base/worldpos.h"
 #include "world/world.h"
+
+struct TcpControl {
+    int32_t state;  // 0 created, 1 started, 2 stop requested
+    int32_t taskCount;
+    int32_t pending, readIndex, writeIndex;
+};
 
 int32_t BlackFrames = 0;
 int32_t LoaderOverflowCounts[6];
@@ -24,7 +36,7 @@ void FreeMeshMemory(void) {}
 void FreeGeoMemory(void) {}
 void FreeDecompressionBuffer(void) {}
 void DeAllocGenTextureLibs(void) {}
-void FreeAllTexturesObjLists(void) {}
+void FreeAllTexturesObjLists(void) { SimLog(LOG_STARTSTOP, "Shutting down font system\n"); }
 void DeAllocReadFiles(void) {}
 void DeAllocObjects(ModelRefEntry *) {}
 void FreeScratchBuffer36K(void) {}
@@ -82,11 +94,44 @@ int SaveEditEnv(void) { return 0; }
 int SaveMissionOverride(void) { return 1; }
 int WriteBuildingTextures(void) { return 0; }
 int SaveSceneryObjects(void) { return 0; }
-int SaveResFile(void) { return 0; }
+int SaveResFile(void)
+{
+    // FileSave logs a failed write and keeps the old file.
+    return FileSave(MakeDataPath("", "ZR4.RES"), &g_runResultBlock, (int32_t)sizeof g_runResultBlock);
+}
 
-TcpControl *TcpCreate(int32_t) { return nullptr; }
-void TcpStartThread(TcpControl *) {}
-void TcpFlush(TcpControl *) {}
-void TcpStopThread(TcpControl *) {}
-void TcpDestroy(TcpControl *) {}
+TcpControl *TcpCreate(int32_t taskCount)
+{
+    TcpControl *tcp = static_cast<TcpControl *>(MemAlloc(sizeof(TcpControl)));
+    if (!tcp) return nullptr;
+    std::memset(tcp, 0, sizeof *tcp);
+    tcp->taskCount = taskCount;
+    return tcp;
+}
+
+void TcpStartThread(TcpControl *tcp)
+{
+    // No loader work exists yet, so no thread is created.
+    if (tcp && tcp->state == 0) tcp->state = 1;
+}
+
+void TcpFlush(TcpControl *tcp)
+{
+    if (tcp) tcp->pending = tcp->readIndex = tcp->writeIndex = 0;
+}
+
+// Stops the thread and waits until it has left (there is none yet).
+void TcpStopThread(TcpControl *tcp)
+{
+    if (tcp) tcp->state = 2;
+}
+
+void TcpDestroy(TcpControl *tcp)
+{
+    if (!tcp) return;
+    SimLog(LOG_STARTSTOP, "Destroying Loader Thread\n");
+    MemFree(tcp);
+}
+
+void TerrainUnderEyeStep(void) {}
 void UpdateSceneryStreaming(void) {}

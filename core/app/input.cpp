@@ -2,3 +2,7 @@
 #include "core/app/input.h"
 
 int EventManagerStart(int) { return 0; }
+uint8_t EventManagerStarted;
+void EventQueueFlush(void) {}
+int EventManagerShutdown(void) { return 0; }
+void KeyInputFrame(void) {}

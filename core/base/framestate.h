@@ -36,6 +36,26 @@ extern uint8_t ToolMode;
 extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
+
+// Computed by the frame step every frame with WorldBehindScreens (below): 1 only for a
+// hardware driver without a network game.
+extern uint8_t LocalPlay;
+
+// 1 while the 2D path of the deferred pixel list and the polygon clipper is in use.
+extern uint8_t G2dPathByte;
+
+// Counters of the drivers and the renderer: 27 zeroed at every frame start (polygons,
+// texture traffic, clipped and queued primitives), and the run totals logged at shut-down.
+enum : int { FRAME_STAT_COUNTERS = 27 };
+extern int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
+struct DriverRunStatsRec {
+    int32_t testLfbLocks;
+    int32_t testUnLfbLocks;
+    int32_t totSceneBegins;
+    int32_t totSceneEnds;
+    int32_t totFrames;
+};
+extern DriverRunStatsRec DriverRunStats;
 // Hours of the time of day (0 .. 23), split from the clock once per frame.
 extern uint16_t ClockHours;
 

@@ -13,6 +13,9 @@ extern std::atomic<int32_t> MemFreeCount;
 // A block of at least 256 bytes, the size rounded up to a multiple of 4; null when the heap
 // refuses. Logs "Allocated memory: ..." with category 0x8000 either way.
 void *MemAlloc(size_t size);
+// Checks every live block's guard words and links: 0 when the heap is consistent, -1 when a
+// block was overwritten.
+int MemHeapCheck(void);
 // Gives a block back; a null pointer logs an error line (category 64) and frees nothing.
 void MemFree(void *p);
 

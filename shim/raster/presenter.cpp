@@ -14,7 +14,7 @@
 #include "shim/win32/win32_sdl.h"
 
 struct PresenterState {
-    SDL_Window *window;      // the window the renderer belongs to
+    SDL_Window *window;  // the window the renderer belongs to
     SDL_Renderer *renderer;
     SDL_Texture *texture;
     int texWidth, texHeight;
@@ -56,7 +56,8 @@ void PresenterShutdown(void)
     s_presenter.texWidth = s_presenter.texHeight = 0;
 }
 
-bool PresenterWriteTga(const char *path, const uint16_t *pixels, int width, int height, int pitchBytes)
+bool PresenterWriteTga(const char *path, const uint16_t *pixels, int width, int height,
+                       int pitchBytes)
 {
     if (!path || !pixels || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
         return false;

@@ -17,4 +17,5 @@ void PresenterCaptureReload(void);
 // Drops the renderer and texture (the window is going away, or at shut-down).
 void PresenterShutdown(void);
 // Writes a 565 image as an uncompressed 24-bit TGA (rows bottom to top, blue green red).
-bool PresenterWriteTga(const char *path, const uint16_t *pixels, int width, int height, int pitchBytes);
+bool PresenterWriteTga(const char *path, const uint16_t *pixels, int width, int height,
+                       int pitchBytes);

@@ -4,22 +4,28 @@
 // far outside the screen are first clipped to a guard band in screen space.
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "shim/raster/raster_internal.h"
 
-static const int kMaxSize = 4096;   // largest buffer side accepted
+static const int kMaxSize = 4096;     // largest buffer side accepted
 static const float kGuard = 8192.0f;  // vertices this far outside the buffer are clipped first
+static const int kRowBatch = 64;      // rows handed to a span routine at once
 
 // Live contexts, so that a destroyed texture is dropped from every context's state.
+// Textures may be created and destroyed on the loader thread, hence the lock.
 static std::vector<RasterContext *> s_contexts;
+static std::mutex s_contextsLock;
 
 void RasterForgetTexture(RasterTexture *tex)
 {
-    for (RasterContext *c : s_contexts)
-        if (c->state.texture == tex)
-            c->state.texture = nullptr;
+    std::lock_guard<std::mutex> hold(s_contextsLock);
+    for (RasterContext *c : s_contexts) {
+        RasterTexture *expected = tex;
+        c->state.texture.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -29,10 +35,9 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
 {
     if (maxWidth < 1 || maxHeight < 1 || maxWidth > kMaxSize || maxHeight > kMaxSize)
         return nullptr;
-    RasterContext *ctx = new (std::nothrow) RasterContext;
+    RasterContext *ctx = new (std::nothrow) RasterContext();
     if (!ctx)
         return nullptr;
-    memset(ctx, 0, sizeof(*ctx));
     ctx->maxWidth = maxWidth;
     ctx->maxHeight = maxHeight;
     ctx->pitch = (maxWidth + 15) & ~15;
@@ -60,7 +65,7 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
     s.cull = RASTER_CULL_NONE;
     s.shade = RASTER_SHADE_GOURAUD;
     s.blend = RASTER_BLEND_OFF;
-    s.texture = nullptr;
+    s.texture.store(nullptr, std::memory_order_relaxed);
     s.filter = RASTER_FILTER_POINT;
     s.address = RASTER_ADDRESS_WRAP;
     s.colourCombine = RASTER_COMBINE_MODULATE;
@@ -71,7 +76,10 @@ RasterContext *RasterCreate(int maxWidth, int maxHeight)
     s.chromaColour = 0;
     s.texCoordForm = RASTER_TC_PLAIN;
     s.texCoordScale = 1.0f;
-    s_contexts.push_back(ctx);
+    {
+        std::lock_guard<std::mutex> hold(s_contextsLock);
+        s_contexts.push_back(ctx);
+    }
     RasterResize(ctx, maxWidth, maxHeight);
     return ctx;
 }
@@ -80,11 +88,14 @@ void RasterDestroy(RasterContext *ctx)
 {
     if (!ctx)
         return;
-    for (size_t i = 0; i < s_contexts.size(); ++i)
-        if (s_contexts[i] == ctx) {
-            s_contexts.erase(s_contexts.begin() + (long)i);
-            break;
-        }
+    {
+        std::lock_guard<std::mutex> hold(s_contextsLock);
+        for (size_t i = 0; i < s_contexts.size(); ++i)
+            if (s_contexts[i] == ctx) {
+                s_contexts.erase(s_contexts.begin() + (long)i);
+                break;
+            }
+    }
     delete[] ctx->colour[0];
     delete[] ctx->colour[1];
     delete[] ctx->depth16;
@@ -200,9 +211,14 @@ void RasterSetClip(RasterContext *ctx, int x0, int y0, int x1, int y1)
 void RasterSetDepthBuffer(RasterContext *ctx, RasterDepthBufferKind kind)
 {
     if (ctx)
-        ctx->state.depthBuffer = kind == RASTER_DEPTHBUF_U16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT;
+        ctx->state.depthBuffer =
+            kind == RASTER_DEPTHBUF_U16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT;
 }
-void RasterSetDepthTest(RasterContext *ctx, bool on) { if (ctx) ctx->state.depthTest = on; }
+void RasterSetDepthTest(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.depthTest = on;
+}
 void RasterSetDepthSource(RasterContext *ctx, RasterDepthSource source)
 {
     if (ctx)
@@ -213,7 +229,11 @@ void RasterSetDepthFunc(RasterContext *ctx, RasterCompare func)
     if (ctx && func >= RASTER_CMP_NEVER && func <= RASTER_CMP_ALWAYS)
         ctx->state.depthFunc = func;
 }
-void RasterSetDepthWrite(RasterContext *ctx, bool on) { if (ctx) ctx->state.depthWrite = on; }
+void RasterSetDepthWrite(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.depthWrite = on;
+}
 void RasterSetDepthBias(RasterContext *ctx, float bias)
 {
     if (ctx && std::isfinite(bias))
@@ -224,7 +244,11 @@ void RasterSetWScale(RasterContext *ctx, float scale)
     if (ctx && std::isfinite(scale))
         ctx->state.wScale = scale;
 }
-void RasterSetColourWrite(RasterContext *ctx, bool on) { if (ctx) ctx->state.colourWrite = on; }
+void RasterSetColourWrite(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.colourWrite = on;
+}
 void RasterSetCull(RasterContext *ctx, RasterCull cull)
 {
     if (ctx && cull >= RASTER_CULL_NONE && cull <= RASTER_CULL_CCW)
@@ -238,22 +262,30 @@ void RasterSetShade(RasterContext *ctx, RasterShade shade)
 void RasterSetBlend(RasterContext *ctx, RasterBlend blend)
 {
     if (ctx)
-        ctx->state.blend = blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
+        ctx->state.blend =
+            blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
 }
-void RasterSetTexture(RasterContext *ctx, RasterTexture *tex) { if (ctx) ctx->state.texture = tex; }
+void RasterSetTexture(RasterContext *ctx, RasterTexture *tex)
+{
+    if (ctx)
+        ctx->state.texture.store(tex, std::memory_order_relaxed);
+}
 void RasterSetFilter(RasterContext *ctx, RasterFilter filter)
 {
     if (ctx)
-        ctx->state.filter = filter == RASTER_FILTER_BILINEAR ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT;
+        ctx->state.filter =
+            filter == RASTER_FILTER_BILINEAR ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT;
 }
 void RasterSetAddress(RasterContext *ctx, RasterAddress address)
 {
     if (ctx)
-        ctx->state.address = address == RASTER_ADDRESS_CLAMP ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP;
+        ctx->state.address =
+            address == RASTER_ADDRESS_CLAMP ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP;
 }
 static RasterCombine CombineChecked(RasterCombine c)
 {
-    return (c == RASTER_COMBINE_TEXTURE || c == RASTER_COMBINE_MODULATE) ? c : RASTER_COMBINE_DIFFUSE;
+    return (c == RASTER_COMBINE_TEXTURE || c == RASTER_COMBINE_MODULATE) ? c
+                                                                         : RASTER_COMBINE_DIFFUSE;
 }
 void RasterSetColourCombine(RasterContext *ctx, RasterCombine combine)
 {
@@ -265,8 +297,16 @@ void RasterSetAlphaCombine(RasterContext *ctx, RasterCombine combine)
     if (ctx)
         ctx->state.alphaCombine = CombineChecked(combine);
 }
-void RasterSetFog(RasterContext *ctx, bool on) { if (ctx) ctx->state.fog = on; }
-void RasterSetFogColour(RasterContext *ctx, uint32_t rgb) { if (ctx) ctx->state.fogColour = rgb & 0xFFFFFFu; }
+void RasterSetFog(RasterContext *ctx, bool on)
+{
+    if (ctx)
+        ctx->state.fog = on;
+}
+void RasterSetFogColour(RasterContext *ctx, uint32_t rgb)
+{
+    if (ctx)
+        ctx->state.fogColour = rgb & 0xFFFFFFu;
+}
 void RasterSetChromaKey(RasterContext *ctx, bool on, uint32_t rgb)
 {
     if (ctx) {
@@ -330,9 +370,10 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
             j.depthFloat = ctx->depthFloat;
         j.wDepthFloat = s.depthBuffer == RASTER_DEPTHBUF_FLOAT;
     }
-    RasterTexture *tex = s.texture;
-    bool texUsed = tex && (s.colourCombine != RASTER_COMBINE_DIFFUSE || s.chromaKey ||
-                           (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
+    RasterTexture *tex = s.texture.load(std::memory_order_relaxed);
+    bool texUsed =
+        tex && (s.colourCombine != RASTER_COMBINE_DIFFUSE || s.chromaKey ||
+                (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
     int texKind = 0;
     if (texUsed) {
         RasterTextureRefresh(tex);
@@ -343,6 +384,8 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
         j.texHeightMask = (uint32_t)tex->height - 1;
         j.texWidth = (float)tex->width;
         j.texHeight = (float)tex->height;
+        j.texInvWidth = 1.0f / j.texWidth;
+        j.texInvHeight = 1.0f / j.texHeight;
         j.texClamp = s.address == RASTER_ADDRESS_CLAMP;
         j.chromaKey = s.chromaKey;
         j.chromaColour = s.chromaColour;
@@ -370,12 +413,16 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
     return true;
 }
 
+static inline float Bound(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
 {
-    const float f[11] = {v.x, v.y, v.z, v.oow, v.u, v.v, v.r, v.g, v.b, v.a, v.fog};
-    for (float x : f)
-        if (!std::isfinite(x))
-            return false;
+    // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tests all.
+    float probe = (v.x - v.x) + (v.y - v.y) + (v.z - v.z) + (v.oow - v.oow) + (v.u - v.u) +
+                  (v.v - v.v) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) + (v.a - v.a) +
+                  (v.fog - v.fog);
+    if (!(probe == 0.0f))
+        return false;
     o->x = v.x;
     o->y = v.y;
     o->z = v.z;
@@ -383,11 +430,12 @@ static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
     float m = d.perW ? 1.0f : v.oow;
     o->sow = v.u * d.texScaleU * m;
     o->tow = v.v * d.texScaleV * m;
-    o->r = v.r;
-    o->g = v.g;
-    o->b = v.b;
-    o->a = v.a;
-    o->fog = v.fog * 256.0f;
+    // Colours, alpha and fog are bounded here, so that their planes stay in range.
+    o->r = Bound(v.r, 0.0f, 255.0f);
+    o->g = Bound(v.g, 0.0f, 255.0f);
+    o->b = Bound(v.b, 0.0f, 255.0f);
+    o->a = Bound(v.a, 0.0f, 255.0f);
+    o->fog = Bound(v.fog, 0.0f, 1.0f) * 256.0f;
     return true;
 }
 
@@ -409,7 +457,8 @@ static RasterIVert Lerp(const RasterIVert &a, const RasterIVert &b, float t)
 
 // Sutherland-Hodgman against one side of the guard band: keep where sign x (coordinate -
 // limit) <= 0. Screen-space attributes are linear on the screen, so the cut is exact.
-static int ClipSide(const RasterIVert *in, int n, RasterIVert *out, int axis, float limit, float sign)
+static int ClipSide(const RasterIVert *in, int n, RasterIVert *out, int axis, float limit,
+                    float sign)
 {
     int m = 0;
     for (int i = 0; i < n; ++i) {
@@ -475,8 +524,14 @@ struct EdgeWalk {
     }
 };
 
-// A coordinate inside the guard band to the nearest 1/16 pixel.
-static inline int Snap16(float v) { return (int)floorf(v * 16.0f + 0.5f); }
+// A coordinate inside the guard band to the nearest 1/16 pixel (a floor without the library
+// call that floorf is on the base instruction set).
+static inline int Snap16(float v)
+{
+    float t = v * 16.0f + 0.5f;
+    int i = (int)t;
+    return (float)i > t ? i - 1 : i;
+}
 
 static inline void PlaneOf(RasterPlane *p, float a0, float a1, float a2, float x0, float y0,
                            float ex1, float ey1, float ex2, float ey2, float inv)
@@ -522,7 +577,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     float ex2 = X[2] / 16.0f - x0, ey2 = Y[2] / 16.0f - y0;
     float inv = 1.0f / (ex1 * ey2 - ex2 * ey1);
     RasterSpanJob &j = d.job;
-#define RASTER_PLANE(field) PlaneOf(&j.field, v0.field, v1.field, v2.field, x0, y0, ex1, ey1, ex2, ey2, inv)
+#define RASTER_PLANE(field)                                                                        \
+    PlaneOf(&j.field, v0.field, v1.field, v2.field, x0, y0, ex1, ey1, ex2, ey2, inv)
     if (d.needZ)
         RASTER_PLANE(z);
     RASTER_PLANE(oow);
@@ -552,6 +608,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     bool longLeft = side > 0;
     EdgeWalk longEdge, shortEdge;
     longEdge.Start(X[ymin], Y[ymin], X[ymax], Y[ymax], r0);
+    RasterSpanRow rows[kRowBatch];
+    const int cx0 = d.clipX0, cx1 = d.clipX1;
     int row = r0;
     for (int section = 0; section < 2; ++section) {
         int a = section == 0 ? ymin : ymid, b = section == 0 ? ymid : ymax;
@@ -563,16 +621,25 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         shortEdge.Start(X[a], Y[a], X[b], Y[b], row);
         EdgeWalk &left = longLeft ? longEdge : shortEdge;
         EdgeWalk &right = longLeft ? shortEdge : longEdge;
-        for (; row < secEnd; ++row) {
-            int64_t xl = left.col, xr = right.col;
-            if (xl < d.clipX0)
-                xl = d.clipX0;
-            if (xr > d.clipX1)
-                xr = d.clipX1;
-            if (xl < xr)
-                d.span(j, row, (int)xl, (int)xr);
-            left.Step();
-            right.Step();
+        // Rows in batches: each edge is walked on its own over the batch (in locals, which
+        // stay in registers), then the span routine draws the batch; it skips empty rows.
+        while (row < secEnd) {
+            int m = secEnd - row < kRowBatch ? secEnd - row : kRowBatch;
+            EdgeWalk e = left;
+            for (int i = 0; i < m; ++i) {
+                rows[i].y = row + i;
+                rows[i].x0 = e.col < cx0 ? cx0 : (int)e.col;
+                e.Step();
+            }
+            left = e;
+            e = right;
+            for (int i = 0; i < m; ++i) {
+                rows[i].x1 = e.col > cx1 ? cx1 : (int)e.col;
+                e.Step();
+            }
+            right = e;
+            d.span(j, rows, m);
+            row += m;
         }
     }
 }
@@ -733,7 +800,8 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         if (minor < mlo || minor >= mhi)
             continue;
         if (!xMajor) {
-            d.span(d.job, m, minor, minor + 1);
+            RasterSpanRow one = {m, minor, minor + 1};
+            d.span(d.job, &one, 1);
             continue;
         }
         if (run && minor == runRow && (m == runEnd || m == runStart - 1)) {
@@ -743,15 +811,19 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
                 runStart--;
             continue;
         }
-        if (run)
-            d.span(d.job, runRow, runStart, runEnd);
+        if (run) {
+            RasterSpanRow one = {runRow, runStart, runEnd};
+            d.span(d.job, &one, 1);
+        }
         run = true;
         runRow = minor;
         runStart = m;
         runEnd = m + 1;
     }
-    if (run)
-        d.span(d.job, runRow, runStart, runEnd);
+    if (run) {
+        RasterSpanRow one = {runRow, runStart, runEnd};
+        d.span(d.job, &one, 1);
+    }
 }
 
 void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b)
@@ -796,7 +868,8 @@ void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
     if (!ToIVert(d, *v, &p))
         return;
     float fx = floorf(p.x), fy = floorf(p.y);
-    if (!(fx >= (float)d.clipX0 && fx < (float)d.clipX1 && fy >= (float)d.clipY0 && fy < (float)d.clipY1))
+    if (!(fx >= (float)d.clipX0 && fx < (float)d.clipX1 && fy >= (float)d.clipY0 &&
+          fy < (float)d.clipY1))
         return;
     RasterSpanJob &j = d.job;
     PlaneConst(&j.z, p.z);
@@ -808,5 +881,6 @@ void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
     PlaneConst(&j.b, p.b);
     PlaneConst(&j.a, p.a);
     PlaneConst(&j.fog, p.fog);
-    d.span(j, (int)fy, (int)fx, (int)fx + 1);
+    RasterSpanRow one = {(int)fy, (int)fx, (int)fx + 1};
+    d.span(j, &one, 1);
 }

@@ -30,8 +30,14 @@ enum RasterDepthBufferKind { RASTER_DEPTHBUF_U16 = 0, RASTER_DEPTHBUF_FLOAT = 1 
 enum RasterDepthSource { RASTER_DEPTH_Z = 0, RASTER_DEPTH_W = 1 };
 // A pixel passes when (new value OP stored value) holds.
 enum RasterCompare {
-    RASTER_CMP_NEVER = 0, RASTER_CMP_LESS, RASTER_CMP_EQUAL, RASTER_CMP_LEQUAL,
-    RASTER_CMP_GREATER, RASTER_CMP_NOTEQUAL, RASTER_CMP_GEQUAL, RASTER_CMP_ALWAYS
+    RASTER_CMP_NEVER = 0,
+    RASTER_CMP_LESS,
+    RASTER_CMP_EQUAL,
+    RASTER_CMP_LEQUAL,
+    RASTER_CMP_GREATER,
+    RASTER_CMP_NOTEQUAL,
+    RASTER_CMP_GEQUAL,
+    RASTER_CMP_ALWAYS
 };
 // Winding as seen on the screen (y grows downward): CW culls clockwise triangles.
 enum RasterCull { RASTER_CULL_NONE = 0, RASTER_CULL_CW = 1, RASTER_CULL_CCW = 2 };
@@ -41,7 +47,11 @@ enum RasterFilter { RASTER_FILTER_POINT = 0, RASTER_FILTER_BILINEAR = 1 };
 enum RasterAddress { RASTER_ADDRESS_WRAP = 0, RASTER_ADDRESS_CLAMP = 1 };
 // Where colour and alpha come from: the vertex (diffuse), the texel, or their product.
 // Without a texture both read the vertex.
-enum RasterCombine { RASTER_COMBINE_DIFFUSE = 0, RASTER_COMBINE_TEXTURE = 1, RASTER_COMBINE_MODULATE = 2 };
+enum RasterCombine {
+    RASTER_COMBINE_DIFFUSE = 0,
+    RASTER_COMBINE_TEXTURE = 1,
+    RASTER_COMBINE_MODULATE = 2
+};
 // PLAIN: u, v as they are, corrected through oow here; PER_W: u and v already divided by w
 // (multiplied by oow). Either way the coordinate x scale spans the texture once per 1.0.
 enum RasterTexCoordForm { RASTER_TC_PLAIN = 0, RASTER_TC_PER_W = 1 };
@@ -49,14 +59,14 @@ enum RasterClearFlags { RASTER_CLEAR_COLOUR = 1, RASTER_CLEAR_DEPTH = 2 };
 
 // Texture formats; every texture is width x height texels, both powers of two up to 2048.
 enum RasterTexFormat {
-    RASTER_TEX_A8 = 0,       // alpha; colour white
-    RASTER_TEX_L8,           // luminance; alpha 255
-    RASTER_TEX_P8,           // palette index into the texture's palette (0xAARRGGBB entries)
-    RASTER_TEX_RGB555,       // 0RRRRRGG GGGBBBBB, alpha 255
+    RASTER_TEX_A8 = 0,  // alpha; colour white
+    RASTER_TEX_L8,      // luminance; alpha 255
+    RASTER_TEX_P8,      // palette index into the texture's palette (0xAARRGGBB entries)
+    RASTER_TEX_RGB555,  // 0RRRRRGG GGGBBBBB, alpha 255
     RASTER_TEX_RGB565,
     RASTER_TEX_ARGB1555,
     RASTER_TEX_ARGB4444,
-    RASTER_TEX_XRGB8888,     // 0xXXRRGGBB, alpha 255
+    RASTER_TEX_XRGB8888,  // 0xXXRRGGBB, alpha 255
     RASTER_TEX_ARGB8888,
     RASTER_TEX_FORMAT_COUNT
 };
@@ -119,6 +129,9 @@ void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count);
 // The pixel that contains (x, y).
 void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v);
 
+// Textures and palettes may be made, filled and destroyed on any thread (the loader thread
+// registers textures); a context and the textures it draws are used by one thread at a time.
+//
 // Palettes: 256 entries 0xAARRGGBB. Textures of format P8 read the palette they are given;
 // a palette change shows in every texture that uses it from the next draw on.
 RasterPalette *RasterPaletteCreate(void);

@@ -1,6 +1,7 @@
 // Records shared by the rasteriser's own files (context, triangle set-up, spans, textures);
 // nothing outside shim/raster includes this.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -9,8 +10,8 @@
 
 struct RasterPalette {
     uint32_t argb[256];
-    uint32_t version;  // advanced by every change, so textures notice it
-    int refs;          // the creator's reference plus one per texture using it
+    std::atomic<uint32_t> version;  // advanced by every change, so textures notice it
+    std::atomic<int> refs;          // the creator's reference plus one per texture using it
 };
 
 struct RasterTexture {
@@ -20,7 +21,7 @@ struct RasterTexture {
     std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
     std::vector<uint32_t> texels;  // the same as 0xAARRGGBB, rebuilt when stale
     RasterPalette *palette;
-    uint32_t paletteVersion;       // of the palette when texels were built
+    uint32_t paletteVersion;  // of the palette when texels were built
     bool stale;
 };
 
@@ -40,7 +41,9 @@ struct RasterState {
     RasterCull cull;
     RasterShade shade;
     RasterBlend blend;
-    RasterTexture *texture;
+    // Atomic (relaxed, plain moves) because a texture destroyed on the loader thread is
+    // taken out of every context's state.
+    std::atomic<RasterTexture *> texture;
     RasterFilter filter;
     RasterAddress address;
     RasterCombine colourCombine;

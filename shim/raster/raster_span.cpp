@@ -49,8 +49,7 @@ uint16_t RasterEncodeW16(float w)
     return (uint16_t)((exponent << 12) | mantissa);
 }
 
-template <typename T>
-static inline bool DepthPass(RasterCompare f, T d, T old)
+template <typename T> static inline bool DepthPass(RasterCompare f, T d, T old)
 {
     switch (f) {
     case RASTER_CMP_NEVER: return false;
@@ -70,8 +69,8 @@ static inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f)
     return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FFu;
 }
 
-static inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
-                              uint32_t fu, uint32_t fv)
+static inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu,
+                              uint32_t fv)
 {
     uint32_t rb0 = Lerp2(t00 & 0x00FF00FFu, t10 & 0x00FF00FFu, fu);
     uint32_t rb1 = Lerp2(t01 & 0x00FF00FFu, t11 & 0x00FF00FFu, fu);
@@ -94,7 +93,7 @@ static inline int32_t TexFix(float t, float size, bool clamp, float *period)
 }
 
 template <int DEPTH, int TEX, bool BLEND, bool FOG>
-static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
+static void SpanRowDraw(const RasterSpanJob &j, int y, int x0, int x1)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -112,20 +111,11 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
     if (FOG)
         FixRange(j.fog, fx, fy, n, 256.0f, &f, &df);
 
-    // Depth: 16-bit z in 16.16 (64 bits wide, the range spans 2^32), float z directly.
-    int64_t z16 = 0, dz16 = 0;
-    float zf0 = 0.0f, dzf = 0.0f;
-    float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
+    // Depth from its plane at every pixel; the 16-bit depth saturates pixel by pixel (near
+    // geometry may lie beyond 65535).
+    const float zf0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, dzf = j.z.dx;
+    const float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
     const float doow = j.oow.dx;
-    if (DEPTH == 1) {
-        float v0 = Clampf(j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, 0.0f, 65535.0f);
-        float v1 = Clampf(v0 + j.z.dx * (float)(n - 1), 0.0f, 65535.0f);
-        z16 = (int64_t)(v0 * 65536.0f);
-        dz16 = n > 1 ? (int64_t)((double)(v1 - v0) * 65536.0 / (n - 1)) : 0;
-    } else if (DEPTH == 2) {
-        zf0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias;
-        dzf = j.z.dx;
-    }
 
     // Texture coordinates per w at the span start; the steps are set up per segment.
     float sow = 0, tow = 0, oowT = oow0;
@@ -141,8 +131,8 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
     const uint32_t wm = j.texWidthMask, hm = j.texHeightMask;
     const uint32_t *tx = j.texels;
 
-    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da, f += df, z16 += dz16,
-             uf += (uint32_t)duf, vf += (uint32_t)dvf, --segLeft) {
+    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da, f += df, uf += (uint32_t)duf,
+             vf += (uint32_t)dvf, --segLeft) {
         if (TEX && segLeft == 0) {
             // New step: exact coordinates here and kPerspectiveStep pixels on.
             int len = n - i < kPerspectiveStep ? n - i : kPerspectiveStep;
@@ -182,7 +172,7 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
         uint16_t d16 = 0;
         float df32 = 0.0f;
         if (DEPTH == 1) {
-            d16 = (uint16_t)(z16 >> 16);
+            d16 = (uint16_t)Clampf(zf0 + dzf * (float)i, 0.0f, 65535.0f);
             if (!DepthPass<uint16_t>(j.depthFunc, d16, zp16[i]))
                 continue;
         } else if (DEPTH == 2) {
@@ -243,9 +233,13 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
         int cr, cg, cb, ca;
         int vr = r >> 16, vg = g >> 16, vb = b >> 16, va = a >> 16;
         if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
-            cr = vr; cg = vg; cb = vb;
+            cr = vr;
+            cg = vg;
+            cb = vb;
         } else if (j.colourCombine == RASTER_COMBINE_TEXTURE) {
-            cr = (int)((t >> 16) & 0xFF); cg = (int)((t >> 8) & 0xFF); cb = (int)(t & 0xFF);
+            cr = (int)((t >> 16) & 0xFF);
+            cg = (int)((t >> 8) & 0xFF);
+            cb = (int)(t & 0xFF);
         } else {
             cr = (int)((((t >> 16) & 0xFF) * (uint32_t)(vr + 1)) >> 8);
             cg = (int)((((t >> 8) & 0xFF) * (uint32_t)(vg + 1)) >> 8);
@@ -297,16 +291,21 @@ static void SpanDraw(const RasterSpanJob &j, int y, int x0, int x1)
     }
 }
 
-template <int D, int T>
-static RasterSpanFn SelectBF(bool blend, bool fog)
+template <int DEPTH, int TEX, bool BLEND, bool FOG>
+static void SpanDraw(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
+{
+    for (int k = 0; k < count; ++k)
+        SpanRowDraw<DEPTH, TEX, BLEND, FOG>(j, rows[k].y, rows[k].x0, rows[k].x1);
+}
+
+template <int D, int T> static RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
         return fog ? SpanDraw<D, T, true, true> : SpanDraw<D, T, true, false>;
     return fog ? SpanDraw<D, T, false, true> : SpanDraw<D, T, false, false>;
 }
 
-template <int D>
-static RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D> static RasterSpanFn SelectT(int texKind, bool blend, bool fog)
 {
     switch (texKind) {
     case 1: return SelectBF<D, 1>(blend, fog);

@@ -32,12 +32,19 @@ struct RasterSpanJob {
     int texWidthLog2;
     uint32_t texWidthMask, texHeightMask;
     float texWidth, texHeight;
+    float texInvWidth, texInvHeight;
     bool texClamp;
     RasterPlane z, oow, sow, tow, r, g, b, a, fog;  // colours 0..255, fog 0..256
 };
 
-// Draws the pixels [x0, x1) of row y; the caller has clipped them.
-typedef void (*RasterSpanFn)(const RasterSpanJob &job, int y, int x0, int x1);
+// One row of a primitive: the pixels [x0, x1) of row y, already clipped.
+struct RasterSpanRow {
+    int y, x0, x1;
+};
+
+// Draws rows of one primitive; a primitive's rows go in one call, so that what does not change
+// from row to row is set up once.
+typedef void (*RasterSpanFn)(const RasterSpanJob &job, const RasterSpanRow *rows, int count);
 
 // The span routine for a depth kind (0 none, 1 16-bit z, 2 float z, 3 w), a texture filter
 // (0 none, 1 point, 2 bilinear), blending and fog.

@@ -8,10 +8,12 @@
 //   (an estimate refined by one Newton step, about 22 bits), not stepped per segment.
 // - Groups of eight that run past the span's end are masked; the colour and depth of the
 //   masked pixels are read and written back unchanged (plain loads and stores: masked ones
-//   defeat store forwarding between the overlapping spans of neighbouring triangles), which the buffers' padding of
-//   16 elements keeps inside the allocation (past the last row's end at most 7).
+//   defeat store forwarding between the overlapping spans of neighbouring triangles), which
+//   the buffers' padding of 16 elements keeps inside the allocation (past the last row's end
+//   at most 7).
 // - Colour, alpha and fog are evaluated from their planes per group (bounded to 0..255),
-//   rather than stepped, so a span costs almost nothing to start.
+//   rather than stepped, so a row costs little to start; what stays the same over the rows
+//   of a primitive is set up once per call.
 // - Products of 8-bit channels use 16-bit multiplies: every product and sum below fits in
 //   16 bits unsigned (at most 255 x 256).
 #include <immintrin.h>
@@ -98,13 +100,14 @@ inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
         // Offset by 2 so truncation floors; bounded first (a NaN becomes the low bound).
         t = _mm256_max_ps(t, _mm256_set1_ps(-1.0f));
         t = _mm256_min_ps(t, _mm256_set1_ps(size + 1.0f));
-        __m256i fix = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(2.0f)),
-                                                        _mm256_set1_ps(65536.0f)));
+        __m256i fix = _mm256_cvttps_epi32(
+            _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(2.0f)), _mm256_set1_ps(65536.0f)));
         __m256i i = _mm256_sub_epi32(_mm256_srli_epi32(fix, 16), _mm256_set1_epi32(2));
         const __m256i zero = _mm256_setzero_si256(), hi = _mm256_set1_epi32(mask);
         a.i0 = _mm256_min_epi32(_mm256_max_epi32(i, zero), hi);
         if (BILINEAR)
-            a.i1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), zero), hi);
+            a.i1 = _mm256_min_epi32(
+                _mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), zero), hi);
         a.frac = _mm256_and_si256(_mm256_srli_epi32(fix, 8), _mm256_set1_epi32(0xFF));
     } else {
         // Whole periods off first, so that tiling coordinates of any size stay exact enough.
@@ -122,182 +125,210 @@ inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
 }
 
 template <int DEPTH, int TEX, bool BLEND, bool FOG>
-void SpanAvx2(const RasterSpanJob &j, int y, int x0, int x1)
+void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
-    const int n = x1 - x0;
-    if (n <= 0)
-        return;
-    const float fx = (float)x0, fy = (float)y;
-    uint16_t *cp = j.colour + (size_t)y * j.pitch + x0;
-    uint16_t *zp16 = j.depth16 ? j.depth16 + (size_t)y * j.pitch + x0 : nullptr;
-    float *zpf = j.depthFloat ? j.depthFloat + (size_t)y * j.pitch + x0 : nullptr;
-
+    // What stays the same over the primitive's rows.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 lanef = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 rdx = _mm256_set1_ps(j.r.dx), gdx = _mm256_set1_ps(j.g.dx),
+                 bdx = _mm256_set1_ps(j.b.dx), adx = _mm256_set1_ps(j.a.dx),
+                 fdx = _mm256_set1_ps(j.fog.dx);
+    const __m256 zero = _mm256_setzero_ps(), max255 = _mm256_set1_ps(255.0f),
+                 max256 = _mm256_set1_ps(256.0f);
     // Colour, alpha and fog per group: plane value at the lanes, bounded, truncated.
-    const __m256 r0 = _mm256_set1_ps(j.r.base + j.r.dx * fx + j.r.dy * fy), rdx = _mm256_set1_ps(j.r.dx);
-    const __m256 g0 = _mm256_set1_ps(j.g.base + j.g.dx * fx + j.g.dy * fy), gdx = _mm256_set1_ps(j.g.dx);
-    const __m256 b0 = _mm256_set1_ps(j.b.base + j.b.dx * fx + j.b.dy * fy), bdx = _mm256_set1_ps(j.b.dx);
-    const __m256 a0 = _mm256_set1_ps(j.a.base + j.a.dx * fx + j.a.dy * fy), adx = _mm256_set1_ps(j.a.dx);
-    const __m256 f0 = _mm256_set1_ps(j.fog.base + j.fog.dx * fx + j.fog.dy * fy), fdx = _mm256_set1_ps(j.fog.dx);
-    const __m256 zero = _mm256_setzero_ps(), max255 = _mm256_set1_ps(255.0f), max256 = _mm256_set1_ps(256.0f);
     auto ramp = [&](__m256 base, __m256 dx, __m256 fi, __m256 hi) {
         __m256 v = _mm256_fmadd_ps(fi, dx, base);
         return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), hi));
     };
-
-    const float z0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, dz = j.z.dx;
-    const float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy, doow = j.oow.dx;
-    const float s0 = j.sow.base + j.sow.dx * fx + j.sow.dy * fy, ds = j.sow.dx;
-    const float t0 = j.tow.base + j.tow.dx * fx + j.tow.dy * fy, dt = j.tow.dx;
+    const float dz = j.z.dx, doow = j.oow.dx, ds = j.sow.dx, dt = j.tow.dx;
+    const __m256 dzv = _mm256_set1_ps(dz), doowv = _mm256_set1_ps(doow), dsv = _mm256_set1_ps(ds),
+                 dtv = _mm256_set1_ps(dt);
     const int *tx = (const int *)j.texels;
     const __m128i wl = _mm_cvtsi32_si128(j.texWidthLog2);
-    const float invW = 1.0f / j.texWidth, invH = 1.0f / j.texHeight;
+    const float invW = j.texInvWidth, invH = j.texInvHeight;
     const __m256i m8 = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
-    const __m256i keyMask = _mm256_set1_epi32(0x00FFFFFF), key = _mm256_set1_epi32((int)j.chromaColour);
+    const __m256i keyMask = _mm256_set1_epi32(0x00FFFFFF),
+                  key = _mm256_set1_epi32((int)j.chromaColour);
     const __m256i c256 = _mm256_set1_epi32(256), one = _mm256_set1_epi32(1);
     const __m256i fogR = _mm256_set1_epi32(j.fogR), fogG = _mm256_set1_epi32(j.fogG),
                   fogB = _mm256_set1_epi32(j.fogB);
 
-    for (int i = 0; i < n; i += 8) {
-        const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
-        __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
-
-        // Depth test.
-        __m256 zf = _mm256_setzero_ps(), oldf = _mm256_setzero_ps();
-        __m256i zi = _mm256_setzero_si256();
-        __m128i old16 = _mm_setzero_si128();
-        if (DEPTH == 2) {
-            zf = _mm256_fmadd_ps(fi, _mm256_set1_ps(dz), _mm256_set1_ps(z0));
-            oldf = _mm256_loadu_ps(zpf + i);  // the padding keeps the group inside
-            m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(j.depthFunc, zf, oldf)));
-        } else if (DEPTH == 1) {
-            __m256 v = _mm256_fmadd_ps(fi, _mm256_set1_ps(dz), _mm256_set1_ps(z0));
-            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
-            zi = _mm256_cvttps_epi32(v);
-            old16 = _mm_loadu_si128((const __m128i *)(zp16 + i));
-            m = _mm256_and_si256(m, CmpI(j.depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
-        }
-        if (DEPTH && _mm256_testz_si256(m, m))
+    for (int k = 0; k < count; ++k) {
+        const int y = rows[k].y, x0 = rows[k].x0, n = rows[k].x1 - x0;
+        if (n <= 0)
             continue;
+        const float fx = (float)x0, fy = (float)y;
+        uint16_t *cp = j.colour + (size_t)y * j.pitch + x0;
+        uint16_t *zp16 = j.depth16 ? j.depth16 + (size_t)y * j.pitch + x0 : nullptr;
+        float *zpf = j.depthFloat ? j.depthFloat + (size_t)y * j.pitch + x0 : nullptr;
+        const __m256 r0 = _mm256_set1_ps(j.r.base + j.r.dx * fx + j.r.dy * fy);
+        const __m256 g0 = _mm256_set1_ps(j.g.base + j.g.dx * fx + j.g.dy * fy);
+        const __m256 b0 = _mm256_set1_ps(j.b.base + j.b.dx * fx + j.b.dy * fy);
+        const __m256 a0 = _mm256_set1_ps(j.a.base + j.a.dx * fx + j.a.dy * fy);
+        const __m256 f0 = _mm256_set1_ps(j.fog.base + j.fog.dx * fx + j.fog.dy * fy);
+        const __m256 z0v = _mm256_set1_ps(j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias);
+        const __m256 oow0v = _mm256_set1_ps(j.oow.base + j.oow.dx * fx + j.oow.dy * fy);
+        const __m256 s0v = _mm256_set1_ps(j.sow.base + j.sow.dx * fx + j.sow.dy * fy);
+        const __m256 t0v = _mm256_set1_ps(j.tow.base + j.tow.dx * fx + j.tow.dy * fy);
 
-        // Texels.
-        __m256i t = _mm256_set1_epi32(-1);
-        if (TEX) {
-            __m256 o = _mm256_fmadd_ps(fi, _mm256_set1_ps(doow), _mm256_set1_ps(oow0));
-            o = _mm256_max_ps(o, _mm256_set1_ps(1e-20f));
-            __m256 rc = _mm256_rcp_ps(o);
-            rc = _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
-            __m256 u = _mm256_mul_ps(_mm256_fmadd_ps(fi, _mm256_set1_ps(ds), _mm256_set1_ps(s0)), rc);
-            __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(fi, _mm256_set1_ps(dt), _mm256_set1_ps(t0)), rc);
-            Axis au = TexAxis<TEX == 2>(u, j.texWidth, invW, (int)j.texWidthMask, j.texClamp);
-            Axis av = TexAxis<TEX == 2>(v, j.texHeight, invH, (int)j.texHeightMask, j.texClamp);
-            __m256i row0 = _mm256_sll_epi32(av.i0, wl);
-            if (TEX == 1) {
-                t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+        for (int i = 0; i < n; i += 8) {
+            const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
+            __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+
+            // Depth test.
+            __m256 zf = _mm256_setzero_ps(), oldf = _mm256_setzero_ps();
+            __m256i zi = _mm256_setzero_si256();
+            __m128i old16 = _mm_setzero_si128();
+            if (DEPTH == 2) {
+                zf = _mm256_fmadd_ps(fi, dzv, z0v);
+                oldf = _mm256_loadu_ps(zpf + i);  // the padding keeps the group inside
+                m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(j.depthFunc, zf, oldf)));
+            } else if (DEPTH == 1) {
+                __m256 v = _mm256_fmadd_ps(fi, dzv, z0v);
+                v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
+                zi = _mm256_cvttps_epi32(v);
+                old16 = _mm_loadu_si128((const __m128i *)(zp16 + i));
+                m = _mm256_and_si256(m, CmpI(j.depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
+            }
+            if (DEPTH && _mm256_testz_si256(m, m))
+                continue;
+
+            // Texels.
+            __m256i t = _mm256_set1_epi32(-1);
+            if (TEX) {
+                __m256 o = _mm256_fmadd_ps(fi, doowv, oow0v);
+                o = _mm256_max_ps(o, _mm256_set1_ps(1e-20f));
+                __m256 rc = _mm256_rcp_ps(o);
+                rc = _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
+                __m256 u = _mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc);
+                __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc);
+                Axis au = TexAxis<TEX == 2>(u, j.texWidth, invW, (int)j.texWidthMask, j.texClamp);
+                Axis av = TexAxis<TEX == 2>(v, j.texHeight, invH, (int)j.texHeightMask, j.texClamp);
+                __m256i row0 = _mm256_sll_epi32(av.i0, wl);
+                if (TEX == 1) {
+                    t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                } else {
+                    __m256i row1 = _mm256_sll_epi32(av.i1, wl);
+                    __m256i t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                    __m256i t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
+                    __m256i t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
+                    __m256i t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
+                    __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
+                    __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
+                    __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
+                    __m256i iv2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fv2);
+                    __m256i rb0 =
+                        Lerp2(_mm256_and_si256(t00, m8), _mm256_and_si256(t10, m8), fu2, iu2);
+                    __m256i rb1 =
+                        Lerp2(_mm256_and_si256(t01, m8), _mm256_and_si256(t11, m8), fu2, iu2);
+                    __m256i ag0 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m8),
+                                        _mm256_and_si256(_mm256_srli_epi32(t10, 8), m8), fu2, iu2);
+                    __m256i ag1 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m8),
+                                        _mm256_and_si256(_mm256_srli_epi32(t11, 8), m8), fu2, iu2);
+                    __m256i rb = Lerp2(rb0, rb1, fv2, iv2), ag = Lerp2(ag0, ag1, fv2, iv2);
+                    t = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+                }
+                if (j.chromaKey) {
+                    __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(t, keyMask), key);
+                    m = _mm256_andnot_si256(keyed, m);
+                    if (_mm256_testz_si256(m, m))
+                        continue;
+                }
+            }
+
+            // Colour and alpha combine.
+            __m256i dr = ramp(r0, rdx, fi, max255), dg = ramp(g0, gdx, fi, max255),
+                    db = ramp(b0, bdx, fi, max255);
+            __m256i cr, cg, cb, ca = _mm256_set1_epi32(255);
+            if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
+                cr = dr;
+                cg = dg;
+                cb = db;
             } else {
-                __m256i row1 = _mm256_sll_epi32(av.i1, wl);
-                __m256i t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
-                __m256i t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
-                __m256i t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
-                __m256i t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
-                __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
-                __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
-                __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
-                __m256i iv2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fv2);
-                __m256i rb0 = Lerp2(_mm256_and_si256(t00, m8), _mm256_and_si256(t10, m8), fu2, iu2);
-                __m256i rb1 = Lerp2(_mm256_and_si256(t01, m8), _mm256_and_si256(t11, m8), fu2, iu2);
-                __m256i ag0 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m8),
-                                    _mm256_and_si256(_mm256_srli_epi32(t10, 8), m8), fu2, iu2);
-                __m256i ag1 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m8),
-                                    _mm256_and_si256(_mm256_srli_epi32(t11, 8), m8), fu2, iu2);
-                __m256i rb = Lerp2(rb0, rb1, fv2, iv2), ag = Lerp2(ag0, ag1, fv2, iv2);
-                t = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+                cr = _mm256_and_si256(_mm256_srli_epi32(t, 16), byte);
+                cg = _mm256_and_si256(_mm256_srli_epi32(t, 8), byte);
+                cb = _mm256_and_si256(t, byte);
+                if (j.colourCombine == RASTER_COMBINE_MODULATE) {
+                    cr = _mm256_srli_epi32(_mm256_mullo_epi16(cr, _mm256_add_epi32(dr, one)), 8);
+                    cg = _mm256_srli_epi32(_mm256_mullo_epi16(cg, _mm256_add_epi32(dg, one)), 8);
+                    cb = _mm256_srli_epi32(_mm256_mullo_epi16(cb, _mm256_add_epi32(db, one)), 8);
+                }
             }
-            if (j.chromaKey) {
-                __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(t, keyMask), key);
-                m = _mm256_andnot_si256(keyed, m);
-                if (_mm256_testz_si256(m, m))
-                    continue;
-            }
-        }
-
-        // Colour and alpha combine.
-        __m256i dr = ramp(r0, rdx, fi, max255), dg = ramp(g0, gdx, fi, max255), db = ramp(b0, bdx, fi, max255);
-        __m256i cr, cg, cb, ca = _mm256_set1_epi32(255);
-        if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
-            cr = dr;
-            cg = dg;
-            cb = db;
-        } else {
-            cr = _mm256_and_si256(_mm256_srli_epi32(t, 16), byte);
-            cg = _mm256_and_si256(_mm256_srli_epi32(t, 8), byte);
-            cb = _mm256_and_si256(t, byte);
-            if (j.colourCombine == RASTER_COMBINE_MODULATE) {
-                cr = _mm256_srli_epi32(_mm256_mullo_epi16(cr, _mm256_add_epi32(dr, one)), 8);
-                cg = _mm256_srli_epi32(_mm256_mullo_epi16(cg, _mm256_add_epi32(dg, one)), 8);
-                cb = _mm256_srli_epi32(_mm256_mullo_epi16(cb, _mm256_add_epi32(db, one)), 8);
-            }
-        }
-        if (BLEND) {
-            __m256i da = ramp(a0, adx, fi, max255);
-            if (!TEX || j.alphaCombine == RASTER_COMBINE_DIFFUSE)
-                ca = da;
-            else if (j.alphaCombine == RASTER_COMBINE_TEXTURE)
-                ca = _mm256_srli_epi32(t, 24);
-            else
-                ca = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(t, 24), _mm256_add_epi32(da, one)), 8);
-        }
-
-        if (FOG) {
-            __m256i f = ramp(f0, fdx, fi, max256), nf = _mm256_sub_epi32(c256, f);
-            cr = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cr, nf), _mm256_mullo_epi16(fogR, f)), 8);
-            cg = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cg, nf), _mm256_mullo_epi16(fogG, f)), 8);
-            cb = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cb, nf), _mm256_mullo_epi16(fogB, f)), 8);
-        }
-
-        if (j.colourWrite) {
-            // Without blending a group whose eight pixels all pass needs no read.
-            bool full = !BLEND && _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0xFF;
-            __m128i old = full ? _mm_setzero_si128() : _mm_loadu_si128((const __m128i *)(cp + i));
             if (BLEND) {
-                __m256i p = _mm256_cvtepu16_epi32(old);
-                __m256i r5 = _mm256_srli_epi32(p, 11);
-                __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(63));
-                __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(31));
-                __m256i pr = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
-                __m256i pg = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
-                __m256i pb = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
-                __m256i aa = _mm256_add_epi32(ca, _mm256_srli_epi32(ca, 7)), na = _mm256_sub_epi32(c256, aa);
-                cr = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cr, aa), _mm256_mullo_epi16(pr, na)), 8);
-                cg = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cg, aa), _mm256_mullo_epi16(pg, na)), 8);
-                cb = _mm256_srli_epi32(_mm256_add_epi16(_mm256_mullo_epi16(cb, aa), _mm256_mullo_epi16(pb, na)), 8);
+                __m256i da = ramp(a0, adx, fi, max255);
+                if (!TEX || j.alphaCombine == RASTER_COMBINE_DIFFUSE)
+                    ca = da;
+                else if (j.alphaCombine == RASTER_COMBINE_TEXTURE)
+                    ca = _mm256_srli_epi32(t, 24);
+                else
+                    ca = _mm256_srli_epi32(
+                        _mm256_mullo_epi16(_mm256_srli_epi32(t, 24), _mm256_add_epi32(da, one)), 8);
             }
-            __m256i out = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
-                                          _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
-                                                          _mm256_srli_epi32(cb, 3)));
-            __m128i res = full ? Pack16(out) : _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
-            _mm_storeu_si128((__m128i *)(cp + i), res);
-        }
-        if (j.depthWrite) {
-            if (DEPTH == 2)
-                _mm256_storeu_ps(zpf + i, _mm256_blendv_ps(oldf, zf, _mm256_castsi256_ps(m)));
-            else if (DEPTH == 1)
-                _mm_storeu_si128((__m128i *)(zp16 + i), _mm_blendv_epi8(old16, Pack16(zi), PackMask16(m)));
+
+            if (FOG) {
+                __m256i f = ramp(f0, fdx, fi, max256), nf = _mm256_sub_epi32(c256, f);
+                cr = _mm256_srli_epi32(
+                    _mm256_add_epi16(_mm256_mullo_epi16(cr, nf), _mm256_mullo_epi16(fogR, f)), 8);
+                cg = _mm256_srli_epi32(
+                    _mm256_add_epi16(_mm256_mullo_epi16(cg, nf), _mm256_mullo_epi16(fogG, f)), 8);
+                cb = _mm256_srli_epi32(
+                    _mm256_add_epi16(_mm256_mullo_epi16(cb, nf), _mm256_mullo_epi16(fogB, f)), 8);
+            }
+
+            if (j.colourWrite) {
+                // Without blending a group whose eight pixels all pass needs no read.
+                bool full = !BLEND && _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0xFF;
+                __m128i old =
+                    full ? _mm_setzero_si128() : _mm_loadu_si128((const __m128i *)(cp + i));
+                if (BLEND) {
+                    __m256i p = _mm256_cvtepu16_epi32(old);
+                    __m256i r5 = _mm256_srli_epi32(p, 11);
+                    __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(63));
+                    __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(31));
+                    __m256i pr =
+                        _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+                    __m256i pg =
+                        _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+                    __m256i pb =
+                        _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+                    __m256i aa = _mm256_add_epi32(ca, _mm256_srli_epi32(ca, 7)),
+                            na = _mm256_sub_epi32(c256, aa);
+                    cr = _mm256_srli_epi32(
+                        _mm256_add_epi16(_mm256_mullo_epi16(cr, aa), _mm256_mullo_epi16(pr, na)),
+                        8);
+                    cg = _mm256_srli_epi32(
+                        _mm256_add_epi16(_mm256_mullo_epi16(cg, aa), _mm256_mullo_epi16(pg, na)),
+                        8);
+                    cb = _mm256_srli_epi32(
+                        _mm256_add_epi16(_mm256_mullo_epi16(cb, aa), _mm256_mullo_epi16(pb, na)),
+                        8);
+                }
+                __m256i out =
+                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
+                                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
+                                                    _mm256_srli_epi32(cb, 3)));
+                __m128i res = full ? Pack16(out) : _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
+                _mm_storeu_si128((__m128i *)(cp + i), res);
+            }
+            if (j.depthWrite) {
+                if (DEPTH == 2)
+                    _mm256_storeu_ps(zpf + i, _mm256_blendv_ps(oldf, zf, _mm256_castsi256_ps(m)));
+                else if (DEPTH == 1)
+                    _mm_storeu_si128((__m128i *)(zp16 + i),
+                                     _mm_blendv_epi8(old16, Pack16(zi), PackMask16(m)));
+            }
         }
     }
 }
 
-template <int D, int T>
-RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T> RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
         return fog ? SpanAvx2<D, T, true, true> : SpanAvx2<D, T, true, false>;
     return fog ? SpanAvx2<D, T, false, true> : SpanAvx2<D, T, false, false>;
 }
 
-template <int D>
-RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
 {
     switch (texKind) {
     case 1: return SelectBF<D, 1>(blend, fog);

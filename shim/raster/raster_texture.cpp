@@ -14,18 +14,14 @@ int RasterTexFormatBytes(int format)
     switch (format) {
     case RASTER_TEX_A8:
     case RASTER_TEX_L8:
-    case RASTER_TEX_P8:
-        return 1;
+    case RASTER_TEX_P8: return 1;
     case RASTER_TEX_RGB555:
     case RASTER_TEX_RGB565:
     case RASTER_TEX_ARGB1555:
-    case RASTER_TEX_ARGB4444:
-        return 2;
+    case RASTER_TEX_ARGB4444: return 2;
     case RASTER_TEX_XRGB8888:
-    case RASTER_TEX_ARGB8888:
-        return 4;
-    default:
-        return 0;
+    case RASTER_TEX_ARGB8888: return 4;
+    default: return 0;
     }
 }
 
@@ -44,14 +40,14 @@ RasterPalette *RasterPaletteCreate(void)
         return nullptr;
     for (int i = 0; i < 256; ++i)
         pal->argb[i] = 0xFF000000u;
-    pal->version = 1;
-    pal->refs = 1;
+    pal->version.store(1);
+    pal->refs.store(1);
     return pal;
 }
 
 static void PaletteRelease(RasterPalette *pal)
 {
-    if (pal && --pal->refs == 0)
+    if (pal && pal->refs.fetch_sub(1) == 1)
         delete pal;
 }
 
@@ -62,7 +58,7 @@ void RasterPaletteSet(RasterPalette *pal, const uint32_t argb[256])
     if (!pal || !argb)
         return;
     memcpy(pal->argb, argb, sizeof(pal->argb));
-    pal->version++;
+    pal->version.fetch_add(1);
 }
 
 RasterTexture *RasterTextureCreate(RasterTexFormat format, int width, int height)
@@ -129,7 +125,7 @@ void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal)
     if (!tex || tex->palette == pal)
         return;
     if (pal)
-        pal->refs++;
+        pal->refs.fetch_add(1);
     PaletteRelease(tex->palette);
     tex->palette = pal;
     tex->stale = true;
@@ -151,7 +147,8 @@ static inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 
 void RasterTextureRefresh(RasterTexture *tex)
 {
-    if (tex->format == RASTER_TEX_P8 && tex->palette && tex->palette->version != tex->paletteVersion)
+    if (tex->format == RASTER_TEX_P8 && tex->palette &&
+        tex->palette->version != tex->paletteVersion)
         tex->stale = true;
     if (!tex->stale)
         return;
@@ -161,12 +158,8 @@ void RasterTextureRefresh(RasterTexture *tex)
     for (size_t i = 0; i < count; ++i) {
         uint32_t t;
         switch (tex->format) {
-        case RASTER_TEX_A8:
-            t = Argb(p[i], 255, 255, 255);
-            break;
-        case RASTER_TEX_L8:
-            t = Argb(255, p[i], p[i], p[i]);
-            break;
+        case RASTER_TEX_A8: t = Argb(p[i], 255, 255, 255); break;
+        case RASTER_TEX_L8: t = Argb(255, p[i], p[i], p[i]); break;
         case RASTER_TEX_P8:
             t = tex->palette ? tex->palette->argb[p[i]] : Argb(255, p[i], p[i], p[i]);
             break;
@@ -184,7 +177,8 @@ void RasterTextureRefresh(RasterTexture *tex)
         }
         case RASTER_TEX_ARGB4444: {
             uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
-            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17, (v & 15) * 17);
+            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
+                     (v & 15) * 17);
             break;
         }
         case RASTER_TEX_XRGB8888:
@@ -195,12 +189,10 @@ void RasterTextureRefresh(RasterTexture *tex)
             t = tex->format == RASTER_TEX_XRGB8888 ? (v | 0xFF000000u) : v;
             break;
         }
-        default:
-            t = 0;
-            break;
+        default: t = 0; break;
         }
         out[i] = t;
     }
-    tex->paletteVersion = tex->palette ? tex->palette->version : 0;
+    tex->paletteVersion = tex->palette ? tex->palette->version.load() : 0u;
     tex->stale = false;
 }

@@ -48,7 +48,8 @@ double ClippedArea(const RasterVertex *v, int n)
                 q.push_back(a);
             if ((da <= 0) != (db <= 0)) {
                 double t = da / (da - db);
-                q.push_back({a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t});
+                q.push_back(
+                    {a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t});
             }
         }
         p.swap(q);
@@ -85,8 +86,8 @@ struct Frame {
         pal = RasterPaletteCreate();
         uint32_t entries[256];
         for (int i = 0; i < 256; ++i)
-            entries[i] = 0xFF000000u | ((uint32_t)(60 + i / 3) << 16) | ((uint32_t)(90 + i / 2) << 8) |
-                         (uint32_t)(40 + i / 4);
+            entries[i] = 0xFF000000u | ((uint32_t)(60 + i / 3) << 16) |
+                         ((uint32_t)(90 + i / 2) << 8) | (uint32_t)(40 + i / 4);
         RasterPaletteSet(pal, entries);
         terrain = RasterTextureCreate(RASTER_TEX_P8, 256, 256);
         RasterTextureSetPalette(terrain, pal);
@@ -137,8 +138,10 @@ struct Frame {
     {
         Lcg rnd;
         // Sky: a gradient down to the horizon.
-        Add(0, {Vtx(0, 0, 1, 1, 0, 0, 40, 80, 200, 255, 0), Vtx(kW, 0, 1, 1, 0, 0, 40, 80, 200, 255, 0),
-                Vtx(kW, 241, 1, 1, 0, 0, 170, 190, 230, 255, 0), Vtx(0, 241, 1, 1, 0, 0, 170, 190, 230, 255, 0)});
+        Add(0, {Vtx(0, 0, 1, 1, 0, 0, 40, 80, 200, 255, 0),
+                Vtx(kW, 0, 1, 1, 0, 0, 40, 80, 200, 255, 0),
+                Vtx(kW, 241, 1, 1, 0, 0, 170, 190, 230, 255, 0),
+                Vtx(0, 241, 1, 1, 0, 0, 170, 190, 230, 255, 0)});
         // Terrain: a ground grid seen from 60 units up, horizon at row 240; 50 x 80 cells.
         const float f = 400.0f, h = 60.0f, zfar = 4000.0f;
         auto proj = [&](float wx, float wz, float *sx, float *sy) {
@@ -156,10 +159,11 @@ struct Frame {
                 proj(x0, z1, &sx[3], &sy[3]);
                 float fog0 = fminf(z0 / 1500.0f, 1.0f), fog1 = fminf(z1 / 1500.0f, 1.0f);
                 float l = 150 + 100 * rnd.Next();
-                Add(1, {Vtx(sx[0], sy[0], z0 / zfar, 1 / z0, x0 / 40, z0 / 40, l, l, l, 255, fog0),
-                        Vtx(sx[1], sy[1], z0 / zfar, 1 / z0, x1 / 40, z0 / 40, l, l, l, 255, fog0),
-                        Vtx(sx[2], sy[2], z1 / zfar, 1 / z1, x1 / 40, z1 / 40, l, l, l, 255, fog1),
-                        Vtx(sx[3], sy[3], z1 / zfar, 1 / z1, x0 / 40, z1 / 40, l, l, l, 255, fog1)});
+                Add(1,
+                    {Vtx(sx[0], sy[0], z0 / zfar, 1 / z0, x0 / 40, z0 / 40, l, l, l, 255, fog0),
+                     Vtx(sx[1], sy[1], z0 / zfar, 1 / z0, x1 / 40, z0 / 40, l, l, l, 255, fog0),
+                     Vtx(sx[2], sy[2], z1 / zfar, 1 / z1, x1 / 40, z1 / 40, l, l, l, 255, fog1),
+                     Vtx(sx[3], sy[3], z1 / zfar, 1 / z1, x0 / 40, z1 / 40, l, l, l, 255, fog1)});
             }
         }
         // Objects: 300 models (aircraft, vehicles, buildings, trees) of 30 small triangles
@@ -168,12 +172,14 @@ struct Frame {
             float mx = rnd.Range(40, kW - 40), my = rnd.Range(170, kH - 40), ms = rnd.Range(12, 40);
             float mz = rnd.Range(0.01f, 0.5f);
             for (int i = 0; i < 30; ++i) {
-                float cx = mx + rnd.Range(-ms, ms), cy = my + rnd.Range(-ms, ms) * 0.6f, s = rnd.Range(5, 15);
+                float cx = mx + rnd.Range(-ms, ms), cy = my + rnd.Range(-ms, ms) * 0.6f,
+                      s = rnd.Range(5, 15);
                 float z = mz * rnd.Range(0.98f, 1.02f), oow = 1.0f / (z * zfar);
                 float c = rnd.Range(80, 255);
                 Add(m & 1 ? 2 : 3,
                     {Vtx(cx - s, cy + s * 0.6f, z, oow, 0, 0, c, c * 0.8f, c * 0.6f, 255, z),
-                     Vtx(cx + rnd.Range(-s, s), cy - s, z * 0.99f, oow, 0.5f, 1, c * 0.5f, c, c, 255, z),
+                     Vtx(cx + rnd.Range(-s, s), cy - s, z * 0.99f, oow, 0.5f, 1, c * 0.5f, c, c,
+                         255, z),
                      Vtx(cx + s, cy + s * 0.4f, z * 1.01f, oow, 1, 0.2f, c, c, c * 0.3f, 255, z)});
             }
         }
@@ -188,11 +194,13 @@ struct Frame {
         }
         // Cockpit: panels and instruments in the lower part, drawn last without depth.
         for (int i = 0; i < 1578; ++i) {
-            float x = rnd.Range(0, kW - 30), y = rnd.Range(430, kH - 14), w = rnd.Range(8, 30), hh = rnd.Range(4, 14);
+            float x = rnd.Range(0, kW - 30), y = rnd.Range(430, kH - 14), w = rnd.Range(8, 30),
+                  hh = rnd.Range(4, 14);
             float c = rnd.Range(30, 120);
-            Add(5, {Vtx(x, y, 0, 1, 0, 0, c, c, c, 255, 0), Vtx(x + w, y, 0, 1, 0, 0, c, c, c, 255, 0),
-                    Vtx(x + w, y + hh, 0, 1, 0, 0, c * 0.7f, c * 0.7f, c * 0.7f, 255, 0),
-                    Vtx(x, y + hh, 0, 1, 0, 0, c * 0.7f, c * 0.7f, c * 0.7f, 255, 0)});
+            Add(5,
+                {Vtx(x, y, 0, 1, 0, 0, c, c, c, 255, 0), Vtx(x + w, y, 0, 1, 0, 0, c, c, c, 255, 0),
+                 Vtx(x + w, y + hh, 0, 1, 0, 0, c * 0.7f, c * 0.7f, c * 0.7f, 255, 0),
+                 Vtx(x, y + hh, 0, 1, 0, 0, c * 0.7f, c * 0.7f, c * 0.7f, 255, 0)});
         }
     }
 
@@ -275,7 +283,8 @@ void BM_InFlightFrame(benchmark::State &state)
     }
     state.counters["polygons"] = (double)frame.polys.size();
     state.counters["Mpixels"] = frame.pixels / 1e6;
-    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InFlightFrame)
     ->ArgNames({"depth16", "simd"})

@@ -2,6 +2,7 @@
 // under two threads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -95,4 +96,26 @@ TEST_F(MemoryTest, CountsBalanceAcrossTwoThreads)
     loader.join();
     EXPECT_EQ(MemAllocCount.load() - allocs, 2 * kEach);
     EXPECT_EQ(MemFreeCount.load() - frees, 2 * kEach);
+}
+
+TEST_F(MemoryTest, HeapCheckFindsAnOverwrittenGuardWord)
+{
+    EXPECT_EQ(MemHeapCheck(), 0);
+    unsigned char *a = (unsigned char *)MemAlloc(300);
+    unsigned char *b = (unsigned char *)MemAlloc(256);
+    ASSERT_TRUE(a && b);
+    std::memset(a, 0xAB, 300);  // the whole block may be written
+    EXPECT_EQ(MemHeapCheck(), 0);
+    unsigned char saved = a[300];
+    a[300] = saved ^ 0xFF;  // one byte past the end: the tail guard
+    EXPECT_EQ(MemHeapCheck(), -1);
+    a[300] = saved;
+    EXPECT_EQ(MemHeapCheck(), 0);
+    unsigned char before = b[-1];
+    b[-1] = before ^ 0xFF;  // one byte before the start: the head guard
+    EXPECT_EQ(MemHeapCheck(), -1);
+    b[-1] = before;
+    MemFree(a);
+    MemFree(b);
+    EXPECT_EQ(MemHeapCheck(), 0);
 }

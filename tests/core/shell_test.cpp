@@ -290,7 +290,8 @@ TEST(ShellRun, HeadlessRunEndsByItselfWithFreshLogs)
     EXPECT_EQ(run.log.find("stale"), std::string::npos);
     EXPECT_EQ(Count(run.log, "App was created in main thread\n"), 1);
     EXPECT_NE(run.log.find("appPath = " + run.dir + "/\n"), std::string::npos);
-    EXPECT_TRUE(EndsWith(run.log, "Handling WM_USER+1\nHandling WM_DESTROY\nExiting WinMain()\n"));
+    EXPECT_TRUE((run.log.find("Handling WM_USER+1\nHandling WM_DESTROY\nShutting down sim\n") != std::string::npos &&
+                     EndsWith(run.log, "Exiting Sim\nExiting WinMain()\n")));
     // The platform log is deleted at start; it holds only this run's lines, if any.
     EXPECT_EQ(TestReadFile(run.dir + "/PlDebug.txt").find("stale"), std::string::npos);
 }
@@ -304,7 +305,8 @@ TEST(ShellRun, TerminationSignalEndsARunInOrder)
         SimRun run = TestRunSim("shellsig", kTestIniDebugOn, {{"ZR4_FRAME_MS", "10"}}, {}, 60, extras);
         SCOPED_TRACE(sig);
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(EndsWith(run.log, "Handling WM_USER+1\nHandling WM_DESTROY\nExiting WinMain()\n"));
+        EXPECT_TRUE((run.log.find("Handling WM_USER+1\nHandling WM_DESTROY\nShutting down sim\n") != std::string::npos &&
+                     EndsWith(run.log, "Exiting Sim\nExiting WinMain()\n")));
     }
 }
 

@@ -40,7 +40,10 @@ RasterVertex VT(float x, float y, float u, float v, float oow = 1.0f)
     return p;
 }
 
-uint16_t Pack565(int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t Pack565(int r, int g, int b)
+{
+    return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 struct Rgb {
     int r, g, b;
@@ -52,7 +55,8 @@ Rgb Unpack565(uint16_t p)
 }
 
 // Every case runs on the AVX2 spans (where the processor has them) and the portable ones.
-class RasterTest : public ::testing::TestWithParam<bool> {
+class RasterTest : public ::testing::TestWithParam<bool>
+{
 protected:
     RasterContext *ctx = nullptr;
     int w = 64, h = 64;
@@ -84,7 +88,8 @@ protected:
         return p[(size_t)y * (pitch / 2) + x];
     }
     void Fill(uint16_t c) { RasterClear(ctx, RASTER_CLEAR_COLOUR, c, 0.0f); }
-    void Quad(float x0, float y0, float x1, float y1, float r, float g, float b, float a = 255, float z = 0.5f)
+    void Quad(float x0, float y0, float x1, float y1, float r, float g, float b, float a = 255,
+              float z = 0.5f)
     {
         RasterVertex v[4] = {V(x0, y0, r, g, b, a), V(x1, y0, r, g, b, a), V(x1, y1, r, g, b, a),
                              V(x0, y1, r, g, b, a)};
@@ -119,9 +124,11 @@ protected:
                     ++bad;
             }
         if (bad > w * h / 200) {
-            std::string actual = TestTempDir("golden") + "/" + name + (GetParam() ? "_simd" : "_portable") + ".tga";
+            std::string actual =
+                TestTempDir("golden") + "/" + name + (GetParam() ? "_simd" : "_portable") + ".tga";
             PresenterWriteTga(actual.c_str(), px, w, h, pitch);
-            ADD_FAILURE() << name << ": " << bad << " pixels differ; this run's picture: " << actual;
+            ADD_FAILURE() << name << ": " << bad
+                          << " pixels differ; this run's picture: " << actual;
         }
     }
     RasterTexture *Checker(RasterTexFormat fmt = RASTER_TEX_RGB565)
@@ -145,7 +152,8 @@ protected:
 TEST_P(RasterTest, FlatTriangle)
 {
     RasterSetShade(ctx, RASTER_SHADE_FLAT);
-    RasterVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255), c = V(20.2f, 57.9f, 0, 255, 0);
+    RasterVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255),
+                 c = V(20.2f, 57.9f, 0, 255, 0);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("flat_triangle");
     EXPECT_EQ(Pixel(25, 25), Pack565(250, 180, 20));  // the first vertex's colour throughout
@@ -171,8 +179,9 @@ TEST_P(RasterTest, PerspectiveTexturedQuads)
         RasterSetClip(ctx, (int)ox, (int)oy, (int)ox + 64, (int)oy + 64);
         RasterSetFilter(ctx, q >= 2 ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT);
         RasterSetAddress(ctx, (q & 1) ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP);
-        RasterVertex v[4] = {VT(ox + 22, oy + 4, -0.25f, -0.25f, 0.25f), VT(ox + 42, oy + 4, 1.25f, -0.25f, 0.25f),
-                             VT(ox + 62, oy + 62, 1.25f, 1.25f, 1.0f), VT(ox + 2, oy + 62, -0.25f, 1.25f, 1.0f)};
+        RasterVertex v[4] = {
+            VT(ox + 22, oy + 4, -0.25f, -0.25f, 0.25f), VT(ox + 42, oy + 4, 1.25f, -0.25f, 0.25f),
+            VT(ox + 62, oy + 62, 1.25f, 1.25f, 1.0f), VT(ox + 2, oy + 62, -0.25f, 1.25f, 1.0f)};
         RasterDrawFan(ctx, v, 4);
     }
     ExpectGolden("textured_quads");
@@ -190,8 +199,8 @@ TEST_P(RasterTest, PerspectiveFollowsOneOverW)
     RasterTextureUpload(tex, ramp, 256);
     RasterSetTexture(ctx, tex);
     RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
-    RasterVertex v[4] = {VT(0, 10, 0, 0.5f, 1.0f), VT(64, 10, 1, 0.5f, 0.25f), VT(64, 11, 1, 0.5f, 0.25f),
-                         VT(0, 11, 0, 0.5f, 1.0f)};
+    RasterVertex v[4] = {VT(0, 10, 0, 0.5f, 1.0f), VT(64, 10, 1, 0.5f, 0.25f),
+                         VT(64, 11, 1, 0.5f, 0.25f), VT(0, 11, 0, 0.5f, 1.0f)};
     RasterDrawFan(ctx, v, 4);
     for (int x = 0; x < 64; ++x) {
         float t = (x + 0.5f) / 64.0f;
@@ -203,12 +212,41 @@ TEST_P(RasterTest, PerspectiveFollowsOneOverW)
     RasterTextureDestroy(tex);
 }
 
+TEST_P(RasterTest, TexCoordsPerWMatchPlainOnes)
+{
+    // The same slanted quad with plain 0..1 coordinates and with coordinates already
+    // multiplied by 1/w on a 0..256 scale: the pictures agree.
+    RasterTexture *tex = Checker();
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    RasterVertex v[4] = {VT(20, 4, 0, 0, 0.25f), VT(44, 4, 2, 0, 0.25f), VT(62, 62, 2, 2, 1.0f),
+                         VT(2, 62, 0, 2, 1.0f)};
+    Fill(0);
+    RasterDrawFan(ctx, v, 4);
+    int pitch = 0;
+    uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    std::vector<uint16_t> plain(px, px + 64 * (pitch / 2));
+    Fill(0);
+    RasterSetTexCoords(ctx, RASTER_TC_PER_W, 1.0f / 256.0f);
+    for (RasterVertex &p : v) {
+        p.u *= 256.0f * p.oow;
+        p.v *= 256.0f * p.oow;
+    }
+    RasterDrawFan(ctx, v, 4);
+    int differ = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        differ += plain[i] != px[i];
+    EXPECT_LE(differ, 20);
+    RasterTextureDestroy(tex);
+}
+
 TEST_P(RasterTest, AlphaBlending)
 {
     Quad(4, 4, 60, 30, 0, 0, 255);
     Quad(4, 34, 60, 60, 0, 255, 0);
     RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
-    RasterVertex a = V(10, 0, 255, 0, 0, 128), b = V(54, 0, 255, 0, 0, 128), c = V(32, 64, 255, 255, 0, 32);
+    RasterVertex a = V(10, 0, 255, 0, 0, 128), b = V(54, 0, 255, 0, 0, 128),
+                 c = V(32, 64, 255, 255, 0, 32);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("alpha_blend");
     // Red over blue near the top, where alpha is 128 - 96 x 5.5 / 64 = 119.75.
@@ -267,12 +305,14 @@ TEST_P(RasterTest, DepthIntersection)
         RasterSetDepthFunc(ctx, side ? RASTER_CMP_GEQUAL : RASTER_CMP_LESS);
         RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, side ? 0.0f : 1.0f);
         float nearZ = side ? 60000.0f : 0.1f, farZ = side ? 5000.0f : 0.9f;
-        RasterVertex a = V(ox + 4, 4, 255, 60, 60), b = V(ox + 60, 20, 255, 60, 60), c = V(ox + 10, 60, 255, 60, 60);
+        RasterVertex a = V(ox + 4, 4, 255, 60, 60), b = V(ox + 60, 20, 255, 60, 60),
+                     c = V(ox + 10, 60, 255, 60, 60);
         a.z = nearZ;
         b.z = farZ;
         c.z = nearZ;
         RasterDrawTriangle(ctx, &a, &b, &c);
-        RasterVertex d = V(ox + 60, 4, 60, 60, 255), e = V(ox + 56, 60, 60, 60, 255), f = V(ox + 2, 30, 60, 60, 255);
+        RasterVertex d = V(ox + 60, 4, 60, 60, 255), e = V(ox + 56, 60, 60, 60, 255),
+                     f = V(ox + 2, 30, 60, 60, 255);
         d.z = nearZ;
         e.z = nearZ;
         f.z = farZ;
@@ -300,13 +340,15 @@ TEST_P(RasterTest, DepthComparesAndMasks)
         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 0.5f, 0.6f, true, 0, true},
         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 0.5f, 0.4f, true, 0, false},
         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_ALWAYS, 0.1f, 0.9f, true, 0, true},
-        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.6f, false, 0, true},  // mask
+        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.6f, false, 0,
+         true},  // mask
         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, RASTER_CMP_LESS, 0.5f, 0.55f, true, -0.1f, true},
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 30000, true, 0, true},
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 29990, true, 0, false},
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_GEQUAL, 30000, 29990, true, 20, true},
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_LESS, 30000, 29999, true, 0, true},
-        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_LESS, 30000, 70000, true, 0, false},  // clamped
+        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, RASTER_CMP_LESS, 30000, 70000, true, 0,
+         false},  // clamped
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 90.0f, true, 0, true},
         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 110.0f, true, 0, false},
         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_W, RASTER_CMP_LESS, 100.0f, 99.0f, true, 0, true},
@@ -320,11 +362,14 @@ TEST_P(RasterTest, DepthComparesAndMasks)
         RasterSetDepthSource(ctx, c.src);
         RasterSetDepthTest(ctx, true);
         RasterSetDepthBias(ctx, 0);
-        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, c.buf == RASTER_DEPTHBUF_U16 ? (c.func == RASTER_CMP_GEQUAL ? 0.0f : 65535.0f) : 1e30f);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0,
+                    c.buf == RASTER_DEPTHBUF_U16 ? (c.func == RASTER_CMP_GEQUAL ? 0.0f : 65535.0f)
+                                                 : 1e30f);
         RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
         RasterSetDepthWrite(ctx, c.writeFirst);
         auto quad = [&](float d, float r, float g, float b) {
-            RasterVertex v[4] = {V(8, 8, r, g, b), V(56, 8, r, g, b), V(56, 56, r, g, b), V(8, 56, r, g, b)};
+            RasterVertex v[4] = {V(8, 8, r, g, b), V(56, 8, r, g, b), V(56, 56, r, g, b),
+                                 V(8, 56, r, g, b)};
             for (RasterVertex &p : v) {
                 p.z = d;
                 p.oow = 1.0f / d;
@@ -363,6 +408,25 @@ TEST_P(RasterTest, DepthComparesAndMasks)
     EXPECT_FLOAT_EQ(zb[32 * (pitch / 4) + 32], 0.3f);
 }
 
+TEST_P(RasterTest, Depth16SaturatesPixelByPixel)
+{
+    // z runs 0 .. 131070 across the quad: the right half stores 65535, the left half its z.
+    RasterSetDepthBuffer(ctx, RASTER_DEPTHBUF_U16);
+    RasterSetDepthTest(ctx, true);
+    RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
+    RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 0.0f);
+    RasterVertex v[4] = {V(0, 0), V(64, 0), V(64, 8), V(0, 8)};
+    v[0].z = v[3].z = 0.0f;
+    v[1].z = v[2].z = 131070.0f;
+    RasterDrawFan(ctx, v, 4);
+    int pitch = 0;
+    const uint16_t *zb = RasterDepth16Buffer(ctx, &pitch);
+    for (int x = 0; x < 64; ++x) {
+        float want = fminf((x + 0.5f) / 64.0f * 131070.0f, 65535.0f);
+        EXPECT_NEAR(zb[4 * (pitch / 2) + x], want, 2.0f) << x;
+    }
+}
+
 TEST_P(RasterTest, WEncodingIsMonotonic)
 {
     EXPECT_EQ(RasterEncodeW16(0.5f), 0);
@@ -384,9 +448,9 @@ TEST_P(RasterTest, CullingByWinding)
         bool clockwise;
         bool drawn;
     };
-    const Case cases[] = {{RASTER_CULL_NONE, true, true},  {RASTER_CULL_NONE, false, true},
-                          {RASTER_CULL_CW, true, false},   {RASTER_CULL_CW, false, true},
-                          {RASTER_CULL_CCW, true, true},   {RASTER_CULL_CCW, false, false}};
+    const Case cases[] = {{RASTER_CULL_NONE, true, true}, {RASTER_CULL_NONE, false, true},
+                          {RASTER_CULL_CW, true, false},  {RASTER_CULL_CW, false, true},
+                          {RASTER_CULL_CCW, true, true},  {RASTER_CULL_CCW, false, false}};
     for (const Case &k : cases) {
         Fill(0);
         RasterSetCull(ctx, k.cull);
@@ -409,7 +473,8 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
             s = s * 1103515245u + 12345u;
-            float jx = (float)((s >> 16) % 100) / 100.0f - 0.5f, jy = (float)((s >> 8) % 100) / 100.0f - 0.5f;
+            float jx = (float)((s >> 16) % 100) / 100.0f - 0.5f,
+                  jy = (float)((s >> 8) % 100) / 100.0f - 0.5f;
             float x = i * 64.0f / n, y = j * 64.0f / n;
             if (i > 0 && i < n)
                 x += ((i + j) % 3 == 0) ? 0.5f - fmodf(x, 1.0f) : jx * 2;  // on a centre
@@ -422,7 +487,8 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             if ((i + j) & 1) {  // a fan of four and two triangles, alternately
-                RasterVertex q[4] = {grid[j][i], grid[j][i + 1], grid[j + 1][i + 1], grid[j + 1][i]};
+                RasterVertex q[4] = {grid[j][i], grid[j][i + 1], grid[j + 1][i + 1],
+                                     grid[j + 1][i]};
                 RasterDrawFan(ctx, q, 4);
             } else {
                 RasterDrawTriangle(ctx, &grid[j][i], &grid[j][i + 1], &grid[j + 1][i]);
@@ -478,13 +544,20 @@ TEST_P(RasterTest, NothingOutsideTheClipRectangle)
         RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
         RasterSetFog(ctx, true);
         const float tris[][6] = {
-            {-100, -100, 500, -50, 20, 400},   {10, 10, 60, 12, 30, 50},        {-big, -big, big, 0, 0, big},
-            {big, big, -big, big, big, -big},  {-1e30f, 5, 1e30f, 6, 20, 1e30f}, {1e6f, 1e6f, 1e6f + 3, 1e6f, 1e6f, 1e6f + 5},
-            {nan, 10, 20, 20, 10, 20},         {10, inf, 20, 20, 10, 20},       {0, 0, 40, 0, 0, 30},
+            {-100, -100, 500, -50, 20, 400},
+            {10, 10, 60, 12, 30, 50},
+            {-big, -big, big, 0, 0, big},
+            {big, big, -big, big, big, -big},
+            {-1e30f, 5, 1e30f, 6, 20, 1e30f},
+            {1e6f, 1e6f, 1e6f + 3, 1e6f, 1e6f, 1e6f + 5},
+            {nan, 10, 20, 20, 10, 20},
+            {10, inf, 20, 20, 10, 20},
+            {0, 0, 40, 0, 0, 30},
             {39.9f, 29.9f, 0.1f, 29.9f, 39.9f, 0.1f},
         };
         for (const auto &t : tris) {
-            RasterVertex a = VT(t[0], t[1], 0, 0, 1), b = VT(t[2], t[3], 3e9f, 0, 1e-30f), c = VT(t[4], t[5], 0, -7e9f, 5);
+            RasterVertex a = VT(t[0], t[1], 0, 0, 1), b = VT(t[2], t[3], 3e9f, 0, 1e-30f),
+                         c = VT(t[4], t[5], 0, -7e9f, 5);
             a.z = -5;
             b.z = 1e20f;
             c.fog = 3;
@@ -544,10 +617,12 @@ TEST_P(RasterTest, LinesAndPoints)
     Fill(Pack565(16, 16, 48));
     for (int i = 0; i < 16; ++i) {
         float ang = (float)i * 3.14159265f / 8.0f;
-        RasterVertex c = V(32, 32, 255, 255, 0), e = V(32 + 30 * cosf(ang), 32 + 30 * sinf(ang), 0, 255, 255);
+        RasterVertex c = V(32, 32, 255, 255, 0),
+                     e = V(32 + 30 * cosf(ang), 32 + 30 * sinf(ang), 0, 255, 255);
         RasterDrawLine(ctx, &c, &e);
     }
-    RasterVertex strip[4] = {V(2, 60, 255, 0, 0), V(20, 50, 0, 255, 0), V(40, 62, 0, 0, 255), V(62, 40)};
+    RasterVertex strip[4] = {V(2, 60, 255, 0, 0), V(20, 50, 0, 255, 0), V(40, 62, 0, 0, 255),
+                             V(62, 40)};
     RasterDrawLineStrip(ctx, strip, 4);
     for (int i = 0; i < 8; ++i) {
         RasterVertex q = V(4.0f + i * 2, 4.5f, 255, 255, 255);
@@ -603,7 +678,8 @@ TEST_P(RasterTest, TextureFormatsAndPalettes)
         RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
         RasterDrawFan(ctx, v, 4);
         uint32_t a = c.expected >> 24;
-        int er = (int)(((c.expected >> 16) & 0xFF) * a / 255), eg = (int)(((c.expected >> 8) & 0xFF) * a / 255),
+        int er = (int)(((c.expected >> 16) & 0xFF) * a / 255),
+            eg = (int)(((c.expected >> 8) & 0xFF) * a / 255),
             eb = (int)((c.expected & 0xFF) * a / 255);
         Rgb got = Unpack565(Pixel(4, 4));
         EXPECT_NEAR(got.r, er, 9);
@@ -697,7 +773,9 @@ TEST_P(RasterTest, BuffersKeepTheirAddresses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Simd" : "Portable"; });
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return i.param ? "Simd" : "Portable";
+                         });
 
 TEST(Presenter, CapturesEveryNthFrameAsTga)
 {
@@ -706,7 +784,7 @@ TEST(Presenter, CapturesEveryNthFrameAsTga)
     setenv("ZR4_CAPTURE_EVERY", "2", 1);
     PresenterCaptureReload();
     std::vector<uint16_t> px(6 * 4, 0);
-    px[0] = 0xF800;         // top left red
+    px[0] = 0xF800;          // top left red
     px[3 * 6 + 5] = 0x001F;  // bottom right blue
     for (int i = 0; i < 5; ++i)
         PresenterShowFrame(nullptr, px.data(), 5, 4, 12);  // headless: nothing shown

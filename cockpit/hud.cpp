@@ -1,0 +1,7 @@
+// Head-up display. Not built yet: nothing is drawn.
+#include "cockpit/hud.h"
+
+void HudDraw(void) {}
+void OverlayInstrumentsDraw(void) {}
+void HudUpdateBoresight(void) {}
+void HudUpdateVsi(void) {}

@@ -1,0 +1,26 @@
+// In-flight keyboard command dispatcher and the state its commands set: time acceleration,
+// the fast time-of-day mode, the keyboard-set option byte and the detail level.
+#pragma once
+#include <cstdint>
+
+// 0 at normal speed; the simulation block repeats level + 1 times (at most 4).
+extern uint8_t TimeAccelerationLevel;
+// While set (and not paused) every 60 Hz tick adds 24 s to the time of day.
+extern uint8_t FastTimeOfDayMode;
+// The option byte the keyboard commands set; the clock keeps a simulation copy.
+extern uint8_t KeyOptionByte;
+// The detail level chosen by the detail command.
+extern uint8_t DetailLevel;
+
+// Dispatches one key code.
+void KeyCommand(uint8_t key);
+// The common exit of the dispatcher.
+void KeyCommandDone(void);
+// Selects a detail level (0..n).
+void DetailLevelSet(int level);
+// The text-panel mode switch, run every frame.
+void PanelModeToggle(void);
+// The quit-prompt answer the key handler keeps (3 no, 4 restart).
+extern int8_t KeyLastAnswer;
+// Non-zero while the scenery editor is active.
+extern uint8_t EditorActive;

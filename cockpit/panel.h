@@ -1,0 +1,49 @@
+// Cockpit panel: the display list and layout of the applied cockpit kind, its art and
+// rectangles, the instruments and pages, the in-flight view mode, and the panel values the
+// frame step's pan and band helpers read.
+#pragma once
+#include <cstdint>
+
+void PanelSelectDisplayList(void);
+void PanelSelectLayout(void);
+void PanelArtStep(void);
+void PanelRectStep(void);
+void PanelRefreshStep(void);
+void PanelDrawInstruments(void);
+void PanelDrawPage(void);
+// Fills x0..x1, y0..y1 with a colour index of the 2D layer.
+void PanelFillRect(int x0, int x1, int y0, int y1, int colour);
+// The in-flight view-mode step and the eye update of the first flight frame.
+void ViewModeStep(void);
+void ViewEyeUpdate(void);
+// The cockpit's 3D object step.
+void CockpitObjectDraw(void);
+
+struct PanelStateRec {
+    int32_t panScaleX;        // horizontal and vertical pan scale of the panel layout
+    int32_t panScaleY;
+    uint8_t cockpitView;      // non-zero: the cockpit view is up
+    uint8_t textPanelFlags;   // bit 0: the text panel is shown
+    int16_t viewHeading;      // view angles and the head offsets (AngleUnit)
+    int16_t viewPitch;
+    int16_t headTurnOffset;
+    int16_t pitchOffsetA;
+    int16_t pitchOffsetB;
+};
+extern PanelStateRec g_panelState;
+enum : uint8_t { PANEL_FLAG_TEXT = 0x01 };
+
+// Panel values the game flow writes: redraw count, refresh byte, saved page, map-overlay
+// blink byte, player control state (-2 after a resume), and the menu flags.
+struct PanelFlowVariablesRec {
+    uint8_t redrawCount;
+    uint8_t refreshByte;
+    uint8_t savedPage;
+    int8_t mapOverlayBlink;
+    int8_t playerControlState;
+    uint8_t menuChosen;
+    uint8_t overlayPageUp;   // an overlay page is up (the quit prompt keeps it with screen 9)
+};
+extern PanelFlowVariablesRec PanelFlowVariables;
+// Saves the current panel page.
+void PanelPageSave(void);

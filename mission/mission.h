@@ -1,0 +1,14 @@
+// Missions: initialisation of the mission data and objects, and the mission-object variable
+// block (1000 records of 396 bytes).
+#pragma once
+#include <cstdint>
+
+enum : int { MISSION_OBJECT_RECORDS = 1000, MISSION_OBJECT_BYTES = 396 };
+
+// 0 on success; a failure shows "MISSION INITIALIZATION ERROR", sets exit code -1, gives -1.
+int MissionInit(void);
+void MissionReset(void);
+void AllocMisnObjVars(void);
+void DeAllocMisnObjVars(void);
+// The mission-object variable block, or null.
+extern uint8_t *MissionObjectVars;

@@ -1,0 +1,31 @@
+// Multiplayer session. Not built yet: the network comes up without a channel and no
+// datagram is sent or received.
+#include "net/netgame.h"
+
+#include "core/base/simconfig.h"
+
+int8_t NetLinkState;
+NetFlowFlagsRec NetFlowFlags;
+MemBlockDesc RetransmitBuffer;
+
+void NetworkInit(void)
+{
+    if (g_simConfig.netNodeKind != 'N') NetFlowFlags.networkUp = 1;
+}
+void NetGameReset(void)
+{
+    NetFlowFlags.hosting = 0;
+    NetFlowFlags.client = 0;
+}
+void NetworkShutdown(void) { NetFlowFlags.networkUp = 0; }
+void NetSendEntryStatus(int, int) {}
+void NetWriteResults(void) {}
+void ReplayFreeMemory(void) {}
+void NetReceiveAll(void) {}
+void NetRetransmitTick(void) {}
+void NetEntryStatusService(void) {}
+int NetCountClients(void) { return 0; }
+void NetChatFrame(void) {}
+void NetGamesScreenDraw(void) {}
+void NetChatScreenDraw(void) {}
+void NetDrawPlayerTags(void) {}

@@ -1,0 +1,51 @@
+// Multiplayer session: the game channel's start and stop, the per-frame receive and
+// retransmit, entry status, chat and the network overlays, the results file, and the flow
+// flags and link state the core reads.
+#pragma once
+#include <cstdint>
+
+void NetworkInit(void);
+void NetGameReset(void);
+// Closes the channel and the server list; only when the network is up.
+void NetworkShutdown(void);
+// Sends the entry-status message (a host broadcasts it, a client sends it to the host).
+void NetSendEntryStatus(int status, int arg);
+// After a normal quit: the client slots into the net results file.
+void NetWriteResults(void);
+void ReplayFreeMemory(void);
+void NetReceiveAll(void);
+void NetRetransmitTick(void);
+void NetEntryStatusService(void);
+int NetCountClients(void);
+void NetChatFrame(void);
+void NetGamesScreenDraw(void);
+void NetChatScreenDraw(void);
+void NetDrawPlayerTags(void);
+
+// Link state: 2 looking for a host, 3 aborting, 4 timed out, ... 9 linking, 17 return to
+// the selection (see the flow).
+extern int8_t NetLinkState;
+
+struct NetFlowFlagsRec {
+    uint8_t networkUp;
+    uint8_t networkGame;
+    uint8_t hosting;
+    uint8_t client;
+    uint8_t observer;
+    uint8_t clientId;
+    uint8_t newHostData;
+    uint8_t joinPercent;
+    uint8_t chatEntryOpen;         // the chat entry line is open until chatDeadline
+    int32_t chatDeadline;          // whole-second clock
+    int32_t playerJoinedDeadline;  // the player-joined line shows until then
+};
+extern NetFlowFlagsRec NetFlowFlags;
+
+// The reliable-delivery retransmit buffer: 30 slots of 528 bytes, allocated by the start-up's
+// simulation memory block.
+enum : uint32_t { RETRANSMIT_BUFFER_BYTES = 30 * 528 };
+struct MemBlockDesc {
+    uint8_t *start;
+    uint8_t *end;
+};
+extern MemBlockDesc RetransmitBuffer;
