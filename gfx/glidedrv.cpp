@@ -17,8 +17,6 @@
 #include "shim/win32/win32_module.h"
 
 GlideApi g_glideApi;
-// Shared with the Direct3D driver, whose device query sets it.
-uint8_t WBufferActive;
 GlideDriverState g_glideDriver;
 
 const GlideModeRow GlideModeTable[GLIDE_MODE_COUNT] = {

@@ -6,6 +6,7 @@
 
 #include "core/base/settingsrec.h"
 #include "gfx/glidedrv.h"
+#include "gfx/d3dscene.h"
 #include "gfx/rstate.h"
 
 int GlideDepthBufferMode(void) { return WBufferActive ? GR_DEPTHBUFFER_WBUFFER : GR_DEPTHBUFFER_ZBUFFER; }
@@ -13,7 +14,6 @@ int GlideDepthBufferMode(void) { return WBufferActive ? GR_DEPTHBUFFER_WBUFFER :
 int GlideDepthFuncNormal(void) { return WBufferActive ? GR_CMP_LESS : GR_CMP_GEQUAL; }
 static int GlideDepthFuncInverted(void) { return WBufferActive ? GR_CMP_GEQUAL : GR_CMP_LESS; }
 
-int32_t currentDepthBias;
 
 static bool CacheSet(uint8_t &byte, uint8_t value, int32_t &counter)
 {
@@ -58,7 +58,7 @@ void DepthMaskOff_Glide(void)
 
 void DepthBias_Glide(int bias)
 {
-    currentDepthBias = bias;
+    g_d3dScene.currentDepthBias = bias;  // shared with the Direct3D driver
     g_glideApi.grDepthBiasLevel((FxI16)(uint16_t)(bias & 0xFFFF));
 }
 

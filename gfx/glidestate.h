@@ -3,10 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// The last bias handed to DepthBias; the translucent queues store it with their polygons.
-extern int32_t currentDepthBias;
-// 1: the depth buffer is a W-buffer. Set only by the Direct3D device query; Glide reads it.
-extern uint8_t WBufferActive;
+#include "gfx/d3ddrv.h"  // WBufferActive, set by the Direct3D device query
+
 
 void DepthWriteOnly_Glide(void);
 void DepthTestOn_Glide(void);

@@ -9,6 +9,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/settingsrec.h"
+#include "gfx/d3dscene.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
@@ -238,7 +239,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
 
 TEST_F(GlideModeSet, UncachedSettersConvertTheirValues) {
     DepthBias_Glide(-1);
-    EXPECT_EQ(currentDepthBias, -1);
+    EXPECT_EQ(g_d3dScene.currentDepthBias, -1);
     EXPECT_TRUE(g_glideFake.has("grDepthBiasLevel -1"));  // the 16-bit level 0xFFFF
     const float grey[3] = {0.5f, 0.5f, 0.5f};
     FogColorSetRgb_Glide(grey);
@@ -255,6 +256,37 @@ TEST_F(GlideModeSet, UncachedSettersConvertTheirValues) {
     ColorMaskOff_Glide();
     ColorMaskOff_Glide();
     EXPECT_EQ(g_glideFake.count("grColorMask"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole runs: without Direct3D the first frame's switch opens Glide through the library in the
+// game tree; without either the run ends in order.
+TEST(GlideRun, WithoutDirect3DTheRunDrawsThroughGlide) {
+    SimRun run = TestRunSim("glide_run", kTestIniDebugOn,
+                            {{"ZR4_NO_D3D", "1"}, {"ZR4_FRAMES", "12"}, {"ZR4_FRAME_MS", "66"}});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("LoadGlide()\n"), std::string::npos);
+    EXPECT_EQ(Count(run.log, ") success\n"), GLIDE_API_COUNT);
+    EXPECT_NE(run.log.find("grGlideInit()\n"), std::string::npos);
+    EXPECT_EQ(Count(run.log, "grSstWinOpen() 0x"), 1);
+    EXPECT_NE(run.log.find("grSstWinOpen() ret = 0x1\n"), std::string::npos);
+    EXPECT_EQ(run.log.find("Neither Direct3D nor Glide"), std::string::npos);
+    // The run went on with Glide until its orderly close.
+    EXPECT_LT(run.log.find("grSstWinOpen()"), run.log.find("grGlideShutdown()\n"));
+    EXPECT_NE(run.log.find("Exiting WinMain()"), std::string::npos);
+}
+
+TEST(GlideRun, WithoutEitherDriverTheRunEndsWithMinusThree) {
+    SimRun run = TestRunSim("glide_none", kTestIniDebugOn,
+                            {{"ZR4_NO_D3D", "1"}, {"ZR4_NO_GLIDE", "1"}, {"ZR4_FRAMES", "12"}, {"ZR4_FRAME_MS", "66"}});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(Count(run.log, "LoadGlide() failed.  3Dfx Glide not found!\n"), 1);
+    EXPECT_EQ(run.log.find("grGlideInit()"), std::string::npos);
+    EXPECT_NE(run.log.find("Exit code: -3\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Exiting WinMain()"), std::string::npos);
 }
 
 }  // namespace
