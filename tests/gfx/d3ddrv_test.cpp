@@ -3,6 +3,9 @@
 // choice by description words, the query log with W buffering, and the failures.
 #include "tests/gfx/d3d_fixture.h"
 
+#include "gfx/glidedrv.h"
+#include "shim/win32/win32_module.h"
+
 namespace {
 
 TEST_F(D3dTest, DefaultOpenLogsItsStepsInOrderAndInstallsTheSet)
@@ -193,13 +196,16 @@ TEST_F(D3dTest, NoDeviceMakesTheSwitchFallBackAndTheRunEnd)
 {
     setenv("ZR4_NO_D3D", "1", 1);
     EXPECT_LT(DriverOpen_D3D(1), 0);
-    // Through the switch: Direct3D fails, Glide is tried (it is not built and opens), so the
-    // table holds the Glide driver's choice; with Glide failing too the run ends with -3.
+    // Through the switch: Direct3D fails, Glide is tried (the stand-in library of the game
+    // tree opens), so the table holds the Glide driver's choice.
+    Win32ModuleFolderSet(ZR4_GAME_DIR);
     g_driverSwitch.changePending = 1;
     g_driverSwitch.openRequest = 1;
     g_driverSwitch.currentDriver = g_driverSwitch.requestedDriver = DRIVER_D3D;
     DriverStart();
     EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_GLIDE);
+    DriverClose_Glide();
+    Win32ModuleFolderSet(nullptr);
     unsetenv("ZR4_NO_D3D");
 }
 
