@@ -9,7 +9,10 @@
 #include "gfx/drvvect.h"
 #include "gfx/glidedraw.h"
 #include "gfx/glidedrv.h"
+#include "gfx/glidepoly.h"
 #include "gfx/glidestate.h"
+#include "gfx/imgformat.h"
+#include "gfx/polydraw.h"
 
 GlideTexMemory g_glideTexMem = [] {
     GlideTexMemory m{};
@@ -121,6 +124,141 @@ void TexMemPlan_Glide(void)
     DebugMsgInt(0, 0, "Ending address of last allocated texture:  ", m.lastEnd);
 }
 
+int32_t GlideTexDownloads, GlidePaletteDownloads;
+static const GlideTexDirectory *s_directories[8];
+
+void GlideTexDirectorySet(int library, const GlideTexDirectory *directory)
+{
+    if (library >= 0 && library < 8)
+        s_directories[library] = directory;
+}
+
+// IMG_ format -> Glide texture format (-1 none).
+static const int8_t GlideFormatOfImg[21] = {0, 1, 2, 3, 4, -1, 5, 6, 7, 8, 9, -1, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF, -1, -1, -1};
+
+// Class of a width + bytes per texel - 1 (-1 none).
+static int GlideTexClassIndex(int index)
+{
+    static const int widths[4] = {32, 64, 128, 256};
+    for (int w = 0; w < 4; ++w)
+        if (index >= widths[w] && index <= widths[w] + 3)
+            return w * 4 + index - widths[w];
+    return -1;
+}
+
+static int GlideLod(int sizeCode)
+{
+    switch (sizeCode & 0xFF) {
+    case 32: case 33: return 3;
+    case 64: case 65: return 2;
+    case 128: case 129: return 1;
+    default: return 0;
+    }
+}
+
+void TexDownload(const void *pixels, uint32_t address, int lod, int format)
+{
+    ++GlideTexDownloads;
+    GrTexInfo info = {lod, lod, GR_ASPECT_1x1, format, const_cast<void *>(pixels)};
+    g_glideApi.grTexDownloadMipMap(GR_TMU0, address, GR_MIPMAPLEVELMASK_BOTH, &info);
+}
+
+void TexSourceSet(uint32_t address, int lod, int format)
+{
+    GrTexInfo info = {lod, lod, GR_ASPECT_1x1, format, nullptr};
+    g_glideApi.grTexSource(GR_TMU0, address, GR_MIPMAPLEVELMASK_BOTH, &info);
+}
+
+void TexCacheDraw_Glide(void)
+{
+    GlideTexMemory &m = g_glideTexMem;
+    int lib = g_polyDraw.textureLibrary, n = g_polyDraw.textureNumberPlusOne;
+    if (n <= 0 || lib < 0 || lib >= 8) {
+        GlidePolyFlat();
+        return;
+    }
+    int t = n - 1;
+    int32_t *map = GlideTexMap(lib);
+    if (t >= GlideTexMapSize[lib]) {
+        GlidePolyFlat();
+        return;
+    }
+    int s = map[t];
+    bool reloadInPlace = false;
+    if (s >= 0 && s < GLIDE_TEX_SLOTS && !g_polyDraw.textureReload && m.slots[s].library == lib && m.slots[s].texture == t) {
+        GlideTexSlot &slot = m.slots[s];
+        if ((slot.flags & 2) && !(slot.flags & 1)) {
+            slot.flags &= (uint8_t)~2;
+            reloadInPlace = true;
+        }
+        if (!reloadInPlace) {
+            ++m.useCount[s];
+            GlideTexturedDraw((uint32_t)slot.address, slot.format, GlideLod(slot.sizeCode), nullptr);
+            return;
+        }
+    }
+    // Find the pixels in the library's directory.
+    const GlideTexDirectory *dir = s_directories[lib];
+    if (!dir || !dir->entries || t >= dir->count) {
+        GlidePolyFlat();
+        return;
+    }
+    const GlideTexDirEntry &e = dir->entries[t];
+    int classIndex, format, sizeCode;
+    if (dir->form == GLIDE_DIR_LIST) {
+        if (e.format < 0 || e.format > 20 || GlideFormatOfImg[e.format] < 0 || !e.pixels) {
+            GlidePolyFlat();
+            return;
+        }
+        classIndex = e.width + (e.format >= 9) + (e.format >= 18) + (e.format >= 19);
+        format = GlideFormatOfImg[e.format];
+        sizeCode = e.width & 0xFF;
+    } else {
+        if (!e.pixels) {
+            GlidePolyFlat();
+            return;
+        }
+        classIndex = e.classCode;
+        format = GR_TEXFMT_P_8;
+        sizeCode = classIndex & 0xFF;
+    }
+    const void *pending = e.pixels;
+    if (!reloadInPlace) {
+        // Directory data decides the class: an index outside the table has none.
+        int c = classIndex >= 0 && classIndex < 514 ? GlideTexClassIndex(classIndex) : -1;
+        if (c < 0 || m.classes[c].listEnd <= m.classes[c].listStart) {
+            GlidePolyFlat();
+            return;
+        }
+        GlideTexClass &k = m.classes[c];
+        if (k.next < k.listEnd) {
+            s = m.idList[k.next++];
+            map[t] = s;
+            GlideTexSlot &slot = m.slots[s];
+            if (slot.library >= 0 && slot.library < GLIDE_TEX_LIBS && slot.texture >= 0 &&
+                slot.texture < GlideTexMapSize[slot.library])
+                GlideTexMap(slot.library)[slot.texture] = -1;
+            slot.library = lib;
+            slot.texture = t;
+            slot.flags = 0;
+        } else {
+            // The class is full: its last slot is reused and the texture stays unmapped.
+            s = m.idList[k.listEnd - 1];
+            GlideTexSlot &slot = m.slots[s];
+            if (slot.library >= 0 && slot.library < GLIDE_TEX_LIBS && slot.texture >= 0 &&
+                slot.texture < GlideTexMapSize[slot.library])
+                GlideTexMap(slot.library)[slot.texture] = -1;
+            slot.library = -1;
+        }
+        m.slots[s].format = format;
+        m.slots[s].sizeCode = sizeCode;
+        m.slots[s].spare = 0;
+    }
+    GlideTexSlot &slot = m.slots[s];
+    ++m.useCount[s];
+    GlideTexturedDraw((uint32_t)slot.address, slot.format, GlideLod(slot.sizeCode), pending);
+}
+
 void TexFrameReset_Glide(void)
 {
     GlideTexMemory &m = g_glideTexMem;
@@ -146,6 +284,7 @@ int TexPaletteLoad_Glide(const uint32_t *entries256)
 {
     if (!entries256)
         return 0;
+    ++GlidePaletteDownloads;
     g_glideApi.grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, (void *)entries256);
     return 0;
 }
@@ -210,5 +349,14 @@ void VectProcdures_Glide(void)
     set.DepthRead = DepthRead_Glide;
     set.DepthWrite = DepthWrite_Glide;
     set.ScreenShot = ScreenShot_Glide;
+    set.DrawPolygon = DrawPolygon_Glide;
+    set.DrawPoint = DrawPoint_Glide;
+    set.DrawLine = DrawLine_Glide;
+    set.Line3dDraw = Line3dDraw_Glide;
+    set.PointDraw3dA = PointDraw3dA_Glide;
+    set.PointDraw3dB = PointDraw3dB_Glide;
+    set.PointDrawProjected = PointDrawProjected_Glide;
+    set.PointDrawNoDepthWrite = PointDrawNoDepthWrite_Glide;
+    set.DepthTestedPointDraw = DepthTestedPointDraw_Glide;
     DriverVectInstall(&set);
 }

@@ -47,7 +47,33 @@ extern GlideTexMemory g_glideTexMem;
 extern const int32_t GlideTexMapSize[GLIDE_TEX_LIBS];
 int32_t *GlideTexMap(int library);
 
+// A texture library's pixel directory as the cache reads it. List form: one entry per
+// texture id with its width, IMG_ format and pixels. Offset-table form: per id the pixels and
+// the class code (the texture's class index), in the library's default format (8-bit palette).
+enum : int32_t { GLIDE_DIR_LIST = 1, GLIDE_DIR_OFFSETS = 2 };
+struct GlideTexDirEntry {
+    int32_t width;
+    int32_t format;     // IMG_ format (list form)
+    int32_t classCode;  // class index (offset-table form)
+    const void *pixels;
+};
+struct GlideTexDirectory {
+    int32_t form;
+    int32_t count;
+    const GlideTexDirEntry *entries;
+};
+// Libraries 0 to 7 may have one; null for none. The texture libraries register theirs.
+void GlideTexDirectorySet(int library, const GlideTexDirectory *directory);
+
+// Per-frame counts for the engine statistics overlay.
+extern int32_t GlideTexDownloads, GlidePaletteDownloads;
+
 void TexMemPlan_Glide(void);
+// The textured draw of the render modes: finds or loads the texture of PolyDrawState, else
+// draws flat.
+void TexCacheDraw_Glide(void);
+void TexDownload(const void *pixels, uint32_t address, int lod, int format);
+void TexSourceSet(uint32_t address, int lod, int format);
 void TexFrameReset_Glide(void);
 int TexPaletteSet_Glide(const uint8_t *rgb768);
 int TexPaletteLoad_Glide(const uint32_t *entries256);
