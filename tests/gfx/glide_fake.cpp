@@ -80,8 +80,16 @@ void GlideFakeInstall(void)
     a.grRenderBuffer = [](GrBuffer_t b) { Rec("grRenderBuffer", {b}); };
     a.grDrawLine = [](const GrVertex *, const GrVertex *) { Rec("grDrawLine"); };
     a.grDrawPoint = [](const GrVertex *) { Rec("grDrawPoint"); };
-    a.grDrawPolygon = [](int n, const int *, const GrVertex *) { Rec("grDrawPolygon", {n}); };
-    a.grDrawTriangle = [](const GrVertex *, const GrVertex *, const GrVertex *) { Rec("grDrawTriangle"); };
+    a.grDrawPolygon = [](int n, const int *idx, const GrVertex *v) {
+        Rec("grDrawPolygon", {n});
+        g_glideFake.lastCount = n < 16 ? n : 16;
+        for (int i = 0; i < g_glideFake.lastCount; ++i) g_glideFake.last[i] = v[idx[i]];
+    };
+    a.grDrawTriangle = [](const GrVertex *x, const GrVertex *y, const GrVertex *z) {
+        Rec("grDrawTriangle");
+        g_glideFake.last[0] = *x, g_glideFake.last[1] = *y, g_glideFake.last[2] = *z;
+        g_glideFake.lastCount = 3;
+    };
     a.grLfbConstantDepth = [](FxU16 d) { Rec("grLfbConstantDepth", {d}); };
     a.grCullMode = [](GrCullMode_t m) { Rec("grCullMode", {m}); };
 }
