@@ -20,7 +20,6 @@
 #include "render/view.h"
 #include "render/worldrender.h"
 
-uint32_t G2dPixelValue;
 int32_t GlidePolysRendered;
 
 namespace {
@@ -120,8 +119,8 @@ void FromRaster(const RasterVertex &r, const Build &b, GrVertex *g)
         break;
     case COL_2D:
         DebugTrap();
-        g->r = (float)(G2dPixelValue >> 24), g->g = (float)((G2dPixelValue >> 16) & 0xFF);
-        g->b = (float)((G2dPixelValue >> 8) & 0xFF);
+        g->r = (float)(G2dTextState.colour2d >> 24), g->g = (float)((G2dTextState.colour2d >> 16) & 0xFF);
+        g->b = (float)((G2dTextState.colour2d >> 8) & 0xFF);
         break;
     case COL_VERTEX:
         g->r = (float)(r.red & 0xFF), g->g = (float)(r.green & 0xFF), g->b = (float)(r.blue & 0xFF);
@@ -478,13 +477,16 @@ void PointDrawNoDepthWrite_Glide(const Vertex3d *point)
     if (writesOff) DepthMaskOff_Glide();
 }
 
+static uint8_t s_workVertex[VTX_STRIDE];
+const Vertex3d *GlideWorkingVertex(void) { return reinterpret_cast<const Vertex3d *>(s_workVertex); }
+
 // The screen point packs x in its low 16 bits and y in its high 16 bits.
 int DepthTestedPointDraw_Glide(const Vertex3d *vertex, int32_t screenPoint, int32_t bias)
 {
     if (!vertex) return 0;
     int x = (int16_t)(screenPoint & 0xFFFF), y = (int16_t)((uint32_t)screenPoint >> 16);
-    uint8_t work[VTX_STRIDE];
-    std::memcpy(work, vertex, sizeof work);
+    uint8_t *work = s_workVertex;
+    std::memcpy(work, vertex, VTX_STRIDE);
     float fx = (float)x, fy = (float)y;
     std::memcpy(work + VTX_SX, &fx, 4);
     std::memcpy(work + VTX_SY, &fy, 4);

@@ -6,9 +6,10 @@
 
 struct Vertex3d;
 
-// The 2D layer's current pixel value: the low 16 bits a 565 pixel, or (after ColorSetArgb)
-// the packed red, green, blue, alpha that the 2D-colour modes read.
-extern uint32_t G2dPixelValue;
+// The working vertex of the depth probes: the last point DepthTestedPointDraw drew.
+const Vertex3d *GlideWorkingVertex(void);
+// Polygons drawn this frame (the statistics overlay's " Polys Rendered   ").
+extern int32_t GlidePolysRendered;
 
 int DrawPolygon_Glide(void);
 // Render mode 1 (flat), and the textured draw the texture cache calls once it has chosen the

@@ -9,6 +9,9 @@
 #include "gfx/drvvect.h"
 #include "gfx/glidedraw.h"
 #include "gfx/glidedrv.h"
+#include "gfx/d3dops.h"
+#include "gfx/g2dimage.h"
+#include "gfx/glide2d.h"
 #include "gfx/glidepoly.h"
 #include "gfx/glidestate.h"
 #include "gfx/imgformat.h"
@@ -289,6 +292,40 @@ int TexPaletteLoad_Glide(const uint32_t *entries256)
     return 0;
 }
 
+// Nothing calls these three. The pin list names no texture yet.
+static void TexSlotsPin_Glide(void) {}
+
+static void TexSlotInvalidate_Glide(int slot)
+{
+    if (slot >= 0 && slot < GLIDE_TEX_SLOTS)
+        g_glideTexMem.slots[slot].library = -1;
+}
+
+// A 128 x 128 palette image into one of the fixed slots.
+static int TexSlotDownload_Glide(int slot, const G2dBitmap *image)
+{
+    if (slot < 0 || slot >= GLIDE_FIXED_SLOTS || !image || !image->pixels || image->width != 128 || image->height != 128 || image->pitch != 128)
+        return 1;
+    TexDownload(image->pixels, (uint32_t)g_glideTexMem.slots[slot].address, 1, GR_TEXFMT_P_8);
+    return 0;
+}
+
+// Texture registration and palette objects do nothing under Glide: the cache reads the
+// libraries' pixels when it needs them.
+static int RegisterTexture_Glide(int, int, int, G2dBitmap *, const uint8_t *) { return 0; }
+static int TextureCreate_Glide(int, int, int, int, int, int, int) { return 0; }
+static int TextureLoad_Glide(int, int, const void *, int, int, const uint8_t *, int) { return 0; }
+static int FreeTexture_Glide(int, int) { return 0; }
+static int SetTexture_Glide(int, int) { return 0; }
+static int SetG2dSurfaceScreen_Glide(void) { return 0; }
+static int TextureLibReady_Glide(int) { return 0; }
+static int PalCreate_Glide(const uint8_t *) { return 0; }
+static int PalDestroy_Glide(int) { return 0; }
+static int PalSetAll_Glide(int, const uint8_t *) { return 0; }
+static int PixelPutClip_Glide(int x, int y) { return PixelPut_Glide(x, y); }
+static int PixelPutClipWide_Glide(int x, int y) { return PixelPutWide_Glide(x, y); }
+static int PixelPutClipBig_Glide(int x, int *y) { return PixelPutBig_Glide(x, y); }
+
 void VectProcdures_Glide(void)
 {
     DriverVect set = {};
@@ -358,5 +395,55 @@ void VectProcdures_Glide(void)
     set.PointDrawProjected = PointDrawProjected_Glide;
     set.PointDrawNoDepthWrite = PointDrawNoDepthWrite_Glide;
     set.DepthTestedPointDraw = DepthTestedPointDraw_Glide;
+    set.RegisterTexture = RegisterTexture_Glide;
+    set.TextureCreate = TextureCreate_Glide;
+    set.TextureLoad = TextureLoad_Glide;
+    set.FreeTexture = FreeTexture_Glide;
+    set.SetTexture = SetTexture_Glide;
+    set.SetG2dSurfaceScreen = SetG2dSurfaceScreen_Glide;
+    set.TextureLibReady = TextureLibReady_Glide;
+    set.PalCreate = PalCreate_Glide;
+    set.PalDestroy = PalDestroy_Glide;
+    set.PalSetAll = PalSetAll_Glide;
+    set.TexSlotsPin = TexSlotsPin_Glide;
+    set.TexSlotInvalidate = TexSlotInvalidate_Glide;
+    set.TexSlotDownload = TexSlotDownload_Glide;
+    set.ColorSetArgb = ColorSetArgb_Glide;
+    set.ColorSetPixel = ColorSetPixel_Glide;
+    set.ColorRgbToPixel = ColorRgbToPixel_Glide;
+    set.ColorScale = ColorScale_Glide;
+    set.ScreenFillBlack = ScreenFillBlack_Glide;
+    set.TintOverlayHud = TintOverlayHud_Glide;
+    set.TintOverlayScene = TintOverlayScene_Glide;
+    set.DepthProbe = DepthProbe_Glide;
+    set.G2dPolyDraw = G2dPolyDraw_Glide;
+    set.G2dPolyFlat = G2dPolyFlat_Glide;
+    set.G2dPolyShaded = G2dPolyShaded_Glide;
+    set.DepthSpanCount = DepthSpanCount_Glide;
+    set.LightColorUpdate = LightColorUpdate_Glide;
+    // The 16-bit glyph blitters and the palette grid are the Direct3D set's: both drivers
+    // write 565 pixels through the same row table and lock slots.
+    set.PalShow = PalShow_D3D;
+    set.G2dTextDraw = G2dTextDraw_D3D;
+    set.ScreenTextDrawFramed = ScreenTextDrawFramed_D3D;
+    set.ScreenTextDraw = ScreenTextDraw_D3D;
+    set.PixelPutClip = PixelPutClip_Glide;
+    set.PixelPutClipWide = PixelPutClipWide_Glide;
+    set.PixelPutClipBig = PixelPutClipBig_Glide;
+    set.PixelPutNoMaxY = PixelPutNoMaxY_Glide;
+    set.PixelPut = PixelPut_Glide;
+    set.PixelPutWide = PixelPutWide_Glide;
+    set.PixelPutBig = PixelPutBig_Glide;
+    set.PixelPutChecked = PixelPutChecked_Glide;
+    set.PixelPutWideChecked = PixelPutWideChecked_Glide;
+    set.PixelPutBigChecked = PixelPutBigChecked_Glide;
+    set.PixelPutWindow = PixelPutWindow_Glide;
+    set.PixelGet = PixelGet_Glide;
+    set.DepthGet = DepthGet_Glide;
+    set.DepthPut = DepthPut_Glide;
+    set.G2dLineDrawA = G2dLineDraw_Glide;
+    set.G2dLineDraw = G2dLineDraw_Glide;
+    set.G2dLineDrawFaded = G2dLineDrawFaded_Glide;
+    set.G2dLineDrawFadedB = G2dLineDrawFadedB_Glide;
     DriverVectInstall(&set);
 }
