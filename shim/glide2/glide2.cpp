@@ -327,11 +327,14 @@ bool DrawReady() { return s_glide.winOpen && s_glide.ctx; }
 typedef void (*PresentFn)(HWND, const uint16_t *, int, int, int);
 
 // The program's own presenter when it offers one (so both 3D stand-ins show through one
-// renderer on the window), else the copy linked into this library.
+// renderer on the window), else the copy linked into this library. The presenter has C++
+// linkage: the name is its mangled form (zr4sim exports exactly this one, see CMakeLists.txt).
+const char *const kHostPresenter = "_Z18PresenterShowFrameP11Win32WindowPKtiii";
+
 PresentFn PresentEntry()
 {
     static PresentFn fn = [] {
-        PresentFn host = (PresentFn)dlsym(RTLD_DEFAULT, "PresenterShowFrame");
+        PresentFn host = (PresentFn)dlsym(RTLD_DEFAULT, kHostPresenter);
         return host ? host : &PresenterShowFrame;
     }();
     return fn;
