@@ -20,6 +20,7 @@
 #include "gfx/glidestate.h"
 #include "gfx/polydraw.h"
 #include "gfx/rstate.h"
+#include "render/polypipe.h"
 #include "render/worldrender.h"
 #include "shim/win32/win32_module.h"
 #include "tests/gfx/glide_fake.h"
@@ -72,6 +73,23 @@ TEST_F(GlidePoly, VertexCountChoosesTheCallAndShortPolygonsDrawNothing) {
     GlideFakeInstall();
     Draw(two, 1);
     EXPECT_TRUE(g_glideFake.calls.empty());
+}
+
+TEST_F(GlidePoly, IntegerTrianglesOfSomeModesAreDrawnAsPolygons) {
+    static RasterVertexList list;
+    list.count = 3;
+    for (int i = 0; i < 3; ++i) list.v[i] = RasterVertex{}, list.v[i].sx = 10 * i, list.v[i].sy = 7 * (i & 1), list.v[i].z = 64;
+    struct Case { int mode; const char *call; };
+    for (Case c : {Case{1, "grDrawPolygon 3"}, Case{2, "grDrawPolygon 3"}, Case{4, "grDrawPolygon 3"},
+                   Case{3, "grDrawTriangle"}, Case{9, "grDrawPolygon 3"}}) {
+        GlideFakeInstall();
+        g_polyDraw.floatPolygon = nullptr;
+        g_polyDraw.rasterList = list.v;
+        g_polyDraw.renderMode = c.mode;
+        DrawPolygon_Glide();
+        EXPECT_TRUE(g_glideFake.has(c.call)) << c.mode;
+        EXPECT_EQ(g_glideFake.count("grDrawPolygon") + g_glideFake.count("grDrawTriangle"), 1) << c.mode;
+    }
 }
 
 TEST_F(GlidePoly, PolygonsOfOneKindSkipTheCombineSetUp) {
