@@ -14,6 +14,7 @@
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/d3dfb.h"
+#include "gfx/d3dtex.h"
 #include "gfx/texslot.h"
 #include "platform/plcore.h"
 #include "shim/win32/win32_window.h"
@@ -325,9 +326,6 @@ void DriverClose_D3D(void)
     SimLog(LOG_STARTSTOP, "D3DXUninitialize()\n");
     D3DXUninitialize();
 }
-
-int D3dTextureLock(int, int, void **, int *, int *, int *, int *) { return -1; }
-int D3dTextureUnlock(int, int) { return -1; }
 
 int D3dPaletteObjectCreate(const uint8_t *entries1024, void **device)
 {

@@ -49,7 +49,8 @@ int D3dDevicePick(int adapterChoice, int emulation, int32_t *fullScreen);
 void D3dTextureFormatsLog(void);
 // 1 when the device offers exactly the d3dPxlFmt entry of the format.
 int D3dFormatSupported(int format);
-// The texture lock slots (texture slots are not built yet: both report failure).
+// The texture lock slots (gfx/d3dtex.cpp): lock a slot's surface for direct writing and unlock
+// it. 0, or 1 on failure.
 int D3dTextureLock(int lib, int tex, void **pixels, int *width, int *height, int *pitch, int *format);
 int D3dTextureUnlock(int lib, int tex);
 

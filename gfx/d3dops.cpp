@@ -11,6 +11,7 @@
 #include "core/base/strutil.h"
 #include "gfx/bmfont.h"
 #include "gfx/d3ddrv.h"
+#include "gfx/d3dtex.h"
 #include "gfx/d3dfb.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/d3dscene.h"
@@ -441,11 +442,10 @@ static void DepthPutNone(int, int, int) {}
 static int PutClip(int x, int y) { return PixelPut_D3D(x, y); }
 #pragma GCC diagnostic pop
 
-// The texture operations are not built yet: they keep the software set's empty ones.
-static int RegisterTextureNone(int, int, int, G2dBitmap *, const uint8_t *) { return 0; }
+// Creation and loading are never called through the table (registration calls the Direct3D
+// ones directly, with their own arguments); the table's slots keep empty operations.
 static int TextureCreateNone(int, int, int, int, int, int, int) { return 0; }
 static int TextureLoadNone(int, int, const void *, int, int, const uint8_t *, int) { return 0; }
-static int FreeTextureNone(int, int) { return 0; }
 static int PalCreateNone(const uint8_t *) { return 0; }
 static int PalDestroyNone(int) { return 0; }
 static int PalSetAllNone(int, const uint8_t *) { return 0; }
@@ -457,10 +457,10 @@ void VectProcdures_D3D(void)
     s.DriverOpen = DriverOpen_D3D;
     s.DriverClose = DriverClose_D3D;
     s.SetMode = SetMode_D3D;
-    s.RegisterTexture = RegisterTextureNone;
+    s.RegisterTexture = RegisterTexture_D3D;
     s.TextureCreate = TextureCreateNone;
     s.TextureLoad = TextureLoadNone;
-    s.FreeTexture = FreeTextureNone;
+    s.FreeTexture = FreeTexture_D3D;
     s.SetTexture = SetTexture;
     s.SetG2dSurfaceScreen = SetG2dSurfaceScreen_D3D;
     s.TextureLibReady = TextureLibReady_D3D;

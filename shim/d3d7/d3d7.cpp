@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shim/d3d7/d3d7_lock.h"
 #include "shim/d3d7/d3d7_testctl.h"
 #include "shim/raster/presenter.h"
 #include "shim/raster/raster.h"
@@ -26,18 +27,22 @@ struct StandInState {
     RasterContext *raster;  // made once; its buffers keep their addresses for the run
 };
 static StandInState s_d3d = {{false, false, false, false, false, false, false, false, false,
-                              false, false, 16, 0xF800},
+                              false, false, 16, 0xF800, false},
                              false, 0, 0, 0, nullptr};
 
 static const D3d7StandInControls kDefaultControls = {false, false, false, false, false, false, false,
-                                                     false, false, false, false, 16, 0xF800};
+                                                     false, false, false, false, 16, 0xF800, false};
 
 void D3d7StandInSetControls(const D3d7StandInControls *controls)
 {
     s_d3d.controls = controls ? *controls : kDefaultControls;
 }
 const D3d7StandInControls *D3d7StandInGetControls(void) { return &s_d3d.controls; }
-int D3d7StandInLiveObjects(void) { return s_d3d.liveObjects; }
+int D3d7StandInLiveObjects(void)
+{
+    D3D7_GUARD;
+    return s_d3d.liveObjects;
+}
 int64_t D3d7StandInDrawCount(void) { return s_d3d.draws; }
 int64_t D3d7StandInFrameCount(void) { return s_d3d.frames; }
 bool D3d7StandInInitialized(void) { return s_d3d.initialized; }
@@ -79,6 +84,9 @@ static int TextureFormatIndex(const DDPIXELFORMAT &f)
 }
 
 // D3DX surface format -> index of kTextureFormats, -1 when not offered.
+// The palettised entry, which a test control can withdraw.
+enum : int { kPaletteFormatIndex = 2 };
+
 static int TextureFormatOfD3dx(int sf)
 {
     switch (sf) {
@@ -101,17 +109,30 @@ static int TextureFormatOfD3dx(int sf)
 template <class Base>
 class Counted : public Base {
 public:
-    Counted() { ++s_d3d.liveObjects; }
-    DWORD AddRef(void) override { return ++m_refs; }
+    Counted()
+    {
+        D3D7_GUARD;
+        ++s_d3d.liveObjects;
+    }
+    DWORD AddRef(void) override
+    {
+        D3D7_GUARD;
+        return ++m_refs;
+    }
     DWORD Release(void) override
     {
+        D3D7_GUARD;
         if (m_refs == 0) return 0;
         DWORD left = --m_refs;
         if (left == 0) delete this;
         return left;
     }
 protected:
-    ~Counted() override { --s_d3d.liveObjects; }
+    ~Counted() override
+    {
+        D3D7_GUARD;
+        --s_d3d.liveObjects;
+    }
 private:
     DWORD m_refs = 1;
 };
@@ -123,6 +144,7 @@ public:
     ~StandInPalette() override { RasterPaletteDestroy(pal); }
     HRESULT SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY *e) override
     {
+        D3D7_GUARD;
         if (!e || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
         memcpy(entries + start, e, count * sizeof(PALETTEENTRY));
         uint32_t argb[256];
@@ -134,6 +156,7 @@ public:
     }
     HRESULT GetEntries(DWORD, DWORD start, DWORD count, PALETTEENTRY *e) override
     {
+        D3D7_GUARD;
         if (!e || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
         memcpy(e, entries + start, count * sizeof(PALETTEENTRY));
         return DD_OK;
@@ -154,11 +177,13 @@ public:
     explicit StandInSurface(SurfaceKind k) : kind(k) {}
     ~StandInSurface() override
     {
+        D3D7_GUARD;
         if (palette) palette->Release();
         RasterTextureDestroy(texture);
     }
     HRESULT Lock(RECT *rect, DDSURFACEDESC2 *desc, DWORD, HANDLE) override
     {
+        D3D7_GUARD;
         if (rect || !desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
         if (s_d3d.controls.failLock) return DDERR_SURFACELOST;
         if (locked) return DDERR_SURFACEBUSY;
@@ -182,6 +207,7 @@ public:
     }
     HRESULT Unlock(RECT *) override
     {
+        D3D7_GUARD;
         if (!locked) return DDERR_NOTLOCKED;
         locked = false;
         if (kind == SURFACE_TEXTURE) RasterTextureUnlock(texture);
@@ -189,12 +215,14 @@ public:
     }
     HRESULT GetPixelFormat(DDPIXELFORMAT *f) override
     {
+        D3D7_GUARD;
         if (!f || f->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
         *f = format;
         return DD_OK;
     }
     HRESULT GetSurfaceDesc(DDSURFACEDESC2 *desc) override
     {
+        D3D7_GUARD;
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
         desc->dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
         desc->dwWidth = (DWORD)width;
@@ -204,6 +232,7 @@ public:
     }
     HRESULT SetPalette(IDirectDrawPalette *p) override
     {
+        D3D7_GUARD;
         if (kind != SURFACE_TEXTURE) return DDERR_INVALIDPARAMS;
         StandInPalette *np = static_cast<StandInPalette *>(p);
         if (np) np->AddRef();
@@ -231,15 +260,18 @@ class StandInDirectDraw final : public Counted<IDirectDraw7> {
 public:
     HRESULT CreateSurface(DDSURFACEDESC2 *desc, IDirectDrawSurface7 **surface, void *) override
     {
+        D3D7_GUARD;
         if (!desc || !surface || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
         *surface = nullptr;
         if (!(desc->ddsCaps.dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
         int index = TextureFormatIndex(desc->ddpfPixelFormat);
+        if (index == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) index = -1;
         if (index < 0) return DDERR_INVALIDPIXELFORMAT;
         return TextureSurfaceMake(index, (int)desc->dwWidth, (int)desc->dwHeight, surface);
     }
     HRESULT CreatePalette(DWORD, const PALETTEENTRY *entries, IDirectDrawPalette **palette, void *) override
     {
+        D3D7_GUARD;
         if (!palette) return DDERR_INVALIDPARAMS;
         StandInPalette *p = new StandInPalette();
         if (entries) p->SetEntries(0, 0, 256, entries);
@@ -283,12 +315,15 @@ public:
     }
     ~StandInDevice() override
     {
+        D3D7_GUARD;
         if (texture) texture->Release();
     }
     HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, void *context) override
     {
+        D3D7_GUARD;
         if (!cb) return DDERR_INVALIDPARAMS;
         for (int i = 0; i < kTextureFormatCount; ++i) {
+            if (i == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) continue;
             DDPIXELFORMAT f = kTextureFormats[i];
             if (cb(&f, context) == DDENUMRET_CANCEL) break;
         }
@@ -296,6 +331,7 @@ public:
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
+        D3D7_GUARD;
         if (state >= D3DRENDERSTATE_COUNT) return D3DERR_INVALIDRENDERSTATE;
         if (s_d3d.controls.failDepthStates && (state == D3DRENDERSTATE_ZFUNC || state == D3DRENDERSTATE_ZWRITEENABLE))
             return D3DERR_INVALIDRENDERSTATE;
@@ -305,24 +341,28 @@ public:
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override
     {
+        D3D7_GUARD;
         if (state >= D3DRENDERSTATE_COUNT || !value) return D3DERR_INVALIDRENDERSTATE;
         *value = rs[state];
         return D3D_OK;
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override
     {
+        D3D7_GUARD;
         if (stage != 0 || state >= D3DTSS_COUNT) return DDERR_INVALIDPARAMS;
         tss[state] = value;
         return D3D_OK;
     }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD *value) override
     {
+        D3D7_GUARD;
         if (stage != 0 || state >= D3DTSS_COUNT || !value) return DDERR_INVALIDPARAMS;
         *value = tss[state];
         return D3D_OK;
     }
     HRESULT SetTexture(DWORD stage, IDirectDrawSurface7 *t) override
     {
+        D3D7_GUARD;
         if (stage != 0 || s_d3d.controls.failSetTexture) return DDERR_INVALIDPARAMS;
         StandInSurface *nt = static_cast<StandInSurface *>(t);
         if (nt && nt->kind != SURFACE_TEXTURE) return DDERR_INVALIDPARAMS;
@@ -333,6 +373,7 @@ public:
     }
     HRESULT GetTexture(DWORD stage, IDirectDrawSurface7 **t) override
     {
+        D3D7_GUARD;
         if (stage != 0 || !t) return DDERR_INVALIDPARAMS;
         if (texture) texture->AddRef();
         *t = texture;
@@ -340,18 +381,21 @@ public:
     }
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *m) override
     {
+        D3D7_GUARD;
         if (state != D3DTRANSFORMSTATE_PROJECTION || !m) return DDERR_INVALIDPARAMS;
         projection = *m;
         return D3D_OK;
     }
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *m) override
     {
+        D3D7_GUARD;
         if (state != D3DTRANSFORMSTATE_PROJECTION || !m) return DDERR_INVALIDPARAMS;
         *m = projection;
         return D3D_OK;
     }
     HRESULT BeginScene(void) override
     {
+        D3D7_GUARD;
         if (s_d3d.controls.failBeginScene) return D3DERR_SCENE_BEGIN_FAILED;
         if (inScene) return D3DERR_SCENE_IN_SCENE;
         inScene = true;
@@ -359,6 +403,7 @@ public:
     }
     HRESULT EndScene(void) override
     {
+        D3D7_GUARD;
         if (s_d3d.controls.failEndScene) return D3DERR_SCENE_END_FAILED;
         if (!inScene) return D3DERR_SCENE_NOT_IN_SCENE;
         inScene = false;
@@ -437,6 +482,7 @@ static void VertexConvert(const D3DTLVERTEX &d, RasterVertex *v)
 
 HRESULT StandInDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void *vertices, DWORD count, DWORD)
 {
+    D3D7_GUARD;
     if (fvf != D3DFVF_TLVERTEX || !vertices) return DDERR_INVALIDPARAMS;
     if (count == 0) return D3D_OK;
     if (count > 65536) return DDERR_INVALIDPARAMS;
@@ -483,6 +529,7 @@ public:
 
     ~StandInContext() override
     {
+        D3D7_GUARD;
         primary->Release();
         back->Release();
         device->Release();
@@ -490,16 +537,19 @@ public:
     }
     IDirectDraw7 *GetDD(void) override
     {
+        D3D7_GUARD;
         dd->AddRef();
         return dd;
     }
     IDirect3DDevice7 *GetD3DDevice(void) override
     {
+        D3D7_GUARD;
         device->AddRef();
         return device;
     }
     HRESULT GetBackBuffer(DWORD which, IDirectDrawSurface7 **s) override
     {
+        D3D7_GUARD;
         if (which != 0 || !s) return DDERR_INVALIDPARAMS;
         back->AddRef();
         *s = back;
@@ -507,6 +557,7 @@ public:
     }
     HRESULT GetPrimary(IDirectDrawSurface7 **s) override
     {
+        D3D7_GUARD;
         if (!s) return DDERR_INVALIDPARAMS;
         primary->AddRef();
         *s = primary;
@@ -514,16 +565,19 @@ public:
     }
     HRESULT SetClearColor(DWORD argb) override
     {
+        D3D7_GUARD;
         clearColour = argb;
         return DD_OK;
     }
     HRESULT SetClearDepth(float depth) override
     {
+        D3D7_GUARD;
         clearDepth = depth;
         return DD_OK;
     }
     HRESULT Clear(DWORD flags) override
     {
+        D3D7_GUARD;
         if (s_d3d.controls.failClear) return DDERR_SURFACELOST;
         RasterContext *r = s_d3d.raster;
         RasterSetClip(r, 0, 0, width, height);
@@ -538,6 +592,7 @@ public:
     }
     HRESULT UpdateFrame(DWORD) override
     {
+        D3D7_GUARD;
         if (s_d3d.controls.failUpdateFrame) return DDERR_SURFACELOST;
         RasterContext *r = s_d3d.raster;
         RasterCopyBackToFront(r);
@@ -554,6 +609,7 @@ public:
 
 HRESULT D3DXInitialize(void)
 {
+    D3D7_GUARD;
     if (s_d3d.controls.failInitialize) return D3DXERR_INITFAILED;
     if (NoDeviceWanted()) return D3DXERR_NODIRECT3DDEVICEAVAILABLE;
     s_d3d.initialized = true;
@@ -562,14 +618,20 @@ HRESULT D3DXInitialize(void)
 
 HRESULT D3DXUninitialize(void)
 {
+    D3D7_GUARD;
     s_d3d.initialized = false;
     return DD_OK;
 }
 
-DWORD D3DXGetDeviceCount(void) { return s_d3d.initialized && !NoDeviceWanted() ? kDeviceCount : 0; }
+DWORD D3DXGetDeviceCount(void)
+{
+    D3D7_GUARD;
+    return s_d3d.initialized && !NoDeviceWanted() ? kDeviceCount : 0;
+}
 
 HRESULT D3DXGetDeviceDescription(DWORD index, D3DX_DEVICEDESC *desc)
 {
+    D3D7_GUARD;
     if (!s_d3d.initialized) return D3DXERR_NOTINITIALIZED;
     if (index >= D3DXGetDeviceCount() || !desc) return D3DXERR_INVALIDDEVICE;
     memset(desc, 0, sizeof(*desc));
@@ -583,6 +645,7 @@ HRESULT D3DXGetDeviceDescription(DWORD index, D3DX_DEVICEDESC *desc)
 HRESULT D3DXGetDeviceCaps(DWORD index, const D3DX_VIDMODEDESC *, D3DDEVICEDESC7 *caps, DWORD *texMem,
                           DWORD *vidMem)
 {
+    D3D7_GUARD;
     if (!s_d3d.initialized) return D3DXERR_NOTINITIALIZED;
     if (index >= D3DXGetDeviceCount() || !caps) return D3DXERR_INVALIDDEVICE;
     memset(caps, 0, sizeof(*caps));
@@ -612,6 +675,7 @@ HRESULT D3DXGetDeviceCaps(DWORD index, const D3DX_VIDMODEDESC *, D3DDEVICEDESC7 
 HRESULT D3DXCreateContextEx(DWORD deviceIndex, DWORD flags, HWND window, HWND, DWORD, DWORD, DWORD, DWORD,
                             DWORD, DWORD width, DWORD height, DWORD, ID3DXContext **context)
 {
+    D3D7_GUARD;
     if (!context) return DDERR_INVALIDPARAMS;
     *context = nullptr;
     if (!s_d3d.initialized) return D3DXERR_NOTINITIALIZED;
@@ -662,6 +726,7 @@ HRESULT D3DXCreateContextEx(DWORD deviceIndex, DWORD flags, HWND window, HWND, D
 
 HRESULT D3DXGetErrorString(HRESULT code, DWORD length, char *buffer)
 {
+    D3D7_GUARD;
     if (!buffer || length == 0) return DDERR_INVALIDPARAMS;
     const char *text = "Unrecognized error value.";
     switch (code) {
@@ -692,9 +757,11 @@ HRESULT D3DXGetErrorString(HRESULT code, DWORD length, char *buffer)
 HRESULT D3DXCreateTexture(IDirect3DDevice7 *device, DWORD *, DWORD *width, DWORD *height, D3DX_SURFACEFORMAT *format,
                           const PALETTEENTRY *palette, IDirectDrawSurface7 **texture, DWORD *mipLevels)
 {
+    D3D7_GUARD;
     if (!device || !width || !height || !format || !texture) return DDERR_INVALIDPARAMS;
     *texture = nullptr;
     int index = TextureFormatOfD3dx(*format);
+    if (index == kPaletteFormatIndex && s_d3d.controls.noPalettedTextures) index = -1;
     if (index < 0) {
         index = 8;  // the nearest the device takes: 32-bit with alpha
         *format = D3DX_SF_A8R8G8B8;
@@ -782,6 +849,7 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7 *, IDirectDrawSurface7 *textu
                                   const PALETTEENTRY *palette, D3DX_SURFACEFORMAT srcFormat, DWORD srcPitch,
                                   const RECT *srcRect, DWORD)
 {
+    D3D7_GUARD;
     StandInSurface *s = static_cast<StandInSurface *>(texture);
     int bytes = SourceBytes(srcFormat);
     if (!s || s->kind != SURFACE_TEXTURE || !pixels || srcRect || bytes == 0) return DDERR_INVALIDPARAMS;

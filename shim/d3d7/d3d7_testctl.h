@@ -16,6 +16,7 @@ struct D3d7StandInControls {
     bool noWBuffer;            // no device reports W buffering
     uint32_t screenBits;       // back-buffer format offered: 16 (default), 8, 24 or 32
     uint32_t screenRedMask;    // for 16 bits: 0xF800 (default) or 0x7C00
+    bool noPalettedTextures;   // 8-bit palettised textures are neither offered nor created
 };
 
 // Sets every control at once; null restores the defaults (nothing fails, 16-bit 565).
