@@ -16,6 +16,8 @@
 #include "gfx/glidestate.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
+#include "gfx/texslot.h"
+#include "render/worldrender.h"
 
 GlideTexMemory g_glideTexMem = [] {
     GlideTexMemory m{};
@@ -193,6 +195,14 @@ void TexCacheDraw_Glide(void)
         if ((slot.flags & 2) && !(slot.flags & 1)) {
             slot.flags &= (uint8_t)~2;
             reloadInPlace = true;
+        } else if (slot.flags & 1) {
+            // A scheduled refresh: only while the viewed object is drawn, in the frames whose
+            // low counter bits match the phase, once per such frame.
+            uint8_t frame = (uint8_t)WorldFrameCounter;
+            if (DrawingViewedObject && (frame & slot.mask) == slot.phase && frame != slot.lastRefreshFrame) {
+                slot.lastRefreshFrame = frame;
+                reloadInPlace = true;
+            }
         }
         if (!reloadInPlace) {
             ++m.useCount[s];
@@ -244,6 +254,14 @@ void TexCacheDraw_Glide(void)
             slot.library = lib;
             slot.texture = t;
             slot.flags = 0;
+            for (const TexRefreshRec *r = TexRefreshTable; r->lib >= 0; ++r)
+                if (r->lib == lib && r->tex == t) {
+                    slot.flags = 1;
+                    slot.phase = (uint8_t)r->phase;
+                    slot.mask = (uint8_t)r->mask;
+                    slot.lastRefreshFrame = (uint8_t)WorldFrameCounter;  // just loaded
+                    break;
+                }
         } else {
             // The class is full: its last slot is reused and the texture stays unmapped.
             s = m.idList[k.listEnd - 1];

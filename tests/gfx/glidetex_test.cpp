@@ -13,6 +13,7 @@
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
 #include "render/polypipe.h"
+#include "render/worldrender.h"
 #include "tests/gfx/glide_fake.h"
 #include "tests/support/test_support.h"
 
@@ -143,6 +144,29 @@ TEST_F(GlideTex, FullClassReusesItsLastSlotForEveryDraw) {
     Draw(1);
     Draw(0);
     EXPECT_EQ(g_glideFake.count("grTexDownloadMipMap"), 5);
+}
+
+TEST_F(GlideTex, RefreshedTexturesDownloadAgainInTheirFramesOnly) {
+    // Library 1 texture 202 refreshes with mask 3 and phase 1.
+    std::vector<std::pair<int, int>> list(203, {64, IMG_PAL_8});
+    Directory(list);
+    DrawingViewedObject = 1;
+    for (uint32_t frame = 0; frame < 10; ++frame) {
+        WorldFrameCounter = frame;
+        Draw(202);
+        Draw(202);
+    }
+    EXPECT_EQ(g_glideFake.count("grTexDownloadMipMap"), 4);  // loaded in 0, refreshed in 1, 5, 9
+    DrawingViewedObject = 0;
+    WorldFrameCounter = 13;
+    Draw(202);
+    EXPECT_EQ(g_glideFake.count("grTexDownloadMipMap"), 4);
+    Draw(201 - 200);  // an ordinary texture never refreshes
+    WorldFrameCounter = 17;
+    DrawingViewedObject = 1;
+    Draw(1);
+    EXPECT_EQ(g_glideFake.count("grTexDownloadMipMap"), 5);
+    WorldFrameCounter = 0;
 }
 
 TEST_F(GlideTex, TexturesWithoutAClassOrPixelsDrawFlat) {
