@@ -3,8 +3,7 @@
 // choice by description words, the query log with W buffering, and the failures.
 #include "tests/gfx/d3d_fixture.h"
 
-#include "gfx/glidedrv.h"
-#include "shim/win32/win32_module.h"
+#include "core/base/simglobals.h"
 
 namespace {
 
@@ -195,17 +194,19 @@ TEST_F(D3dTest, FailuresReturnTheirCodesAndLeaveNoContext)
 TEST_F(D3dTest, NoDeviceMakesTheSwitchFallBackAndTheRunEnd)
 {
     setenv("ZR4_NO_D3D", "1", 1);
+    setenv("ZR4_NO_GLIDE", "1", 1);
     EXPECT_LT(DriverOpen_D3D(1), 0);
-    // Through the switch: Direct3D fails, Glide is tried (the stand-in library of the game
-    // tree opens), so the table holds the Glide driver's choice.
-    Win32ModuleFolderSet(ZR4_GAME_DIR);
+    // Through the switch: Direct3D fails, Glide (no library) fails too, and the run ends with
+    // -3 on the software set.
     g_driverSwitch.changePending = 1;
     g_driverSwitch.openRequest = 1;
     g_driverSwitch.currentDriver = g_driverSwitch.requestedDriver = DRIVER_D3D;
+    SimExitCode = 0;
     DriverStart();
-    EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_GLIDE);
-    DriverClose_Glide();
-    Win32ModuleFolderSet(nullptr);
+    EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_SOFTWARE);
+    EXPECT_EQ(SimExitCode, -3);
+    SimExitCode = 0;
+    unsetenv("ZR4_NO_GLIDE");
     unsetenv("ZR4_NO_D3D");
 }
 
