@@ -20,7 +20,6 @@
 #include "render/view.h"
 #include "render/worldrender.h"
 
-int32_t GlidePolysRendered;
 
 namespace {
 
@@ -349,7 +348,7 @@ int DrawPolygon_Glide(void)
     PolyDrawState &p = g_polyDraw;
     GlideCombineCache &c = g_glideCombine;
     if (p.floatPolygon && FloatCount() < 3) return 0;
-    ++GlidePolysRendered;
+    ++FrameStatCounters[FSTAT_POLYGONS];
     if (p.renderMode != c.lastRenderMode) {
         c.lastRenderMode = p.renderMode;
         c.combineId = -1;

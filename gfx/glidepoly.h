@@ -8,8 +8,6 @@ struct Vertex3d;
 
 // The working vertex of the depth probes: the last point DepthTestedPointDraw drew.
 const Vertex3d *GlideWorkingVertex(void);
-// Polygons drawn this frame (the statistics overlay's " Polys Rendered   ").
-extern int32_t GlidePolysRendered;
 
 int DrawPolygon_Glide(void);
 // Render mode 1 (flat), and the textured draw the texture cache calls once it has chosen the

@@ -30,7 +30,7 @@ void DepthWriteOnly_Glide(void)
 
 void DepthTestOn_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthTest, 1, RenderStateCounters.depthTest)) {
+    if (CacheSet(RenderStateCache.depthTest, 1, FrameStatCounters[FSTAT_DEPTH_TEST])) {
         g_glideApi.grDepthBufferMode(GlideDepthBufferMode());
         g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
     }
@@ -39,20 +39,20 @@ void DepthTestOn_Glide(void)
 
 void DepthTestOff_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthTest, 0, RenderStateCounters.depthTest))
+    if (CacheSet(RenderStateCache.depthTest, 0, FrameStatCounters[FSTAT_DEPTH_TEST]))
         g_glideApi.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
     DepthMaskOff_Glide();
 }
 
 void DepthMaskOn_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthWrites, 1, RenderStateCounters.depthWrites))
+    if (CacheSet(RenderStateCache.depthWrites, 1, FrameStatCounters[FSTAT_DEPTH_WRITES]))
         g_glideApi.grDepthMask(FXTRUE);
 }
 
 void DepthMaskOff_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthWrites, 0, RenderStateCounters.depthWrites))
+    if (CacheSet(RenderStateCache.depthWrites, 0, FrameStatCounters[FSTAT_DEPTH_WRITES]))
         g_glideApi.grDepthMask(FXFALSE);
 }
 
@@ -64,26 +64,26 @@ void DepthBias_Glide(int bias)
 
 void DepthFuncNormal_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthFuncInverted, 0, RenderStateCounters.depthFunc))
+    if (CacheSet(RenderStateCache.depthFuncInverted, 0, FrameStatCounters[FSTAT_DEPTH_FUNC]))
         g_glideApi.grDepthBufferFunction(GlideDepthFuncNormal());
 }
 
 void DepthFuncInvert_Glide(void)
 {
-    if (CacheSet(RenderStateCache.depthFuncInverted, 1, RenderStateCounters.depthFunc))
+    if (CacheSet(RenderStateCache.depthFuncInverted, 1, FrameStatCounters[FSTAT_DEPTH_FUNC]))
         g_glideApi.grDepthBufferFunction(GlideDepthFuncInverted());
 }
 
 // The vertex alpha carries the fog amount.
 void FogOn_Glide(void)
 {
-    if (CacheSet(RenderStateCache.fog, 1, RenderStateCounters.fog))
+    if (CacheSet(RenderStateCache.fog, 1, FrameStatCounters[FSTAT_FOG]))
         g_glideApi.grFogMode(GR_FOG_WITH_ITERATED_ALPHA);
 }
 
 void FogOff_Glide(void)
 {
-    if (CacheSet(RenderStateCache.fog, 0, RenderStateCounters.fog))
+    if (CacheSet(RenderStateCache.fog, 0, FrameStatCounters[FSTAT_FOG]))
         g_glideApi.grFogMode(GR_FOG_DISABLE);
 }
 
@@ -104,19 +104,19 @@ void FogColorSetRgb_Glide(const float *rgb)
 
 void CullPositive_Glide(void)
 {
-    if (CacheSet(RenderStateCache.cull, 1, RenderStateCounters.cull))
+    if (CacheSet(RenderStateCache.cull, 1, FrameStatCounters[FSTAT_CULL]))
         g_glideApi.grCullMode(GR_CULL_POSITIVE);
 }
 
 void CullNegative_Glide(void)
 {
-    if (CacheSet(RenderStateCache.cull, 1, RenderStateCounters.cull))
+    if (CacheSet(RenderStateCache.cull, 1, FrameStatCounters[FSTAT_CULL]))
         g_glideApi.grCullMode(GR_CULL_NEGATIVE);
 }
 
 void CullOff_Glide(void)
 {
-    if (CacheSet(RenderStateCache.cull, 0, RenderStateCounters.cull))
+    if (CacheSet(RenderStateCache.cull, 0, FrameStatCounters[FSTAT_CULL]))
         g_glideApi.grCullMode(GR_CULL_DISABLE);
 }
 
@@ -124,25 +124,25 @@ void CullOff_Glide(void)
 // itself is not cached.
 void ChromaKeyOn_Glide(void)
 {
-    if (CacheSet(RenderStateCache.colourMask, 1, RenderStateCounters.colourMask))
+    if (CacheSet(RenderStateCache.colourMask, 1, FrameStatCounters[FSTAT_COLOUR_MASK]))
         g_glideApi.grChromakeyMode(GR_CHROMAKEY_ENABLE);
 }
 
 void ChromaKeyOff_Glide(void)
 {
-    if (CacheSet(RenderStateCache.colourMask, 0, RenderStateCounters.colourMask))
+    if (CacheSet(RenderStateCache.colourMask, 0, FrameStatCounters[FSTAT_COLOUR_MASK]))
         g_glideApi.grChromakeyMode(GR_CHROMAKEY_DISABLE);
 }
 
 void TexFilterBilinear_Glide(void)
 {
-    if (CacheSet(RenderStateCache.filter, 1, RenderStateCounters.filter))
+    if (CacheSet(RenderStateCache.filter, 1, FrameStatCounters[FSTAT_FILTER]))
         g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
 }
 
 void TexFilterPoint_Glide(void)
 {
-    if (CacheSet(RenderStateCache.filter, 0, RenderStateCounters.filter))
+    if (CacheSet(RenderStateCache.filter, 0, FrameStatCounters[FSTAT_FILTER]))
         g_glideApi.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
 }
 
@@ -166,13 +166,13 @@ void TexFilterModeC_Glide(void)
 
 void TexClamp_Glide(void)
 {
-    if (CacheSet(RenderStateCache.clamp, 1, RenderStateCounters.clamp))
+    if (CacheSet(RenderStateCache.clamp, 1, FrameStatCounters[FSTAT_CLAMP]))
         g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_CLAMP, GR_TEXTURECLAMP_CLAMP);
 }
 
 void TexWrap_Glide(void)
 {
-    if (CacheSet(RenderStateCache.clamp, 0, RenderStateCounters.clamp))
+    if (CacheSet(RenderStateCache.clamp, 0, FrameStatCounters[FSTAT_CLAMP]))
         g_glideApi.grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_WRAP);
 }
 

@@ -42,7 +42,7 @@ protected:
         g_driverVect = DriverVect{};
         g_lfbLock = LfbLockState{};
         RenderStateCacheReset();
-        RenderStateCountersClear();
+        std::memset(FrameStatCounters, 0, sizeof FrameStatCounters);
         WBufferActive = 0;
     }
     void TearDown() override {
@@ -194,7 +194,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
     FogOn_Glide();
     FogOn_Glide();
     EXPECT_EQ(g_glideFake.count("grFogMode"), 1);
-    EXPECT_EQ(RenderStateCounters.fog, 1);
+    EXPECT_EQ(FrameStatCounters[FSTAT_FOG], 1);
     // The first wrap after load reaches Glide although wrapping is Glide's default.
     TexWrap_Glide();
     EXPECT_TRUE(g_glideFake.has("grTexClampMode 0 0 0"));
@@ -206,7 +206,7 @@ TEST_F(GlideModeSet, CachedSettersCallGlideOnlyOnAChange) {
     CullOff_Glide();
     CullNegative_Glide();
     EXPECT_TRUE(g_glideFake.has("grCullMode 1"));
-    EXPECT_EQ(RenderStateCounters.cull, 3);
+    EXPECT_EQ(FrameStatCounters[FSTAT_CULL], 3);
 
     GlideFakeInstall();
     DepthTestOn_Glide();
