@@ -180,7 +180,7 @@ TEST(RendStartRun, DirectThreeDOpensAtTheFirstFrameAndDrawsTheFrames)
 TEST(RendStartRun, NoHardwareDriverEndsTheRun)
 {
     SimRun run = TestRunSim("rendstart_nod3d", kTestIniDebugOn,
-                            {{"ZR4_FRAMES", "4"}, {"ZR4_FRAME_MS", "10"}, {"ZR4_NO_D3D", "1"}});
+                            {{"ZR4_FRAMES", "4"}, {"ZR4_FRAME_MS", "10"}, {"ZR4_NO_D3D", "1"}, {"ZR4_NO_GLIDE", "1"}});
     EXPECT_NE(run.log.find("D3DXInitialize\n"), std::string::npos);
     EXPECT_EQ(run.log.find("SetMode_D3D() - start"), std::string::npos);
     EXPECT_NE(run.log.find("ERROR: Neither Direct3D nor Glide could be opened\n"), std::string::npos);

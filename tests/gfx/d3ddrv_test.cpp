@@ -194,9 +194,10 @@ TEST_F(D3dTest, FailuresReturnTheirCodesAndLeaveNoContext)
 TEST_F(D3dTest, NoDeviceMakesTheSwitchFallBackAndTheRunEnd)
 {
     setenv("ZR4_NO_D3D", "1", 1);
+    setenv("ZR4_NO_GLIDE", "1", 1);
     EXPECT_LT(DriverOpen_D3D(1), 0);
-    // Through the switch: Direct3D fails, Glide (not built: no library) fails too, and the run
-    // ends with -3 on the software set.
+    // Through the switch: Direct3D fails, Glide (no library) fails too, and the run ends with
+    // -3 on the software set.
     g_driverSwitch.changePending = 1;
     g_driverSwitch.openRequest = 1;
     g_driverSwitch.currentDriver = g_driverSwitch.requestedDriver = DRIVER_D3D;
@@ -205,6 +206,7 @@ TEST_F(D3dTest, NoDeviceMakesTheSwitchFallBackAndTheRunEnd)
     EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_SOFTWARE);
     EXPECT_EQ(SimExitCode, -3);
     SimExitCode = 0;
+    unsetenv("ZR4_NO_GLIDE");
     unsetenv("ZR4_NO_D3D");
 }
 
