@@ -9,6 +9,7 @@
 
 #include "platform/plarchive.h"
 #include "platform/plcore.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_pack.h"
 
@@ -47,15 +48,11 @@ struct PlArchiveTest : ::testing::Test {
     void SetUp() override
     {
         dir = TestTempDir("plarc");
-        logFile = dir + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(dir);
     }
     void TearDown() override
     {
-        PlDebugSetFlags(1);
-        PlDebugSetFile("");
+        TestPlLogRestore();
     }
     std::string Log() { return TestReadFile(logFile); }
     std::string WritePack(const std::string &name, const std::vector<uint8_t> &bytes)

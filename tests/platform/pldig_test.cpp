@@ -13,6 +13,7 @@
 #include "platform/pldig.h"
 #include "platform/plcore.h"
 #include "shim/mss/mss_testctl.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_sound.h"
 
@@ -60,10 +61,7 @@ struct DigTest : ::testing::Test {
     void SetUp() override
     {
         dir = TestTempDir("pldig");
-        logFile = dir + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(dir);
         MssTestSetManual(1);
         DigStarted = 0;
     }
@@ -75,8 +73,7 @@ struct DigTest : ::testing::Test {
         MssTestSetManual(0);
         MssTestFailOpens(0);
         MssTestHandleLimit(0);
-        PlDebugSetFlags(1);
-        PlDebugSetFile("");
+        TestPlLogRestore();
     }
     std::string Log() { return TestReadFile(logFile); }
     std::string Write(const std::string &name, const std::string &bytes)

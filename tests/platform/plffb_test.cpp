@@ -9,6 +9,7 @@
 #include "platform/plffb.h"
 #include "platform/plinput.h"
 #include "shim/dinput7/dinput7_testctl.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,10 +23,7 @@ struct PlFfbFixture : ::testing::Test {
         PlInputStop();
         DiTestSetLiveDevices(false);
         DiTestReset();
-        logFile = TestTempDir("plffb") + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(TestTempDir("plffb"));
     }
     void TearDown() override
     {

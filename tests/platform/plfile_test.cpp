@@ -7,6 +7,7 @@
 
 #include "platform/plcore.h"
 #include "platform/plfile.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -18,15 +19,11 @@ struct PlFileTest : ::testing::Test {
     void SetUp() override
     {
         dir = TestTempDir("plfile");
-        logFile = dir + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(dir);
     }
     void TearDown() override
     {
-        PlDebugSetFlags(1);
-        PlDebugSetFile("");
+        TestPlLogRestore();
     }
     std::string Log() { return TestReadFile(logFile); }
     std::string Resolve(const std::string &name)

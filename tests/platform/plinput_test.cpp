@@ -10,6 +10,7 @@
 #include "platform/plcore.h"
 #include "platform/plinput.h"
 #include "shim/dinput7/dinput7_testctl.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -24,10 +25,7 @@ struct PlInputFixture : ::testing::Test {
         DiTestReset();
         PlEventQueueReset();
         PlInputEnableKeyboard = PlInputEnableJoystick = PlInputEnableMouse = 1;
-        logFile = TestTempDir("plinput") + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(TestTempDir("plinput"));
         // The last button states persist across starts by design; begin every test from rest.
         PlInputStart(20, 0);
         Drain();

@@ -16,6 +16,7 @@
 
 #include "platform/plcore.h"
 #include "platform/plnet.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 static NetSockAddr SockAddrOf(const NetAddress &a)
@@ -62,10 +63,7 @@ protected:
 
     void SetUp() override
     {
-        logFile = TestTempDir("plnet") + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetFlags(2);
-        PlDebugSetMask(0xFFFFFFFFu);
+        logFile = TestPlLogTo(TestTempDir("plnet"));
         ASSERT_EQ(NetInit(2), (int)(NET_PROTO_LOOPBACK | NET_PROTO_UDP));
         PlDebugDeleteFile();
     }

@@ -13,6 +13,7 @@
 #include "platform/plarchive.h"
 #include "platform/plcore.h"
 #include "platform/plzip.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -148,16 +149,12 @@ struct PlZipTest : ::testing::Test {
     void SetUp() override
     {
         dir = TestTempDir("plzip");
-        logFile = dir + "/PlDebug.txt";
-        PlDebugSetFile(logFile.c_str());
-        PlDebugSetMask(0xFFFFFFFFu);
-        PlDebugSetFlags(2);
+        logFile = TestPlLogTo(dir);
         PlZLibFcbReset();
     }
     void TearDown() override
     {
-        PlDebugSetFlags(1);
-        PlDebugSetFile("");
+        TestPlLogRestore();
     }
     std::string Log() { return TestReadFile(logFile); }
     bool Logged(const std::string &line) { return Log().find(line) != std::string::npos; }
