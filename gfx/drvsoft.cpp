@@ -37,37 +37,19 @@ static inline bool RowInClip(int y) { return y >= 0 && y <= g_g2dClip.bottom; }
 
 // --- span masks ---------------------------------------------------------------------------
 
-static inline uint16_t Load16(const uint8_t *p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-// True when x lies in one of the row's covered ranges. Walks at most the pool's blocks, so a
-// bad link can neither loop nor leave the tables.
+// True when x lies in one of the row's covered ranges (kept in order, so the walk stops at
+// the first range starting past x).
 static bool SpanCovered(int table, int x, int y) {
-    const uint8_t *block = SpanMaskRow(table, y);
-    int blockBytes = SPAN_MASK_ROW_BYTES;
-    for (int hops = 0; block && hops <= SPAN_MASK_POOL_BLOCKS; ++hops) {
-        const uint8_t *next = nullptr;
-        for (int off = 0; off + 4 <= blockBytes; off += 4) {
-            uint16_t start = Load16(block + off);
-            uint8_t high = start >> 8;
-            if (high == SPAN_END) return false;
-            if (high == SPAN_LINK) {
-                if (off + 8 > blockBytes) return false;
-                uint32_t index;
-                std::memcpy(&index, block + off + 4, 4);
-                next = SpanMaskBlock(index);
-                break;
-            }
+    bool covered = false;
+    SpanRowWalk(
+        SpanMaskRow(table, y),
+        [&](uint16_t start, uint16_t end) {
             if (x < start) return false;
-            if (x <= Load16(block + off + 2)) return true;
-        }
-        block = next;
-        blockBytes = SPAN_MASK_BLOCK_BYTES;
-    }
-    return false;
+            covered = x <= end;
+            return !covered;
+        },
+        [](uint32_t) { return true; });
+    return covered;
 }
 
 static int SpanTableByMode(void) {

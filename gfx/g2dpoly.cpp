@@ -247,25 +247,14 @@ static inline void Store16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 // The pool blocks a row's list already runs through, in order.
 static int RowChain(const uint8_t *row, uint32_t *chain, int max) {
-    const uint8_t *block = row;
-    int blockBytes = SPAN_MASK_ROW_BYTES, n = 0;
-    while (block && n < max) {
-        const uint8_t *next = nullptr;
-        for (int off = 0; off + 4 <= blockBytes; off += 4) {
-            uint8_t high = block[off + 1];
-            if (high == SPAN_END) return n;
-            if (high == SPAN_LINK) {
-                if (off + 8 > blockBytes) return n;
-                uint32_t index;
-                std::memcpy(&index, block + off + 4, 4);
-                next = SpanMaskBlock(index);
-                if (next) chain[n++] = index;
-                break;
-            }
-        }
-        block = next;
-        blockBytes = SPAN_MASK_BLOCK_BYTES;
-    }
+    int n = 0;
+    SpanRowWalk(
+        row, [](uint16_t, uint16_t) { return true; },
+        [&](uint32_t index) {
+            if (n >= max) return false;
+            chain[n++] = index;
+            return n < max;
+        });
     return n;
 }
 

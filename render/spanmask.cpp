@@ -23,29 +23,15 @@ void InitSpanTables(void) {
 }
 
 int SpanRowRead(const uint8_t *row, SpanRange *out, int max) {
-    const uint8_t *block = row;
-    int blockBytes = SPAN_MASK_ROW_BYTES, n = 0;
-    for (int hops = 0; block && hops <= SPAN_MASK_POOL_BLOCKS; ++hops) {
-        const uint8_t *next = nullptr;
-        for (int off = 0; off + 4 <= blockBytes; off += 4) {
-            uint16_t start, end;
-            std::memcpy(&start, block + off, 2);
-            uint8_t high = start >> 8;
-            if (high == SPAN_END) return n;
-            if (high == SPAN_LINK) {
-                if (off + 8 > blockBytes) return n;
-                uint32_t index;
-                std::memcpy(&index, block + off + 4, 4);
-                next = SpanMaskBlock(index);
-                break;
-            }
-            if (n >= max) return n;
-            std::memcpy(&end, block + off + 2, 2);
+    int n = 0;
+    SpanRowWalk(
+        row,
+        [&](uint16_t start, uint16_t end) {
+            if (n >= max) return false;
             out[n++] = {start, end};
-        }
-        block = next;
-        blockBytes = SPAN_MASK_BLOCK_BYTES;
-    }
+            return true;
+        },
+        [](uint32_t) { return true; });
     return n;
 }
 

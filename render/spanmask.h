@@ -5,6 +5,7 @@
 // 0xFE continues it in the 128-byte pool block whose u32 index follows it.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 enum : int {
     SPAN_MASK_ROWS = 1200,
@@ -38,6 +39,38 @@ struct SpanRange {
     uint16_t start, end;
 };
 enum : int { SPAN_ROW_MAX_RANGES = 2048 };
+
+// Walks a row's list in order, following its links into the pool: `onRange(start, end)` for
+// each range and `onLink(index)` for each pool block entered; either returns false to stop.
+// A link to a bad block, or a chain longer than the pool, ends the walk, so a damaged list can
+// neither loop nor leave the tables.
+template <class OnRange, class OnLink>
+void SpanRowWalk(const uint8_t *row, OnRange &&onRange, OnLink &&onLink) {
+    const uint8_t *block = row;
+    int blockBytes = SPAN_MASK_ROW_BYTES;
+    for (int hops = 0; block && hops <= SPAN_MASK_POOL_BLOCKS; ++hops) {
+        const uint8_t *next = nullptr;
+        for (int off = 0; off + 4 <= blockBytes; off += 4) {
+            uint16_t start, end;
+            std::memcpy(&start, block + off, 2);
+            uint8_t high = start >> 8;
+            if (high == SPAN_END) return;
+            if (high == SPAN_LINK) {
+                if (off + 8 > blockBytes) return;
+                uint32_t index;
+                std::memcpy(&index, block + off + 4, 4);
+                next = SpanMaskBlock(index);
+                if (next && !onLink(index)) return;
+                break;
+            }
+            std::memcpy(&end, block + off + 2, 2);
+            if (!onRange(start, end)) return;
+        }
+        block = next;
+        blockBytes = SPAN_MASK_BLOCK_BYTES;
+    }
+}
+
 // Reads a row's list (following its links) into `out`; returns the number of ranges, at most
 // `max`. A link to a bad block, or a chain longer than the pool, ends the list.
 int SpanRowRead(const uint8_t *row, SpanRange *out, int max);
