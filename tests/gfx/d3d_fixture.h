@@ -3,6 +3,7 @@
 // table over the back buffer, and helpers that read the log and the back buffer.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -107,5 +108,26 @@ protected:
         DWORD v = 0;
         g_d3d.D3dDevice->GetTextureStageState(0, s, &v);
         return v;
+    }
+};
+
+// The driver opened at mode 1 from inside the test's folder (screenshots land there) with the
+// 2D row table over an 800 x 600 back buffer; the working folder is restored afterwards.
+class D3dScreenTest : public D3dTest {
+protected:
+    std::string oldCwd;
+    void SetUp() override
+    {
+        D3dTest::SetUp();
+        char buf[4096];
+        oldCwd = getcwd(buf, sizeof(buf)) ? buf : ".";
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(Open(1), 0);
+        Target2d(800, 600);
+    }
+    void TearDown() override
+    {
+        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE();
+        D3dTest::TearDown();
     }
 };

@@ -9,24 +9,7 @@
 
 namespace {
 
-class D3dFbTest : public D3dTest {
-protected:
-    std::string oldCwd;
-    void SetUp() override
-    {
-        D3dTest::SetUp();
-        char buf[4096];
-        oldCwd = getcwd(buf, sizeof(buf)) ? buf : ".";
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        ASSERT_EQ(Open(1), 0);
-        Target2d(800, 600);
-    }
-    void TearDown() override
-    {
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE();
-        D3dTest::TearDown();
-    }
-};
+class D3dFbTest : public D3dScreenTest {};
 
 TEST_F(D3dFbTest, LockCountersBalanceAndALockWhileHeldCountsOnce)
 {

@@ -19,17 +19,11 @@
 
 namespace {
 
-class D3dOpsTest : public D3dTest {
+class D3dOpsTest : public D3dScreenTest {
 protected:
-    std::string oldCwd;
     void SetUp() override
     {
-        D3dTest::SetUp();
-        char buf[4096];
-        oldCwd = getcwd(buf, sizeof(buf)) ? buf : ".";
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        ASSERT_EQ(Open(1), 0);
-        Target2d(800, 600);
+        D3dScreenTest::SetUp();
         ClearBack(0);
         g_displayMode.currentCode = SCREEN_KIND_OTHER;
         G2dTextState.colour2d = 0xFFFF;
@@ -40,11 +34,6 @@ protected:
         PalTable[7][0] = 63, PalTable[7][1] = 63, PalTable[7][2] = 0;  // yellow
         PalTable[9][2] = 63;                                           // blue
         G2dTextState.colourIndex = 7;
-    }
-    void TearDown() override
-    {
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE();
-        D3dTest::TearDown();
     }
     // The region as text: '.' black, '#' the ink, other values by their hex.
     std::string Picture(int x0, int y0, int w, int h, uint16_t ink)
