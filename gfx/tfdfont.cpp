@@ -221,25 +221,9 @@ int32_t FontStringWidth(const char *text) {
 static void SlantedGlyphDraw(float left, float right, float top, float bottom, float s, const TfdGlyph &g) {
     const G2dClipRect &c = g_g2dClip;
     if (left < (float)c.left || right + s > (float)c.right || top < (float)c.top || bottom > (float)c.bottom) return;
-    ScreenPolygon poly = {};
-    int32_t count = SCREEN_POLY_VERTICES;
-    std::memcpy(poly.bytes, &count, 4);
     const float xs[4] = {left + s, right + s, right, left}, ys[4] = {top, top, bottom, bottom};
     const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
-    const ScreenQuadVertexValues &q = g_screenQuadValues;
-    for (int i = 0; i < SCREEN_POLY_VERTICES; ++i) {
-        ScreenPolySet(&poly, i, SCREEN_VTX_SX, xs[i]);
-        ScreenPolySet(&poly, i, SCREEN_VTX_SY, ys[i]);
-        ScreenPolySet(&poly, i, SCREEN_VTX_Z, q.z);
-        ScreenPolySet(&poly, i, SCREEN_VTX_W, q.w);
-        ScreenPolySet(&poly, i, SCREEN_VTX_U, us[i]);
-        ScreenPolySet(&poly, i, SCREEN_VTX_V, vs[i]);
-        ScreenPolySet(&poly, i, SCREEN_VTX_SHADE, q.shade);
-        ScreenPolySet(&poly, i, SCREEN_VTX_FOG, q.fog);
-    }
-    g_polyDraw.floatPolygon = poly.bytes;
-    if (g_driverVect.DrawPolygon) g_driverVect.DrawPolygon();
-    g_polyDraw.floatPolygon = nullptr;
+    PolyDrawScreenQuad(xs, ys, us, vs);
 }
 
 static void FontDrawGlyphs(int x, int y, const char *text) {

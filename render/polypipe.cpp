@@ -51,11 +51,15 @@ void PolyDrawScreen(float x0, float x1, float y0, float y1, float u0, float u1, 
     const G2dClipRect &c = g_g2dClip;
     if (!ClipSpan(x0, x1, u0, u1, (float)c.left, (float)c.right)) return;
     if (!ClipSpan(y0, y1, v0, v1, (float)c.top, (float)c.bottom)) return;
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    PolyDrawScreenQuad(xs, ys, us, vs);
+}
+
+void PolyDrawScreenQuad(const float xs[4], const float ys[4], const float us[4], const float vs[4]) {
     ScreenPolygon poly = {};
     int32_t count = SCREEN_POLY_VERTICES;
     std::memcpy(poly.bytes, &count, 4);
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
     const ScreenQuadVertexValues &q = g_screenQuadValues;
     for (int i = 0; i < SCREEN_POLY_VERTICES; ++i) {
         ScreenPolySet(&poly, i, SCREEN_VTX_SX, xs[i]);

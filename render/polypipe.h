@@ -109,3 +109,6 @@ extern ScreenQuadVertexValues g_screenQuadValues;
 // with it, drawn through the driver's DrawPolygon with the caller's render mode, texture and
 // colour. Nothing is drawn when nothing is left.
 void PolyDrawScreen(float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1);
+// A screen quad given corner by corner (top left, top right, bottom right, bottom left), with
+// the vertex values above, drawn unclipped through the driver's DrawPolygon.
+void PolyDrawScreenQuad(const float xs[4], const float ys[4], const float us[4], const float vs[4]);
