@@ -1,6 +1,7 @@
 // 2D text and number output: the layout mapping, the number fields (blanks, zeros, minus,
 // hexadecimal), the time texts, the text-row gate and its clearing of keep zeros, the window
 // origin and the pod view, the slot or blitter choice, and the watch panel's values.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -122,7 +123,7 @@ TEST_F(G2dTextTest, RawFieldsKeepTheCallersPrefix) {
     G2dTextState.minus = 1;
     G2dNumberDrawRaw(text, text + 5, 4, 5, 0, 10, G2dPositionList);
     EXPECT_EQ(g_drawn.back().text, "+ -42");
-    std::strcpy(text, "+0000");
+    snprintf(text, sizeof text, "%s", "+0000");
     G2dTextState.minus = 1;
     NumberToDigits(1234);
     G2dNumberDrawRaw(text, text + 5, 4, 5, 0, 10, G2dPositionList);
