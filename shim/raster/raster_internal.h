@@ -19,7 +19,7 @@ struct RasterTexture {
     int width, height;
     int widthLog2, heightLog2;
     std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
-    std::vector<uint32_t> texels;  // the same as 0xAARRGGBB, rebuilt when stale
+    std::vector<uint32_t> texels;  // the same as 0xAARRGGBB (+1 padding), rebuilt when stale
     RasterPalette *palette;
     uint32_t paletteVersion;  // of the palette when texels were built
     bool stale;

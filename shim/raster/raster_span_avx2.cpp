@@ -84,6 +84,27 @@ inline __m256i Fetch8(const int *base, __m256i idx)
                              base[i[6]], base[i[7]]);
 }
 
+// Eight horizontal pairs of texels (base[i], base[i + 1]) by index, with one 64-bit load
+// each (half the loads and inserts of two Fetch8): the first texels come back in *lo, the
+// second in *hi. Assumes base[i + 1] is readable for every index (the texel buffer's padding
+// element); where i is the last texel of a row the second value is the next row's first and
+// the caller replaces it.
+inline void FetchPairs8(const int *base, __m256i idx, __m256i *lo, __m256i *hi)
+{
+    alignas(32) int i[8];
+    _mm256_store_si256((__m256i *)i, idx);
+    auto pair = [&](int k) { return _mm_loadl_epi64((const __m128i *)(base + i[k])); };
+    auto two = [&](int a, int b) { return _mm_unpacklo_epi64(pair(a), pair(b)); };
+    // A holds the pairs of pixels 0, 1 | 4, 5 and B those of 2, 3 | 6, 7, so that taking the
+    // even and odd words of both gives the pixels in order.
+    __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
+    __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1);
+    *lo = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+    *hi = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+}
+
 // One axis of texel coordinates for eight pixels: the integer texel of the first (and the
 // second, for bilinear) sample and the 8-bit fraction.
 struct Axis {
@@ -209,10 +230,23 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
                 } else {
                     __m256i row1 = _mm256_sll_epi32(av.i1, wl);
-                    __m256i t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
-                    __m256i t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
-                    __m256i t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
-                    __m256i t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
+                    __m256i t00, t10, t01, t11;
+                    if (j.texClamp) {
+                        t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                        t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
+                        t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
+                        t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
+                    } else {
+                        // Wrapped, the second texel is the next one in memory except where
+                        // the first is the last of its row: those lanes fetch it again.
+                        FetchPairs8(tx, _mm256_add_epi32(row0, au.i0), &t00, &t10);
+                        FetchPairs8(tx, _mm256_add_epi32(row1, au.i0), &t01, &t11);
+                        __m256i edge = _mm256_cmpeq_epi32(au.i1, _mm256_setzero_si256());
+                        if (!_mm256_testz_si256(edge, edge)) {
+                            t10 = _mm256_blendv_epi8(t10, Fetch8(tx, row0), edge);
+                            t11 = _mm256_blendv_epi8(t11, Fetch8(tx, row1), edge);
+                        }
+                    }
                     __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
                     __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
                     __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
