@@ -339,12 +339,13 @@ bool RasterUseSimd(bool on)
     return s_simd == 1;
 }
 
-RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog)
+RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
+                              RasterCompare func)
 {
     if (s_simd < 0)
         s_simd = SimdAvailable() ? 1 : 0;
     if (s_simd == 1) {
-        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog);
+        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func);
         if (fn)
             return fn;
     }

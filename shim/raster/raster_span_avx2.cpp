@@ -145,9 +145,12 @@ inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
     return a;
 }
 
-template <int DEPTH, int TEX, bool BLEND, bool FOG>
+// CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
+// nearly everything), or -1 for the job's, switched on per group.
+template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
+    const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
     // What stays the same over the primitive's rows.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 lanef = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -203,13 +206,13 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             if (DEPTH == 2) {
                 zf = _mm256_fmadd_ps(fi, dzv, z0v);
                 oldf = _mm256_loadu_ps(zpf + i);  // the padding keeps the group inside
-                m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(j.depthFunc, zf, oldf)));
+                m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(depthFunc, zf, oldf)));
             } else if (DEPTH == 1) {
                 __m256 v = _mm256_fmadd_ps(fi, dzv, z0v);
                 v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
                 zi = _mm256_cvttps_epi32(v);
                 old16 = _mm_loadu_si128((const __m128i *)(zp16 + i));
-                m = _mm256_and_si256(m, CmpI(j.depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
+                m = _mm256_and_si256(m, CmpI(depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
             }
             if (DEPTH && _mm256_testz_si256(m, m))
                 continue;
@@ -355,30 +358,40 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     }
 }
 
-template <int D, int T> RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T, int C> RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
-        return fog ? SpanAvx2<D, T, true, true> : SpanAvx2<D, T, true, false>;
-    return fog ? SpanAvx2<D, T, false, true> : SpanAvx2<D, T, false, false>;
+        return fog ? SpanAvx2<D, T, true, true, C> : SpanAvx2<D, T, true, false, C>;
+    return fog ? SpanAvx2<D, T, false, true, C> : SpanAvx2<D, T, false, false, C>;
 }
 
-template <int D> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D, int C> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
 {
     switch (texKind) {
-    case 1: return SelectBF<D, 1>(blend, fog);
-    case 2: return SelectBF<D, 2>(blend, fog);
-    default: return SelectBF<D, 0>(blend, fog);
+    case 1: return SelectBF<D, 1, C>(blend, fog);
+    case 2: return SelectBF<D, 2, C>(blend, fog);
+    default: return SelectBF<D, 0, C>(blend, fog);
+    }
+}
+
+template <int D> RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func)
+{
+    switch (func) {
+    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS>(texKind, blend, fog);
+    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL>(texKind, blend, fog);
+    default: return SelectT<D, -1>(texKind, blend, fog);
     }
 }
 
 }  // namespace
 
-RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog)
+RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
+                                  RasterCompare func)
 {
     switch (depthKind) {
-    case 0: return SelectT<0>(texKind, blend, fog);
-    case 1: return SelectT<1>(texKind, blend, fog);
-    case 2: return SelectT<2>(texKind, blend, fog);
+    case 0: return SelectT<0, -1>(texKind, blend, fog);
+    case 1: return SelectC<1>(texKind, blend, fog, func);
+    case 2: return SelectC<2>(texKind, blend, fog, func);
     default: return nullptr;
     }
 }
