@@ -513,14 +513,15 @@ struct EdgeWalk {
         stepCol = FloorDiv(16 * dx, den);
         stepRem = 16 * dx - stepCol * den;
     }
+    // Without a branch: whether the remainder runs out is close to random from row to row,
+    // so a branch here is mispredicted often. neg is -1 when it ran out, else 0 (an arithmetic
+    // shift of a 64-bit value whose magnitude stays below den).
     void Step()
     {
-        col += stepCol;
         rem -= stepRem;
-        if (rem < 0) {
-            col++;
-            rem += den;
-        }
+        int64_t neg = rem >> 63;
+        col += stepCol - neg;
+        rem += den & neg;
     }
 };
 
