@@ -56,6 +56,23 @@ struct RasterState {
     float texCoordScale;
 };
 
+// What a draw call needs from the state: the span job without its planes, the routine, and
+// the terms of vertex conversion and clipping. Kept in the context and rebuilt only when
+// the state changed since the last draw (or a texture was dropped from it); the planes are
+// filled in per primitive.
+struct DrawSetup {
+    RasterSpanJob job;
+    RasterSpanFn span;
+    RasterTexture *tex;  // sampled, so refreshed before each draw; null when untextured
+    bool textured;
+    bool flat;
+    bool needZ;
+    float texScaleU, texScaleV;  // texture coordinate to texels
+    bool perW;
+    int clipX0, clipY0, clipX1, clipY1;
+    RasterCull cull;
+};
+
 struct RasterContext {
     int maxWidth, maxHeight;
     int width, height;
@@ -65,6 +82,14 @@ struct RasterContext {
     float *depthFloat;
     RasterBufferId drawBuffer;
     RasterState state;
+    uint32_t stateVersion;  // advanced by every change of state or draw buffer
+    // The set-up of the last draw and what it was made from.
+    DrawSetup setup;
+    bool setupKnown;     // setup matches setupVersion, setupTexture and setupSpanMode
+    bool setupDrawable;  // false: that state draws nothing
+    uint32_t setupVersion;
+    RasterTexture *setupTexture;
+    int setupSpanMode;
 };
 
 // A vertex after the texture coordinates were brought into texel units per w.

@@ -351,3 +351,10 @@ RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
     }
     return RasterSpanSelectPortable(depthKind, texKind, blend, fog);
 }
+
+int RasterSpanMode(void)
+{
+    if (s_simd < 0)
+        s_simd = SimdAvailable() ? 1 : 0;
+    return s_simd;
+}

@@ -57,3 +57,6 @@ RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bo
 // The AVX2 routines for depth kinds 0 to 2; null for the W depth.
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
                                   RasterCompare func);
+// Which span routines RasterSpanSelect picks now (1 AVX2, 0 portable); changes only through
+// RasterUseSimd.
+int RasterSpanMode(void);
