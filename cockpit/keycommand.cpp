@@ -1,13 +1,27 @@
-// In-flight keyboard commands. Not built yet: the state exists and no key does anything.
+// In-flight keyboard commands. Not built yet: the state exists and every key only takes the
+// common exit.
 #include "cockpit/keycommand.h"
+
+#include "core/app/gameflow.h"
+#include "core/app/keyboard.h"
+#include "core/base/keylatches.h"
 
 uint8_t TimeAccelerationLevel;
 uint8_t FastTimeOfDayMode;
 uint8_t KeyOptionByte;
 uint8_t DetailLevel;
 
-void KeyCommand(uint8_t) {}
-void KeyCommandDone(void) {}
+void KeyCommand(uint8_t) { KeyCommandDone(); }
+
+void KeyCommandDone(void)
+{
+    KeyShiftPressLatch = 0;
+    if (KeyFrame.joyMapped) {
+        FlowKey = -1;
+        KeyFrame.joyMapped = 0;
+    }
+    KeyFrame.joyKey = 0;
+}
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
 int8_t KeyLastAnswer;

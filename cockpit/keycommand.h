@@ -14,7 +14,8 @@ extern uint8_t DetailLevel;
 
 // Dispatches one key code.
 void KeyCommand(uint8_t key);
-// The common exit of the dispatcher.
+// The common exit of the dispatcher: clears the Shift-press latch and the joystick flags of
+// the keyboard frame (a joystick-mapped key also takes FlowKey back to -1).
 void KeyCommandDone(void);
 // Selects a detail level (0..n).
 void DetailLevelSet(int level);

@@ -11,3 +11,5 @@ void PauseMenuBuild(void) {}
 int MenuFieldStep(void) { return 0; }
 int MenuKeyDispatch(void) { return 0; }
 int MenuQueueNext(void) { return 0; }
+void MenuSoundPlay(void) {}
+void MenuClickFeedback(void) {}

@@ -22,3 +22,8 @@ struct MenuStateRec {
     uint8_t briefingPage;  // the briefing-page flag
 };
 extern MenuStateRec g_menuState;
+
+// The menu sound at volume 0x7fff.
+void MenuSoundPlay(void);
+// The menu click and the input repeat timer.
+void MenuClickFeedback(void);

@@ -18,5 +18,7 @@ struct PolyDrawState {
     uint32_t constantColour;       // 0xRRGGBBAA
     RasterVertex *pointVertex;     // the 2D point, or the first of a line's two vertices
     int32_t lineDepth[2];          // inverse depths of the two ends of a 2D line
+    const void *doublePolygon;     // the scene renderer's double-precision polygon, or null
+    uint8_t colour2d;              // the Glide driver's 2D-colour flag
 };
 extern PolyDrawState g_polyDraw;

@@ -36,6 +36,8 @@ struct NetFlowFlagsRec {
     uint8_t newHostData;
     uint8_t joinPercent;
     uint8_t chatEntryOpen;         // the chat entry line is open until chatDeadline
+    uint8_t chatState;             // non-zero while the chat takes Enter
+    uint8_t replayMode;            // 2, 3 recording; 4 load a replay; 5 playback; 6 playback finished
     int32_t chatDeadline;          // whole-second clock
     int32_t playerJoinedDeadline;  // the player-joined line shows until then
 };

@@ -31,7 +31,15 @@ Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0};
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
+uint8_t DrawingViewedObject;
+uint8_t VehicleSelectActive;
+ScenePolyStateRec ScenePolyState;
+
 SceneSkyState g_sceneSky;
 
 void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
+uint32_t SceneLightLevel;
+float SpriteLightColour[3];
+void AmbientFromTimeOfDay(void) {}
+void SpriteDrawScreen(int, int, int, const float *) {}

@@ -64,6 +64,24 @@ extern uint16_t SkyColourBlend;
 extern uint16_t SkyColourBlendStep;
 
 
+// 1 while the object being drawn is the viewed object; the vehicle selection's byte.
+extern uint8_t DrawingViewedObject;
+extern uint8_t VehicleSelectActive;
+
+// What the scene renderer tells the hardware drivers about the polygons it submits.
+struct ScenePolyStateRec {
+    uint8_t translucentQueue;  // 1 while the translucent queues are drawn (u, v already scaled)
+    uint8_t meshShift;         // terrain mesh and scene shifts of the reciprocal-depth words
+    uint8_t sceneShift;
+    uint8_t noDepthWrite;      // mode 8: depth writes off around the polygon
+    int32_t biasWord;          // mode 8: the depth bias
+    uint8_t unclampedBias;     // mode 8: the bias is not clamped by the caller
+    uint8_t overlayDecal;      // mode 10: decal over a surface drawn just before
+    uint8_t cullDecal;         // mode 10: decal drawn culled without depth test
+    uint32_t decalDistance;    // mode 10: distance of the object being drawn
+};
+extern ScenePolyStateRec ScenePolyState;
+
 // What the scene's sky, sun, fog and cloud code sets every frame for the palette effects and
 // the sky colour ramps. Not built yet: all zero (night, no haze, no clouds).
 struct SceneSkyState {
@@ -85,3 +103,11 @@ extern SceneSkyState g_sceneSky;
 void SkyFogColorByTime(void);
 // The scene's ground-height blend step, run with each palette rebuild.
 void SceneGroundHeightBlendStep(void);
+
+// Sprite light colour and the scene's light level (sprites are tinted by it).
+extern uint32_t SceneLightLevel;
+extern float SpriteLightColour[3];
+// Updates the ambient light from the time of day.
+void AmbientFromTimeOfDay(void);
+// A screen sprite of the given size at a screen position in a colour (three floats 0 .. 1).
+void SpriteDrawScreen(int x, int y, int size, const float *colour);

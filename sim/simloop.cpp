@@ -31,3 +31,4 @@ int8_t EndRequestDelay = -1;
 int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
 void ViewCameraSweep(void) {}
+MOBJ *SimObjectSlot(int) { return nullptr; }

@@ -52,3 +52,7 @@ extern int8_t OutcomeScreenDelay;
 extern uint8_t PlayerStateByte;
 // Runs the external camera update while its sweep flag is set.
 void ViewCameraSweep(void);
+
+struct MOBJ;
+// The object record of a table slot (0 = the player); null while no table exists.
+MOBJ *SimObjectSlot(int slot);

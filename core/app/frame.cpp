@@ -39,6 +39,7 @@
 #include "world/world.h"
 
 uint8_t ViewPanelMode = 0;
+uint8_t ScreenRefreshCount = 0;
 uint8_t CockpitKind;
 uint8_t CockpitKindApplied;
 int32_t CockpitPanX;

@@ -71,3 +71,5 @@ void CockpitPanelStep(void);
 void TextPanelOverlayDraw(void);
 extern uint32_t PhaseAccumulator;
 extern uint32_t OverlayFrameCounter;
+// Frames of full redraw still requested (the flow and the keyboard frame set 3).
+extern uint8_t ScreenRefreshCount;

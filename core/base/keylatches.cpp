@@ -2,6 +2,7 @@
 #include "core/base/keylatches.h"
 
 KeyModifierLatchState KeyModifierLatches;
+uint8_t KeyShiftPressLatch;
 
 int AltOrShiftHeld(void)
 {

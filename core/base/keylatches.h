@@ -12,6 +12,9 @@ struct KeyModifierLatchState {
     uint8_t shiftRight;
 };
 extern KeyModifierLatchState KeyModifierLatches;
+// Set with a Shift press for the next key only: the key commands' common exit and the
+// keyboard frame's Shift remaps clear it.
+extern uint8_t KeyShiftPressLatch;
 
 // Non-zero while the Alt latch or either Shift latch is set (Ctrl is not included).
 int AltOrShiftHeld(void);

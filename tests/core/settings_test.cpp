@@ -7,6 +7,7 @@
 
 #include "cockpit/hudopts.h"
 #include "core/app/frame.h"
+#include "core/app/joystick.h"
 #include "core/app/settings.h"
 #include "core/base/apppath.h"
 #include "core/base/framestate.h"
@@ -44,6 +45,10 @@ TEST_F(SettingsTest, OnlyAnExactSizeFileIsLoaded)
         int result;
     } cases[] = {{1107, 1}, {1109, 1}, {0, 1}, {1108, 0}};
     for (const Case &c : cases) {
+        // A refused file leaves the record as the calibration reset makes it.
+        memset(&g_settingsRecord, 0x5A, sizeof g_settingsRecord);
+        JoyCalibReset();
+        SettingsRecord expected = g_settingsRecord;
         memset(&g_settingsRecord, 0x5A, sizeof g_settingsRecord);
         std::string image = Pattern(c.size);
         TestWriteFile(dir + "/ZR4.CFG", image);
@@ -52,8 +57,7 @@ TEST_F(SettingsTest, OnlyAnExactSizeFileIsLoaded)
             EXPECT_EQ(memcmp(&g_settingsRecord, image.data(), sizeof g_settingsRecord), 0);
         } else {
             // Nothing of a refused file reaches the live record.
-            std::string untouched(sizeof g_settingsRecord, (char)0x5A);
-            EXPECT_EQ(memcmp(&g_settingsRecord, untouched.data(), sizeof g_settingsRecord), 0) << c.size;
+            EXPECT_EQ(memcmp(&g_settingsRecord, &expected, sizeof g_settingsRecord), 0) << c.size;
         }
     }
     std::remove((dir + "/ZR4.CFG").c_str());
