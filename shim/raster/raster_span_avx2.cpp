@@ -313,10 +313,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             if (j.colourWrite) {
-                // Without blending a group whose eight pixels all pass needs no read.
-                bool full = !BLEND && _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0xFF;
-                __m128i old =
-                    full ? _mm_setzero_si128() : _mm_loadu_si128((const __m128i *)(cp + i));
+                // The stored pixels are read for every group, also where all eight pass and
+                // they are not needed: whether a group is whole is close to random, and a
+                // branch on it costs more in mispredictions than the read and the merge.
+                __m128i old = _mm_loadu_si128((const __m128i *)(cp + i));
                 if (BLEND) {
                     __m256i p = _mm256_cvtepu16_epi32(old);
                     __m256i r5 = _mm256_srli_epi32(p, 11);
@@ -344,7 +344,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
                                     _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
                                                     _mm256_srli_epi32(cb, 3)));
-                __m128i res = full ? Pack16(out) : _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
+                __m128i res = _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
                 _mm_storeu_si128((__m128i *)(cp + i), res);
             }
             if (j.depthWrite) {
