@@ -398,6 +398,7 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     j.fogB = (int)(s.fogColour & 0xFF);
     bool blend = s.blend == RASTER_BLEND_SRCALPHA && s.colourWrite;
     d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog, s.depthFunc);
+    d->spanRowConst = RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc);
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
@@ -620,6 +621,10 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         RASTER_PLANE(fog);
     }
 #undef RASTER_PLANE
+    RasterSpanFn span = d.span;
+    if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f &&
+        j.fog.dx == 0.0f && j.oow.dx == 0.0f)
+        span = d.spanRowConst;
 
     // The long edge runs top to bottom; the middle vertex lies right of it when the cross
     // product is positive (y grows downward).
@@ -658,7 +663,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
                 e.Step();
             }
             right = e;
-            d.span(j, rows, m);
+            span(j, rows, m);
             row += m;
         }
     }

@@ -63,6 +63,7 @@ struct RasterState {
 struct DrawSetup {
     RasterSpanJob job;
     RasterSpanFn span;
+    RasterSpanFn spanRowConst;  // for triangles whose shading does not change along a row
     RasterTexture *tex;  // sampled, so refreshed before each draw; null when untextured
     bool textured;
     bool flat;

@@ -345,7 +345,7 @@ RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
     if (s_simd < 0)
         s_simd = SimdAvailable() ? 1 : 0;
     if (s_simd == 1) {
-        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func);
+        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, false);
         if (fn)
             return fn;
     }
@@ -357,4 +357,11 @@ int RasterSpanMode(void)
     if (s_simd < 0)
         s_simd = SimdAvailable() ? 1 : 0;
     return s_simd;
+}
+
+RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
+                                      RasterCompare func)
+{
+    return RasterSpanMode() == 1 ? RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, true)
+                                 : nullptr;
 }

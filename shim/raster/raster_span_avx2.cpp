@@ -105,6 +105,13 @@ inline void FetchPairs8(const int *base, __m256i idx, __m256i *lo, __m256i *hi)
         _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
 }
 
+// 1 / o from the estimate refined by one Newton step (about 22 bits).
+inline __m256 Recip(__m256 o)
+{
+    __m256 rc = _mm256_rcp_ps(o);
+    return _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
+}
+
 // One axis of texel coordinates for eight pixels: the integer texel of the first (and the
 // second, for bilinear) sample and the 8-bit fraction.
 struct Axis {
@@ -147,7 +154,7 @@ inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
 
 // CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
 // nearly everything), or -1 for the job's, switched on per group.
-template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP>
+template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
     const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
@@ -194,6 +201,16 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         const __m256 oow0v = _mm256_set1_ps(j.oow.base + j.oow.dx * fx + j.oow.dy * fy);
         const __m256 s0v = _mm256_set1_ps(j.sow.base + j.sow.dx * fx + j.sow.dy * fy);
         const __m256 t0v = _mm256_set1_ps(j.tow.base + j.tow.dx * fx + j.tow.dy * fy);
+        __m256i rowR, rowG, rowB, rowA, rowF;
+        __m256 rowRc;
+        if constexpr (ROWC) {
+            rowR = ramp(r0, rdx, lanef, max255);
+            rowG = ramp(g0, gdx, lanef, max255);
+            rowB = ramp(b0, bdx, lanef, max255);
+            rowA = ramp(a0, adx, lanef, max255);
+            rowF = ramp(f0, fdx, lanef, max256);
+            rowRc = Recip(_mm256_max_ps(oow0v, _mm256_set1_ps(1e-20f)));
+        }
 
         for (int i = 0; i < n; i += 8) {
             const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
@@ -220,10 +237,12 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             // Texels.
             __m256i t = _mm256_set1_epi32(-1);
             if (TEX) {
-                __m256 o = _mm256_fmadd_ps(fi, doowv, oow0v);
-                o = _mm256_max_ps(o, _mm256_set1_ps(1e-20f));
-                __m256 rc = _mm256_rcp_ps(o);
-                rc = _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
+                __m256 rc;
+                if constexpr (ROWC)
+                    rc = rowRc;
+                else
+                    rc = Recip(_mm256_max_ps(_mm256_fmadd_ps(fi, doowv, oow0v),
+                                             _mm256_set1_ps(1e-20f)));
                 __m256 u = _mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc);
                 __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc);
                 Axis au = TexAxis<TEX == 2>(u, j.texWidth, invW, (int)j.texWidthMask, j.texClamp);
@@ -274,8 +293,16 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             // Colour and alpha combine.
-            __m256i dr = ramp(r0, rdx, fi, max255), dg = ramp(g0, gdx, fi, max255),
-                    db = ramp(b0, bdx, fi, max255);
+            __m256i dr, dg, db;
+            if constexpr (ROWC) {
+                dr = rowR;
+                dg = rowG;
+                db = rowB;
+            } else {
+                dr = ramp(r0, rdx, fi, max255);
+                dg = ramp(g0, gdx, fi, max255);
+                db = ramp(b0, bdx, fi, max255);
+            }
             __m256i cr, cg, cb, ca = _mm256_set1_epi32(255);
             if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
                 cr = dr;
@@ -292,7 +319,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 }
             }
             if (BLEND) {
-                __m256i da = ramp(a0, adx, fi, max255);
+                __m256i da;
+                if constexpr (ROWC)
+                    da = rowA;
+                else
+                    da = ramp(a0, adx, fi, max255);
                 if (!TEX || j.alphaCombine == RASTER_COMBINE_DIFFUSE)
                     ca = da;
                 else if (j.alphaCombine == RASTER_COMBINE_TEXTURE)
@@ -303,7 +334,12 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             if (FOG) {
-                __m256i f = ramp(f0, fdx, fi, max256), nf = _mm256_sub_epi32(c256, f);
+                __m256i f;
+                if constexpr (ROWC)
+                    f = rowF;
+                else
+                    f = ramp(f0, fdx, fi, max256);
+                __m256i nf = _mm256_sub_epi32(c256, f);
                 cr = _mm256_srli_epi32(
                     _mm256_add_epi16(_mm256_mullo_epi16(cr, nf), _mm256_mullo_epi16(fogR, f)), 8);
                 cg = _mm256_srli_epi32(
@@ -358,40 +394,48 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     }
 }
 
-template <int D, int T, int C> RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T, int C, bool R> RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
-        return fog ? SpanAvx2<D, T, true, true, C> : SpanAvx2<D, T, true, false, C>;
-    return fog ? SpanAvx2<D, T, false, true, C> : SpanAvx2<D, T, false, false, C>;
+        return fog ? SpanAvx2<D, T, true, true, C, R> : SpanAvx2<D, T, true, false, C, R>;
+    return fog ? SpanAvx2<D, T, false, true, C, R> : SpanAvx2<D, T, false, false, C, R>;
 }
 
-template <int D, int C> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D, int C, bool R> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
 {
     switch (texKind) {
-    case 1: return SelectBF<D, 1, C>(blend, fog);
-    case 2: return SelectBF<D, 2, C>(blend, fog);
-    default: return SelectBF<D, 0, C>(blend, fog);
+    case 1: return SelectBF<D, 1, C, R>(blend, fog);
+    case 2: return SelectBF<D, 2, C, R>(blend, fog);
+    default: return SelectBF<D, 0, C, R>(blend, fog);
     }
 }
 
-template <int D> RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func)
+template <int D, bool R>
+RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func)
 {
     switch (func) {
-    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS>(texKind, blend, fog);
-    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL>(texKind, blend, fog);
-    default: return SelectT<D, -1>(texKind, blend, fog);
+    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS, R>(texKind, blend, fog);
+    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL, R>(texKind, blend, fog);
+    default: return SelectT<D, -1, R>(texKind, blend, fog);
+    }
+}
+
+template <bool R>
+RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCompare func)
+{
+    switch (depthKind) {
+    case 0: return SelectT<0, -1, R>(texKind, blend, fog);
+    case 1: return SelectC<1, R>(texKind, blend, fog, func);
+    case 2: return SelectC<2, R>(texKind, blend, fog, func);
+    default: return nullptr;
     }
 }
 
 }  // namespace
 
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func)
+                                  RasterCompare func, bool rowConst)
 {
-    switch (depthKind) {
-    case 0: return SelectT<0, -1>(texKind, blend, fog);
-    case 1: return SelectC<1>(texKind, blend, fog, func);
-    case 2: return SelectC<2>(texKind, blend, fog, func);
-    default: return nullptr;
-    }
+    return rowConst ? SelectD<true>(depthKind, texKind, blend, fog, func)
+                    : SelectD<false>(depthKind, texKind, blend, fog, func);
 }
