@@ -153,7 +153,8 @@ float *RasterDepthFloatBuffer(RasterContext *ctx, int *pitchBytes)
 void RasterSetDrawBuffer(RasterContext *ctx, RasterBufferId which)
 {
     if (ctx)
-        Touch(ctx)->drawBuffer = which == RASTER_BUFFER_FRONT ? RASTER_BUFFER_FRONT : RASTER_BUFFER_BACK;
+        Touch(ctx)->drawBuffer =
+            which == RASTER_BUFFER_FRONT ? RASTER_BUFFER_FRONT : RASTER_BUFFER_BACK;
 }
 
 void RasterCopyBackToFront(RasterContext *ctx)
@@ -264,7 +265,8 @@ void RasterSetCull(RasterContext *ctx, RasterCull cull)
 void RasterSetShade(RasterContext *ctx, RasterShade shade)
 {
     if (ctx)
-        Touch(ctx)->state.shade = shade == RASTER_SHADE_FLAT ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD;
+        Touch(ctx)->state.shade =
+            shade == RASTER_SHADE_FLAT ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD;
 }
 void RasterSetBlend(RasterContext *ctx, RasterBlend blend)
 {
