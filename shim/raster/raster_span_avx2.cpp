@@ -13,7 +13,14 @@
 //   at most 7).
 // - Colour, alpha and fog are evaluated from their planes per group (bounded to 0..255),
 //   rather than stepped, so a row costs little to start; what stays the same over the rows
-//   of a primitive is set up once per call.
+//   of a primitive is set up once per call. Where those planes and 1/w do not change along
+//   a row (x step exactly zero) a routine of its own evaluates them once per row.
+// - One routine per depth kind, filter, blending, fog, depth compare (LESS and LEQUAL fixed,
+//   the others switched per group) and row-constant shading: no per-group branch on state
+//   that is the same for the whole primitive, apart from the rarer combines and chroma key.
+// - Wrapped bilinear samples read each horizontal texel pair with one 64-bit load (the texel
+//   buffer has one element of padding for the last); lanes at a row's last texel fetch the
+//   wrapped neighbour again.
 // - Products of 8-bit channels use 16-bit multiplies: every product and sum below fits in
 //   16 bits unsigned (at most 255 x 256).
 #include <immintrin.h>
