@@ -10,6 +10,7 @@ PKGS = cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev li
        zlib1g-dev libmpg123-dev
 PKGS += zip
 PKGS += imagemagick
+PKGS += libfreetype-dev fonts-dejavu-core
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZR4_WERROR=ON,)
 

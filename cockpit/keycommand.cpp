@@ -24,5 +24,9 @@ void KeyCommandDone(void)
 }
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
+void KeyScreenAction(int8_t) {}
+void KeyViewToggleA(void) {}
+void KeyViewReset(void) {}
+void KeyViewRestore(void) {}
 int8_t KeyLastAnswer;
 uint8_t EditorActive;

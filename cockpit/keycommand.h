@@ -21,6 +21,12 @@ void KeyCommandDone(void);
 void DetailLevelSet(int level);
 // The text-panel mode switch, run every frame.
 void PanelModeToggle(void);
+// Applies a view action chosen in the menu (a scene mode); the view toggle; the view-reset
+// and view-restore actions of the menu.
+void KeyScreenAction(int8_t sceneMode);
+void KeyViewToggleA(void);
+void KeyViewReset(void);
+void KeyViewRestore(void);
 // The quit-prompt answer the key handler keeps (3 no, 4 restart).
 extern int8_t KeyLastAnswer;
 // Non-zero while the scenery editor is active.

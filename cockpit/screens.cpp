@@ -3,7 +3,10 @@
 
 #include <cstring>
 
-ScreenQueueRec ScreenQueue = {{0}, 0, 0, 0, 0, 0, " xxx % "};
+ScreenQueueRec ScreenQueue = {{0}, 0, 0, 0, 0, 0, " xxx % ", 0, 0, {0, 0, 0}, 0, 0};
+char WeaponStatsLines[WEAPON_STATS_LINES][WEAPON_STATS_LINE_CHARS];
+
+void ScreenBoxDrawW(int, int, int, int, int, int) {}
 
 void ScreenStateReset(void)
 {
@@ -46,6 +49,49 @@ const char *ScreenBuiltinText(uint16_t id)
     case 0x3b: return "Exit ZEPHYRIDER IV . . . Y / N\n\nRestart Mission . . . . . . R";
     case 0x3c: return "Exit ZEPHYRIDER IV . . . Y / N";
     case 9: return "";
+    // Flight start and the running flight.
+    case 0x46: return "ESC TO MENU ";
+    case 0x47: return "TO START MISSION: PRESS ENTER ";
+    case 0x83: return "READY TO LAUNCH\n  - Power Up\n  - Release Brake";
+    case 0x84: return "CLEAR FOR TAKEOFF";
+    case 3: return "You are now in a modified \n\"OFF-THE-RECORD\" practice mission ";
+    case 4: return "Restarting the modified \n\"OFF-THE-RECORD\" practice mission ";
+    case 0x1c: return "NETWORK LINK NOT ESTABLISHED";
+    case 0x29: return "You are now a game SERVER ";
+    case 0x2a: return " Name in use - make another.";
+    case 0x79: return "YOU ARE IN A 'NO-FLY' ZONE! \n   HEAD BACK IMMEDIATELY    ";
+    case 0x7a: return "SUCCESSFUL CARRIER LANDING! \nLift your tail hook to get  \n"
+                      "Re-fueled, Re-armed and \nRe-positioned for a cat launch ";
+    case 0x2d: return "Hit  [Spacebar]  to restart flight ";
+    case 0x2e: return "Restarting your flight now ";
+    case 0x2c: return "You are the only player in this game ";
+    case 0x32: return "Lives exhausted \nServer remaining active ";
+    // End of a mission.
+    case 0x15: return "          NICE BELLY LANDING! \nTHIS PLANE'S GONNA NEED SOME WORK THOUGH. ";
+    case 0x16: return "    FINE ARRESTED BELLY LANDING! \nWHAT HAPPENNED TO YOUR LANDING GEAR? ";
+    case 0x17: return "SAFE BELLY LANDING! \n   DECK IS DIRTY    \nWAVING OFF INCOMING ";
+    case 0x5b: return "   You have survived a belly landing\n      Rescue copter is on the way.   ";
+    case 0x5c: return "    You have survived a water landing\nRescue copter has been dispatched for you.\n"
+                      "   INFLATE YOUR LIFE VEST.  GOOD LUCK. ";
+    case 0x4d: return "That was a SPECTACULAR BAILOUT! \n  Rescue copter is on the way    ";
+    case 0x4e: return "YOU DID NOT SURVIVE YOUR BAILOUT";
+    case 0x2b: return "Server has left the game \nGame Over ";
+    case 0x2f: return "Game time has elapsed \nGame Over ";
+    case 0x30: return "Player hit kill limit \nGame Over ";
+    case 0x31: return "Lives exhausted \nGame Over ";
+    case 0x53: return "    OBJECTIVE ACHIEVED!\n\nSELECT:  (press 1 or 2)\n\n1.  Continue and return to base\n"
+                      "    for full credit.\n\n              or\n\n2.  Auto-land at base now and\n"
+                      "    receive credit for achieving\n    the mission objective.";
+    case 0x52: return "     MISSION CAN NO LONGER BE ACHIEVED.\n\n\n       SELECT:  (press 1 or 2)\n\n"
+                      "         1.  Continue and return to base.\n                  or\n"
+                      "         2.  Auto-land at base now.";
+    case 0x3a: return "   LANDING SUCCESSFUL! ";
+    case 6: return " MISSION COMPLETE.\nGREAT FLYING, ACE!";
+    case 0x57: return "YOU WERE SUCCESSFUL IN THE MISSION GOAL, \n       BUT YOUR LANDING... WELL,         \n"
+                      " GIVE IT ANOTHER GO FOR MISSION CREDIT.  ";
+    // The in-flight menu and the mission preview.
+    case 0x54: return "PREVIEW A MISSION ";
+    case 0x49: return " PGUP,PGDN,<,>,Esc \n OR ENTER MISSION #     ";
     default: return nullptr;
     }
 }

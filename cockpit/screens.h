@@ -12,6 +12,11 @@ struct ScreenQueueRec {
     uint8_t scale;
     int32_t holdWord;   // the overlay pass draws its pages only while this is 0 or less
     char numberField[8];  // screen 0x28's " xxx % " field: four digits and two characters
+    uint8_t positionRestore;  // the position-restore byte
+    uint8_t settingsChanged;  // the settings-changed byte of the option screens
+    uint8_t entryParams[3];   // the text entry's parameters
+    uint8_t entryStyle;       // the text entry's style
+    uint8_t entryStyleData;   // the entry style the current screen's data gives
 };
 extern ScreenQueueRec ScreenQueue;
 
@@ -22,6 +27,15 @@ void ScreenBufferInit(void);
 // Appends an id to the queue (a full queue keeps what it holds).
 void ScreenQueueAdd(uint16_t id);
 void ScreenScriptRun(void);
+
+// Library pages of the screen library: "T" plus two digits and "M" plus three digits.
+enum : uint16_t { SCREEN_PAGE_T = 0x800, SCREEN_PAGE_M = 0x400 };
+// A W box (x1, x2, y1, y2, fill colour, outline colour).
+void ScreenBoxDrawW(int x1, int x2, int y1, int y2, int fill, int outline);
+
+// The weapon statistics screen's store lines 1..7 (line 0 is its head).
+enum : int { WEAPON_STATS_LINES = 8, WEAPON_STATS_LINE_CHARS = 101 };
+extern char WeaponStatsLines[WEAPON_STATS_LINES][WEAPON_STATS_LINE_CHARS];
 
 // The text of a built-in screen by id (lines joined by '\n'), or null for an unknown id.
 const char *ScreenBuiltinText(uint16_t id);

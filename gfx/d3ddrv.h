@@ -24,10 +24,7 @@ struct D3dDriverState {
 extern D3dDriverState g_d3d;
 
 // Shared with the Glide driver and the depth operations: 1 when depth uses W values.
-extern uint8_t WBufferActive;
-// The IMG_ format of the screen surface, -1 until a mode set reads it.
-extern int32_t ScreenPixelFormat;
-// Added to every projected x and y by the 3D pipeline; the Direct3D install clears it.
+extern uint8_t WBufferActive;// Added to every projected x and y by the 3D pipeline; the Direct3D install clears it.
 extern float ProjSnapOffset;
 
 // 0 when the driver is open with a display context; the library's negative code, or -1 when
@@ -62,3 +59,6 @@ int D3dPaletteObjectSet(void *device, const uint8_t *entries1024);
 void D3dPaletteObjectRelease(void *device);
 // The Direct3D error box for a failed device call; the run goes on.
 void D3dErrorShow(int error);
+
+// The IMG_ format of the screen surface, -1 until a mode set reads it.
+extern int32_t ScreenPixelFormat;

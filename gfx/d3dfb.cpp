@@ -7,6 +7,7 @@
 
 #include "core/base/debuglog.h"
 #include "core/base/fileutil.h"
+#include "core/base/framestate.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/d3dscene.h"
@@ -20,7 +21,7 @@ static IDirect3DDevice7 *Dev(void) { return g_d3d.D3dDevice; }
 
 int LfbUnlockBackWrite_D3D(void)
 {
-    ++g_d3dFb.testUnLfbLocks;
+    ++DriverRunStats.testUnLfbLocks;
     if (g_d3d.D3dBackBuffer) g_d3d.D3dBackBuffer->Unlock(nullptr);
     g_lfbLock.kind = LFB_NONE;
     return 0;
@@ -28,7 +29,7 @@ int LfbUnlockBackWrite_D3D(void)
 
 int LfbUnlockFront_D3D(void)
 {
-    ++g_d3dFb.testUnLfbLocks;
+    ++DriverRunStats.testUnLfbLocks;
     if (g_d3d.D3dPrimary) g_d3d.D3dPrimary->Unlock(nullptr);
     g_lfbLock.kind = LFB_NONE;
     return 0;
@@ -58,7 +59,7 @@ int LfbUnlock_D3D(void)
 
 int LfbLock_D3D(void)
 {
-    ++g_d3dFb.testLfbLocks;
+    ++DriverRunStats.testLfbLocks;
     if (g_lfbLock.kind != LFB_NONE && !g_lfbLock.lockWhileHeldCounted) {
         g_lfbLock.lockWhileHeldCounted = 1;
         DebugErrorCount();

@@ -1,14 +1,13 @@
 // Direct3D frame buffer: the back-buffer lock the 2D layer draws through, the depth and colour
-// clears, the present step, points and lines, and the screenshots. Owns the lock counters and
-// the screenshot number of the Direct3D driver.
+// clears, the present step, points and lines, and the screenshots. Owns the present counter and
+// the screenshot number of the Direct3D driver; the lock counters are the run statistics'
+// (DriverRunStats, logged at shut-down).
 #pragma once
 #include <cstdint>
 
 struct Vertex3d;
 
 struct D3dFbCountersRec {
-    int32_t testLfbLocks;    // calls of LfbLock_D3D
-    int32_t testUnLfbLocks;  // back- and front-buffer unlocks performed
     int32_t totFrames;       // presents
     int32_t D3dScreenShotNumber;
     uint8_t lockFailed;      // the last back-buffer lock was refused: 2D writes are skipped

@@ -19,7 +19,6 @@
 #include "render/worldrender.h"
 #include "sim/simdraw.h"
 
-int32_t D3dFramePolygons;
 
 // Float polygon (the 3D pipeline's clipped polygon): a 32-bit count, 4 bytes, then vertices of
 // 128 bytes whose fields are 32-bit floats at these offsets; the double polygon has vertices
@@ -608,7 +607,7 @@ int DrawPolygon_D3D(void)
             return 0;
         }
     }
-    ++D3dFramePolygons;
+    ++FrameStatCounters[FSTAT_POLYGONS];
     s_renderMode = p.renderMode;
     switch (p.renderMode) {
     case 0: D3dPolyPaletteFlat(); break;

@@ -1,6 +1,6 @@
 // Direct3D polygon drawing by render mode: the DrawPolygon slot, the routines of render modes
 // 0 to 11 over float polygons, raster lists and double polygons, and the vertex conversion to
-// pre-transformed lit device vertices drawn as triangle fans. Owns the polygon counter.
+// pre-transformed lit device vertices drawn as triangle fans.
 #pragma once
 #include <cstdint>
 
@@ -8,9 +8,6 @@
 
 // A device fan holds at most this many vertices; longer polygons are drawn in pieces.
 enum : int { D3D_FAN_VERTICES = 24 };
-
-// Polygons handed to DrawPolygon_D3D this frame (the frame start clears it).
-extern int32_t D3dFramePolygons;
 
 int DrawPolygon_D3D(void);
 // The textured routine of the render mode for the double polygon of PolyDrawState.

@@ -119,19 +119,19 @@ static DWORD ZFuncNormal(void) { return g_d3dScene.DepthLessEqual == 1 ? D3DCMP_
 
 void DepthMaskOn_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthWrites, 1, &RenderStateCounters.depthWrites))
+    if (RenderStateChange(&RenderStateCache.depthWrites, 1, &FrameStatCounters[FSTAT_DEPTH_WRITES]))
         RenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
 }
 
 void DepthMaskOff_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthWrites, 0, &RenderStateCounters.depthWrites))
+    if (RenderStateChange(&RenderStateCache.depthWrites, 0, &FrameStatCounters[FSTAT_DEPTH_WRITES]))
         RenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
 }
 
 void DepthTestOn_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthTest, 1, &RenderStateCounters.depthTest)) {
+    if (RenderStateChange(&RenderStateCache.depthTest, 1, &FrameStatCounters[FSTAT_DEPTH_TEST])) {
         RenderState(D3DRENDERSTATE_ZENABLE, ZEnableValue());
         RenderState(D3DRENDERSTATE_ZFUNC, ZFuncNormal());
     }
@@ -140,7 +140,7 @@ void DepthTestOn_D3D(void)
 
 void DepthTestOff_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthTest, 0, &RenderStateCounters.depthTest))
+    if (RenderStateChange(&RenderStateCache.depthTest, 0, &FrameStatCounters[FSTAT_DEPTH_TEST]))
         RenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
     DepthMaskOff_D3D();
 }
@@ -155,29 +155,29 @@ void DepthWriteOnly_D3D(void)
 
 void DepthFuncNormal_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthFuncInverted, 0, &RenderStateCounters.depthFunc))
+    if (RenderStateChange(&RenderStateCache.depthFuncInverted, 0, &FrameStatCounters[FSTAT_DEPTH_FUNC]))
         RenderState(D3DRENDERSTATE_ZFUNC, ZFuncNormal());
 }
 
 void DepthFuncInvert_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.depthFuncInverted, 1, &RenderStateCounters.depthFunc))
+    if (RenderStateChange(&RenderStateCache.depthFuncInverted, 1, &FrameStatCounters[FSTAT_DEPTH_FUNC]))
         RenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATEREQUAL);
 }
 
 void CullPositive_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.cull, 1, &RenderStateCounters.cull))
+    if (RenderStateChange(&RenderStateCache.cull, 1, &FrameStatCounters[FSTAT_CULL]))
         RenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
 }
 void CullNegative_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.cull, 1, &RenderStateCounters.cull))
+    if (RenderStateChange(&RenderStateCache.cull, 1, &FrameStatCounters[FSTAT_CULL]))
         RenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
 }
 void CullOff_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.cull, 0, &RenderStateCounters.cull))
+    if (RenderStateChange(&RenderStateCache.cull, 0, &FrameStatCounters[FSTAT_CULL]))
         RenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
 }
 
@@ -188,11 +188,11 @@ void D3dTexFilterSet(int minLinear, int magLinear)
 }
 void TexFilterBilinear_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.filter, 1, &RenderStateCounters.filter)) D3dTexFilterSet(1, 1);
+    if (RenderStateChange(&RenderStateCache.filter, 1, &FrameStatCounters[FSTAT_FILTER])) D3dTexFilterSet(1, 1);
 }
 void TexFilterPoint_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.filter, 0, &RenderStateCounters.filter)) D3dTexFilterSet(0, 0);
+    if (RenderStateChange(&RenderStateCache.filter, 0, &FrameStatCounters[FSTAT_FILTER])) D3dTexFilterSet(0, 0);
 }
 void TexFilterModeA_D3D(void)
 {
@@ -210,25 +210,25 @@ void TexFilterModeC_D3D(void)
 void D3dTexAddressSet(int clamp) { StageState(D3DTSS_ADDRESS, clamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP); }
 void TexClamp_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.clamp, 1, &RenderStateCounters.clamp))
+    if (RenderStateChange(&RenderStateCache.clamp, 1, &FrameStatCounters[FSTAT_CLAMP]))
         StageState(D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
 }
 void TexWrap_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.clamp, 0, &RenderStateCounters.clamp))
+    if (RenderStateChange(&RenderStateCache.clamp, 0, &FrameStatCounters[FSTAT_CLAMP]))
         StageState(D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
 }
 
 void FogOn_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.fog, 1, &RenderStateCounters.fog)) {
+    if (RenderStateChange(&RenderStateCache.fog, 1, &FrameStatCounters[FSTAT_FOG])) {
         RenderState(D3DRENDERSTATE_FOGENABLE, TRUE);
         RenderState(D3DRENDERSTATE_FOGVERTEXMODE, D3DFOG_LINEAR);
     }
 }
 void FogOff_D3D(void)
 {
-    if (RenderStateChange(&RenderStateCache.fog, 0, &RenderStateCounters.fog))
+    if (RenderStateChange(&RenderStateCache.fog, 0, &FrameStatCounters[FSTAT_FOG]))
         RenderState(D3DRENDERSTATE_FOGENABLE, FALSE);
 }
 void FogColorSet_D3D(uint32_t colour) { RenderStateChecked(D3DRENDERSTATE_FOGCOLOR, colour); }

@@ -187,9 +187,12 @@ static int D3dTextureLoadX(int lib, int tex, int format, const uint8_t *data, in
     SimLog(LOG_TEXCREATE,
            " D3dTextureLoadX(lib= %i, tex= %i, texture= 0x%02x, d3dFmt= %i): D3DXLoadFromMemory(0x%08x)\n",
            lib, tex, Hex(surface), srcFormat, Hex(data));
+    // Load exactly the image's rectangle: the surface may have been rounded up past it.
+    TexSlot *slot = TexSlotGet(lib, tex);
+    RECT rect = {0, 0, slot ? slot->width : 0, slot ? slot->height : 0};
     HRESULT hr = D3DXLoadTextureFromMemory(g_d3d.D3dDevice, surface, 0, data, pal,
-                                           (D3DX_SURFACEFORMAT)srcFormat, (DWORD)stride, nullptr,
-                                           kD3dxFilterPoint);
+                                           (D3DX_SURFACEFORMAT)srcFormat, (DWORD)stride,
+                                           slot ? &rect : nullptr, kD3dxFilterPoint);
     if (hr != DD_OK) {
         SimLog(LOG_ERROR, "  D3dTextureLoadX(lib= %i, tex= %i): ERROR D3DXLoadFromMemory() failed!\n", lib, tex);
         return 1;

@@ -3,15 +3,12 @@
 
 RenderStateCacheRec RenderStateCache = {RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN,
                                         RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN};
-RenderStateCountersRec RenderStateCounters;
 
 void RenderStateCacheReset(void)
 {
     RenderStateCache = {RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN,
                         RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN, RSTATE_UNKNOWN};
 }
-
-void RenderStateCountersClear(void) { RenderStateCounters = RenderStateCountersRec{}; }
 
 bool RenderStateChange(uint8_t *byte, uint8_t value, int32_t *counter)
 {

@@ -1,8 +1,10 @@
 // Render-state cache shared by both hardware drivers: one byte per setting (0xFF unknown), so
 // a setter that finds the wanted value already in force skips the device; and the per-frame
-// counters of the state operations. Owns RenderStateCache and RenderStateCounters.
+// counters of the state operations (among the frame counters). Owns RenderStateCache.
 #pragma once
 #include <cstdint>
+
+#include "core/base/framestate.h"
 
 enum : uint8_t { RSTATE_UNKNOWN = 0xFF };
 
@@ -18,16 +20,16 @@ struct RenderStateCacheRec {
 };
 extern RenderStateCacheRec RenderStateCache;
 
-// One counter per operation that changed the device; zeroed at every frame start.
-struct RenderStateCountersRec {
-    int32_t depthFunc, depthWrites, depthTest, cull, clamp, fog, filter, colourMask;
+// The per-frame counters of the state operations and the polygons, kept among the frame's
+// counters (FrameStatCounters, zeroed at every frame start): one per operation that changed
+// the device.
+enum : int {
+    FSTAT_POLYGONS = 0, FSTAT_DEPTH_FUNC, FSTAT_DEPTH_WRITES, FSTAT_DEPTH_TEST, FSTAT_CULL,
+    FSTAT_CLAMP, FSTAT_FOG, FSTAT_FILTER, FSTAT_COLOUR_MASK,
 };
-extern RenderStateCountersRec RenderStateCounters;
 
 // Every byte back to unknown (load state).
 void RenderStateCacheReset(void);
-// Frame start: all counters 0.
-void RenderStateCountersClear(void);
 // The cached step: false when `*byte` already holds `value`; otherwise stores it, counts
 // and answers true (the caller then sets the device).
 bool RenderStateChange(uint8_t *byte, uint8_t value, int32_t *counter);

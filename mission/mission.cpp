@@ -4,11 +4,17 @@
 
 #include <cstring>
 
+#include "core/app/gameflow.h"
 #include "core/base/memory.h"
 
 uint8_t *MissionObjectVars;
 
-int MissionInit(void) { return 0; }
+// No mission data exists yet: a run that is not looking for a host counts as loaded.
+int MissionInit(void)
+{
+    MissionLoaded = LookingForHost ? 0 : 1;
+    return 0;
+}
 void MissionReset(void) {}
 
 void AllocMisnObjVars(void)
@@ -23,3 +29,8 @@ void DeAllocMisnObjVars(void)
 {
     if (MissionObjectVars) MemFreeAndNull(&MissionObjectVars);
 }
+
+void MissionSetStartView(void) {}
+void MissionBindSnObjects(void) {}
+void MissionStartHook(void) {}
+uint8_t MissionScriptGate;

@@ -12,3 +12,10 @@ void AllocMisnObjVars(void);
 void DeAllocMisnObjVars(void);
 // The mission-object variable block, or null.
 extern uint8_t *MissionObjectVars;
+// The start view from the mission header; the SN records bound to their scenery objects;
+// the empty hook of a mission start.
+void MissionSetStartView(void);
+void MissionBindSnObjects(void);
+void MissionStartHook(void);
+// 1 lets the mission script step.
+extern uint8_t MissionScriptGate;

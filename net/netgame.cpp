@@ -2,6 +2,7 @@
 // datagram is sent or received.
 #include "net/netgame.h"
 
+#include "core/base/netgamedata.h"
 #include "core/base/simconfig.h"
 
 int8_t NetLinkState;
@@ -29,3 +30,19 @@ void NetChatFrame(void) {}
 void NetGamesScreenDraw(void) {}
 void NetChatScreenDraw(void) {}
 void NetDrawPlayerTags(void) {}
+void NetHostStart(void) {}
+int NetJoinRetry(void) { return 0; }
+int NetLoadGameData(void)
+{
+    return NetFlowFlags.gameDataPresent && g_netGameData.nodeType == 0 ? 0 : 1;
+}
+void NetAckTest(void) {}
+void NetLeaveGame(void)
+{
+    NetFlowFlags.hosting = 0;
+    NetFlowFlags.client = 0;
+}
+int NetIsInvalidVehicleType(int) { return 0; }
+uint32_t NetTextLinesSent;
+void NetSendTextLine(const char *) { NetTextLinesSent++; }
+void ReplaySave(void) {}

@@ -17,6 +17,21 @@ void NetReceiveAll(void);
 void NetRetransmitTick(void);
 void NetEntryStatusService(void);
 int NetCountClients(void);
+// Starts hosting once; NetLinkState 8 afterwards is a refusal.
+void NetHostStart(void);
+// Sends a join request at most every 500 ms; 0.
+int NetJoinRetry(void);
+// Prepares the network game data; 0 when present and this run must look for a host.
+int NetLoadGameData(void);
+void NetAckTest(void);
+void NetLeaveGame(void);
+// 1 when the vehicle type is not a network vehicle type.
+int NetIsInvalidVehicleType(int type);
+// Broadcasts a text line of at most 128 characters to the other players.
+void NetSendTextLine(const char *text);
+// Text lines handed to NetSendTextLine since start.
+extern uint32_t NetTextLinesSent;
+void ReplaySave(void);
 void NetChatFrame(void);
 void NetGamesScreenDraw(void);
 void NetChatScreenDraw(void);
@@ -40,6 +55,12 @@ struct NetFlowFlagsRec {
     uint8_t replayMode;            // 2, 3 recording; 4 load a replay; 5 playback; 6 playback finished
     int32_t chatDeadline;          // whole-second clock
     int32_t playerJoinedDeadline;  // the player-joined line shows until then
+    uint8_t roster;                // the host's player roster arrived
+    uint8_t entryStatus;           // the host answered this client's entry
+    uint8_t restartState;          // the network restart: 1 waiting for Space, 2 restarting
+    uint8_t hostResetState;        // 1 the host's reset reached this client; 2 the join started
+    int32_t hostSilenceSeconds;    // seconds since the last host message
+    uint8_t gameDataPresent;       // the network game data is set up for this run
 };
 extern NetFlowFlagsRec NetFlowFlags;
 

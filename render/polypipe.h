@@ -86,3 +86,26 @@ extern uint32_t GlowDrawCount;
 // A screen-aligned textured square with the current texture and render mode, clipped to the
 // view window. Not built yet: draws nothing.
 void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
+
+// The screen-space working vertices the screen rectangles and glyph quads are handed over in:
+// the float polygon of PolyDrawState (a 32-bit count, 4 bytes, then 128-byte vertices with
+// 32-bit floats at these byte offsets).
+enum : int {
+    SCREEN_POLY_VERTICES = 4, SCREEN_VTX_STRIDE = 128, SCREEN_VTX_FIRST = 8,
+    SCREEN_VTX_SX = 12, SCREEN_VTX_SY = 16, SCREEN_VTX_Z = 20, SCREEN_VTX_W = 24,
+    SCREEN_VTX_U = 28, SCREEN_VTX_V = 32, SCREEN_VTX_SHADE = 68, SCREEN_VTX_FOG = 72,
+};
+struct ScreenPolygon {
+    uint8_t bytes[SCREEN_VTX_FIRST + SCREEN_POLY_VERTICES * SCREEN_VTX_STRIDE];
+};
+// Stores a float field of vertex i.
+void ScreenPolySet(ScreenPolygon *p, int i, int offset, float value);
+// The depth, depth term, shade and fog every vertex of the next screen rectangle gets.
+struct ScreenQuadVertexValues {
+    float z, w, shade, fog;
+};
+extern ScreenQuadVertexValues g_screenQuadValues;
+// A textured screen rectangle clipped to the 2D clip rectangle, its texture coordinates cut
+// with it, drawn through the driver's DrawPolygon with the caller's render mode, texture and
+// colour. Nothing is drawn when nothing is left.
+void PolyDrawScreen(float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1);

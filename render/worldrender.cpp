@@ -28,7 +28,13 @@ void ViewEyeSetup(void) {}
 void ViewMatrixSetup(void) {}
 void ViewportSetup(void) {}
 Mat16 ViewMatrix16;
-CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0};
+CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
+ViewBufferFlagsRec ViewBufferFlags;
+void ViewSequenceEyeRead(void) {}
+void CameraEyeCopyPlayer(void) {}
+void CameraTargetClear(void) {}
+void ViewCameraUpdate(void) {}
+void ViewSequenceUpdate(void) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 uint8_t DrawingViewedObject;

@@ -57,8 +57,26 @@ struct CameraSelectorsRec {
     uint8_t cameraPoint;
     int8_t viewSequence;       // -1 none, 4
     uint8_t cameraSweep;       // the camera-sweep request
+    uint8_t zoomMode;          // the start zoom's mode: 0 from the view sequence, 3 or 4 at the player
+    int16_t cameraDistance;    // the outside camera's distance
+    uint16_t cameraHeading;    // AngleUnits, turned by the end screens and wrapped at 28,800
 };
 extern CameraSelectorsRec CameraSelectors;
+// The camera steps of the flight start: the eye from the view sequence's camera record, the
+// eye at the player, the target offset cleared, the external camera placed; the sky shade for
+// the hour.
+void ViewSequenceEyeRead(void);
+void CameraEyeCopyPlayer(void);
+void CameraTargetClear(void);
+void ViewCameraUpdate(void);
+// The view-sequence update of the camera.
+void ViewSequenceUpdate(void);
+// The view buffers' colour refresh request and flight-started switch.
+struct ViewBufferFlagsRec {
+    uint8_t colourRefresh;
+    uint8_t flightStarted;
+};
+extern ViewBufferFlagsRec ViewBufferFlags;
 // The sky-colour blend word and its step word.
 extern uint16_t SkyColourBlend;
 extern uint16_t SkyColourBlendStep;

@@ -53,6 +53,50 @@ extern uint8_t PlayerStateByte;
 // Runs the external camera update while its sweep flag is set.
 void ViewCameraSweep(void);
 
+// ---- The object table and the flight services the game flow calls ----------------------
 struct MOBJ;
-// The object record of a table slot (0 = the player); null while no table exists.
+enum : int { OBJECT_TABLE_SLOTS = 128 };
+// The object table: 128 records of 2,048 bytes, null while no table exists.
+extern uint8_t *ObjectTableBase;
+// The object record of a table slot (0 = the player); null while no table exists or for a
+// slot outside the table.
 MOBJ *SimObjectSlot(int slot);
+// 1 when no active object is still being placed on a deck or runway spot, else 0.
+int ObjectsNoneGroundStarted(void);
+// The player's starts: in the air (start modes 2 and 3), in the air near its mission start,
+// reset on the ground (and its empty entry).
+void PlayerStartAir(void);
+void PlayerStartAirDefault(void);
+void PlayerReset(void);
+void PlayerResetStub(void);
+
+// Bytes and words of the object simulation that the flow sets or tests.
+struct FlowSimMarksRec {
+    uint8_t crashReport;        // the crash-report marker
+    uint8_t autoLandRequest;    // 1: fly the player home and land
+    uint8_t firstFrames;        // first in-flight frames of the zone update
+    int16_t startPosition;      // the player's start-position word
+    int32_t startPlaceIndex;    // the player's start runway or deck; negative for none
+    int32_t homeBaseDistance;   // to the home base (9999 when none)
+    int32_t bailoutValue;       // the bail-out height value, compared with 0x3c000
+    uint8_t bailoutResult;      // the bail-out result byte
+};
+extern FlowSimMarksRec FlowSimMarks;
+// The second flight-bits byte (bit 0 cleared after a death) and the flight status word.
+extern uint8_t FlightBits2;
+extern uint16_t FlightStatusWord;
+
+// The 404-byte mission statistics record and the offsets the flow writes.
+enum : int {
+    MISSION_STATS_BYTES = 404,
+    MSTATS_SELECTION = 0,        // written by the menu
+    MSTATS_LAST_MISSION = 6,     // the last mission completed
+    MSTATS_LAST_RATING = 7,
+    MSTATS_COUNTER12 = 12,       // cleared when an objective is achieved
+    MSTATS_PER_MISSION = 0x12,   // one byte per mission number
+    MSTATS_COMPLETED = 0x90,     // 16-bit count of completed missions
+};
+extern uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
+// Adds one death of the player to the record, and reads the count back.
+void MissionStatsDeathAdd(void);
+int MissionStatsDeaths(void);

@@ -13,3 +13,5 @@ void MusicResume(void) {}
 void MusicStop(void) {}
 void ForceFeedbackStart(void) {}
 void ForceFeedbackStop(void) {}
+void ToneCue14(void) {}
+uint8_t SpeedCueByte;

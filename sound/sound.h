@@ -17,3 +17,6 @@ void ForceFeedbackStart(void);
 void ForceFeedbackStop(void);
 // 1 between SoundsStart and SoundsShutdown.
 extern uint8_t SoundsStarted;
+// The tone cue of a network failure, and the speed-cue byte the end screens clear.
+void ToneCue14(void);
+extern uint8_t SpeedCueByte;

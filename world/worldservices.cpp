@@ -8,6 +8,7 @@
 #include "core/base/memory.h"
 #include "core/base/worldpos.h"
 #include "world/world.h"
+#include "world/worldtexlists.h"
 
 struct TcpControl {
     int32_t state;  // 0 created, 1 started, 2 stop requested
@@ -36,7 +37,10 @@ void FreeMeshMemory(void) {}
 void FreeGeoMemory(void) {}
 void FreeDecompressionBuffer(void) {}
 void DeAllocGenTextureLibs(void) {}
-void FreeAllTexturesObjLists(void) { SimLog(LOG_STARTSTOP, "Shutting down font system\n"); }
+void FreeAllTexturesObjLists(void) {
+    SimLog(LOG_STARTSTOP, "Shutting down font system\n");
+    FontSystemStop();
+}
 void DeAllocReadFiles(void) {}
 void DeAllocObjects(ModelRefEntry *) {}
 void FreeScratchBuffer36K(void) {}

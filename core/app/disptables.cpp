@@ -14,6 +14,7 @@
 #include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
+#include "gfx/tfdfont.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 
@@ -119,6 +120,8 @@ void SelectDisplayModeTable(void)
     g_screenScale.doubledSize = lowRes ? 2 * DOUBLED_SIZE_BASE : DOUBLED_SIZE_BASE;
     // The 2D target's view window from now on is this one.
     g_g2dViewWindowSet = ViewWindowSetArgs;
+    FontScalesUpdate();
+    FontScalesUpdate2();
     G2dPolyListsReset();
 }
 

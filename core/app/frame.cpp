@@ -12,7 +12,7 @@
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
 #include "core/app/clockupdate.h"
-#include "core/app/dispmode.h"
+#include "core/app/rendstart.h"
 #include "core/app/disptables.h"
 #include "core/app/gameflow.h"
 #include "core/app/input.h"

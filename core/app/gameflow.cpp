@@ -48,31 +48,9 @@ uint8_t MenuFromFlight;
 uint8_t FirstMenuMarker;
 uint8_t FlowMenuStarted;
 
-// Presentation bytes saved when the menu opens over a flight, for FlowMenuHandle.
-static struct {
-    uint8_t flightActive;
-    int8_t viewSelector;
-    uint8_t cameraSelector;
-    int8_t sceneMode;
-} s_menuSaved;
+FlowMenuSavedRec FlowMenuSaved;
 
-static uint8_t s_mouseButtons, s_mouseButtonsLast;
 static uint8_t s_gameLinkingLogged;
-
-// --- mouse ---------------------------------------------------------------------------------
-
-int MouseButtonsSample(void)
-{
-    // The mouse buttons arrive with the input events; until they do, none is down.
-    s_mouseButtons = 0;
-    return s_mouseButtons & 3;
-}
-int MouseButtonsRead(void) { return MouseButtonsSample(); }
-void MouseButtonsRemember(void) { s_mouseButtonsLast = s_mouseButtons; }
-int MouseClickEdge(void)
-{
-    return (s_mouseButtons != 0 && s_mouseButtons != s_mouseButtonsLast && !EditorActive) ? 1 : 0;
-}
 
 // --- screens -------------------------------------------------------------------------------
 
@@ -141,10 +119,10 @@ static void EndRequests(void)
                 RenderFullRedrawCount = 2;
                 ScreenStateReset();
                 MenuFromFlight = 1;
-                s_menuSaved.flightActive = FlightActive;
-                s_menuSaved.viewSelector = CameraSelectors.viewSelector;
-                s_menuSaved.cameraSelector = CameraSelectors.cameraSelector[0];
-                s_menuSaved.sceneMode = CameraSelectors.sceneMode;
+                FlowMenuSaved.flightActive = FlightActive;
+                FlowMenuSaved.viewSelector = CameraSelectors.viewSelector;
+                FlowMenuSaved.cameraSelector = CameraSelectors.cameraSelector[0];
+                FlowMenuSaved.sceneMode = CameraSelectors.sceneMode;
                 FlowMenuReturnState = GameFlowState;
             } else {
                 MenuFromFlight = 0;
@@ -382,6 +360,8 @@ void FlowQuit(void) { SimExitCode = -1; }
 void cred1(void)
 {
     DebugMsg(1, 0, "cred1()\n");
+    ScreenQueue.positionRestore = 1;
+    ScreenQueue.settingsChanged = 0;
     ScreenStateReset();
     FlowWaitFrames = 5;
     FlightKind = 0;

@@ -34,6 +34,14 @@ extern uint8_t CreditsFlag;         // set by cred1, cleared by FlowCreditsWait
 extern uint8_t MenuFromFlight;
 extern uint8_t FirstMenuMarker;
 extern uint8_t FlowMenuStarted;
+// Presentation bytes saved when the menu opens over a flight; closing the menu restores them.
+struct FlowMenuSavedRec {
+    uint8_t flightActive;
+    int8_t viewSelector;
+    uint8_t cameraSelector;
+    int8_t sceneMode;
+};
+extern FlowMenuSavedRec FlowMenuSaved;
 
 // Key codes the flow reads.
 enum : int8_t {
@@ -128,3 +136,7 @@ void FlowMenuBackdrop(void);
 void FlowMenuBackdropRender(void);
 void FlowReturnToMenus(void);
 void FlowKeyClear(void);
+// The keyboard frame's key-consumed byte cleared (keys reach the commands again), and its
+// any-key latch.
+void FlowKeyConsumedClear(void);
+int FlowAnyKeyLatch(void);

@@ -11,7 +11,7 @@
 #include "cockpit/screens.h"
 #include "core/app/clockupdate.h"
 #include "core/app/config.h"
-#include "core/app/dispmode.h"
+#include "core/app/rendstart.h"
 #include "core/app/disptables.h"
 #include "core/app/frame.h"
 #include "core/app/gameflow.h"

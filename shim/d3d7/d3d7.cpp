@@ -852,9 +852,22 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7 *, IDirectDrawSurface7 *textu
     D3D7_GUARD;
     StandInSurface *s = static_cast<StandInSurface *>(texture);
     int bytes = SourceBytes(srcFormat);
-    if (!s || s->kind != SURFACE_TEXTURE || !pixels || srcRect || bytes == 0) return DDERR_INVALIDPARAMS;
-    if (srcPitch == D3DX_DEFAULT) srcPitch = (DWORD)(s->width * bytes);
-    if (srcPitch < (DWORD)(s->width * bytes)) return DDERR_INVALIDPARAMS;
+    if (!s || s->kind != SURFACE_TEXTURE || !pixels || bytes == 0) return DDERR_INVALIDPARAMS;
+    // The source is as large as the destination rectangle, or the whole surface without one;
+    // a surface rounded up past its image must be loaded through a rectangle, or the copy
+    // would read past the end of the caller's pixels.
+    int x0 = 0, y0 = 0, w = s->width, h = s->height;
+    if (srcRect) {
+        if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right > s->width ||
+            srcRect->bottom > s->height || srcRect->left >= srcRect->right || srcRect->top >= srcRect->bottom)
+            return DDERR_INVALIDPARAMS;
+        x0 = srcRect->left;
+        y0 = srcRect->top;
+        w = srcRect->right - srcRect->left;
+        h = srcRect->bottom - srcRect->top;
+    }
+    if (srcPitch == D3DX_DEFAULT) srcPitch = (DWORD)(w * bytes);
+    if (srcPitch < (DWORD)(w * bytes)) return DDERR_INVALIDPARAMS;
     int pitch = 0;
     uint8_t *dst = static_cast<uint8_t *>(RasterTextureLock(s->texture, &pitch));
     if (!dst) return DDERR_SURFACELOST;
@@ -862,10 +875,10 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7 *, IDirectDrawSurface7 *textu
     int db = RasterTexFormatBytes(f);
     const uint8_t *src = static_cast<const uint8_t *>(pixels);
     bool same = (f == RASTER_TEX_P8 && srcFormat == D3DX_SF_PALETTE8);
-    for (int y = 0; y < s->height; ++y) {
+    for (int y = 0; y < h; ++y) {
         const uint8_t *sr = src + (size_t)y * srcPitch;
-        uint8_t *dr = dst + (size_t)y * pitch;
-        for (int x = 0; x < s->width; ++x) {
+        uint8_t *dr = dst + (size_t)(y + y0) * pitch + (size_t)x0 * db;
+        for (int x = 0; x < w; ++x) {
             if (same)
                 dr[x] = sr[x];
             else

@@ -231,7 +231,7 @@ TEST_F(GameFlowTest, LinkScreensAndTheReturnToSelection)
     GameFrame();
     EXPECT_EQ(NetLinkState, 0);
     EXPECT_EQ(NetFlowFlags.client, 0);
-    EXPECT_EQ(GameFlowState, &redoselect);
+    EXPECT_EQ(GameFlowState, &select1c);  // redoselect ran at the frame's end
     EXPECT_EQ(FlightKind, 12);
 }
 

@@ -3,6 +3,8 @@
 // choice by description words, the query log with W buffering, and the failures.
 #include "tests/gfx/d3d_fixture.h"
 
+#include "core/base/simglobals.h"
+
 namespace {
 
 TEST_F(D3dTest, DefaultOpenLogsItsStepsInOrderAndInstallsTheSet)
@@ -192,14 +194,19 @@ TEST_F(D3dTest, FailuresReturnTheirCodesAndLeaveNoContext)
 TEST_F(D3dTest, NoDeviceMakesTheSwitchFallBackAndTheRunEnd)
 {
     setenv("ZR4_NO_D3D", "1", 1);
+    setenv("ZR4_NO_GLIDE", "1", 1);
     EXPECT_LT(DriverOpen_D3D(1), 0);
-    // Through the switch: Direct3D fails, Glide is tried (it is not built and opens), so the
-    // table holds the Glide driver's choice; with Glide failing too the run ends with -3.
+    // Through the switch: Direct3D fails, Glide (no library) fails too, and the run ends with
+    // -3 on the software set.
     g_driverSwitch.changePending = 1;
     g_driverSwitch.openRequest = 1;
     g_driverSwitch.currentDriver = g_driverSwitch.requestedDriver = DRIVER_D3D;
+    SimExitCode = 0;
     DriverStart();
-    EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_GLIDE);
+    EXPECT_EQ(g_driverSwitch.currentDriver, DRIVER_SOFTWARE);
+    EXPECT_EQ(SimExitCode, -3);
+    SimExitCode = 0;
+    unsetenv("ZR4_NO_GLIDE");
     unsetenv("ZR4_NO_D3D");
 }
 

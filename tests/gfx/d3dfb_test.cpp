@@ -31,6 +31,7 @@ protected:
 TEST_F(D3dFbTest, LockCountersBalanceAndALockWhileHeldCountsOnce)
 {
     g_d3dFb = D3dFbCountersRec{};
+    DriverRunStats = DriverRunStatsRec{};
     g_lfbLock.numLfbLocks = 0;
     uint32_t errors = DebugInternalErrors();
     for (int i = 0; i < 3; ++i) {
@@ -40,21 +41,21 @@ TEST_F(D3dFbTest, LockCountersBalanceAndALockWhileHeldCountsOnce)
         EXPECT_EQ(g_lfbLock.kind, LFB_NONE);
     }
     EXPECT_EQ(g_lfbLock.numLfbLocks, 3);
-    EXPECT_EQ(g_d3dFb.testLfbLocks, 3);
-    EXPECT_EQ(g_d3dFb.testUnLfbLocks, 3);
+    EXPECT_EQ(DriverRunStats.testLfbLocks, 3);
+    EXPECT_EQ(DriverRunStats.testUnLfbLocks, 3);
     EXPECT_EQ(DebugInternalErrors(), errors);
     // Locking twice releases the first lock; one internal error for the whole run.
     for (int i = 0; i < 3; ++i) g_driverVect.LfbLock();
     g_driverVect.LfbUnlock();
     EXPECT_EQ(DebugInternalErrors(), errors + 1);
     EXPECT_EQ(g_lfbLock.numLfbLocks, 6);
-    EXPECT_EQ(g_d3dFb.testUnLfbLocks, 6);
+    EXPECT_EQ(DriverRunStats.testUnLfbLocks, 6);
     // No lock held: nothing; kind 1 (another part's texture lock) only resets the kind.
     g_driverVect.LfbUnlock();
     g_lfbLock.kind = LFB_FRONT_READ;
     g_driverVect.LfbUnlock();
     EXPECT_EQ(g_lfbLock.kind, LFB_NONE);
-    EXPECT_EQ(g_d3dFb.testUnLfbLocks, 6);
+    EXPECT_EQ(DriverRunStats.testUnLfbLocks, 6);
     // The row table keeps the one back-buffer address of the run.
     EXPECT_EQ(G2dRowStart(0), g_lfbLock.writePtr);
 }

@@ -238,8 +238,10 @@ TEST_F(D3dPolyTest, ShortPolygonsMissingTexturesAndEmptyModesDrawNothingOrFlat)
     g_polyDraw.renderMode = 1;
     g_polyDraw.flatColour = kGreen;
     g_polyDraw.textureNumberPlusOne = 6;
+    int32_t polygons = FrameStatCounters[FSTAT_POLYGONS];
     DrawPolygon_D3D();
     EXPECT_EQ(DebugInternalErrors(), errors + 1);
+    EXPECT_EQ(FrameStatCounters[FSTAT_POLYGONS], polygons);
     EXPECT_EQ(g_polyDraw.textureNumberPlusOne, 6);  // the request stays set
     EXPECT_EQ(Pixel(8, 8), 0);
 
@@ -249,6 +251,7 @@ TEST_F(D3dPolyTest, ShortPolygonsMissingTexturesAndEmptyModesDrawNothingOrFlat)
     g_polyDraw.renderMode = 9;
     g_polyDraw.textureNumberPlusOne = 0;
     DrawPolygon_D3D();
+    EXPECT_EQ(FrameStatCounters[FSTAT_POLYGONS], polygons + 1);
     EXPECT_EQ(Pixel(8, 8), 0x8410);
     EXPECT_EQ(g_d3dScene.lastRenderMode, 1);
     g_polyDraw.renderMode = 9;

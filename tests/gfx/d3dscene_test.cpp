@@ -44,13 +44,13 @@ TEST_F(D3dTest, SceneErrorsAreLoggedCountedAndKeepTheDevice)
 TEST_F(D3dTest, CacheSkipsRepeatedSettings)
 {
     ASSERT_EQ(Open(1), 0);
-    RenderStateCountersClear();
+    for (int32_t &c : FrameStatCounters) c = 0;
     g_driverVect.DepthTestOn();
     g_d3d.D3dDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);  // behind the cache's back
     g_driverVect.DepthTestOn();
     EXPECT_EQ(RenderState(D3DRENDERSTATE_ZENABLE), (DWORD)D3DZB_FALSE);  // skipped
-    EXPECT_EQ(RenderStateCounters.depthTest, 1);
-    EXPECT_EQ(RenderStateCounters.depthWrites, 1);  // asked for twice, set once
+    EXPECT_EQ(FrameStatCounters[FSTAT_DEPTH_TEST], 1);
+    EXPECT_EQ(FrameStatCounters[FSTAT_DEPTH_WRITES], 1);  // asked for twice, set once
     // DepthWriteOnly then DepthTestOn leaves the compare at always; off then on restores less.
     g_driverVect.DepthWriteOnly();
     g_driverVect.DepthTestOn();
@@ -66,7 +66,7 @@ TEST_F(D3dTest, CacheSkipsRepeatedSettings)
     EXPECT_EQ(RenderState(D3DRENDERSTATE_CULLMODE), (DWORD)D3DCULL_NONE);
     g_driverVect.TexClamp();
     g_driverVect.TexClamp();
-    EXPECT_EQ(RenderStateCounters.clamp, 1);
+    EXPECT_EQ(FrameStatCounters[FSTAT_CLAMP], 1);
     EXPECT_EQ(StageState(D3DTSS_ADDRESS), (DWORD)D3DTADDRESS_CLAMP);
     g_driverVect.FogOn();
     EXPECT_EQ(RenderState(D3DRENDERSTATE_FOGVERTEXMODE), (DWORD)D3DFOG_LINEAR);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -483,6 +484,39 @@ TEST_F(D3dTex, TwoThreadsRegisterAndDrawAtOnce) {
             EXPECT_EQ(slots[lib][t].state, 1);
             EXPECT_NE(TexSurfaceGet(lib, t), nullptr);
         }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(D3dTex, ImageSmallerThanItsRoundedSurfaceLoadsOnlyItsOwnRows) {
+    // 48 x 24 becomes a 64 x 32 surface; the converting load must read exactly 48 x 24 source
+    // pixels (the sanitizer build catches a read past them) and leave the rest alone.
+    D3d7StandInControls c = *D3d7StandInGetControls();
+    c.noPalettedTextures = true;
+    D3d7StandInSetControls(&c);
+    g_simConfig.usePalettizedTextures = 1;
+    G2dBitmap b = Bitmap(48, 24, IMG_PAL_8);  // every pixel index 1: white
+    ASSERT_EQ(RegisterTexture_D3D(TEXLIB_OBJECTS, 9, 0, &b, palette.data()), 0);
+    EXPECT_NE(Log().find(" D3dTextureLoadX(lib= 1, tex= 9"), std::string::npos);
+    void *bits = nullptr;
+    int w, h, pitch, fmt;
+    ASSERT_EQ(D3dTextureLock(TEXLIB_OBJECTS, 9, &bits, &w, &h, &pitch, &fmt), 0);
+    ASSERT_EQ(fmt, IMG_ARGB_8888);
+    ASSERT_GE(pitch, 64 * 4);  // the surface's own rows, rounded up to 64 pixels
+    const uint8_t *p = static_cast<const uint8_t *>(bits);
+    auto at = [&](int x, int y) {
+        uint32_t v;
+        memcpy(&v, p + (size_t)y * pitch + (size_t)x * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(at(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(at(47, 23), 0xFFFFFFFFu);
+    EXPECT_NE(at(48, 0), 0xFFFFFFFFu);
+    EXPECT_NE(at(0, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(D3dTextureUnlock(TEXLIB_OBJECTS, 9), 0);
+    Drop(&b);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // fallback between the hardware drivers and the end of the run when neither opens.
 #include <gtest/gtest.h>
 
+#include "core/base/apppath.h"
 #include "core/base/framestate.h"
 #include "core/base/simglobals.h"
 #include "gfx/drvsoft.h"
@@ -45,6 +46,8 @@ protected:
         ToolMode = 0;
         SimExitCode = 0;
         DriverSwitchOpsSet(&kFakeOps);
+        // A switch loads the texture fonts: from the sample world's tree.
+        AppPathSet(ZR4_GAME_DIR "/");
         VectProcdures_Vga();
         // What the start-up asks for: Direct3D, opened by the first frame's switch.
         g_driverSwitch.changePending = 1;
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override {
         DriverSwitchOpsSet(nullptr);
+        AppPathSet("");
         SimExitCode = 0;
     }
 };

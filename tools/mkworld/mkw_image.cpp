@@ -3,6 +3,7 @@
 // grass, forest, fields, water, runways and taxiways, city blocks; metal, hulls, camouflage,
 // a carrier deck; smoke, fire, clouds, glows and sparks. Every image is a square power of two.
 #include "tools/mkworld/mkw_image.h"
+#include "tools/mkworld/mkw_tfdfont.h"
 
 #include <cmath>
 #include <map>
@@ -449,6 +450,8 @@ std::vector<MkwImageFile> EffectImages(void) {
     }
     // Glint: 32-bit without the alpha mark, so it reads as 4-4-4-4.
     v.push_back(Tga("glint.tga", TGA_TYPE_TRUE, 32, 32, Glow(32, 32, glintCore, glintRim, 3.0, 50)));
+    // Ids 13 to 15: the texture fonts' glyph sheets (two of "ARIALC26.TFD", one of "HUDFONT1.TFD").
+    for (const MkwImageFile &sheet : MkwTfdFontSheets()) v.push_back(sheet);
     v.push_back(Pcx8("shadow_.pcx", 64, Puff(64, 0.2, 51), pal, true));
     return v;
 }

@@ -1,6 +1,6 @@
 // Renderer start and display-mode switching: keeps the current mode following the request,
 // fading out first during a mission, and applies the per-driver renderer parameters.
-#include "core/app/dispmode.h"
+#include "core/app/rendstart.h"
 
 #include "core/app/disptables.h"
 #include "core/app/frame.h"
@@ -56,7 +56,9 @@ void RendererSetMode(void)
 {
     g_driverSwitch.openRequest = 1;
     uint8_t code = DisplayModeCode(g_displayMode.requested);
-    if (code == g_displayMode.currentCode) {
+    // Modes 1 to 8 share one code: only a request for the mode already set (number and
+    // code) is done here, so a change between two of them is carried out.
+    if (code == g_displayMode.currentCode && g_displayMode.requested == g_displayMode.current) {
         DriverStart();
         return;
     }

@@ -1,7 +1,9 @@
-// Display modes: the requested and the current display-mode number (0..8, or 0x37 for the
-// low-resolution mode), the renderer's start and its per-frame check that sets a new mode,
-// and the per-driver renderer parameters. The mode record itself (g_displayMode) sits in
-// core/base/framestate.h, because the driver switch and the 2D layer read and restore it too.
+// Renderer start and display-mode switching: the requested and current display-mode numbers
+// (0..8, or 0x37 for the low-resolution mode) and their mode codes, the renderer's start, its
+// per-frame check and the mode set with its fade gate, and the per-driver renderer
+// parameters. The mode record itself (g_displayMode) sits in core/base/framestate.h, because
+// the driver switch and the 2D layer read and restore it too; the display tables are in
+// core/app/disptables.h.
 #pragma once
 #include <cstdint>
 
