@@ -31,6 +31,13 @@ void RasterForgetTexture(RasterTexture *tex)
 // ---------------------------------------------------------------------------------------------
 // Context and state
 
+// Every change of state goes through here, so that the next draw sets up anew.
+static inline RasterContext *Touch(RasterContext *ctx)
+{
+    ctx->stateVersion++;
+    return ctx;
+}
+
 RasterContext *RasterCreate(int maxWidth, int maxHeight)
 {
     if (maxWidth < 1 || maxHeight < 1 || maxWidth > kMaxSize || maxHeight > kMaxSize)
@@ -146,7 +153,8 @@ float *RasterDepthFloatBuffer(RasterContext *ctx, int *pitchBytes)
 void RasterSetDrawBuffer(RasterContext *ctx, RasterBufferId which)
 {
     if (ctx)
-        ctx->drawBuffer = which == RASTER_BUFFER_FRONT ? RASTER_BUFFER_FRONT : RASTER_BUFFER_BACK;
+        Touch(ctx)->drawBuffer =
+            which == RASTER_BUFFER_FRONT ? RASTER_BUFFER_FRONT : RASTER_BUFFER_BACK;
 }
 
 void RasterCopyBackToFront(RasterContext *ctx)
@@ -197,7 +205,7 @@ void RasterSetClip(RasterContext *ctx, int x0, int y0, int x1, int y1)
     if (!ctx)
         return;
     auto clampTo = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
-    RasterState &s = ctx->state;
+    RasterState &s = Touch(ctx)->state;
     s.clipX0 = clampTo(x0, ctx->width);
     s.clipX1 = clampTo(x1, ctx->width);
     s.clipY0 = clampTo(y0, ctx->height);
@@ -211,75 +219,76 @@ void RasterSetClip(RasterContext *ctx, int x0, int y0, int x1, int y1)
 void RasterSetDepthBuffer(RasterContext *ctx, RasterDepthBufferKind kind)
 {
     if (ctx)
-        ctx->state.depthBuffer =
+        Touch(ctx)->state.depthBuffer =
             kind == RASTER_DEPTHBUF_U16 ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT;
 }
 void RasterSetDepthTest(RasterContext *ctx, bool on)
 {
     if (ctx)
-        ctx->state.depthTest = on;
+        Touch(ctx)->state.depthTest = on;
 }
 void RasterSetDepthSource(RasterContext *ctx, RasterDepthSource source)
 {
     if (ctx)
-        ctx->state.depthSource = source == RASTER_DEPTH_W ? RASTER_DEPTH_W : RASTER_DEPTH_Z;
+        Touch(ctx)->state.depthSource = source == RASTER_DEPTH_W ? RASTER_DEPTH_W : RASTER_DEPTH_Z;
 }
 void RasterSetDepthFunc(RasterContext *ctx, RasterCompare func)
 {
     if (ctx && func >= RASTER_CMP_NEVER && func <= RASTER_CMP_ALWAYS)
-        ctx->state.depthFunc = func;
+        Touch(ctx)->state.depthFunc = func;
 }
 void RasterSetDepthWrite(RasterContext *ctx, bool on)
 {
     if (ctx)
-        ctx->state.depthWrite = on;
+        Touch(ctx)->state.depthWrite = on;
 }
 void RasterSetDepthBias(RasterContext *ctx, float bias)
 {
     if (ctx && std::isfinite(bias))
-        ctx->state.depthBias = bias;
+        Touch(ctx)->state.depthBias = bias;
 }
 void RasterSetWScale(RasterContext *ctx, float scale)
 {
     if (ctx && std::isfinite(scale))
-        ctx->state.wScale = scale;
+        Touch(ctx)->state.wScale = scale;
 }
 void RasterSetColourWrite(RasterContext *ctx, bool on)
 {
     if (ctx)
-        ctx->state.colourWrite = on;
+        Touch(ctx)->state.colourWrite = on;
 }
 void RasterSetCull(RasterContext *ctx, RasterCull cull)
 {
     if (ctx && cull >= RASTER_CULL_NONE && cull <= RASTER_CULL_CCW)
-        ctx->state.cull = cull;
+        Touch(ctx)->state.cull = cull;
 }
 void RasterSetShade(RasterContext *ctx, RasterShade shade)
 {
     if (ctx)
-        ctx->state.shade = shade == RASTER_SHADE_FLAT ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD;
+        Touch(ctx)->state.shade =
+            shade == RASTER_SHADE_FLAT ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD;
 }
 void RasterSetBlend(RasterContext *ctx, RasterBlend blend)
 {
     if (ctx)
-        ctx->state.blend =
+        Touch(ctx)->state.blend =
             blend == RASTER_BLEND_SRCALPHA ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF;
 }
 void RasterSetTexture(RasterContext *ctx, RasterTexture *tex)
 {
     if (ctx)
-        ctx->state.texture.store(tex, std::memory_order_relaxed);
+        Touch(ctx)->state.texture.store(tex, std::memory_order_relaxed);
 }
 void RasterSetFilter(RasterContext *ctx, RasterFilter filter)
 {
     if (ctx)
-        ctx->state.filter =
+        Touch(ctx)->state.filter =
             filter == RASTER_FILTER_BILINEAR ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT;
 }
 void RasterSetAddress(RasterContext *ctx, RasterAddress address)
 {
     if (ctx)
-        ctx->state.address =
+        Touch(ctx)->state.address =
             address == RASTER_ADDRESS_CLAMP ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP;
 }
 static RasterCombine CombineChecked(RasterCombine c)
@@ -290,27 +299,27 @@ static RasterCombine CombineChecked(RasterCombine c)
 void RasterSetColourCombine(RasterContext *ctx, RasterCombine combine)
 {
     if (ctx)
-        ctx->state.colourCombine = CombineChecked(combine);
+        Touch(ctx)->state.colourCombine = CombineChecked(combine);
 }
 void RasterSetAlphaCombine(RasterContext *ctx, RasterCombine combine)
 {
     if (ctx)
-        ctx->state.alphaCombine = CombineChecked(combine);
+        Touch(ctx)->state.alphaCombine = CombineChecked(combine);
 }
 void RasterSetFog(RasterContext *ctx, bool on)
 {
     if (ctx)
-        ctx->state.fog = on;
+        Touch(ctx)->state.fog = on;
 }
 void RasterSetFogColour(RasterContext *ctx, uint32_t rgb)
 {
     if (ctx)
-        ctx->state.fogColour = rgb & 0xFFFFFFu;
+        Touch(ctx)->state.fogColour = rgb & 0xFFFFFFu;
 }
 void RasterSetChromaKey(RasterContext *ctx, bool on, uint32_t rgb)
 {
     if (ctx) {
-        ctx->state.chromaKey = on;
+        Touch(ctx)->state.chromaKey = on;
         ctx->state.chromaColour = rgb & 0xFFFFFFu;
     }
 }
@@ -318,7 +327,7 @@ void RasterSetTexCoords(RasterContext *ctx, RasterTexCoordForm form, float scale
 {
     if (!ctx)
         return;
-    ctx->state.texCoordForm = form == RASTER_TC_PER_W ? RASTER_TC_PER_W : RASTER_TC_PLAIN;
+    Touch(ctx)->state.texCoordForm = form == RASTER_TC_PER_W ? RASTER_TC_PER_W : RASTER_TC_PLAIN;
     if (std::isfinite(scale))
         ctx->state.texCoordScale = scale;
 }
@@ -326,22 +335,12 @@ void RasterSetTexCoords(RasterContext *ctx, RasterTexCoordForm form, float scale
 // ---------------------------------------------------------------------------------------------
 // Set-up shared by every primitive
 
-struct DrawSetup {
-    RasterSpanJob job;
-    RasterSpanFn span;
-    bool textured;
-    bool flat;
-    bool needZ;
-    float texScaleU, texScaleV;  // texture coordinate to texels
-    bool perW;
-    int clipX0, clipY0, clipX1, clipY1;
-    RasterCull cull;
-};
 
 // False when the state draws nothing at all.
-static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
+static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
 {
     const RasterState &s = ctx->state;
+    d->tex = nullptr;
     if (s.clipX0 >= s.clipX1 || s.clipY0 >= s.clipY1)
         return false;
     bool depth = s.depthTest;
@@ -376,7 +375,7 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
                 (s.blend == RASTER_BLEND_SRCALPHA && s.alphaCombine != RASTER_COMBINE_DIFFUSE));
     int texKind = 0;
     if (texUsed) {
-        RasterTextureRefresh(tex);
+        d->tex = tex;
         texKind = s.filter == RASTER_FILTER_BILINEAR ? 2 : 1;
         j.texels = tex->texels.data();
         j.texWidthLog2 = tex->widthLog2;
@@ -400,7 +399,8 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
     j.fogG = (int)((s.fogColour >> 8) & 0xFF);
     j.fogB = (int)(s.fogColour & 0xFF);
     bool blend = s.blend == RASTER_BLEND_SRCALPHA && s.colourWrite;
-    d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog);
+    d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog, s.depthFunc);
+    d->spanRowConst = RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc);
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
@@ -411,6 +411,28 @@ static bool SetupDraw(RasterContext *ctx, DrawSetup *d)
     d->clipY1 = s.clipY1;
     d->cull = s.cull;
     return true;
+}
+
+// The set-up for a draw with the current state, null when it draws nothing. Rebuilt only
+// when the state, the texture in it or the span routines changed since the last draw; the
+// texture's texels are brought up to date every time (a lock or a palette change shows).
+static DrawSetup *SetupDraw(RasterContext *ctx)
+{
+    RasterTexture *tex = ctx->state.texture.load(std::memory_order_relaxed);
+    int mode = RasterSpanMode();
+    if (!ctx->setupKnown || ctx->setupVersion != ctx->stateVersion ||
+        ctx->setupTexture != tex || ctx->setupSpanMode != mode) {
+        ctx->setupDrawable = SetupBuild(ctx, &ctx->setup);
+        ctx->setupKnown = true;
+        ctx->setupVersion = ctx->stateVersion;
+        ctx->setupTexture = tex;
+        ctx->setupSpanMode = mode;
+    }
+    if (!ctx->setupDrawable)
+        return nullptr;
+    if (ctx->setup.tex)
+        RasterTextureRefresh(ctx->setup.tex);
+    return &ctx->setup;
 }
 
 static inline float Bound(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -513,14 +535,15 @@ struct EdgeWalk {
         stepCol = FloorDiv(16 * dx, den);
         stepRem = 16 * dx - stepCol * den;
     }
+    // Without a branch: whether the remainder runs out is close to random from row to row,
+    // so a branch here is mispredicted often. neg is -1 when it ran out, else 0 (an arithmetic
+    // shift of a 64-bit value whose magnitude stays below den).
     void Step()
     {
-        col += stepCol;
         rem -= stepRem;
-        if (rem < 0) {
-            col++;
-            rem += den;
-        }
+        int64_t neg = rem >> 63;
+        col += stepCol - neg;
+        rem += den & neg;
     }
 };
 
@@ -600,6 +623,10 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         RASTER_PLANE(fog);
     }
 #undef RASTER_PLANE
+    RasterSpanFn span = d.span;
+    if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f &&
+        j.fog.dx == 0.0f && j.oow.dx == 0.0f)
+        span = d.spanRowConst;
 
     // The long edge runs top to bottom; the middle vertex lies right of it when the cross
     // product is positive (y grows downward).
@@ -638,7 +665,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
                 e.Step();
             }
             right = e;
-            d.span(j, rows, m);
+            span(j, rows, m);
             row += m;
         }
     }
@@ -663,9 +690,10 @@ void RasterDrawTriangle(RasterContext *ctx, const RasterVertex *a, const RasterV
 {
     if (!ctx || !a || !b || !c)
         return;
-    DrawSetup d;
-    if (!SetupDraw(ctx, &d))
+    DrawSetup *dp = SetupDraw(ctx);
+    if (!dp)
         return;
+    DrawSetup &d = *dp;
     RasterIVert v[3];
     if (!ToIVert(d, *a, &v[0]) || !ToIVert(d, *b, &v[1]) || !ToIVert(d, *c, &v[2]))
         return;
@@ -676,9 +704,10 @@ void RasterDrawFan(RasterContext *ctx, const RasterVertex *v, int count)
 {
     if (!ctx || !v || count < 3)
         return;
-    DrawSetup d;
-    if (!SetupDraw(ctx, &d))
+    DrawSetup *dp = SetupDraw(ctx);
+    if (!dp)
         return;
+    DrawSetup &d = *dp;
     // Every vertex is checked before anything is drawn: a bad one drops the whole fan.
     RasterIVert local[32];
     std::vector<RasterIVert> heap;
@@ -830,9 +859,10 @@ void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVerte
 {
     if (!ctx || !a || !b)
         return;
-    DrawSetup d;
-    if (!SetupDraw(ctx, &d))
+    DrawSetup *dp = SetupDraw(ctx);
+    if (!dp)
         return;
+    DrawSetup &d = *dp;
     RasterIVert va, vb;
     if (!ToIVert(d, *a, &va) || !ToIVert(d, *b, &vb))
         return;
@@ -843,9 +873,10 @@ void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count)
 {
     if (!ctx || !v || count < 2)
         return;
-    DrawSetup d;
-    if (!SetupDraw(ctx, &d))
+    DrawSetup *dp = SetupDraw(ctx);
+    if (!dp)
         return;
+    DrawSetup &d = *dp;
     RasterIVert prev, cur;
     bool prevOk = ToIVert(d, v[0], &prev);
     for (int i = 1; i < count; ++i) {
@@ -861,9 +892,10 @@ void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
 {
     if (!ctx || !v)
         return;
-    DrawSetup d;
-    if (!SetupDraw(ctx, &d))
+    DrawSetup *dp = SetupDraw(ctx);
+    if (!dp)
         return;
+    DrawSetup &d = *dp;
     RasterIVert p;
     if (!ToIVert(d, *v, &p))
         return;

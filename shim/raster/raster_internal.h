@@ -19,7 +19,7 @@ struct RasterTexture {
     int width, height;
     int widthLog2, heightLog2;
     std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
-    std::vector<uint32_t> texels;  // the same as 0xAARRGGBB, rebuilt when stale
+    std::vector<uint32_t> texels;  // the same as 0xAARRGGBB (+1 padding), rebuilt when stale
     RasterPalette *palette;
     uint32_t paletteVersion;  // of the palette when texels were built
     bool stale;
@@ -56,6 +56,24 @@ struct RasterState {
     float texCoordScale;
 };
 
+// What a draw call needs from the state: the span job without its planes, the routine, and
+// the terms of vertex conversion and clipping. Kept in the context and rebuilt only when
+// the state changed since the last draw (or a texture was dropped from it); the planes are
+// filled in per primitive.
+struct DrawSetup {
+    RasterSpanJob job;
+    RasterSpanFn span;
+    RasterSpanFn spanRowConst;  // for triangles whose shading does not change along a row
+    RasterTexture *tex;  // sampled, so refreshed before each draw; null when untextured
+    bool textured;
+    bool flat;
+    bool needZ;
+    float texScaleU, texScaleV;  // texture coordinate to texels
+    bool perW;
+    int clipX0, clipY0, clipX1, clipY1;
+    RasterCull cull;
+};
+
 struct RasterContext {
     int maxWidth, maxHeight;
     int width, height;
@@ -65,6 +83,14 @@ struct RasterContext {
     float *depthFloat;
     RasterBufferId drawBuffer;
     RasterState state;
+    uint32_t stateVersion;  // advanced by every change of state or draw buffer
+    // The set-up of the last draw and what it was made from.
+    DrawSetup setup;
+    bool setupKnown;     // setup matches setupVersion, setupTexture and setupSpanMode
+    bool setupDrawable;  // false: that state draws nothing
+    uint32_t setupVersion;
+    RasterTexture *setupTexture;
+    int setupSpanMode;
 };
 
 // A vertex after the texture coordinates were brought into texel units per w.

@@ -339,14 +339,29 @@ bool RasterUseSimd(bool on)
     return s_simd == 1;
 }
 
-RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog)
+RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
+                              RasterCompare func)
 {
     if (s_simd < 0)
         s_simd = SimdAvailable() ? 1 : 0;
     if (s_simd == 1) {
-        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog);
+        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, false);
         if (fn)
             return fn;
     }
     return RasterSpanSelectPortable(depthKind, texKind, blend, fog);
+}
+
+int RasterSpanMode(void)
+{
+    if (s_simd < 0)
+        s_simd = SimdAvailable() ? 1 : 0;
+    return s_simd;
+}
+
+RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
+                                      RasterCompare func)
+{
+    return RasterSpanMode() == 1 ? RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, true)
+                                 : nullptr;
 }

@@ -13,7 +13,14 @@
 //   at most 7).
 // - Colour, alpha and fog are evaluated from their planes per group (bounded to 0..255),
 //   rather than stepped, so a row costs little to start; what stays the same over the rows
-//   of a primitive is set up once per call.
+//   of a primitive is set up once per call. Where those planes and 1/w do not change along
+//   a row (x step exactly zero) a routine of its own evaluates them once per row.
+// - One routine per depth kind, filter, blending, fog, depth compare (LESS and LEQUAL fixed,
+//   the others switched per group) and row-constant shading: no per-group branch on state
+//   that is the same for the whole primitive, apart from the rarer combines and chroma key.
+// - Wrapped bilinear samples read each horizontal texel pair with one 64-bit load (the texel
+//   buffer has one element of padding for the last); lanes at a row's last texel fetch the
+//   wrapped neighbour again.
 // - Products of 8-bit channels use 16-bit multiplies: every product and sum below fits in
 //   16 bits unsigned (at most 255 x 256).
 #include <immintrin.h>
@@ -84,6 +91,34 @@ inline __m256i Fetch8(const int *base, __m256i idx)
                              base[i[6]], base[i[7]]);
 }
 
+// Eight horizontal pairs of texels (base[i], base[i + 1]) by index, with one 64-bit load
+// each (half the loads and inserts of two Fetch8): the first texels come back in *lo, the
+// second in *hi. Assumes base[i + 1] is readable for every index (the texel buffer's padding
+// element); where i is the last texel of a row the second value is the next row's first and
+// the caller replaces it.
+inline void FetchPairs8(const int *base, __m256i idx, __m256i *lo, __m256i *hi)
+{
+    alignas(32) int i[8];
+    _mm256_store_si256((__m256i *)i, idx);
+    auto pair = [&](int k) { return _mm_loadl_epi64((const __m128i *)(base + i[k])); };
+    auto two = [&](int a, int b) { return _mm_unpacklo_epi64(pair(a), pair(b)); };
+    // A holds the pairs of pixels 0, 1 | 4, 5 and B those of 2, 3 | 6, 7, so that taking the
+    // even and odd words of both gives the pixels in order.
+    __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
+    __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1);
+    *lo = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+    *hi = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+}
+
+// 1 / o from the estimate refined by one Newton step (about 22 bits).
+inline __m256 Recip(__m256 o)
+{
+    __m256 rc = _mm256_rcp_ps(o);
+    return _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
+}
+
 // One axis of texel coordinates for eight pixels: the integer texel of the first (and the
 // second, for bilinear) sample and the 8-bit fraction.
 struct Axis {
@@ -124,9 +159,12 @@ inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
     return a;
 }
 
-template <int DEPTH, int TEX, bool BLEND, bool FOG>
+// CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
+// nearly everything), or -1 for the job's, switched on per group.
+template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
+    const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
     // What stays the same over the primitive's rows.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 lanef = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -170,6 +208,16 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         const __m256 oow0v = _mm256_set1_ps(j.oow.base + j.oow.dx * fx + j.oow.dy * fy);
         const __m256 s0v = _mm256_set1_ps(j.sow.base + j.sow.dx * fx + j.sow.dy * fy);
         const __m256 t0v = _mm256_set1_ps(j.tow.base + j.tow.dx * fx + j.tow.dy * fy);
+        __m256i rowR, rowG, rowB, rowA, rowF;
+        __m256 rowRc;
+        if constexpr (ROWC) {
+            rowR = ramp(r0, rdx, lanef, max255);
+            rowG = ramp(g0, gdx, lanef, max255);
+            rowB = ramp(b0, bdx, lanef, max255);
+            rowA = ramp(a0, adx, lanef, max255);
+            rowF = ramp(f0, fdx, lanef, max256);
+            rowRc = Recip(_mm256_max_ps(oow0v, _mm256_set1_ps(1e-20f)));
+        }
 
         for (int i = 0; i < n; i += 8) {
             const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
@@ -182,13 +230,13 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             if (DEPTH == 2) {
                 zf = _mm256_fmadd_ps(fi, dzv, z0v);
                 oldf = _mm256_loadu_ps(zpf + i);  // the padding keeps the group inside
-                m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(j.depthFunc, zf, oldf)));
+                m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(depthFunc, zf, oldf)));
             } else if (DEPTH == 1) {
                 __m256 v = _mm256_fmadd_ps(fi, dzv, z0v);
                 v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
                 zi = _mm256_cvttps_epi32(v);
                 old16 = _mm_loadu_si128((const __m128i *)(zp16 + i));
-                m = _mm256_and_si256(m, CmpI(j.depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
+                m = _mm256_and_si256(m, CmpI(depthFunc, zi, _mm256_cvtepu16_epi32(old16)));
             }
             if (DEPTH && _mm256_testz_si256(m, m))
                 continue;
@@ -196,10 +244,12 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             // Texels.
             __m256i t = _mm256_set1_epi32(-1);
             if (TEX) {
-                __m256 o = _mm256_fmadd_ps(fi, doowv, oow0v);
-                o = _mm256_max_ps(o, _mm256_set1_ps(1e-20f));
-                __m256 rc = _mm256_rcp_ps(o);
-                rc = _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
+                __m256 rc;
+                if constexpr (ROWC)
+                    rc = rowRc;
+                else
+                    rc = Recip(_mm256_max_ps(_mm256_fmadd_ps(fi, doowv, oow0v),
+                                             _mm256_set1_ps(1e-20f)));
                 __m256 u = _mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc);
                 __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc);
                 Axis au = TexAxis<TEX == 2>(u, j.texWidth, invW, (int)j.texWidthMask, j.texClamp);
@@ -209,10 +259,23 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
                 } else {
                     __m256i row1 = _mm256_sll_epi32(av.i1, wl);
-                    __m256i t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
-                    __m256i t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
-                    __m256i t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
-                    __m256i t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
+                    __m256i t00, t10, t01, t11;
+                    if (j.texClamp) {
+                        t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                        t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
+                        t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
+                        t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
+                    } else {
+                        // Wrapped, the second texel is the next one in memory except where
+                        // the first is the last of its row: those lanes fetch it again.
+                        FetchPairs8(tx, _mm256_add_epi32(row0, au.i0), &t00, &t10);
+                        FetchPairs8(tx, _mm256_add_epi32(row1, au.i0), &t01, &t11);
+                        __m256i edge = _mm256_cmpeq_epi32(au.i1, _mm256_setzero_si256());
+                        if (!_mm256_testz_si256(edge, edge)) {
+                            t10 = _mm256_blendv_epi8(t10, Fetch8(tx, row0), edge);
+                            t11 = _mm256_blendv_epi8(t11, Fetch8(tx, row1), edge);
+                        }
+                    }
                     __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
                     __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
                     __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
@@ -237,8 +300,16 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             // Colour and alpha combine.
-            __m256i dr = ramp(r0, rdx, fi, max255), dg = ramp(g0, gdx, fi, max255),
-                    db = ramp(b0, bdx, fi, max255);
+            __m256i dr, dg, db;
+            if constexpr (ROWC) {
+                dr = rowR;
+                dg = rowG;
+                db = rowB;
+            } else {
+                dr = ramp(r0, rdx, fi, max255);
+                dg = ramp(g0, gdx, fi, max255);
+                db = ramp(b0, bdx, fi, max255);
+            }
             __m256i cr, cg, cb, ca = _mm256_set1_epi32(255);
             if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
                 cr = dr;
@@ -255,7 +326,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 }
             }
             if (BLEND) {
-                __m256i da = ramp(a0, adx, fi, max255);
+                __m256i da;
+                if constexpr (ROWC)
+                    da = rowA;
+                else
+                    da = ramp(a0, adx, fi, max255);
                 if (!TEX || j.alphaCombine == RASTER_COMBINE_DIFFUSE)
                     ca = da;
                 else if (j.alphaCombine == RASTER_COMBINE_TEXTURE)
@@ -266,7 +341,12 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             if (FOG) {
-                __m256i f = ramp(f0, fdx, fi, max256), nf = _mm256_sub_epi32(c256, f);
+                __m256i f;
+                if constexpr (ROWC)
+                    f = rowF;
+                else
+                    f = ramp(f0, fdx, fi, max256);
+                __m256i nf = _mm256_sub_epi32(c256, f);
                 cr = _mm256_srli_epi32(
                     _mm256_add_epi16(_mm256_mullo_epi16(cr, nf), _mm256_mullo_epi16(fogR, f)), 8);
                 cg = _mm256_srli_epi32(
@@ -276,10 +356,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
 
             if (j.colourWrite) {
-                // Without blending a group whose eight pixels all pass needs no read.
-                bool full = !BLEND && _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0xFF;
-                __m128i old =
-                    full ? _mm_setzero_si128() : _mm_loadu_si128((const __m128i *)(cp + i));
+                // The stored pixels are read for every group, also where all eight pass and
+                // they are not needed: whether a group is whole is close to random, and a
+                // branch on it costs more in mispredictions than the read and the merge.
+                __m128i old = _mm_loadu_si128((const __m128i *)(cp + i));
                 if (BLEND) {
                     __m256i p = _mm256_cvtepu16_epi32(old);
                     __m256i r5 = _mm256_srli_epi32(p, 11);
@@ -307,7 +387,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
                                     _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
                                                     _mm256_srli_epi32(cb, 3)));
-                __m128i res = full ? Pack16(out) : _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
+                __m128i res = _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
                 _mm_storeu_si128((__m128i *)(cp + i), res);
             }
             if (j.depthWrite) {
@@ -321,30 +401,48 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     }
 }
 
-template <int D, int T> RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T, int C, bool R> RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
-        return fog ? SpanAvx2<D, T, true, true> : SpanAvx2<D, T, true, false>;
-    return fog ? SpanAvx2<D, T, false, true> : SpanAvx2<D, T, false, false>;
+        return fog ? SpanAvx2<D, T, true, true, C, R> : SpanAvx2<D, T, true, false, C, R>;
+    return fog ? SpanAvx2<D, T, false, true, C, R> : SpanAvx2<D, T, false, false, C, R>;
 }
 
-template <int D> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D, int C, bool R> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
 {
     switch (texKind) {
-    case 1: return SelectBF<D, 1>(blend, fog);
-    case 2: return SelectBF<D, 2>(blend, fog);
-    default: return SelectBF<D, 0>(blend, fog);
+    case 1: return SelectBF<D, 1, C, R>(blend, fog);
+    case 2: return SelectBF<D, 2, C, R>(blend, fog);
+    default: return SelectBF<D, 0, C, R>(blend, fog);
+    }
+}
+
+template <int D, bool R>
+RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func)
+{
+    switch (func) {
+    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS, R>(texKind, blend, fog);
+    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL, R>(texKind, blend, fog);
+    default: return SelectT<D, -1, R>(texKind, blend, fog);
+    }
+}
+
+template <bool R>
+RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCompare func)
+{
+    switch (depthKind) {
+    case 0: return SelectT<0, -1, R>(texKind, blend, fog);
+    case 1: return SelectC<1, R>(texKind, blend, fog, func);
+    case 2: return SelectC<2, R>(texKind, blend, fog, func);
+    default: return nullptr;
     }
 }
 
 }  // namespace
 
-RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog)
+RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
+                                  RasterCompare func, bool rowConst)
 {
-    switch (depthKind) {
-    case 0: return SelectT<0>(texKind, blend, fog);
-    case 1: return SelectT<1>(texKind, blend, fog);
-    case 2: return SelectT<2>(texKind, blend, fog);
-    default: return nullptr;
-    }
+    return rowConst ? SelectD<true>(depthKind, texKind, blend, fog, func)
+                    : SelectD<false>(depthKind, texKind, blend, fog, func);
 }

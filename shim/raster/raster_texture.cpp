@@ -76,7 +76,9 @@ RasterTexture *RasterTextureCreate(RasterTexFormat format, int width, int height
     tex->widthLog2 = wl;
     tex->heightLog2 = hl;
     tex->pixels.assign((size_t)width * height * bytes, 0);
-    tex->texels.assign((size_t)width * height, 0);
+    // One texel of padding: the AVX2 bilinear spans read each horizontal pair of texels with
+    // one 64-bit load, which at the last texel reaches one past the end (the value is unused).
+    tex->texels.assign((size_t)width * height + 1, 0);
     tex->palette = nullptr;
     tex->paletteVersion = 0;
     tex->stale = true;

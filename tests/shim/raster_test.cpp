@@ -757,6 +757,43 @@ TEST_P(RasterTest, ColourAndAlphaCombines)
     RasterTextureDestroy(tex);
 }
 
+// The set-up of a draw is kept from one draw to the next: every kind of change between two
+// draws must show in the second.
+TEST_P(RasterTest, ChangesBetweenDrawsShow)
+{
+    Quad(0, 0, 8, 8, 255, 0, 0);
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    RasterSetColourWrite(ctx, false);
+    Quad(0, 0, 8, 8, 0, 255, 0);
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    RasterSetColourWrite(ctx, true);
+    RasterSetClip(ctx, 0, 0, 2, 2);
+    Quad(0, 0, 8, 8, 0, 0, 255);
+    EXPECT_EQ(Pixel(1, 1), Pack565(0, 0, 255));
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    RasterSetClip(ctx, 0, 0, w, h);
+    // A texture destroyed while set: the draw reads the vertex colour.
+    RasterTexture *tex = Checker();
+    RasterSetTexture(ctx, tex);
+    RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+    RasterVertex v[4] = {VT(0, 0, 0.5f, 0.5f), VT(8, 0, 0.5f, 0.5f), VT(8, 8, 0.5f, 0.5f),
+                         VT(0, 8, 0.5f, 0.5f)};
+    RasterDrawFan(ctx, v, 4);
+    EXPECT_EQ(Pixel(4, 4), Pack565(240, 240, 240));
+    RasterTextureDestroy(tex);
+    for (RasterVertex &p : v)
+        p.g = p.b = 0;
+    RasterDrawFan(ctx, v, 4);
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    // The draw buffer.
+    RasterSetDrawBuffer(ctx, RASTER_BUFFER_FRONT);
+    Quad(0, 0, 8, 8, 0, 0, 255);
+    EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
+    int pitch = 0;
+    EXPECT_EQ(RasterColourBuffer(ctx, RASTER_BUFFER_FRONT, &pitch)[4 * (pitch / 2) + 4],
+              Pack565(0, 0, 255));
+}
+
 TEST_P(RasterTest, BuffersKeepTheirAddresses)
 {
     int pitch = 0, pitch2 = 0;
