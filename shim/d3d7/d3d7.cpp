@@ -465,7 +465,7 @@ void StandInDevice::ApplyState(RasterContext *r)
 }
 
 // Device vertices to raster vertices: the device puts pixel centres on whole coordinates.
-static void VertexConvert(const D3DTLVERTEX &d, RasterVertex *v)
+static void VertexConvert(const D3DTLVERTEX &d, RastVertex *v)
 {
     v->x = d.sx + 0.5f;
     v->y = d.sy + 0.5f;
@@ -490,7 +490,7 @@ HRESULT StandInDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const voi
     if (!r) return DDERR_SURFACELOST;
     ApplyState(r);
     const D3DTLVERTEX *d = static_cast<const D3DTLVERTEX *>(vertices);
-    std::vector<RasterVertex> v(count);
+    std::vector<RastVertex> v(count);
     for (DWORD i = 0; i < count; ++i) VertexConvert(d[i], &v[i]);
     switch (type) {
     case D3DPT_POINTLIST:

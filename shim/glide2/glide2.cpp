@@ -307,7 +307,7 @@ void DrawStateApply(DrawPlan *plan)
     RasterSetDepthBias(ctx, (float)g.depthBias);
 }
 
-void VertexConvert(const DrawPlan &plan, const GrVertex &in, RasterVertex *out)
+void VertexConvert(const DrawPlan &plan, const GrVertex &in, RastVertex *out)
 {
     out->x = in.x;
     out->y = in.y;
@@ -623,7 +623,7 @@ void grDrawPoint(const GrVertex *p)
         return;
     DrawPlan plan;
     DrawStateApply(&plan);
-    RasterVertex v;
+    RastVertex v;
     VertexConvert(plan, *p, &v);
     RasterDrawPoint(s_glide.ctx, &v);
 }
@@ -634,7 +634,7 @@ void grDrawLine(const GrVertex *a, const GrVertex *b)
         return;
     DrawPlan plan;
     DrawStateApply(&plan);
-    RasterVertex v[2];
+    RastVertex v[2];
     VertexConvert(plan, *a, &v[0]);
     VertexConvert(plan, *b, &v[1]);
     RasterDrawLine(s_glide.ctx, &v[0], &v[1]);
@@ -646,7 +646,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c)
         return;
     DrawPlan plan;
     DrawStateApply(&plan);
-    RasterVertex v[3];
+    RastVertex v[3];
     VertexConvert(plan, *a, &v[0]);
     VertexConvert(plan, *b, &v[1]);
     VertexConvert(plan, *c, &v[2]);
@@ -660,7 +660,7 @@ void grDrawPolygon(int nVerts, const int ilist[], const GrVertex vlist[])
         return;
     DrawPlan plan;
     DrawStateApply(&plan);
-    RasterVertex v[GLIDE_MAX_POLY];
+    RastVertex v[GLIDE_MAX_POLY];
     for (int i = 0; i < nVerts; ++i) {
         if (ilist[i] < 0)
             return;
@@ -675,7 +675,7 @@ void grDrawPolygonVertexList(int nVerts, const GrVertex vlist[])
         return;
     DrawPlan plan;
     DrawStateApply(&plan);
-    RasterVertex v[GLIDE_MAX_POLY];
+    RastVertex v[GLIDE_MAX_POLY];
     for (int i = 0; i < nVerts; ++i)
         VertexConvert(plan, vlist[i], &v[i]);
     RasterDrawFan(s_glide.ctx, v, nVerts);

@@ -437,7 +437,7 @@ static DrawSetup *SetupDraw(RasterContext *ctx)
 
 static inline float Bound(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-static bool ToIVert(const DrawSetup &d, const RasterVertex &v, RasterIVert *o)
+static bool ToIVert(const DrawSetup &d, const RastVertex &v, RasterIVert *o)
 {
     // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tests all.
     float probe = (v.x - v.x) + (v.y - v.y) + (v.z - v.z) + (v.oow - v.oow) + (v.u - v.u) +
@@ -685,8 +685,8 @@ static void TriangleDraw(RasterContext *ctx, DrawSetup &d, const RasterIVert &a,
         TriangleRaster(d, poly[0], poly[i], poly[i + 1], flat);
 }
 
-void RasterDrawTriangle(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b,
-                        const RasterVertex *c)
+void RasterDrawTriangle(RasterContext *ctx, const RastVertex *a, const RastVertex *b,
+                        const RastVertex *c)
 {
     if (!ctx || !a || !b || !c)
         return;
@@ -700,7 +700,7 @@ void RasterDrawTriangle(RasterContext *ctx, const RasterVertex *a, const RasterV
     TriangleDraw(ctx, d, v[0], v[1], v[2], v[0]);
 }
 
-void RasterDrawFan(RasterContext *ctx, const RasterVertex *v, int count)
+void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
 {
     if (!ctx || !v || count < 3)
         return;
@@ -855,7 +855,7 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
     }
 }
 
-void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b)
+void RasterDrawLine(RasterContext *ctx, const RastVertex *a, const RastVertex *b)
 {
     if (!ctx || !a || !b)
         return;
@@ -869,7 +869,7 @@ void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVerte
     LineRaster(ctx, d, va, vb);
 }
 
-void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count)
+void RasterDrawLineStrip(RasterContext *ctx, const RastVertex *v, int count)
 {
     if (!ctx || !v || count < 2)
         return;
@@ -888,7 +888,7 @@ void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count)
     }
 }
 
-void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v)
+void RasterDrawPoint(RasterContext *ctx, const RastVertex *v)
 {
     if (!ctx || !v)
         return;

@@ -10,7 +10,7 @@ struct RasterTexture;
 struct RasterPalette;
 
 // One screen-space vertex. Pixel centres lie at .5 (the pixel (0, 0) covers 0..1 x 0..1).
-struct RasterVertex {
+struct RastVertex {
     float x, y;
     float z;        // depth in the selected buffer's units: float buffer 0 (near) .. 1 (far),
                     // 16-bit buffer 0 .. 65535 (the compare function decides which way is near)
@@ -119,15 +119,15 @@ void RasterSetTexCoords(RasterContext *ctx, RasterTexCoordForm form, float scale
 // clipped to the clip rectangle, so nothing is written outside the buffers for any input.
 // Filled primitives follow the top-left rule: a pixel is drawn when its centre lies inside,
 // or on a top or left edge, so polygons that share an edge draw each pixel of it once.
-void RasterDrawTriangle(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b,
-                        const RasterVertex *c);
+void RasterDrawTriangle(RasterContext *ctx, const RastVertex *a, const RastVertex *b,
+                        const RastVertex *c);
 // A convex polygon as a fan around v[0]; count below 3 draws nothing.
-void RasterDrawFan(RasterContext *ctx, const RasterVertex *v, int count);
+void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count);
 // A line from a to b without its last pixel, one pixel wide.
-void RasterDrawLine(RasterContext *ctx, const RasterVertex *a, const RasterVertex *b);
-void RasterDrawLineStrip(RasterContext *ctx, const RasterVertex *v, int count);
+void RasterDrawLine(RasterContext *ctx, const RastVertex *a, const RastVertex *b);
+void RasterDrawLineStrip(RasterContext *ctx, const RastVertex *v, int count);
 // The pixel that contains (x, y).
-void RasterDrawPoint(RasterContext *ctx, const RasterVertex *v);
+void RasterDrawPoint(RasterContext *ctx, const RastVertex *v);
 
 // Textures and palettes may be made, filled and destroyed on any thread (the loader thread
 // registers textures); a context and the textures it draws are used by one thread at a time.

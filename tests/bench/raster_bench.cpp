@@ -19,7 +19,7 @@ const int kW = 800, kH = 600;
 struct Poly {
     int kind;  // 0 sky, 1 terrain, 2 textured object, 3 Gouraud object, 4 cloud, 5 panel
     int count;
-    RasterVertex v[4];
+    RastVertex v[4];
 };
 
 struct Lcg {
@@ -33,7 +33,7 @@ struct Lcg {
 };
 
 // Area of a polygon after clipping it to the screen, for the fill counter.
-double ClippedArea(const RasterVertex *v, int n)
+double ClippedArea(const RastVertex *v, int n)
 {
     std::vector<std::pair<double, double>> p, q;
     for (int i = 0; i < n; ++i)
@@ -66,10 +66,10 @@ double ClippedArea(const RasterVertex *v, int n)
     return fabs(area) / 2;
 }
 
-RasterVertex Vtx(float x, float y, float z, float oow, float u, float v, float r, float g, float b,
+RastVertex Vtx(float x, float y, float z, float oow, float u, float v, float r, float g, float b,
                  float a, float fog)
 {
-    return RasterVertex{x, y, z, oow, u, v, r, g, b, a, fog};
+    return RastVertex{x, y, z, oow, u, v, r, g, b, a, fog};
 }
 
 struct Frame {
@@ -120,12 +120,12 @@ struct Frame {
         RasterDestroy(ctx);
     }
 
-    void Add(int kind, std::initializer_list<RasterVertex> vs)
+    void Add(int kind, std::initializer_list<RastVertex> vs)
     {
         Poly p{};
         p.kind = kind;
         p.count = 0;
-        for (const RasterVertex &v : vs)
+        for (const RastVertex &v : vs)
             p.v[p.count++] = v;
         pixels += ClippedArea(p.v, p.count);
         if (depth16)

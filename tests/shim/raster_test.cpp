@@ -17,9 +17,9 @@
 
 namespace {
 
-RasterVertex V(float x, float y, float r = 255, float g = 255, float b = 255, float a = 255)
+RastVertex V(float x, float y, float r = 255, float g = 255, float b = 255, float a = 255)
 {
-    RasterVertex v{};
+    RastVertex v{};
     v.x = x;
     v.y = y;
     v.z = 0.5f;
@@ -31,9 +31,9 @@ RasterVertex V(float x, float y, float r = 255, float g = 255, float b = 255, fl
     return v;
 }
 
-RasterVertex VT(float x, float y, float u, float v, float oow = 1.0f)
+RastVertex VT(float x, float y, float u, float v, float oow = 1.0f)
 {
-    RasterVertex p = V(x, y);
+    RastVertex p = V(x, y);
     p.u = u;
     p.v = v;
     p.oow = oow;
@@ -91,9 +91,9 @@ protected:
     void Quad(float x0, float y0, float x1, float y1, float r, float g, float b, float a = 255,
               float z = 0.5f)
     {
-        RasterVertex v[4] = {V(x0, y0, r, g, b, a), V(x1, y0, r, g, b, a), V(x1, y1, r, g, b, a),
+        RastVertex v[4] = {V(x0, y0, r, g, b, a), V(x1, y0, r, g, b, a), V(x1, y1, r, g, b, a),
                              V(x0, y1, r, g, b, a)};
-        for (RasterVertex &p : v)
+        for (RastVertex &p : v)
             p.z = z;
         RasterDrawFan(ctx, v, 4);
     }
@@ -152,7 +152,7 @@ protected:
 TEST_P(RasterTest, FlatTriangle)
 {
     RasterSetShade(ctx, RASTER_SHADE_FLAT);
-    RasterVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255),
+    RastVertex a = V(8.3f, 6.1f, 250, 180, 20), b = V(58.7f, 20.4f, 0, 0, 255),
                  c = V(20.2f, 57.9f, 0, 255, 0);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("flat_triangle");
@@ -161,7 +161,7 @@ TEST_P(RasterTest, FlatTriangle)
 
 TEST_P(RasterTest, GouraudTriangle)
 {
-    RasterVertex a = V(32, 2, 255, 0, 0), b = V(62, 60, 0, 255, 0), c = V(2, 50, 0, 0, 255);
+    RastVertex a = V(32, 2, 255, 0, 0), b = V(62, 60, 0, 255, 0), c = V(2, 50, 0, 0, 255);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("gouraud_triangle");
 }
@@ -179,7 +179,7 @@ TEST_P(RasterTest, PerspectiveTexturedQuads)
         RasterSetClip(ctx, (int)ox, (int)oy, (int)ox + 64, (int)oy + 64);
         RasterSetFilter(ctx, q >= 2 ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT);
         RasterSetAddress(ctx, (q & 1) ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP);
-        RasterVertex v[4] = {
+        RastVertex v[4] = {
             VT(ox + 22, oy + 4, -0.25f, -0.25f, 0.25f), VT(ox + 42, oy + 4, 1.25f, -0.25f, 0.25f),
             VT(ox + 62, oy + 62, 1.25f, 1.25f, 1.0f), VT(ox + 2, oy + 62, -0.25f, 1.25f, 1.0f)};
         RasterDrawFan(ctx, v, 4);
@@ -199,7 +199,7 @@ TEST_P(RasterTest, PerspectiveFollowsOneOverW)
     RasterTextureUpload(tex, ramp, 256);
     RasterSetTexture(ctx, tex);
     RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
-    RasterVertex v[4] = {VT(0, 10, 0, 0.5f, 1.0f), VT(64, 10, 1, 0.5f, 0.25f),
+    RastVertex v[4] = {VT(0, 10, 0, 0.5f, 1.0f), VT(64, 10, 1, 0.5f, 0.25f),
                          VT(64, 11, 1, 0.5f, 0.25f), VT(0, 11, 0, 0.5f, 1.0f)};
     RasterDrawFan(ctx, v, 4);
     for (int x = 0; x < 64; ++x) {
@@ -219,7 +219,7 @@ TEST_P(RasterTest, TexCoordsPerWMatchPlainOnes)
     RasterTexture *tex = Checker();
     RasterSetTexture(ctx, tex);
     RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
-    RasterVertex v[4] = {VT(20, 4, 0, 0, 0.25f), VT(44, 4, 2, 0, 0.25f), VT(62, 62, 2, 2, 1.0f),
+    RastVertex v[4] = {VT(20, 4, 0, 0, 0.25f), VT(44, 4, 2, 0, 0.25f), VT(62, 62, 2, 2, 1.0f),
                          VT(2, 62, 0, 2, 1.0f)};
     Fill(0);
     RasterDrawFan(ctx, v, 4);
@@ -228,7 +228,7 @@ TEST_P(RasterTest, TexCoordsPerWMatchPlainOnes)
     std::vector<uint16_t> plain(px, px + 64 * (pitch / 2));
     Fill(0);
     RasterSetTexCoords(ctx, RASTER_TC_PER_W, 1.0f / 256.0f);
-    for (RasterVertex &p : v) {
+    for (RastVertex &p : v) {
         p.u *= 256.0f * p.oow;
         p.v *= 256.0f * p.oow;
     }
@@ -245,7 +245,7 @@ TEST_P(RasterTest, AlphaBlending)
     Quad(4, 4, 60, 30, 0, 0, 255);
     Quad(4, 34, 60, 60, 0, 255, 0);
     RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
-    RasterVertex a = V(10, 0, 255, 0, 0, 128), b = V(54, 0, 255, 0, 0, 128),
+    RastVertex a = V(10, 0, 255, 0, 0, 128), b = V(54, 0, 255, 0, 0, 128),
                  c = V(32, 64, 255, 255, 0, 32);
     RasterDrawTriangle(ctx, &a, &b, &c);
     ExpectGolden("alpha_blend");
@@ -262,7 +262,7 @@ TEST_P(RasterTest, FogAcrossQuad)
     RasterSetColourCombine(ctx, RASTER_COMBINE_MODULATE);
     RasterSetFog(ctx, true);
     RasterSetFogColour(ctx, 0x8090A0);
-    RasterVertex v[4] = {VT(0, 0, 0, 0), VT(64, 0, 1, 0), VT(64, 64, 1, 1), VT(0, 64, 0, 1)};
+    RastVertex v[4] = {VT(0, 0, 0, 0), VT(64, 0, 1, 0), VT(64, 64, 1, 1), VT(0, 64, 0, 1)};
     v[1].fog = v[2].fog = 1.0f;  // no fog at the left, only fog at the right
     RasterDrawFan(ctx, v, 4);
     ExpectGolden("fog");
@@ -285,7 +285,7 @@ TEST_P(RasterTest, ChromaKey)
     RasterSetTexture(ctx, tex);
     RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
     RasterSetChromaKey(ctx, true, 0x000000);
-    RasterVertex v[4] = {VT(8, 8, 0, 0), VT(56, 8, 1, 0), VT(56, 56, 1, 1), VT(8, 56, 0, 1)};
+    RastVertex v[4] = {VT(8, 8, 0, 0), VT(56, 8, 1, 0), VT(56, 56, 1, 1), VT(8, 56, 0, 1)};
     RasterDrawFan(ctx, v, 4);
     ExpectGolden("chroma_key");
     EXPECT_EQ(Pixel(10, 10), Pack565(0x30, 0x60, 0xF0));
@@ -305,13 +305,13 @@ TEST_P(RasterTest, DepthIntersection)
         RasterSetDepthFunc(ctx, side ? RASTER_CMP_GEQUAL : RASTER_CMP_LESS);
         RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, side ? 0.0f : 1.0f);
         float nearZ = side ? 60000.0f : 0.1f, farZ = side ? 5000.0f : 0.9f;
-        RasterVertex a = V(ox + 4, 4, 255, 60, 60), b = V(ox + 60, 20, 255, 60, 60),
+        RastVertex a = V(ox + 4, 4, 255, 60, 60), b = V(ox + 60, 20, 255, 60, 60),
                      c = V(ox + 10, 60, 255, 60, 60);
         a.z = nearZ;
         b.z = farZ;
         c.z = nearZ;
         RasterDrawTriangle(ctx, &a, &b, &c);
-        RasterVertex d = V(ox + 60, 4, 60, 60, 255), e = V(ox + 56, 60, 60, 60, 255),
+        RastVertex d = V(ox + 60, 4, 60, 60, 255), e = V(ox + 56, 60, 60, 60, 255),
                      f = V(ox + 2, 30, 60, 60, 255);
         d.z = nearZ;
         e.z = nearZ;
@@ -368,9 +368,9 @@ TEST_P(RasterTest, DepthComparesAndMasks)
         RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
         RasterSetDepthWrite(ctx, c.writeFirst);
         auto quad = [&](float d, float r, float g, float b) {
-            RasterVertex v[4] = {V(8, 8, r, g, b), V(56, 8, r, g, b), V(56, 56, r, g, b),
+            RastVertex v[4] = {V(8, 8, r, g, b), V(56, 8, r, g, b), V(56, 56, r, g, b),
                                  V(8, 56, r, g, b)};
-            for (RasterVertex &p : v) {
+            for (RastVertex &p : v) {
                 p.z = d;
                 p.oow = 1.0f / d;
             }
@@ -415,7 +415,7 @@ TEST_P(RasterTest, Depth16SaturatesPixelByPixel)
     RasterSetDepthTest(ctx, true);
     RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
     RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 0.0f);
-    RasterVertex v[4] = {V(0, 0), V(64, 0), V(64, 8), V(0, 8)};
+    RastVertex v[4] = {V(0, 0), V(64, 0), V(64, 8), V(0, 8)};
     v[0].z = v[3].z = 0.0f;
     v[1].z = v[2].z = 131070.0f;
     RasterDrawFan(ctx, v, 4);
@@ -442,7 +442,7 @@ TEST_P(RasterTest, WEncodingIsMonotonic)
 TEST_P(RasterTest, CullingByWinding)
 {
     // On the screen (y down) a, b, c runs clockwise.
-    RasterVertex a = V(10, 10), b = V(50, 10), c = V(30, 50);
+    RastVertex a = V(10, 10), b = V(50, 10), c = V(30, 50);
     struct Case {
         RasterCull cull;
         bool clockwise;
@@ -468,7 +468,7 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
     // through them), drawn white at half alpha over black: a pixel covered once reads 128,
     // twice more; a gap stays 0.
     const int n = 9;
-    RasterVertex grid[n + 1][n + 1];
+    RastVertex grid[n + 1][n + 1];
     uint32_t s = 7;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
@@ -487,7 +487,7 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             if ((i + j) & 1) {  // a fan of four and two triangles, alternately
-                RasterVertex q[4] = {grid[j][i], grid[j][i + 1], grid[j + 1][i + 1],
+                RastVertex q[4] = {grid[j][i], grid[j][i + 1], grid[j + 1][i + 1],
                                      grid[j + 1][i]};
                 RasterDrawFan(ctx, q, 4);
             } else {
@@ -556,7 +556,7 @@ TEST_P(RasterTest, NothingOutsideTheClipRectangle)
             {39.9f, 29.9f, 0.1f, 29.9f, 39.9f, 0.1f},
         };
         for (const auto &t : tris) {
-            RasterVertex a = VT(t[0], t[1], 0, 0, 1), b = VT(t[2], t[3], 3e9f, 0, 1e-30f),
+            RastVertex a = VT(t[0], t[1], 0, 0, 1), b = VT(t[2], t[3], 3e9f, 0, 1e-30f),
                          c = VT(t[4], t[5], 0, -7e9f, 5);
             a.z = -5;
             b.z = 1e20f;
@@ -569,7 +569,7 @@ TEST_P(RasterTest, NothingOutsideTheClipRectangle)
             RasterDrawPoint(ctx, &a);
             RasterDrawPoint(ctx, &c);
         }
-        RasterVertex strip[4] = {V(-50, 15), V(100, 16), V(20, -90), V(20, 300)};
+        RastVertex strip[4] = {V(-50, 15), V(100, 16), V(20, -90), V(20, 300)};
         RasterDrawLineStrip(ctx, strip, 4);
         RasterDrawFan(ctx, strip, 4);
     }
@@ -593,7 +593,7 @@ TEST_P(RasterTest, HugeTriangleFillsTheClipRectangle)
 {
     Fill(0);
     RasterSetClip(ctx, 3, 5, 60, 61);
-    RasterVertex a = V(-1e7f, -1e7f), b = V(1e7f, -1e7f), c = V(0, 1e7f);
+    RastVertex a = V(-1e7f, -1e7f), b = V(1e7f, -1e7f), c = V(0, 1e7f);
     RasterDrawTriangle(ctx, &a, &b, &c);
     int filled = 0;
     for (int y = 0; y < 64; ++y)
@@ -605,11 +605,11 @@ TEST_P(RasterTest, HugeTriangleFillsTheClipRectangle)
 TEST_P(RasterTest, LinesAndPoints)
 {
     Fill(0);
-    RasterVertex a = V(0.5f, 0.5f), b = V(10.5f, 0.5f);
+    RastVertex a = V(0.5f, 0.5f), b = V(10.5f, 0.5f);
     RasterDrawLine(ctx, &a, &b);  // pixels 0 .. 9 of row 0, not the last
     for (int x = 0; x < 12; ++x)
         EXPECT_EQ(Pixel(x, 0) != 0, x < 10) << x;
-    RasterVertex p = V(3.7f, 4.2f, 255, 0, 0);
+    RastVertex p = V(3.7f, 4.2f, 255, 0, 0);
     RasterDrawPoint(ctx, &p);
     EXPECT_EQ(Pixel(3, 4), Pack565(255, 0, 0));
     EXPECT_EQ(Pixel(4, 4), 0);
@@ -617,15 +617,15 @@ TEST_P(RasterTest, LinesAndPoints)
     Fill(Pack565(16, 16, 48));
     for (int i = 0; i < 16; ++i) {
         float ang = (float)i * 3.14159265f / 8.0f;
-        RasterVertex c = V(32, 32, 255, 255, 0),
+        RastVertex c = V(32, 32, 255, 255, 0),
                      e = V(32 + 30 * cosf(ang), 32 + 30 * sinf(ang), 0, 255, 255);
         RasterDrawLine(ctx, &c, &e);
     }
-    RasterVertex strip[4] = {V(2, 60, 255, 0, 0), V(20, 50, 0, 255, 0), V(40, 62, 0, 0, 255),
+    RastVertex strip[4] = {V(2, 60, 255, 0, 0), V(20, 50, 0, 255, 0), V(40, 62, 0, 0, 255),
                              V(62, 40)};
     RasterDrawLineStrip(ctx, strip, 4);
     for (int i = 0; i < 8; ++i) {
-        RasterVertex q = V(4.0f + i * 2, 4.5f, 255, 255, 255);
+        RastVertex q = V(4.0f + i * 2, 4.5f, 255, 255, 255);
         RasterDrawPoint(ctx, &q);
     }
     ExpectGolden("lines_points");
@@ -675,7 +675,7 @@ TEST_P(RasterTest, TextureFormatsAndPalettes)
         RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
         RasterSetAlphaCombine(ctx, RASTER_COMBINE_TEXTURE);
         RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
-        RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+        RastVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
         RasterDrawFan(ctx, v, 4);
         uint32_t a = c.expected >> 24;
         int er = (int)(((c.expected >> 16) & 0xFF) * a / 255),
@@ -701,7 +701,7 @@ TEST_P(RasterTest, TextureFormatsAndPalettes)
     RasterPaletteDestroy(pal);  // the texture keeps it alive
     RasterSetTexture(ctx, tex);
     RasterSetBlend(ctx, RASTER_BLEND_OFF);
-    RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+    RastVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
     RasterDrawFan(ctx, v, 4);
     EXPECT_EQ(Pixel(4, 4), Pack565(0x40, 0x80, 0xC0));
     entries[7] = 0xFFFF0000u;
@@ -742,8 +742,8 @@ TEST_P(RasterTest, ColourAndAlphaCombines)
         Fill(0);
         RasterSetColourCombine(ctx, c.colour);
         RasterSetAlphaCombine(ctx, c.alpha);
-        RasterVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
-        for (RasterVertex &p : v) {
+        RastVertex v[4] = {VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)};
+        for (RastVertex &p : v) {
             p.r = 0;
             p.g = 128;
             p.b = 255;
@@ -776,12 +776,12 @@ TEST_P(RasterTest, ChangesBetweenDrawsShow)
     RasterTexture *tex = Checker();
     RasterSetTexture(ctx, tex);
     RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
-    RasterVertex v[4] = {VT(0, 0, 0.5f, 0.5f), VT(8, 0, 0.5f, 0.5f), VT(8, 8, 0.5f, 0.5f),
+    RastVertex v[4] = {VT(0, 0, 0.5f, 0.5f), VT(8, 0, 0.5f, 0.5f), VT(8, 8, 0.5f, 0.5f),
                          VT(0, 8, 0.5f, 0.5f)};
     RasterDrawFan(ctx, v, 4);
     EXPECT_EQ(Pixel(4, 4), Pack565(240, 240, 240));
     RasterTextureDestroy(tex);
-    for (RasterVertex &p : v)
+    for (RastVertex &p : v)
         p.g = p.b = 0;
     RasterDrawFan(ctx, v, 4);
     EXPECT_EQ(Pixel(4, 4), Pack565(255, 0, 0));
