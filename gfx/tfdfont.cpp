@@ -184,7 +184,8 @@ void FontStateScale(FontStateRec *state, float fx, float fy) {
 // The glyph of character c, or null when the font has none for it (outside its range, or a
 // record naming a sheet the font does not have).
 static const TfdGlyph *GlyphOf(const TfdFont *font, uint8_t c) {
-    int32_t i = (int32_t)c - font->firstChar;
+    // 64-bit: a first character from the file near INT32_MIN must not overflow the subtraction.
+    int64_t i = (int64_t)c - font->firstChar;
     if (i < 0 || i >= ClampCount(font->glyphCount, TFD_GLYPH_RECORDS)) return nullptr;
     const TfdGlyph *g = &font->glyphs[i];
     if (g->sheet < 0 || g->sheet >= ClampCount(font->sheetCount, TFD_MAX_SHEETS)) return nullptr;

@@ -250,6 +250,22 @@ TEST_F(TfdFontTest, CharactersWithoutAGlyphAreSkipped) {
     FontFree(f);
 }
 
+TEST_F(TfdFontTest, AnExtremeFirstCharacterMatchesNoGlyph) {
+    // The character minus the file's first character must not overflow 32 bits.
+    for (uint32_t first : {0x80000000u, 0x7FFFFFFFu}) {
+        std::vector<uint8_t> b = TestFontBytes();
+        Put32(b, 8, first);
+        TfdFont *f = Load(b);
+        ASSERT_NE(f, nullptr);
+        FontSelect(f);
+        EXPECT_EQ(FontCharWidth('1'), 0);
+        EXPECT_EQ(FontStringWidth("1A"), 0);
+        FontDrawString(0, 0, "1A");
+        EXPECT_TRUE(g_quads.empty());
+        FontFree(f);
+    }
+}
+
 TEST_F(TfdFontTest, SlantShiftsTheTopAndClipsWholeGlyphs) {
     TfdFont *f = Load(TestFontBytes());
     FontSelect(f);
