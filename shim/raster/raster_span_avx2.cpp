@@ -195,6 +195,25 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         const int y = rows[k].y, x0 = rows[k].x0, n = rows[k].x1 - x0;
         if (n <= 0)
             continue;
+        // The rows of a small primitive each touch a few cache lines of buffers too large for
+        // the cache: fetch the ones of the row after next while this one is drawn.
+        if (k + 2 < count) {
+            const RasterSpanRow &pr = rows[k + 2];
+            size_t at = (size_t)pr.y * j.pitch + pr.x0;
+            int len = pr.x1 - pr.x0;
+            if (len > 0) {
+                _mm_prefetch((const char *)(j.colour + at), _MM_HINT_T0);
+                _mm_prefetch((const char *)(j.colour + at + len - 1), _MM_HINT_T0);
+                if (DEPTH == 2) {
+                    _mm_prefetch((const char *)(j.depthFloat + at), _MM_HINT_T0);
+                    _mm_prefetch((const char *)(j.depthFloat + at + len / 2), _MM_HINT_T0);
+                    _mm_prefetch((const char *)(j.depthFloat + at + len - 1), _MM_HINT_T0);
+                } else if (DEPTH == 1) {
+                    _mm_prefetch((const char *)(j.depth16 + at), _MM_HINT_T0);
+                    _mm_prefetch((const char *)(j.depth16 + at + len - 1), _MM_HINT_T0);
+                }
+            }
+        }
         const float fx = (float)x0, fy = (float)y;
         uint16_t *cp = j.colour + (size_t)y * j.pitch + x0;
         uint16_t *zp16 = j.depth16 ? j.depth16 + (size_t)y * j.pitch + x0 : nullptr;
