@@ -323,12 +323,18 @@ inline void RampStep(WordRamp *w)
 }
 
 // The ramp's values bounded to 0 .. hi (in fixed point) and turned to integers.
-inline Px RampValue(const WordRamp &w, int shift, int hiFixed)
+// The ramp's values bounded below by 0 (and above by hi, in fixed point, where HI is set;
+// colours saturate at 255.99 in 7 fraction bits already) and turned to integers.
+template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed)
 {
-    const __m256i z = _mm256_setzero_si256(), h = _mm256_set1_epi16((short)hiFixed);
-    __m128i sh = _mm_cvtsi32_si128(shift);
-    return {_mm256_srl_epi16(_mm256_min_epi16(_mm256_max_epi16(w.v.lo, z), h), sh),
-            _mm256_srl_epi16(_mm256_min_epi16(_mm256_max_epi16(w.v.hi, z), h), sh)};
+    const __m256i z = _mm256_setzero_si256();
+    __m256i lo = _mm256_max_epi16(w.v.lo, z), hi = _mm256_max_epi16(w.v.hi, z);
+    if (HI) {
+        const __m256i h = _mm256_set1_epi16((short)hiFixed);
+        lo = _mm256_min_epi16(lo, h);
+        hi = _mm256_min_epi16(hi, h);
+    }
+    return {_mm256_srli_epi16(lo, SHIFT), _mm256_srli_epi16(hi, SHIFT)};
 }
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -346,14 +352,29 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     // per w, bilinear ones around texel centres (half a texel less, times 1/w).
     const float fixScale = 65536.0f;
     const float half = TEX == 2 ? 0.5f : 0.0f;
-    const float sB = (j.sow.base - half * j.oow.base) * fixScale,
-                sDx = (j.sow.dx - half * j.oow.dx) * fixScale,
-                sDy = (j.sow.dy - half * j.oow.dy) * fixScale;
-    const float tB = (j.tow.base - half * j.oow.base) * fixScale,
-                tDx = (j.tow.dx - half * j.oow.dx) * fixScale,
-                tDy = (j.tow.dy - half * j.oow.dy) * fixScale;
-    const float periodU = j.texWidth * fixScale, periodV = j.texHeight * fixScale;
-    const float invPeriodU = j.texInvWidth / fixScale, invPeriodV = j.texInvHeight / fixScale;
+    float sB = (j.sow.base - half * j.oow.base) * fixScale,
+          sDx = (j.sow.dx - half * j.oow.dx) * fixScale,
+          sDy = (j.sow.dy - half * j.oow.dy) * fixScale;
+    float tB = (j.tow.base - half * j.oow.base) * fixScale,
+          tDx = (j.tow.dx - half * j.oow.dx) * fixScale,
+          tDy = (j.tow.dy - half * j.oow.dy) * fixScale;
+    if (TEX && !j.texClamp && count > 0) {
+        // Wrapped: the whole periods of the first row's start off the planes (s/w - p 1/w),
+        // once for the primitive, so that its coordinates fit 16.16 fixed point.
+        const float fx = (float)rows[0].x0, fy = (float)rows[0].y;
+        float o = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
+        o = o > 1e-20f ? o : 1e-20f;
+        float pu = FloorScalar((sB + sDx * fx + sDy * fy) / o / (j.texWidth * fixScale)) *
+                   (j.texWidth * fixScale);
+        float pv = FloorScalar((tB + tDx * fx + tDy * fy) / o / (j.texHeight * fixScale)) *
+                   (j.texHeight * fixScale);
+        sB -= pu * j.oow.base;
+        sDx -= pu * j.oow.dx;
+        sDy -= pu * j.oow.dy;
+        tB -= pv * j.oow.base;
+        tDx -= pv * j.oow.dx;
+        tDy -= pv * j.oow.dy;
+    }
     const bool clamp = j.texClamp;
     const int wl = j.texWidthLog2;
     const int maskU = (int)j.texWidthMask, maskV = (int)j.texHeightMask;
@@ -440,21 +461,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         const float o0 = _mm_cvtss_f32(_mm_movehdup_ps(zots));
         const __m128 st = _mm_movehl_ps(zots, zots);
         float s0 = _mm_cvtss_f32(st), t0 = _mm_cvtss_f32(_mm_movehdup_ps(st));
-        float sdx = sDx, tdx = tDx;
-        const float rc0 = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
-        if (TEX && !clamp) {
-            // Whole periods off at the row start, so the row's coordinates fit 16.16.
-            float pu = FloorScalar(s0 * rc0 * invPeriodU) * periodU;
-            float pv = FloorScalar(t0 * rc0 * invPeriodV) * periodV;
-            s0 -= pu * o0;
-            sdx -= pu * j.oow.dx;
-            t0 -= pv * o0;
-            tdx -= pv * j.oow.dx;
-        }
+        const float sdx = sDx, tdx = tDx;
         const __m256 oow0v = _mm256_set1_ps(o0), s0v = _mm256_set1_ps(s0),
                      t0v = _mm256_set1_ps(t0);
-        const __m256 sdxv = ROWC ? dsv : _mm256_set1_ps(sdx), tdxv = ROWC ? dtv : _mm256_set1_ps(tdx);
-
+    
         // Row-constant: the diffuse colour, its combine factor and the fog once per row, and
         // the texel coordinates stepped in fixed point (1/w is the same along the row).
         Px rowD{}, rowY{}, rowNF{}, rowFF{};
@@ -476,7 +486,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 rowFF = Same(_mm256_mullo_epi16(fogWords, f));
             }
             if (TEX) {
-                const float rc = rc0;
+                const float rc = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
                 // Bounded so that the conversion cannot overflow (far outliers wrap anyway).
                 float u0 = Clamp(s0 * rc, -2.0e9f, 2.0e9f), du = Clamp(sdx * rc, -2.0e8f, 2.0e8f);
                 float v0 = Clamp(t0 * rc, -2.0e9f, 2.0e9f), dv = Clamp(tdx * rc, -2.0e8f, 2.0e8f);
@@ -501,9 +511,13 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 rampF = RampStart(fogTerms, fog4);
         }
 
+        // The group's pixel offsets from the row start and the pixels left from each lane on.
+        __m256 fi = _mm256_sub_ps(lanef, _mm256_set1_ps(8.0f));
+        __m256i left = _mm256_add_epi32(_mm256_set1_epi32(n + 8), _mm256_sub_epi32(_mm256_setzero_si256(), lane));
         for (int i = 0; i < n; i += 8) {
-            const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
-            __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+            fi = _mm256_add_ps(fi, _mm256_set1_ps(8.0f));
+            left = _mm256_sub_epi32(left, _mm256_set1_epi32(8));
+            __m256i m = _mm256_cmpgt_epi32(left, _mm256_setzero_si256());
             // The steps for the next group, taken here so that a skipped group keeps them.
             Px d{}, nf{}, ff{};
             __m256i uf = uFix, vf = vFix;
@@ -511,10 +525,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 uFix = _mm256_add_epi32(uFix, uStep);
                 vFix = _mm256_add_epi32(vFix, vStep);
             } else {
-                d = RampValue(rampD, 7, 255 * 128 + 127);
+                d = RampValue<7, false>(rampD, 0);
                 RampStep(&rampD);
                 if (FOG) {
-                    Px f = RampValue(rampF, 6, 256 * 64);
+                    Px f = RampValue<6, true>(rampF, 256 * 64);
                     RampStep(&rampF);
                     nf = {_mm256_sub_epi16(c256, f.lo), _mm256_sub_epi16(c256, f.hi)};
                     ff = {_mm256_mullo_epi16(fogWords, f.lo), _mm256_mullo_epi16(fogWords, f.hi)};
@@ -550,8 +564,8 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 if constexpr (!ROWC) {
                     __m256 rc = Recip(_mm256_max_ps(_mm256_fmadd_ps(fi, doowv, oow0v),
                                                     _mm256_set1_ps(1e-20f)));
-                    uf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, sdxv, s0v), rc));
-                    vf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, tdxv, t0v), rc));
+                    uf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc));
+                    vf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc));
                 }
                 Px t;
                 __m256i texel = _mm256_setzero_si256();
