@@ -38,9 +38,16 @@
 //   that is the same for the whole primitive, apart from the rarer combines and chroma key.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shim/raster/raster_span.h"
+
+// The planes are read as vectors: z, oow, sow, tow, r, g, b, a, fog, three floats each, in a row.
+static_assert(sizeof(RasterPlane) == 3 * sizeof(float), "a plane is three floats");
+static_assert(offsetof(RasterSpanJob, r) == offsetof(RasterSpanJob, z) + 12 * sizeof(float) &&
+                  offsetof(RasterSpanJob, fog) == offsetof(RasterSpanJob, z) + 24 * sizeof(float),
+              "the colour and fog planes follow the depth plane in order");
 
 namespace {
 
@@ -291,19 +298,17 @@ struct RampTerms {
 };
 
 // From the x steps of b, g, r, a (lanes past a row's end may saturate: they are masked).
-inline RampTerms RampTermsOf(const float dc[4], float scale)
+inline RampTerms RampTermsOf(__m128 dc, float scale)
 {
-    const __m256 d = _mm256_setr_ps(dc[0], dc[1], dc[2], dc[3], dc[0], dc[1], dc[2], dc[3]);
+    const __m256 d = _mm256_mul_ps(_mm256_set_m128(dc, dc), _mm256_set1_ps(scale));
     auto at = [&](float p0, float p1) {  // pixel p0 in the low half, p1 in the high half
-        __m256 off = _mm256_setr_ps(p0, p0, p0, p0, p1, p1, p1, p1);
-        return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(off, d), _mm256_set1_ps(scale)));
+        return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_setr_ps(p0, p0, p0, p0, p1, p1, p1, p1), d));
     };
     RampTerms t;
     t.offset.lo = _mm256_packs_epi32(at(0, 4), at(1, 5));
     t.offset.hi = _mm256_packs_epi32(at(2, 6), at(3, 7));
-    __m128i s = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(dc), _mm_set1_ps(8.0f * scale)));
-    s = _mm_packs_epi32(s, s);
-    t.step = _mm256_broadcastq_epi64(s);
+    __m128i s = _mm_cvtps_epi32(_mm_mul_ps(dc, _mm_set1_ps(8.0f * scale)));
+    t.step = _mm256_broadcastq_epi64(_mm_packs_epi32(s, s));
     t.scale = scale;
     return t;
 }
@@ -400,24 +405,34 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                   key = _mm256_set1_epi32((int)j.chromaColour);
     const __m256 dzv = _mm256_set1_ps(j.z.dx), doowv = _mm256_set1_ps(j.oow.dx),
                  dsv = _mm256_set1_ps(sDx), dtv = _mm256_set1_ps(tDx);
-    const float dcol[4] = {j.b.dx, j.g.dx, j.r.dx, j.a.dx};
-    const float dfog[4] = {j.fog.dx, j.fog.dx, j.fog.dx, 0.0f};
-    // Planes evaluated together at each row start: b, g, r, a, fog x 3, 0 and z + bias, 1/w,
-    // s, t (texel coordinate planes as above).
-    const __m256 cfBase = _mm256_setr_ps(j.b.base, j.g.base, j.r.base, j.a.base, j.fog.base,
-                                         j.fog.base, j.fog.base, 0.0f);
-    const __m256 cfDx =
-        _mm256_setr_ps(j.b.dx, j.g.dx, j.r.dx, j.a.dx, j.fog.dx, j.fog.dx, j.fog.dx, 0.0f);
-    const __m256 cfDy =
-        _mm256_setr_ps(j.b.dy, j.g.dy, j.r.dy, j.a.dy, j.fog.dy, j.fog.dy, j.fog.dy, 0.0f);
+    // Planes evaluated together at each row start: b, g, r, a, fog x 3, 0 (gathered from the
+    // job's planes) and z + bias, 1/w, s, t (texel coordinate planes as above).
+    const float *pl = &j.z.base;
+    const __m256 l1 = _mm256_loadu_ps(pl + 12), l2 = _mm256_loadu_ps(pl + 19);
+    auto gather = [&](__m256i from1, __m256i from2, int take2) {
+        __m256 v = _mm256_blendv_ps(_mm256_permutevar8x32_ps(l1, from1),
+                                    _mm256_permutevar8x32_ps(l2, from2),
+                                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+                                        _mm256_and_si256(_mm256_set1_epi32(take2),
+                                                         _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                                        _mm256_setzero_si256())));
+        return _mm256_blend_ps(v, _mm256_setzero_ps(), 0x80);
+    };
+    // l1 holds r.base .. b.dx, l2 b.dx .. fog.dy.
+    const __m256 cfBase = gather(_mm256_setr_epi32(6, 3, 0, 0, 0, 0, 0, 0),
+                                 _mm256_setr_epi32(0, 0, 0, 2, 5, 5, 5, 0), 0x78);
+    const __m256 cfDx = gather(_mm256_setr_epi32(7, 4, 1, 0, 0, 0, 0, 0),
+                               _mm256_setr_epi32(0, 0, 0, 3, 6, 6, 6, 0), 0x78);
+    const __m256 cfDy = gather(_mm256_setr_epi32(0, 5, 2, 0, 0, 0, 0, 0),
+                               _mm256_setr_epi32(1, 0, 0, 4, 7, 7, 7, 0), 0x79);
     const __m256 zoBase = _mm256_setr_ps(j.z.base + j.depthBias, j.oow.base, sB, tB, 0, 0, 0, 0);
     const __m256 zoDx = _mm256_setr_ps(j.z.dx, j.oow.dx, sDx, tDx, 0, 0, 0, 0);
     const __m256 zoDy = _mm256_setr_ps(j.z.dy, j.oow.dy, sDy, tDy, 0, 0, 0, 0);
     RampTerms colTerms{}, fogTerms{};
     if (!ROWC) {
-        colTerms = RampTermsOf(dcol, 128.0f);
+        colTerms = RampTermsOf(_mm256_castps256_ps128(cfDx), 128.0f);
         if (FOG)
-            fogTerms = RampTermsOf(dfog, 64.0f);
+            fogTerms = RampTermsOf(_mm256_extractf128_ps(cfDx, 1), 64.0f);
     }
 
     for (int k = 0; k < count; ++k) {
