@@ -211,7 +211,8 @@ inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac)
     return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), m);
 }
 
-// Eight bilinear samples in word form. Weights per pixel: u as bytes (64 - fu, fu) for the
+// Eight bilinear samples in word form, each channel times 256 (in the high byte, as the
+// combines take them). Weights per pixel: u as bytes (64 - fu, fu) for the
 // byte pairs of a block row, v as words (64 - fv, fv) for the two rows' sums.
 inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, __m256i fv)
 {
@@ -278,7 +279,7 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
             break;
         }
         h = _mm256_maddubs_epi16(q[k], wuk);  // per channel: top row, bottom row (x 64)
-        d[k] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 12);  // b, g, r, a
+        d[k] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 4);  // b, g, r, a (x 256)
     }
     // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: the word form.
     return {_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3])};
@@ -441,7 +442,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             continue;
         // The rows of a small primitive each touch a few cache lines of buffers too large for
         // the cache: fetch the ones of the row after next while this one is drawn.
-        if (k + 2 < count) {
+        if (ROWC && k + 2 < count) {
             const RasterSpanRow &pr = rows[k + 2];
             size_t at = (size_t)pr.y * j.pitch + pr.x0;
             int len = pr.x1 - pr.x0;
@@ -482,7 +483,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     
         // Row-constant: the diffuse colour, its combine factor and the fog once per row, and
         // the texel coordinates stepped in fixed point (1/w is the same along the row).
-        Px rowD{}, rowY{}, rowNF{}, rowFF{};
+        Px rowD{}, rowY{}, rowNF{}, rowFF{}, rowK{}, rowF8{};
         __m256i uFix = _mm256_setzero_si256(), vFix = _mm256_setzero_si256();
         __m256i uStep = _mm256_setzero_si256(), vStep = _mm256_setzero_si256();
         __m128i rowColour = _mm_setzero_si128();
@@ -501,6 +502,14 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 rowFF = Same(_mm256_mullo_epi16(fogWords, f));
             }
             if (TEX) {
+                // Combine and fog as one factor of 0 .. 256 and the fog colour's share.
+                if (FOG) {
+                    rowK = Same(_mm256_mulhi_epu16(_mm256_slli_epi16(rowY.lo, 7),
+                                                   _mm256_slli_epi16(rowNF.lo, 1)));
+                    rowF8 = Same(_mm256_srli_epi16(rowFF.lo, 8));
+                } else {
+                    rowK = rowY;
+                }
                 const float rc = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
                 // Bounded so that the conversion cannot overflow (far outliers wrap anyway).
                 float u0 = Clamp(s0 * rc, -2.0e9f, 2.0e9f), du = Clamp(sdx * rc, -2.0e8f, 2.0e8f);
@@ -582,21 +591,24 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     uf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc));
                     vf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc));
                 }
-                Px t;
+                // The texel with each channel times 256, so that one high-half multiply
+                // applies a factor of 0 .. 256 (x y >> 8 exactly).
+                Px t8;
                 __m256i texel = _mm256_setzero_si256();
                 if (TEX == 1) {
                     __m256i iu = TexAxis<false>(uf, maskU, clamp, nullptr);
                     __m256i iv = TexAxis<false>(vf, maskV, clamp, nullptr);
                     texel = Fetch8(j.texels, _mm256_add_epi32(
                                                  _mm256_sll_epi32(iv, _mm_cvtsi32_si128(wl)), iu));
-                    t = Unpack(texel);
+                    const __m256i z = _mm256_setzero_si256();
+                    t8 = {_mm256_unpacklo_epi8(z, texel), _mm256_unpackhi_epi8(z, texel)};
                 } else {
                     __m256i fu, fv;
                     __m256i iu = TexAxis<true>(uf, maskU, clamp, &fu);
                     __m256i iv = TexAxis<true>(vf, maskV, clamp, &fv);
-                    t = Bilinear(j, iu, iv, fu, fv);
+                    t8 = Bilinear(j, iu, iv, fu, fv);
                     if (j.chromaKey)
-                        texel = Pack(t);
+                        texel = Pack({_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)});
                 }
                 if (j.chromaKey) {
                     __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(texel, keyMask), key);
@@ -606,25 +618,36 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 }
                 // Colour and alpha combine: x y >> 8, x the texel or the diffuse value, y the
                 // diffuse value + 1 or 256.
-                Px dd, y;
-                if constexpr (ROWC) {
-                    dd = rowD;
-                    y = rowY;
-                } else {
-                    dd = d;
+                if (ROWC && allTex) {
+                    // The row's combine and fog factors in one: t k >> 8 + fog, k = y (256 - f)
+                    // >> 8 (at most one unit off the two steps).
+                    c = {_mm256_add_epi16(_mm256_mulhi_epu16(t8.lo, rowK.lo), rowF8.lo),
+                         _mm256_add_epi16(_mm256_mulhi_epu16(t8.hi, rowK.hi), rowF8.hi)};
+                } else if (allTex) {
+                    Px y;
                     if (allMod)
                         y = {_mm256_add_epi16(d.lo, one16), _mm256_add_epi16(d.hi, one16)};
                     else
                         y = {_mm256_blendv_epi8(c256, _mm256_add_epi16(d.lo, one16), selMod),
                              _mm256_blendv_epi8(c256, _mm256_add_epi16(d.hi, one16), selMod)};
+                    c = {_mm256_mulhi_epu16(t8.lo, y.lo), _mm256_mulhi_epu16(t8.hi, y.hi)};
+                } else {
+                    Px t = {_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)};
+                    Px dd, y;
+                    if constexpr (ROWC) {
+                        dd = rowD;
+                        y = rowY;
+                    } else {
+                        dd = d;
+                        y = {_mm256_blendv_epi8(c256, _mm256_add_epi16(d.lo, one16), selMod),
+                             _mm256_blendv_epi8(c256, _mm256_add_epi16(d.hi, one16), selMod)};
+                    }
+                    Px x = {_mm256_blendv_epi8(dd.lo, t.lo, selTex),
+                            _mm256_blendv_epi8(dd.hi, t.hi, selTex)};
+                    c = noMod ? x : MulShift(x, y);
                 }
-                Px x = t;
-                if (!allTex)
-                    x = {_mm256_blendv_epi8(dd.lo, t.lo, selTex),
-                         _mm256_blendv_epi8(dd.hi, t.hi, selTex)};
-                c = noMod ? x : MulShift(x, y);
             }
-            if (FOG && (TEX || !ROWC)) {
+            if (FOG && (TEX || !ROWC) && !(ROWC && allTex)) {
                 if constexpr (ROWC)
                     c = MulAddShift(c, rowNF, rowFF);
                 else
