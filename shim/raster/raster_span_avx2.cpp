@@ -133,34 +133,63 @@ inline Px MulAddShift(const Px &x, const Px &y, const Px &z)
             _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x.hi, y.hi), z.hi), 8)};
 }
 
+// The constants of the inner loop, made once per call and hidden from the compiler's constant
+// folding: otherwise it builds each of them anew in every group (three instructions apiece)
+// rather than keep them in a register or read them from the stack.
+template <typename T> inline T Opaque(T v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+struct SpanK {
+    __m256i mask565, madd565a, madd565b;       // To565
+    __m256i loIdx, hiIdx, up, cut, widen;      // From565
+    __m256i c63, c64, c256w, one16, alphaIdx;  // fractions, weights, combines, blending
+};
+inline SpanK MakeK()
+{
+    SpanK k;
+    k.mask565 = Opaque(_mm256_set1_epi32(0x00F8FCF8));
+    k.madd565a = Opaque(_mm256_set1_epi32(0x00014001));
+    k.madd565b = Opaque(_mm256_set1_epi32(0x08000001));
+    k.loIdx = Opaque(_mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                      9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11));
+    k.hiIdx = Opaque(_mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13,
+                                      12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
+    k.up = Opaque(Words(2048, 32, 1, 0));
+    k.cut = Opaque(Words(0xF800, 0xFC00, 0xF800, 0));
+    k.widen = Opaque(Words(0x108, 0x104, 0x108, 0));
+    k.c63 = Opaque(_mm256_set1_epi32(63));
+    k.c64 = Opaque(_mm256_set1_epi32(64));
+    k.c256w = Opaque(_mm256_set1_epi16(256));
+    k.one16 = Opaque(_mm256_set1_epi16(1));
+    k.alphaIdx = Opaque(_mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
+    return k;
+}
+
 // Eight 0xAARRGGBB lanes to RGB 565 in order.
-inline __m128i To565(__m256i d)
+inline __m128i To565(__m256i d, const SpanK &k)
 {
     // b & F8 + (g & FC) x 64 in the low word, r & F8 in the high one; then + high x 2048:
     // eight times the 565 value.
-    __m256i m = _mm256_and_si256(d, _mm256_set1_epi32(0x00F8FCF8));
-    __m256i w = _mm256_maddubs_epi16(m, _mm256_set1_epi32(0x00014001));
-    __m256i v = _mm256_madd_epi16(w, _mm256_set1_epi32(0x08000001));
+    __m256i m = _mm256_and_si256(d, k.mask565);
+    __m256i w = _mm256_maddubs_epi16(m, k.madd565a);
+    __m256i v = _mm256_madd_epi16(w, k.madd565b);
     return Pack16(_mm256_srli_epi32(v, 3));
 }
 
 // Eight RGB 565 pixels in word form, each channel widened to 8 bits by repeating its top bits.
-inline Px From565(__m128i p)
+inline Px From565(__m128i p, const SpanK &k)
 {
     __m256i both = _mm256_broadcastsi128_si256(p);
-    // Every pixel's 16 bits into its four channel words: lo takes pixels 0, 1 | 4, 5.
-    const __m256i loIdx = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8,
-                                           9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i hiIdx = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13,
-                                           12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    // Each field to the top of its word, cut, then x 33 / 4 (5 bits) or x 65 / 16 (6 bits).
-    const __m256i up = Words(2048, 32, 1, 0), cut = Words(0xF800, 0xFC00, 0xF800, 0),
-                  widen = Words(0x108, 0x104, 0x108, 0);
+    // Every pixel's 16 bits into its four channel words (lo takes pixels 0, 1 | 4, 5); each
+    // field to the top of its word, cut, then x 33 / 4 (5 bits) or x 65 / 16 (6 bits).
     auto one = [&](__m256i v) {
-        v = _mm256_and_si256(_mm256_mullo_epi16(v, up), cut);
-        return _mm256_mulhi_epu16(v, widen);
+        v = _mm256_and_si256(_mm256_mullo_epi16(v, k.up), k.cut);
+        return _mm256_mulhi_epu16(v, k.widen);
     };
-    return {one(_mm256_shuffle_epi8(both, loIdx)), one(_mm256_shuffle_epi8(both, hiIdx))};
+    return {one(_mm256_shuffle_epi8(both, k.loIdx)), one(_mm256_shuffle_epi8(both, k.hiIdx))};
 }
 
 // The index of each lane's texel (or block) into a stack buffer, so that the loads that
@@ -195,12 +224,12 @@ inline __m256i Fetch8(const uint32_t *base, __m256i idx)
 // 6-bit fraction towards the next. Clamped, the fraction is dropped where the first sample
 // is outside the texture or on its last texel, so the block's second texel never counts.
 template <bool BILINEAR>
-inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac)
+inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac, const SpanK &k)
 {
     __m256i i = _mm256_srai_epi32(fix, 16);
     const __m256i m = _mm256_set1_epi32(mask);
     if (BILINEAR)
-        *frac = _mm256_and_si256(_mm256_srli_epi32(fix, 10), _mm256_set1_epi32(63));
+        *frac = _mm256_and_si256(_mm256_srli_epi32(fix, 10), k.c63);
     if (!clamp)
         return _mm256_and_si256(i, m);
     if (BILINEAR) {
@@ -214,13 +243,13 @@ inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac)
 // Eight bilinear samples in word form, each channel times 256 (in the high byte, as the
 // combines take them). Weights per pixel: u as bytes (64 - fu, fu) for the
 // byte pairs of a block row, v as words (64 - fv, fv) for the two rows' sums.
-inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, __m256i fv)
+inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, __m256i fv,
+                   const SpanK &k)
 {
-    __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 8),
-                                 _mm256_sub_epi32(_mm256_set1_epi32(64), fu));
+    __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 8), _mm256_sub_epi32(k.c64, fu));
     wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
     __m256i wv =
-        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(64), fv), _mm256_slli_epi32(fv, 16));
+        _mm256_or_si256(_mm256_sub_epi32(k.c64, fv), _mm256_slli_epi32(fv, 16));
     __m256i idx = _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(j.texWidthLog2)), iu);
     Lanes l;
     __m256i q[4];
@@ -228,10 +257,10 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
         Spill(&l, _mm256_slli_epi32(idx, 4));
         const uint8_t *b = j.texQuads;
         // Register k holds pixel k in its low half and pixel k + 4 in its high half.
-        for (int k = 0; k < 4; ++k)
-            q[k] = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(b + l.v[k]))),
-                _mm_loadu_si128((const __m128i *)(b + l.v[k + 4])), 1);
+        for (int p = 0; p < 4; ++p)
+            q[p] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(b + l.v[p]))),
+                _mm_loadu_si128((const __m128i *)(b + l.v[p + 4])), 1);
     } else {
         // No table: the four texels one by one, then transposed to the block layout.
         const uint32_t *t = j.texels;
@@ -253,14 +282,14 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
                                        (int)t[l11.v[p]]);
             return _mm_shuffle_epi8(v, tr);
         };
-        for (int k = 0; k < 4; ++k)
-            q[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(block(k)), block(k + 4), 1);
+        for (int p = 0; p < 4; ++p)
+            q[p] = _mm256_inserti128_si256(_mm256_castsi128_si256(block(p)), block(p + 4), 1);
     }
     __m256i d[4];
     const int sel[4] = {0x00, 0x55, 0xAA, 0xFF};
-    for (int k = 0; k < 4; ++k) {
+    for (int p = 0; p < 4; ++p) {
         __m256i h, wuk, wvk;
-        switch (sel[k]) {  // the shuffle's pattern must be a constant
+        switch (sel[p]) {  // the shuffle's pattern must be a constant
         case 0x00:
             wuk = _mm256_shuffle_epi32(wu, 0x00);
             wvk = _mm256_shuffle_epi32(wv, 0x00);
@@ -278,8 +307,8 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
             wvk = _mm256_shuffle_epi32(wv, 0xFF);
             break;
         }
-        h = _mm256_maddubs_epi16(q[k], wuk);  // per channel: top row, bottom row (x 64)
-        d[k] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 4);  // b, g, r, a (x 256)
+        h = _mm256_maddubs_epi16(q[p], wuk);  // per channel: top row, bottom row (x 64)
+        d[p] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 4);  // b, g, r, a (x 256)
     }
     // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: the word form.
     return {_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3])};
@@ -343,7 +372,8 @@ template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed
     return {_mm256_srli_epi16(lo, SHIFT), _mm256_srli_epi16(hi, SHIFT)};
 }
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// NaN becomes lo, so that the integer conversions that follow are always defined.
+inline float Clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
 
 // CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
 // nearly everything), or -1 for the job's, switched on per group.
@@ -397,11 +427,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     const bool allTex = cc != RASTER_COMBINE_DIFFUSE && (!alphaUsed || ac != RASTER_COMBINE_DIFFUSE);
     const bool allMod = cc == RASTER_COMBINE_MODULATE && (!alphaUsed || ac == RASTER_COMBINE_MODULATE);
     const bool noMod = cc != RASTER_COMBINE_MODULATE && (!alphaUsed || ac != RASTER_COMBINE_MODULATE);
-    const __m256i c256 = _mm256_set1_epi16(256), one16 = _mm256_set1_epi16(1);
+    const SpanK kc = MakeK();
+    const __m256i c256 = kc.c256w, one16 = kc.one16;
     const __m256i fogWords = Words(j.fogB, j.fogG, j.fogR, 0);
-    const __m256i alphaIdx = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
-                                              15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
-                                              14, 15);
+    const __m256i alphaIdx = kc.alphaIdx;
     const __m256i keyMask = _mm256_set1_epi32(0x00FFFFFF),
                   key = _mm256_set1_epi32((int)j.chromaColour);
     const __m256 dzv = _mm256_set1_ps(j.z.dx), doowv = _mm256_set1_ps(j.oow.dx),
@@ -527,7 +556,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 if (FOG)
                     c = MulAddShift(c, rowNF, rowFF);
                 rowD = c;
-                rowColour = To565(Pack(c));
+                rowColour = To565(Pack(c), kc);
             }
         } else {
             rampD = RampStart(colTerms, col);
@@ -596,17 +625,17 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 Px t8;
                 __m256i texel = _mm256_setzero_si256();
                 if (TEX == 1) {
-                    __m256i iu = TexAxis<false>(uf, maskU, clamp, nullptr);
-                    __m256i iv = TexAxis<false>(vf, maskV, clamp, nullptr);
+                    __m256i iu = TexAxis<false>(uf, maskU, clamp, nullptr, kc);
+                    __m256i iv = TexAxis<false>(vf, maskV, clamp, nullptr, kc);
                     texel = Fetch8(j.texels, _mm256_add_epi32(
                                                  _mm256_sll_epi32(iv, _mm_cvtsi32_si128(wl)), iu));
                     const __m256i z = _mm256_setzero_si256();
                     t8 = {_mm256_unpacklo_epi8(z, texel), _mm256_unpackhi_epi8(z, texel)};
                 } else {
                     __m256i fu, fv;
-                    __m256i iu = TexAxis<true>(uf, maskU, clamp, &fu);
-                    __m256i iv = TexAxis<true>(vf, maskV, clamp, &fv);
-                    t8 = Bilinear(j, iu, iv, fu, fv);
+                    __m256i iu = TexAxis<true>(uf, maskU, clamp, &fu, kc);
+                    __m256i iv = TexAxis<true>(vf, maskV, clamp, &fv, kc);
+                    t8 = Bilinear(j, iu, iv, fu, fv, kc);
                     if (j.chromaKey)
                         texel = Pack({_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)});
                 }
@@ -662,7 +691,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 __m128i res;
                 if (BLEND) {
                     // c a + dst (256 - a) >> 8, with a + a / 128 so that 255 is opaque.
-                    Px dst = From565(old);
+                    Px dst = From565(old, kc);
                     Px a = {_mm256_shuffle_epi8(c.lo, alphaIdx), _mm256_shuffle_epi8(c.hi, alphaIdx)};
                     a = {_mm256_add_epi16(a.lo, _mm256_srli_epi16(a.lo, 7)),
                          _mm256_add_epi16(a.hi, _mm256_srli_epi16(a.hi, 7))};
@@ -673,11 +702,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c.hi, a.hi),
                                                             _mm256_mullo_epi16(dst.hi, na.hi)),
                                            8)};
-                    res = To565(Pack(c));
+                    res = To565(Pack(c), kc);
                 } else if (!TEX && ROWC) {
                     res = rowColour;
                 } else {
-                    res = To565(Pack(c));
+                    res = To565(Pack(c), kc);
                 }
                 res = _mm_blendv_epi8(old, res, PackMask16(m));
                 _mm_storeu_si128((__m128i *)(cp + i), res);
