@@ -595,7 +595,8 @@ TEST_P(RasterTest, NothingOutsideTheClipRectangle)
         RasterSetDepthFunc(ctx, RASTER_CMP_ALWAYS);
         RasterSetTexture(ctx, pass >= 2 ? tex : nullptr);
         RasterSetColourCombine(ctx, pass >= 2 ? RASTER_COMBINE_MODULATE : RASTER_COMBINE_DIFFUSE);
-        RasterSetFilter(ctx, RASTER_FILTER_BILINEAR);
+        RasterSetFilter(ctx, pass == 2 ? RASTER_FILTER_POINT : RASTER_FILTER_BILINEAR);
+        RasterSetAddress(ctx, pass == 3 ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP);
         RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
         RasterSetFog(ctx, true);
         const float tris[][6] = {
@@ -623,6 +624,12 @@ TEST_P(RasterTest, NothingOutsideTheClipRectangle)
             RasterDrawLine(ctx, &b, &c);
             RasterDrawPoint(ctx, &a);
             RasterDrawPoint(ctx, &c);
+            // The same with 1/w, colour and fog constant along rows (the affine row path).
+            RastVertex a2 = a, b2 = b, c2 = c;
+            b2.oow = c2.oow = a2.oow;
+            a2.a = b2.a = c2.a = 128;
+            a2.fog = b2.fog = c2.fog = 3;
+            RasterDrawTriangle(ctx, &a2, &b2, &c2);
         }
         RastVertex strip[4] = {V(-50, 15), V(100, 16), V(20, -90), V(20, 300)};
         RasterDrawLineStrip(ctx, strip, 4);
