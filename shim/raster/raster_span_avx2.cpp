@@ -539,17 +539,25 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 } else {
                     rowK = rowY;
                 }
+                // u, v at the row start and their steps in 16.16 fixed point, bounded so that
+                // the conversions cannot overflow (far outliers wrap anyway); NaN becomes the
+                // low bound.
                 const float rc = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
-                // Bounded so that the conversion cannot overflow (far outliers wrap anyway).
-                float u0 = Clamp(s0 * rc, -2.0e9f, 2.0e9f), du = Clamp(sdx * rc, -2.0e8f, 2.0e8f);
-                float v0 = Clamp(t0 * rc, -2.0e9f, 2.0e9f), dv = Clamp(tdx * rc, -2.0e8f, 2.0e8f);
-                int iu0 = (int)u0, idu = (int)du, iv0 = (int)v0, idv = (int)dv;
-                uFix = _mm256_add_epi32(_mm256_set1_epi32(iu0),
-                                        _mm256_mullo_epi32(lane, _mm256_set1_epi32(idu)));
-                vFix = _mm256_add_epi32(_mm256_set1_epi32(iv0),
-                                        _mm256_mullo_epi32(lane, _mm256_set1_epi32(idv)));
-                uStep = _mm256_set1_epi32((int)((unsigned)idu * 8u));
-                vStep = _mm256_set1_epi32((int)((unsigned)idv * 8u));
+                const __m128 lim = _mm_setr_ps(2.0e9f, 2.0e8f, 2.0e9f, 2.0e8f);
+                __m128 uv = _mm_mul_ps(_mm_setr_ps(s0, sdx, t0, tdx), _mm_set1_ps(rc));
+                uv = _mm_min_ps(_mm_max_ps(uv, _mm_sub_ps(_mm_setzero_ps(), lim)), lim);
+                // Lanes: u0 + p du and v0 + p dv; steps of eight pixels 8 du, 8 dv.
+                const __m256 u0v = _mm256_broadcastss_ps(uv);
+                const __m256 duv = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(uv),
+                                                            _mm256_set1_epi32(1));
+                const __m256 v0v = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(uv),
+                                                            _mm256_set1_epi32(2));
+                const __m256 dvv = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(uv),
+                                                            _mm256_set1_epi32(3));
+                uFix = _mm256_cvttps_epi32(_mm256_fmadd_ps(lanef, duv, u0v));
+                vFix = _mm256_cvttps_epi32(_mm256_fmadd_ps(lanef, dvv, v0v));
+                uStep = _mm256_slli_epi32(_mm256_cvttps_epi32(duv), 3);
+                vStep = _mm256_slli_epi32(_mm256_cvttps_epi32(dvv), 3);
             } else {
                 // Untextured: the whole colour is the same along the row.
                 Px c = rowD;
