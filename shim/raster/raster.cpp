@@ -767,35 +767,43 @@ struct ChainRows {
         }
     }
 
-    // Rows row .. r1 - 1 (after Begin (row)), handed to the span in batches.
-    void Run(const DrawSetup &d, RasterSpanFn span, int row, int r1)
+    // k rows from row on into out. Each edge is walked on its own over them (in locals,
+    // which stay in registers); the span routine skips empty rows.
+    template <bool CLAMP>
+    void Stretch(RasterSpanRow *out, int row, int k, int cx0, int cx1)
+    {
+        EdgeWalk e = le;
+        for (int i = 0; i < k; ++i) {
+            out[i].y = row + i;
+            out[i].x0 = CLAMP && e.col < cx0 ? cx0 : e.col;
+            e.Step();
+        }
+        le = e;
+        e = re;
+        for (int i = 0; i < k; ++i) {
+            out[i].x1 = CLAMP && e.col > cx1 ? cx1 : e.col;
+            e.Step();
+        }
+        re = e;
+    }
+
+    // Rows row .. r1 - 1 (after Begin (row)), handed to the span in batches. clampX: the
+    // outline reaches past the clip rectangle's sides (otherwise every column lies inside).
+    void Run(const DrawSetup &d, RasterSpanFn span, int row, int r1, bool clampX)
     {
         RasterSpanRow rows[kRowBatch];
-        const int cx0 = d.clipX0, cx1 = d.clipX1;
         int m = 0;
         for (;;) {
             const int endL = RowOf(Y[left[li + 1]]), endR = RowOf(Y[right[ri + 1]]);
             int segEnd = endL < endR ? endL : endR;
             if (segEnd > r1)
                 segEnd = r1;
-            // Each edge is walked on its own over a stretch of rows (in locals, which stay in
-            // registers); the span routine skips empty rows.
             while (row < segEnd) {
                 const int k = segEnd - row < kRowBatch - m ? segEnd - row : kRowBatch - m;
-                RasterSpanRow *out = rows + m;
-                EdgeWalk e = le;
-                for (int i = 0; i < k; ++i) {
-                    out[i].y = row + i;
-                    out[i].x0 = e.col < cx0 ? cx0 : e.col;
-                    e.Step();
-                }
-                le = e;
-                e = re;
-                for (int i = 0; i < k; ++i) {
-                    out[i].x1 = e.col > cx1 ? cx1 : e.col;
-                    e.Step();
-                }
-                re = e;
+                if (clampX)
+                    Stretch<true>(rows + m, row, k, d.clipX0, d.clipX1);
+                else
+                    Stretch<false>(rows + m, row, k, 0, 0);
                 row += k;
                 m += k;
                 if (m == kRowBatch) {
@@ -923,7 +931,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         return;
     const int xminv = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
     const int xmaxv = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
-    if (RowOf(xmaxv) <= d.clipX0 || RowOf(xminv) >= d.clipX1)
+    const int colMin = RowOf(xminv), colMax = RowOf(xmaxv);
+    if (colMax <= d.clipX0 || colMin >= d.clipX1)
         return;
 
     // The long edge runs top to bottom, the other chain through the middle vertex. The middle
@@ -949,7 +958,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         else
             j.oow = *depth;
     }
-    w.Run(d, SpanFor(d), r0, r1);
+    w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
 }
 
 // One triangle of a fan; clipped to the guard band when a vertex lies outside it.
@@ -1025,8 +1034,9 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
         X[i + 1] = S[2];
         Y[i + 1] = S[3];
     }
-    // The outline without repeated points (zero-length edges add no area to the triangles).
-    int PX[kMaxPolygon], PY[kMaxPolygon], src[kMaxPolygon], n = 0;
+    // The outline without repeated points (zero-length edges add no area to the triangles),
+    // written twice over, so that indices up to 2n - 1 go round without a wrap.
+    int PX[2 * kMaxPolygon], PY[2 * kMaxPolygon], src[kMaxPolygon], n = 0;
     for (int i = 0; i < count; ++i)
         if (n == 0 || X[i] != PX[n - 1] || Y[i] != PY[n - 1]) {
             PX[n] = X[i];
@@ -1037,18 +1047,29 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
         --n;
     if (n < 3)
         return POLY_DONE;  // a point or a segment: every triangle of the fan is empty
+    for (int k = 0; k < n; ++k) {
+        PX[n + k] = PX[k];
+        PY[n + k] = PY[k];
+    }
 
     // Convex: every turn the same way, or none (collinear points) but never back. Together
     // with one descent and one ascent in y (below) the outline goes round exactly once.
+    // turn[k]: twice the signed area of (k, k + 1, k + 2).
+    int64_t turn[kMaxPolygon];
     bool pos = false, neg = false, back = false;
+    int top = 0, bot = 0, xmin = PX[0], xmax = PX[0];
     for (int k = 0; k < n; ++k) {
-        const int b = k + 1 < n ? k + 1 : 0, c = b + 1 < n ? b + 1 : 0;
-        const int64_t ex1 = PX[b] - PX[k], ey1 = PY[b] - PY[k];
-        const int64_t ex2 = PX[c] - PX[b], ey2 = PY[c] - PY[b];
+        const int64_t ex1 = PX[k + 1] - PX[k], ey1 = PY[k + 1] - PY[k];
+        const int64_t ex2 = PX[k + 2] - PX[k + 1], ey2 = PY[k + 2] - PY[k + 1];
         const int64_t cross = ex1 * ey2 - ey1 * ex2;
+        turn[k] = cross;
         pos |= cross > 0;
         neg |= cross < 0;
         back |= cross == 0 && ex1 * ex2 + ey1 * ey2 < 0;
+        top = PY[k] < PY[top] ? k : top;
+        bot = PY[k] > PY[bot] ? k : bot;
+        xmin = PX[k] < xmin ? PX[k] : xmin;
+        xmax = PX[k] > xmax ? PX[k] : xmax;
     }
     if ((pos && neg) || back)
         return POLY_TRIANGLES;
@@ -1058,34 +1079,26 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     if (d.cull != RASTER_CULL_NONE && (d.cull == RASTER_CULL_CW) == pos)
         return POLY_DONE;
 
-    int top = 0, bot = 0, xmin = PX[0], xmax = PX[0];
-    for (int k = 1; k < n; ++k) {
-        top = PY[k] < PY[top] ? k : top;
-        bot = PY[k] > PY[bot] ? k : bot;
-        xmin = PX[k] < xmin ? PX[k] : xmin;
-        xmax = PX[k] > xmax ? PX[k] : xmax;
-    }
-    // The two chains from the top vertex to the bottom one, each going down in y.
+    // The two chains from the top vertex to the bottom one, each going down in y: forward
+    // top .. bot and backward top + n .. bot (indices into the doubled outline).
     int fwd[kMaxPolygon + 1], bwd[kMaxPolygon + 1], nf = 0, nb = 0;
-    for (int k = top;; k = k + 1 < n ? k + 1 : 0) {
-        if (nf > 0 && PY[k] < PY[fwd[nf - 1]])
+    const int end = bot > top ? bot : bot + n;
+    for (int k = top; k <= end; ++k) {
+        if (nf > 0 && PY[k] < PY[k - 1])
             return POLY_TRIANGLES;
         fwd[nf++] = k;
-        if (k == bot)
-            break;
     }
-    for (int k = top;; k = k > 0 ? k - 1 : n - 1) {
-        if (nb > 0 && PY[k] < PY[bwd[nb - 1]])
+    for (int k = top + n; k >= end; --k) {
+        if (nb > 0 && PY[k] < PY[k + 1])
             return POLY_TRIANGLES;
         bwd[nb++] = k;
-        if (k == bot)
-            break;
     }
 
     const int rowTop = RowOf(PY[top]), rowBot = RowOf(PY[bot]);
     const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
     const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
-    if (r0 >= r1 || RowOf(xmax) <= d.clipX0 || RowOf(xmin) >= d.clipX1)
+    const int colMin = RowOf(xmin), colMax = RowOf(xmax);
+    if (r0 >= r1 || colMax <= d.clipX0 || colMin >= d.clipX1)
         return POLY_DONE;
 
     // Walking forward goes down the right side when the outline turns clockwise on the
@@ -1098,14 +1111,16 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     w.Begin(r0);
     w.PrefetchFirst(d, r0, r1);
 
-    // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline.
+    // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline
+    // (for four points the turns are those triangles).
     int ra = 0, rb = 0, rc = 0;
     int64_t best = 0, refArea = 0;
     const int n3 = n / 3, n23 = 2 * n / 3;
     for (int k = 0; k < n; ++k) {
-        const int b = k + n3 < n ? k + n3 : k + n3 - n, c = k + n23 < n ? k + n23 : k + n23 - n;
-        const int64_t a = (int64_t)(PX[b] - PX[k]) * (PY[c] - PY[k]) -
-                          (int64_t)(PX[c] - PX[k]) * (PY[b] - PY[k]);
+        const int b = k + n3, c = k + n23;
+        const int64_t a = n3 == 1 && n23 == 2 ? turn[k]
+                                               : (int64_t)(PX[b] - PX[k]) * (PY[c] - PY[k]) -
+                                                     (int64_t)(PX[c] - PX[k]) * (PY[b] - PY[k]);
         const int64_t m = a < 0 ? -a : a;
         if (m > best) {
             best = m;
@@ -1119,8 +1134,9 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
         return POLY_TRIANGLES;
     const bool colours = !d.flat;
     TriPlanes p;
-    TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb]], v[src[rc]], PX[ra], PY[ra], PX[rb],
-                PY[rb], PX[rc], PY[rc], refArea);
+    TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
+                v[src[rc - (rc >= n ? n : 0)]], PX[ra], PY[ra], PX[rb], PY[rb], PX[rc], PY[rc],
+                refArea);
 
     // Every vertex against the planes: the largest miss and magnitude per attribute.
     const F4 zero = F4Set1(0.0f);
@@ -1163,7 +1179,7 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     }
 
     TriPlanesStore(d.job, p, d.flat, v[0]);
-    w.Run(d, SpanFor(d), r0, r1);
+    w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
     return POLY_DONE;
 }
 
@@ -1183,13 +1199,17 @@ void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
         heap.resize((size_t)count);
         iv = heap.data();
     }
-    bool inGuard = true;
+    // Bits 0 and 1: every x and every y inside the guard band.
+    const F4 guardLo = F4Set(-kGuard, -kGuard, 0.0f, 0.0f);
+    const F4 guardHi = F4Set((float)ctx->maxWidth + kGuard, (float)ctx->maxHeight + kGuard, 0, 0);
+    int inGuard = 3;
     for (int i = 0; i < count; ++i) {
         if (!ToIVert(d, v[i], &iv[i]))
             return;
-        inGuard = inGuard && InGuard(ctx, iv[i]);
+        const F4 p = F4Load(FloatAt(&iv[i], 0));
+        inGuard &= F4LeBits(guardLo, p) & F4LeBits(p, guardHi);
     }
-    if (inGuard && count >= 4 && count <= kMaxPolygon) {
+    if ((inGuard & 3) == 3 && count >= 4 && count <= kMaxPolygon) {
         RasterPlane depth;
         const PolyResult r = PolygonDraw(d, iv, count, &depth);
         if (r == POLY_DONE)
