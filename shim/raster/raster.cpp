@@ -411,7 +411,6 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->needZ = depthKind == 1 || depthKind == 2;
     d->needOow = texKind != 0 || depthKind == 3;
     d->needFog = s.fog;
-    d->depthW = depthKind == 3;
     d->perW = s.texCoordForm == RASTER_TC_PER_W;
     d->clipX0 = s.clipX0;
     d->clipY0 = s.clipY0;
@@ -896,11 +895,8 @@ static inline RasterSpanFn SpanFor(const DrawSetup &d)
 // ---------------------------------------------------------------------------------------------
 // Triangles
 
-// depth: when not null, the depth plane (z, or 1/w for the W depth) to use in place of the
-// triangle's own, the one of the polygon the triangle belongs to.
 static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVert &v1,
-                           const RasterIVert &v2, const RasterIVert &flat,
-                           const RasterPlane *depth)
+                           const RasterIVert &v2, const RasterIVert &flat)
 {
     int X[4], Y[4], S[4];
     F4Snap16(F4Set(v0.x, v0.y, v1.x, v1.y), S);
@@ -952,12 +948,6 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2], area);
     RasterSpanJob &j = d.job;
     TriPlanesStore(j, p, d.flat, flat);
-    if (depth) {
-        if (d.needZ)
-            j.z = *depth;
-        else
-            j.oow = *depth;
-    }
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
 }
 
@@ -966,13 +956,13 @@ static void TriangleDraw(RasterContext *ctx, DrawSetup &d, const RasterIVert &a,
                          const RasterIVert &b, const RasterIVert &c, const RasterIVert &flat)
 {
     if (InGuard(ctx, a) && InGuard(ctx, b) && InGuard(ctx, c)) {
-        TriangleRaster(d, a, b, c, flat, nullptr);
+        TriangleRaster(d, a, b, c, flat);
         return;
     }
     RasterIVert poly[16] = {a, b, c};
     int n = ClipToGuard(ctx, poly, 3);
     for (int i = 1; i + 1 < n; ++i)
-        TriangleRaster(d, poly[0], poly[i], poly[i + 1], flat, nullptr);
+        TriangleRaster(d, poly[0], poly[i], poly[i + 1], flat);
 }
 
 void RasterDrawTriangle(RasterContext *ctx, const RastVertex *a, const RastVertex *b,
@@ -1001,29 +991,22 @@ void RasterDrawTriangle(RasterContext *ctx, const RastVertex *a, const RastVerte
 static const int kMaxPolygon = 24;
 
 // Planarity tolerances: how far the reference triangle's planes may miss another vertex's
-// value. Colours and alpha (0..255) and fog (0..256) within half a unit: the spans truncate
-// them and the frame keeps 5 or 6 bits. z, 1/w and the texture coordinates per w within 2^-16
-// of the largest magnitude among the vertices (for the rounding of their own computation; a
-// fraction of a 16-bit depth step at the depth's scale, and 1/w and so w and the texture
-// coordinates within 2^-16 of their size) plus what moving the vertex by 1/8 pixel changes:
-// snapping to 1/16 pixel moves every vertex by up to 1/32 in x and y, which makes a planar
-// parallelogram miss its fourth vertex by up to that much, and makes the two triangles of it
-// disagree by as much along their shared edge.
+// value. Colours and alpha (0..255) and fog (0..256): half a unit, below what the spans'
+// truncation to 8 bits and the frame's 5 or 6 bits show. z, 1/w and the texture coordinates
+// per w: 2^-16 of the largest magnitude among the vertices (their own rounding; for depth a
+// fraction of a 16-bit step at its scale, for 1/w a relative 2^-16 of w and of the texel
+// position), plus their change over 1/8 pixel: snapping moves a vertex by up to 1/32 pixel in
+// x and in y, which takes a planar parallelogram's fourth vertex up to that far off the plane
+// of the other three (its two triangles disagree by as much along their shared edge), so the
+// polygon stays within what its triangles already differ by.
 static const float kPlanarColour = 0.5f;
 static const float kPlanarRelative = 1.0f / 65536.0f;
 static const float kPlanarShift = 1.0f / 8.0f;
 
-enum PolyResult {
-    POLY_DONE,            // drawn (or nothing to draw)
-    POLY_TRIANGLES,       // draw the fan's triangles as they are
-    POLY_TRIANGLES_DEPTH  // draw the triangles with the polygon's depth plane
-};
-
-// The fan v[0 .. count), count 4 .. kMaxPolygon, every vertex inside the guard band. A fan
-// whose depth is planar and whose other attributes are not gets POLY_TRIANGLES_DEPTH and its
-// depth plane in *depth: drawn again with other colours or texture coordinates, it then has
-// the same depth whichever way it is drawn (passes over it with LEQUAL draw all of it).
-static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, RasterPlane *depth)
+// Draws the fan v[0 .. count), count 4 .. kMaxPolygon, every vertex inside the guard band, as
+// one polygon when it is one that is convex and planar (or draws nothing); false when its
+// triangles are to be drawn instead.
+static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
 {
     int X[kMaxPolygon + 1], Y[kMaxPolygon + 1], S[4];
     for (int i = 0; i < count; i += 2) {
@@ -1046,7 +1029,7 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     while (n > 1 && PX[n - 1] == PX[0] && PY[n - 1] == PY[0])
         --n;
     if (n < 3)
-        return POLY_DONE;  // a point or a segment: every triangle of the fan is empty
+        return true;  // a point or a segment: every triangle of the fan is empty
     for (int k = 0; k < n; ++k) {
         PX[n + k] = PX[k];
         PY[n + k] = PY[k];
@@ -1072,12 +1055,12 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
         xmax = PX[k] > xmax ? PX[k] : xmax;
     }
     if ((pos && neg) || back)
-        return POLY_TRIANGLES;
+        return false;
     if (!pos && !neg)
-        return POLY_DONE;  // all on one line
+        return true;  // all on one line
     // Every triangle of the fan with an area winds the same way as the outline.
     if (d.cull != RASTER_CULL_NONE && (d.cull == RASTER_CULL_CW) == pos)
-        return POLY_DONE;
+        return true;
 
     // The two chains from the top vertex to the bottom one, each going down in y: forward
     // top .. bot and backward top + n .. bot (indices into the doubled outline).
@@ -1085,12 +1068,12 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     const int end = bot > top ? bot : bot + n;
     for (int k = top; k <= end; ++k) {
         if (nf > 0 && PY[k] < PY[k - 1])
-            return POLY_TRIANGLES;
+            return false;
         fwd[nf++] = k;
     }
     for (int k = top + n; k >= end; --k) {
         if (nb > 0 && PY[k] < PY[k + 1])
-            return POLY_TRIANGLES;
+            return false;
         bwd[nb++] = k;
     }
 
@@ -1099,7 +1082,7 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
     const int colMin = RowOf(xmin), colMax = RowOf(xmax);
     if (r0 >= r1 || colMax <= d.clipX0 || colMin >= d.clipX1)
-        return POLY_DONE;
+        return true;
 
     // Walking forward goes down the right side when the outline turns clockwise on the
     // screen (positive cross products, y downward).
@@ -1131,7 +1114,7 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
         }
     }
     if (best == 0)
-        return POLY_TRIANGLES;
+        return false;
     const bool colours = !d.flat;
     TriPlanes p;
     TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
@@ -1160,27 +1143,21 @@ static PolyResult PolygonDraw(DrawSetup &d, const RasterIVert *v, int count, Ras
     const F4 tol0 = F4Add(F4Mul(mag0, F4Set1(kPlanarRelative)),
                           F4Mul(F4Add(F4Abs(p.dx[0]), F4Abs(p.dy[0])), F4Set1(kPlanarShift)));
     const int ok0 = F4LeBits(miss0, tol0);  // bits: z, oow, sow, tow
-    // The depth plane (z, or 1/w for the W depth) and the planes the spans read besides.
-    const int depthBit = d.needZ ? 1 : (d.depthW ? 2 : 0);
-    const int restBits = (d.needOow ? 2 : 0) | (d.textured ? 12 : 0);
-    bool restOk = (ok0 & restBits) == restBits;
+    // The planes the spans read: depth (z, or 1/w for the W depth), 1/w and the texture
+    // coordinates when textured; colours and alpha unless flat, fog when on.
+    const int need0 = (d.needZ ? 1 : 0) | (d.needOow ? 2 : 0) | (d.textured ? 12 : 0);
+    if ((ok0 & need0) != need0)
+        return false;
     if (colours) {
         const F4 tolc = F4Set1(kPlanarColour);
         const int fogBit = d.needFog ? 8 : 0;
-        restOk = restOk && F4LeBits(miss1, tolc) == 15 && (F4LeBits(miss2, tolc) & fogBit) == fogBit;
-    }
-    if ((ok0 & depthBit) != depthBit || (!restOk && depthBit == 0))
-        return POLY_TRIANGLES;
-    if (!restOk) {
-        RasterSpanJob &j = d.job;
-        F4StorePlanes(RASTER_JOB_PLANE(j, z), p.base[0], p.dx[0], p.dy[0]);
-        *depth = d.needZ ? j.z : j.oow;
-        return POLY_TRIANGLES_DEPTH;
+        if (F4LeBits(miss1, tolc) != 15 || (F4LeBits(miss2, tolc) & fogBit) != fogBit)
+            return false;
     }
 
     TriPlanesStore(d.job, p, d.flat, v[0]);
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
-    return POLY_DONE;
+    return true;
 }
 
 void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
@@ -1210,13 +1187,10 @@ void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
         inGuard &= F4LeBits(guardLo, p) & F4LeBits(p, guardHi);
     }
     if ((inGuard & 3) == 3 && count >= 4 && count <= kMaxPolygon) {
-        RasterPlane depth;
-        const PolyResult r = PolygonDraw(d, iv, count, &depth);
-        if (r == POLY_DONE)
+        if (PolygonDraw(d, iv, count))
             return;
         for (int i = 2; i < count; ++i)
-            TriangleRaster(d, iv[0], iv[i - 1], iv[i], iv[0],
-                           r == POLY_TRIANGLES_DEPTH ? &depth : nullptr);
+            TriangleRaster(d, iv[0], iv[i - 1], iv[i], iv[0]);
         return;
     }
     for (int i = 2; i < count; ++i)

@@ -70,7 +70,6 @@ struct DrawSetup {
     bool needZ;
     bool needOow;  // textured or W depth: the 1/w plane is read
     bool needFog;
-    bool depthW;   // the depth test reads 1/w (W source)
     float texScaleU, texScaleV;  // texture coordinate to texels
     bool perW;
     int clipX0, clipY0, clipX1, clipY1;
