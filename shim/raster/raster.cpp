@@ -1186,8 +1186,8 @@ void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
         const F4 p = F4Load(FloatAt(&iv[i], 0));
         inGuard &= F4LeBits(guardLo, p) & F4LeBits(p, guardHi);
     }
-    if ((inGuard & 3) == 3 && count >= 4 && count <= kMaxPolygon) {
-        if (PolygonDraw(d, iv, count))
+    if ((inGuard & 3) == 3) {
+        if (count >= 4 && count <= kMaxPolygon && PolygonDraw(d, iv, count))
             return;
         for (int i = 2; i < count; ++i)
             TriangleRaster(d, iv[0], iv[i - 1], iv[i], iv[0]);
