@@ -507,7 +507,8 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
 // A convex fan whose attributes are planar is drawn as one polygon: it must cover exactly the
 // pixels its triangles cover (with the top-left rule, under every cull mode and clip) and
 // shade them alike. Outlines of 4 to 24 points on an ellipse, some with collinear or repeated
-// points, some through pixel centres, both windings; colours planar over the screen.
+// points, some through pixel centres, some far beyond the buffer, both windings; colours
+// planar over the screen.
 TEST_P(RasterTest, PlanarFansCoverWhatTheirTrianglesCover)
 {
     uint32_t s = 99;
@@ -521,7 +522,8 @@ TEST_P(RasterTest, PlanarFansCoverWhatTheirTrianglesCover)
     for (int trial = 0; trial < 400; ++trial) {
         SCOPED_TRACE(trial);
         int n = trial % 7 == 6 ? 24 : 4 + trial % 5;
-        float cx = rnd(-8, 72), cy = rnd(-8, 72), rx = rnd(1, 40), ry = rnd(1, 40);
+        const float reach = trial % 11 == 10 ? 6000.0f : 40.0f;  // far into the guard band
+        float cx = rnd(-8, 72), cy = rnd(-8, 72), rx = rnd(1, reach), ry = rnd(1, reach);
         float a0 = rnd(0, 6.2832f), gr = rnd(-1.5f, 1.5f), gg = rnd(-1.5f, 1.5f);
         std::vector<RastVertex> v;
         for (int i = 0; i < n; ++i) {
@@ -666,6 +668,59 @@ TEST_P(RasterTest, OtherFansDrawAsTheirTriangles)
             }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(drawn, 100);
+    }
+}
+
+TEST_P(RasterTest, TrianglesCoverExactlyTheTopLeftPixels)
+{
+    // Random triangles, some reaching thousands of pixels beyond the buffer (inside the guard
+    // band), some with corners on pixel centres, against the rule worked out here: a pixel is
+    // drawn when its centre, moved by an infinitesimal e right and a far smaller one down, lies
+    // inside the triangle with its corners snapped to 1/16 pixel.
+    uint32_t s = 4242;
+    auto rnd = [&](float lo, float hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
+    };
+    auto snap = [](float v) { return (int64_t)floorf(v * 16.0f + 0.5f); };
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const float reach = trial % 4 == 0 ? 8000.0f : (trial % 4 == 1 ? 300.0f : 40.0f);
+        RastVertex v[3];
+        for (RastVertex &p : v) {
+            p = V(rnd(32 - reach, 32 + reach), rnd(32 - reach, 32 + reach));
+            if (trial % 3 == 0) {
+                p.x = floorf(p.x) + 0.5f;
+                p.y = floorf(p.y) + 0.5f;
+            }
+        }
+        Fill(0);
+        RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = snap(v[i].x);
+            Y[i] = snap(v[i].y);
+        }
+        int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+        if (area < 0) {
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+        }
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int64_t px = 16 * x + 8, py = 16 * y + 8;
+                bool in = area != 0;
+                for (int e = 0; e < 3 && in; ++e) {
+                    const int64_t ax = X[e], ay = Y[e], bx = X[(e + 1) % 3], by = Y[(e + 1) % 3];
+                    int64_t f = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                    if (f == 0)  // on the edge: the moved centre decides
+                        f = by != ay ? -(by - ay) : bx - ax;
+                    in = f > 0;
+                }
+                wrong += in != (Pixel(x, y) != 0);
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
