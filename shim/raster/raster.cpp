@@ -383,6 +383,7 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
         d->tex = tex;
         texKind = s.filter == RASTER_FILTER_BILINEAR ? 2 : 1;
         j.texels = tex->texels.data();
+        j.texQuads = texKind == 2 ? RasterTextureQuads(tex) : nullptr;
         j.texWidthLog2 = tex->widthLog2;
         j.texWidthMask = (uint32_t)tex->width - 1;
         j.texHeightMask = (uint32_t)tex->height - 1;

@@ -20,13 +20,23 @@ struct RasterTexture {
     int widthLog2, heightLog2;
     std::vector<uint8_t> pixels;   // the texture in its own format, rows width x bytes apart
     std::vector<uint32_t> texels;  // the same as 0xAARRGGBB (+1 padding), rebuilt when stale
+    // The bilinear block table (16 bytes per texel), made on the first bilinear draw for
+    // textures of up to kRasterQuadTexels texels; empty otherwise.
+    std::vector<uint8_t> quads;
+    bool quadsWanted;
     RasterPalette *palette;
     uint32_t paletteVersion;  // of the palette when texels were built
     bool stale;
 };
 
-// Brings texels up to date with the pixels and the palette.
+// Brings texels (and the block table, where wanted) up to date with the pixels and the palette.
 void RasterTextureRefresh(RasterTexture *tex);
+// The largest texture (in texels) that gets a bilinear block table: 256 x 256, 1 MB of blocks.
+const int kRasterQuadTexels = 65536;
+// The block table of a texture for bilinear spans: per texel (x, y), for each channel
+// b, g, r, a, the bytes of (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), neighbours wrapped.
+// Made on the first call (filled by the next refresh); null for larger textures.
+const uint8_t *RasterTextureQuads(RasterTexture *tex);
 
 struct RasterState {
     int clipX0, clipY0, clipX1, clipY1;

@@ -29,6 +29,9 @@ struct RasterSpanJob {
     uint32_t chromaColour;
     int fogR, fogG, fogB;
     const uint32_t *texels;
+    // For bilinear filtering where the texture has them: per texel the 2 x 2 block it starts
+    // (wrapped), 16 bytes, channel by channel (see RasterTextureQuads); null otherwise.
+    const uint8_t *texQuads;
     int texWidthLog2;
     uint32_t texWidthMask, texHeightMask;
     float texWidth, texHeight;

@@ -3,31 +3,51 @@
 // and is only called when the processor has both; it includes nothing but the span header
 // and the intrinsics, so no inline code built for AVX2 can be shared with the rest.
 //
+// How the eight pixels of a group are held:
+// - Positions, depth, 1/w and texture coordinates as eight 32-bit lanes (floats, or 16.16
+//   fixed point texel coordinates).
+// - Colours in "word form": two registers of 16-bit channels b, g, r, a per pixel, the first
+//   holding pixels 0, 1 | 4, 5 and the second 2, 3 | 6, 7 (what unpacking the bytes of eight
+//   0xAARRGGBB lanes gives, so packing the two gives the lanes back in order). Every product
+//   of the colour pipeline is one 16-bit multiply for all four channels of four pixels; every
+//   product and sum below fits 16 bits unsigned (at most 255 x 256).
+//
 // What it assumes and how it differs from the portable spans:
 // - Perspective is exact at every pixel: u and v are s/w and t/w times a reciprocal of 1/w
-//   (an estimate refined by one Newton step, about 22 bits), not stepped per segment.
+//   (an estimate refined by one Newton step, about 22 bits), not stepped per segment. Where
+//   1/w does not change along a row the row is affine and its coordinates are stepped in
+//   16.16 fixed point, as the portable spans do.
+// - Wrapped coordinates lose their whole periods once per row (the row start's), so that
+//   16.16 fixed point holds them; a row spanning more than 32,768 texels samples garbage
+//   texels, never outside the texture.
+// - Bilinear filtering reads the texture's block table (each texel's 2 x 2 block, 16 bytes,
+//   one load per pixel) and weighs with 6-bit fractions through two multiply-add
+//   instructions; textures too large for a table read the four texels one by one.
 // - Groups of eight that run past the span's end are masked; the colour and depth of the
 //   masked pixels are read and written back unchanged (plain loads and stores: masked ones
 //   defeat store forwarding between the overlapping spans of neighbouring triangles), which
 //   the buffers' padding of 16 elements keeps inside the allocation (past the last row's end
 //   at most 7).
-// - Colour, alpha and fog are evaluated from their planes per group (bounded to 0..255),
-//   rather than stepped, so a row costs little to start; what stays the same over the rows
-//   of a primitive is set up once per call. Where those planes and 1/w do not change along
-//   a row (x step exactly zero) a routine of its own evaluates them once per row.
+// - Colour, alpha and fog are stepped per group in 16-bit fixed point with 7 (fog 6)
+//   fraction bits from values worked out exactly at the row start; inside a primitive they
+//   change by at most 255 over a row, so the steps of eight pixels fit 16 bits. Where they do
+//   not change along a row (x step exactly zero) a routine of its own works the whole colour
+//   pipeline before texturing out once per row.
 // - One routine per depth kind, filter, blending, fog, depth compare (LESS and LEQUAL fixed,
 //   the others switched per group) and row-constant shading: no per-group branch on state
 //   that is the same for the whole primitive, apart from the rarer combines and chroma key.
-// - Wrapped bilinear samples read each horizontal texel pair with one 64-bit load (the texel
-//   buffer has one element of padding for the last); lanes at a row's last texel fetch the
-//   wrapped neighbour again.
-// - Products of 8-bit channels use 16-bit multiplies: every product and sum below fits in
-//   16 bits unsigned (at most 255 x 256).
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shim/raster/raster_span.h"
+
+// The planes are read as vectors: z, oow, sow, tow, r, g, b, a, fog, three floats each, in a row.
+static_assert(sizeof(RasterPlane) == 3 * sizeof(float), "a plane is three floats");
+static_assert(offsetof(RasterSpanJob, r) == offsetof(RasterSpanJob, z) + 12 * sizeof(float) &&
+                  offsetof(RasterSpanJob, fog) == offsetof(RasterSpanJob, z) + 24 * sizeof(float),
+              "the colour and fog planes follow the depth plane in order");
 
 namespace {
 
@@ -73,45 +93,6 @@ inline __m128i PackMask16(__m256i m)
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(p, 0xD8));
 }
 
-// Two 8-bit channels per 32-bit lane (0x00FF00FF form): (a (256 - f) + b f) / 256 with f
-// in both 16-bit halves of every lane.
-inline __m256i Lerp2(__m256i a, __m256i b, __m256i f2, __m256i inv2)
-{
-    __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(a, inv2), _mm256_mullo_epi16(b, f2));
-    return _mm256_srli_epi16(s, 8);
-}
-
-// Eight texels by index. Plain loads: the gather instruction costs about 25 cycles here on
-// processors with the microcode mitigation for gather data sampling, eight loads about 8.
-inline __m256i Fetch8(const int *base, __m256i idx)
-{
-    alignas(32) int i[8];
-    _mm256_store_si256((__m256i *)i, idx);
-    return _mm256_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]], base[i[5]],
-                             base[i[6]], base[i[7]]);
-}
-
-// Eight horizontal pairs of texels (base[i], base[i + 1]) by index, with one 64-bit load
-// each (half the loads and inserts of two Fetch8): the first texels come back in *lo, the
-// second in *hi. Assumes base[i + 1] is readable for every index (the texel buffer's padding
-// element); where i is the last texel of a row the second value is the next row's first and
-// the caller replaces it.
-inline void FetchPairs8(const int *base, __m256i idx, __m256i *lo, __m256i *hi)
-{
-    alignas(32) int i[8];
-    _mm256_store_si256((__m256i *)i, idx);
-    auto pair = [&](int k) { return _mm_loadl_epi64((const __m128i *)(base + i[k])); };
-    auto two = [&](int a, int b) { return _mm_unpacklo_epi64(pair(a), pair(b)); };
-    // A holds the pairs of pixels 0, 1 | 4, 5 and B those of 2, 3 | 6, 7, so that taking the
-    // even and odd words of both gives the pixels in order.
-    __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1);
-    __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1);
-    *lo = _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
-    *hi = _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
-}
-
 // 1 / o from the estimate refined by one Newton step (about 22 bits).
 inline __m256 Recip(__m256 o)
 {
@@ -119,45 +100,280 @@ inline __m256 Recip(__m256 o)
     return _mm256_mul_ps(rc, _mm256_fnmadd_ps(o, rc, _mm256_set1_ps(2.0f)));
 }
 
-// One axis of texel coordinates for eight pixels: the integer texel of the first (and the
-// second, for bilinear) sample and the 8-bit fraction.
-struct Axis {
-    __m256i i0, i1, frac;
+inline float FloorScalar(float v) { return _mm_cvtss_f32(_mm_floor_ss(_mm_setzero_ps(), _mm_set_ss(v))); }
+
+// Colours in word form (see the head comment).
+struct Px {
+    __m256i lo, hi;
 };
 
-template <bool BILINEAR>
-inline Axis TexAxis(__m256 t, float size, float invSize, int mask, bool clamp)
+inline Px Unpack(__m256i d)
 {
-    Axis a;
-    if (BILINEAR)
-        t = _mm256_sub_ps(t, _mm256_set1_ps(0.5f));
-    if (clamp) {
-        // Offset by 2 so truncation floors; bounded first (a NaN becomes the low bound).
-        t = _mm256_max_ps(t, _mm256_set1_ps(-1.0f));
-        t = _mm256_min_ps(t, _mm256_set1_ps(size + 1.0f));
-        __m256i fix = _mm256_cvttps_epi32(
-            _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(2.0f)), _mm256_set1_ps(65536.0f)));
-        __m256i i = _mm256_sub_epi32(_mm256_srli_epi32(fix, 16), _mm256_set1_epi32(2));
-        const __m256i zero = _mm256_setzero_si256(), hi = _mm256_set1_epi32(mask);
-        a.i0 = _mm256_min_epi32(_mm256_max_epi32(i, zero), hi);
-        if (BILINEAR)
-            a.i1 = _mm256_min_epi32(
-                _mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), zero), hi);
-        a.frac = _mm256_and_si256(_mm256_srli_epi32(fix, 8), _mm256_set1_epi32(0xFF));
-    } else {
-        // Whole periods off first, so that tiling coordinates of any size stay exact enough.
-        __m256 per = _mm256_mul_ps(_mm256_floor_ps(_mm256_mul_ps(t, _mm256_set1_ps(invSize))),
-                                   _mm256_set1_ps(size));
-        t = _mm256_sub_ps(t, per);
-        __m256i fix = _mm256_cvttps_epi32(_mm256_mul_ps(t, _mm256_set1_ps(65536.0f)));
-        const __m256i m = _mm256_set1_epi32(mask);
-        a.i0 = _mm256_and_si256(_mm256_srai_epi32(fix, 16), m);
-        if (BILINEAR)
-            a.i1 = _mm256_and_si256(_mm256_add_epi32(a.i0, _mm256_set1_epi32(1)), m);
-        a.frac = _mm256_and_si256(_mm256_srli_epi32(fix, 8), _mm256_set1_epi32(0xFF));
-    }
-    return a;
+    const __m256i z = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(d, z), _mm256_unpackhi_epi8(d, z)};
 }
+inline __m256i Pack(const Px &p) { return _mm256_packus_epi16(p.lo, p.hi); }
+inline Px Same(__m256i v) { return {v, v}; }
+// One 16-bit value per channel, the same for every pixel.
+inline __m256i Words(int b, int g, int r, int a)
+{
+    return _mm256_set1_epi64x((long long)(uint16_t)b | ((long long)(uint16_t)g << 16) |
+                              ((long long)(uint16_t)r << 32) | ((long long)(uint16_t)a << 48));
+}
+// (x y) >> 8 per channel.
+inline Px MulShift(const Px &x, const Px &y)
+{
+    return {_mm256_srli_epi16(_mm256_mullo_epi16(x.lo, y.lo), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(x.hi, y.hi), 8)};
+}
+// (x y + z) >> 8 per channel.
+inline Px MulAddShift(const Px &x, const Px &y, const Px &z)
+{
+    return {_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x.lo, y.lo), z.lo), 8),
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x.hi, y.hi), z.hi), 8)};
+}
+
+// The constants of the inner loop, made once per call and hidden from the compiler's constant
+// folding: otherwise it builds each of them anew in every group (three instructions apiece)
+// rather than keep them in a register or read them from the stack.
+template <typename T> inline T Opaque(T v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+struct SpanK {
+    __m256i mask565, madd565a, madd565b;       // To565
+    __m256i loIdx, hiIdx, up, cut, widen;      // From565
+    __m256i c63, c64, c256w, one16, alphaIdx;  // fractions, weights, combines, blending
+};
+inline SpanK MakeK()
+{
+    SpanK k;
+    k.mask565 = Opaque(_mm256_set1_epi32(0x00F8FCF8));
+    k.madd565a = Opaque(_mm256_set1_epi32(0x00014001));
+    k.madd565b = Opaque(_mm256_set1_epi32(0x08000001));
+    k.loIdx = Opaque(_mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                      9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11));
+    k.hiIdx = Opaque(_mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13,
+                                      12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
+    k.up = Opaque(Words(2048, 32, 1, 0));
+    k.cut = Opaque(Words(0xF800, 0xFC00, 0xF800, 0));
+    k.widen = Opaque(Words(0x108, 0x104, 0x108, 0));
+    k.c63 = Opaque(_mm256_set1_epi32(63));
+    k.c64 = Opaque(_mm256_set1_epi32(64));
+    k.c256w = Opaque(_mm256_set1_epi16(256));
+    k.one16 = Opaque(_mm256_set1_epi16(1));
+    k.alphaIdx = Opaque(_mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                         7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
+    return k;
+}
+
+// Eight 0xAARRGGBB lanes to RGB 565 in order.
+inline __m128i To565(__m256i d, const SpanK &k)
+{
+    // b & F8 + (g & FC) x 64 in the low word, r & F8 in the high one; then + high x 2048:
+    // eight times the 565 value.
+    __m256i m = _mm256_and_si256(d, k.mask565);
+    __m256i w = _mm256_maddubs_epi16(m, k.madd565a);
+    __m256i v = _mm256_madd_epi16(w, k.madd565b);
+    return Pack16(_mm256_srli_epi32(v, 3));
+}
+
+// Eight RGB 565 pixels in word form, each channel widened to 8 bits by repeating its top bits.
+inline Px From565(__m128i p, const SpanK &k)
+{
+    __m256i both = _mm256_broadcastsi128_si256(p);
+    // Every pixel's 16 bits into its four channel words (lo takes pixels 0, 1 | 4, 5); each
+    // field to the top of its word, cut, then x 33 / 4 (5 bits) or x 65 / 16 (6 bits).
+    auto one = [&](__m256i v) {
+        v = _mm256_and_si256(_mm256_mullo_epi16(v, k.up), k.cut);
+        return _mm256_mulhi_epu16(v, k.widen);
+    };
+    return {one(_mm256_shuffle_epi8(both, k.loIdx)), one(_mm256_shuffle_epi8(both, k.hiIdx))};
+}
+
+// The index of each lane's texel (or block) into a stack buffer, so that the loads that
+// follow take their addresses from plain integer loads rather than extractions from the
+// vector, which all compete for one execution port.
+struct Lanes {
+    alignas(32) uint32_t v[8];
+};
+inline void Spill(Lanes *l, __m256i idx)
+{
+    _mm256_store_si256((__m256i *)l->v, idx);
+    __asm__("" : "+m"(*l));  // keep the store and the reloads: no extraction from the vector
+}
+
+// Eight texels by index, in order.
+inline __m256i Fetch8(const uint32_t *base, __m256i idx)
+{
+    Lanes l;
+    Spill(&l, idx);
+    __m128i a = _mm_cvtsi32_si128((int)base[l.v[0]]);
+    a = _mm_insert_epi32(a, (int)base[l.v[1]], 1);
+    a = _mm_insert_epi32(a, (int)base[l.v[2]], 2);
+    a = _mm_insert_epi32(a, (int)base[l.v[3]], 3);
+    __m128i b = _mm_cvtsi32_si128((int)base[l.v[4]]);
+    b = _mm_insert_epi32(b, (int)base[l.v[5]], 1);
+    b = _mm_insert_epi32(b, (int)base[l.v[6]], 2);
+    b = _mm_insert_epi32(b, (int)base[l.v[7]], 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+// One axis of 16.16 texel coordinates: the texel of the first sample, and for bilinear the
+// 6-bit fraction towards the next. Clamped, the fraction is dropped where the first sample
+// is outside the texture or on its last texel, so the block's second texel never counts.
+template <bool BILINEAR>
+inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac, const SpanK &k)
+{
+    __m256i i = _mm256_srai_epi32(fix, 16);
+    const __m256i m = _mm256_set1_epi32(mask);
+    if (BILINEAR)
+        *frac = _mm256_and_si256(_mm256_srli_epi32(fix, 10), k.c63);
+    if (!clamp)
+        return _mm256_and_si256(i, m);
+    if (BILINEAR) {
+        __m256i out = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), i),
+                                      _mm256_cmpgt_epi32(i, _mm256_set1_epi32(mask - 1)));
+        *frac = _mm256_andnot_si256(out, *frac);
+    }
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), m);
+}
+
+// Eight bilinear samples in word form, each channel times 256 (in the high byte, as the
+// combines take them). Weights per pixel: u as bytes (64 - fu, fu) for the
+// byte pairs of a block row, v as words (64 - fv, fv) for the two rows' sums.
+inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, __m256i fv,
+                   const SpanK &k)
+{
+    __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 8), _mm256_sub_epi32(k.c64, fu));
+    wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
+    __m256i wv =
+        _mm256_or_si256(_mm256_sub_epi32(k.c64, fv), _mm256_slli_epi32(fv, 16));
+    __m256i idx = _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(j.texWidthLog2)), iu);
+    Lanes l;
+    __m256i q[4];
+    if (j.texQuads) {
+        Spill(&l, _mm256_slli_epi32(idx, 4));
+        const uint8_t *b = j.texQuads;
+        // Register k holds pixel k in its low half and pixel k + 4 in its high half.
+        for (int p = 0; p < 4; ++p)
+            q[p] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(b + l.v[p]))),
+                _mm_loadu_si128((const __m128i *)(b + l.v[p + 4])), 1);
+    } else {
+        // No table: the four texels one by one, then transposed to the block layout.
+        const uint32_t *t = j.texels;
+        const __m256i m = _mm256_set1_epi32((int)j.texWidthMask);
+        __m256i iu1 = j.texClamp ? _mm256_min_epi32(_mm256_add_epi32(iu, _mm256_set1_epi32(1)), m)
+                                 : _mm256_and_si256(_mm256_add_epi32(iu, _mm256_set1_epi32(1)), m);
+        __m256i mv = _mm256_set1_epi32((int)j.texHeightMask);
+        __m256i iv1 = j.texClamp ? _mm256_min_epi32(_mm256_add_epi32(iv, _mm256_set1_epi32(1)), mv)
+                                 : _mm256_and_si256(_mm256_add_epi32(iv, _mm256_set1_epi32(1)), mv);
+        __m128i wl = _mm_cvtsi32_si128(j.texWidthLog2);
+        Lanes l10, l01, l11;
+        Spill(&l, idx);
+        Spill(&l10, _mm256_add_epi32(_mm256_sll_epi32(iv, wl), iu1));
+        Spill(&l01, _mm256_add_epi32(_mm256_sll_epi32(iv1, wl), iu));
+        Spill(&l11, _mm256_add_epi32(_mm256_sll_epi32(iv1, wl), iu1));
+        const __m128i tr = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        auto block = [&](int p) {
+            __m128i v = _mm_setr_epi32((int)t[l.v[p]], (int)t[l10.v[p]], (int)t[l01.v[p]],
+                                       (int)t[l11.v[p]]);
+            return _mm_shuffle_epi8(v, tr);
+        };
+        for (int p = 0; p < 4; ++p)
+            q[p] = _mm256_inserti128_si256(_mm256_castsi128_si256(block(p)), block(p + 4), 1);
+    }
+    __m256i d[4];
+    const int sel[4] = {0x00, 0x55, 0xAA, 0xFF};
+    for (int p = 0; p < 4; ++p) {
+        __m256i h, wuk, wvk;
+        switch (sel[p]) {  // the shuffle's pattern must be a constant
+        case 0x00:
+            wuk = _mm256_shuffle_epi32(wu, 0x00);
+            wvk = _mm256_shuffle_epi32(wv, 0x00);
+            break;
+        case 0x55:
+            wuk = _mm256_shuffle_epi32(wu, 0x55);
+            wvk = _mm256_shuffle_epi32(wv, 0x55);
+            break;
+        case 0xAA:
+            wuk = _mm256_shuffle_epi32(wu, 0xAA);
+            wvk = _mm256_shuffle_epi32(wv, 0xAA);
+            break;
+        default:
+            wuk = _mm256_shuffle_epi32(wu, 0xFF);
+            wvk = _mm256_shuffle_epi32(wv, 0xFF);
+            break;
+        }
+        h = _mm256_maddubs_epi16(q[p], wuk);  // per channel: top row, bottom row (x 64)
+        d[p] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 4);  // b, g, r, a (x 256)
+    }
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: the word form.
+    return {_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3])};
+}
+
+// A linear value of each colour channel per pixel in word form, stepped per group: 16-bit
+// fixed point with a given number of fraction bits. The offsets of the group's pixels from
+// the row start and the step of eight pixels are worked out once per primitive.
+struct WordRamp {
+    Px v;
+    __m256i step;
+};
+struct RampTerms {
+    Px offset;
+    __m256i step;
+    float scale;
+};
+
+// From the x steps of b, g, r, a (lanes past a row's end may saturate: they are masked).
+inline RampTerms RampTermsOf(__m128 dc, float scale)
+{
+    const __m256 d = _mm256_mul_ps(_mm256_set_m128(dc, dc), _mm256_set1_ps(scale));
+    auto at = [&](float p0, float p1) {  // pixel p0 in the low half, p1 in the high half
+        return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_setr_ps(p0, p0, p0, p0, p1, p1, p1, p1), d));
+    };
+    RampTerms t;
+    t.offset.lo = _mm256_packs_epi32(at(0, 4), at(1, 5));
+    t.offset.hi = _mm256_packs_epi32(at(2, 6), at(3, 7));
+    __m128i s = _mm_cvtps_epi32(_mm_mul_ps(dc, _mm_set1_ps(8.0f * scale)));
+    t.step = _mm256_broadcastq_epi64(_mm_packs_epi32(s, s));
+    t.scale = scale;
+    return t;
+}
+
+// The ramp of a row from the exact values of b, g, r, a at its first pixel.
+inline WordRamp RampStart(const RampTerms &t, __m128 start)
+{
+    __m128i s = _mm_cvtps_epi32(_mm_mul_ps(start, _mm_set1_ps(t.scale)));
+    __m256i b = _mm256_broadcastq_epi64(_mm_packs_epi32(s, s));
+    return {{_mm256_adds_epi16(b, t.offset.lo), _mm256_adds_epi16(b, t.offset.hi)}, t.step};
+}
+
+inline void RampStep(WordRamp *w)
+{
+    w->v.lo = _mm256_adds_epi16(w->v.lo, w->step);
+    w->v.hi = _mm256_adds_epi16(w->v.hi, w->step);
+}
+
+// The ramp's values bounded to 0 .. hi (in fixed point) and turned to integers.
+// The ramp's values bounded below by 0 (and above by hi, in fixed point, where HI is set;
+// colours saturate at 255.99 in 7 fraction bits already) and turned to integers.
+template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed)
+{
+    const __m256i z = _mm256_setzero_si256();
+    __m256i lo = _mm256_max_epi16(w.v.lo, z), hi = _mm256_max_epi16(w.v.hi, z);
+    if (HI) {
+        const __m256i h = _mm256_set1_epi16((short)hiFixed);
+        lo = _mm256_min_epi16(lo, h);
+        hi = _mm256_min_epi16(hi, h);
+    }
+    return {_mm256_srli_epi16(lo, SHIFT), _mm256_srli_epi16(hi, SHIFT)};
+}
+
+// NaN becomes lo, so that the integer conversions that follow are always defined.
+inline float Clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
 
 // CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
 // nearly everything), or -1 for the job's, switched on per group.
@@ -165,31 +381,89 @@ template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
     const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
-    // What stays the same over the primitive's rows.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 lanef = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 rdx = _mm256_set1_ps(j.r.dx), gdx = _mm256_set1_ps(j.g.dx),
-                 bdx = _mm256_set1_ps(j.b.dx), adx = _mm256_set1_ps(j.a.dx),
-                 fdx = _mm256_set1_ps(j.fog.dx);
-    const __m256 zero = _mm256_setzero_ps(), max255 = _mm256_set1_ps(255.0f),
-                 max256 = _mm256_set1_ps(256.0f);
-    // Colour, alpha and fog per group: plane value at the lanes, bounded, truncated.
-    auto ramp = [&](__m256 base, __m256 dx, __m256 fi, __m256 hi) {
-        __m256 v = _mm256_fmadd_ps(fi, dx, base);
-        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), hi));
+
+    // What stays the same over the primitive's rows. Texel coordinates are 16.16 fixed point
+    // per w, bilinear ones around texel centres (half a texel less, times 1/w).
+    const float fixScale = 65536.0f;
+    const float half = TEX == 2 ? 0.5f : 0.0f;
+    float sB = (j.sow.base - half * j.oow.base) * fixScale,
+          sDx = (j.sow.dx - half * j.oow.dx) * fixScale,
+          sDy = (j.sow.dy - half * j.oow.dy) * fixScale;
+    float tB = (j.tow.base - half * j.oow.base) * fixScale,
+          tDx = (j.tow.dx - half * j.oow.dx) * fixScale,
+          tDy = (j.tow.dy - half * j.oow.dy) * fixScale;
+    if (TEX && !j.texClamp && count > 0) {
+        // Wrapped: the whole periods of the first row's start off the planes (s/w - p 1/w),
+        // once for the primitive, so that its coordinates fit 16.16 fixed point.
+        const float fx = (float)rows[0].x0, fy = (float)rows[0].y;
+        float o = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
+        o = o > 1e-20f ? o : 1e-20f;
+        float pu = FloorScalar((sB + sDx * fx + sDy * fy) / o / (j.texWidth * fixScale)) *
+                   (j.texWidth * fixScale);
+        float pv = FloorScalar((tB + tDx * fx + tDy * fy) / o / (j.texHeight * fixScale)) *
+                   (j.texHeight * fixScale);
+        sB -= pu * j.oow.base;
+        sDx -= pu * j.oow.dx;
+        sDy -= pu * j.oow.dy;
+        tB -= pv * j.oow.base;
+        tDx -= pv * j.oow.dx;
+        tDy -= pv * j.oow.dy;
+    }
+    const bool clamp = j.texClamp;
+    const int wl = j.texWidthLog2;
+    const int maskU = (int)j.texWidthMask, maskV = (int)j.texHeightMask;
+
+    // Combines as word masks: the slots (b, g, r | a) that take the texel rather than the
+    // diffuse value, and those multiplied by the diffuse value.
+    const bool alphaUsed = BLEND;
+    auto slots = [&](bool rgb, bool a) {
+        return Words(rgb ? -1 : 0, rgb ? -1 : 0, rgb ? -1 : 0, (a && alphaUsed) ? -1 : 0);
     };
-    const float dz = j.z.dx, doow = j.oow.dx, ds = j.sow.dx, dt = j.tow.dx;
-    const __m256 dzv = _mm256_set1_ps(dz), doowv = _mm256_set1_ps(doow), dsv = _mm256_set1_ps(ds),
-                 dtv = _mm256_set1_ps(dt);
-    const int *tx = (const int *)j.texels;
-    const __m128i wl = _mm_cvtsi32_si128(j.texWidthLog2);
-    const float invW = j.texInvWidth, invH = j.texInvHeight;
-    const __m256i m8 = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
+    const RasterCombine cc = j.colourCombine, ac = j.alphaCombine;
+    const __m256i selTex = slots(cc != RASTER_COMBINE_DIFFUSE, ac != RASTER_COMBINE_DIFFUSE);
+    const __m256i selMod = slots(cc == RASTER_COMBINE_MODULATE, ac == RASTER_COMBINE_MODULATE);
+    const bool allTex = cc != RASTER_COMBINE_DIFFUSE && (!alphaUsed || ac != RASTER_COMBINE_DIFFUSE);
+    const bool allMod = cc == RASTER_COMBINE_MODULATE && (!alphaUsed || ac == RASTER_COMBINE_MODULATE);
+    const bool noMod = cc != RASTER_COMBINE_MODULATE && (!alphaUsed || ac != RASTER_COMBINE_MODULATE);
+    const SpanK kc = MakeK();
+    const __m256i c256 = kc.c256w, one16 = kc.one16;
+    const __m256i fogWords = Words(j.fogB, j.fogG, j.fogR, 0);
+    const __m256i alphaIdx = kc.alphaIdx;
     const __m256i keyMask = _mm256_set1_epi32(0x00FFFFFF),
                   key = _mm256_set1_epi32((int)j.chromaColour);
-    const __m256i c256 = _mm256_set1_epi32(256), one = _mm256_set1_epi32(1);
-    const __m256i fogR = _mm256_set1_epi32(j.fogR), fogG = _mm256_set1_epi32(j.fogG),
-                  fogB = _mm256_set1_epi32(j.fogB);
+    const __m256 dzv = _mm256_set1_ps(j.z.dx), doowv = _mm256_set1_ps(j.oow.dx),
+                 dsv = _mm256_set1_ps(sDx), dtv = _mm256_set1_ps(tDx);
+    // Planes evaluated together at each row start: b, g, r, a, fog x 3, 0 (gathered from the
+    // job's planes) and z + bias, 1/w, s, t (texel coordinate planes as above).
+    const float *pl = &j.z.base;
+    const __m256 l1 = _mm256_loadu_ps(pl + 12), l2 = _mm256_loadu_ps(pl + 19);
+    auto gather = [&](__m256i from1, __m256i from2, int take2) {
+        __m256 v = _mm256_blendv_ps(_mm256_permutevar8x32_ps(l1, from1),
+                                    _mm256_permutevar8x32_ps(l2, from2),
+                                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+                                        _mm256_and_si256(_mm256_set1_epi32(take2),
+                                                         _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                                        _mm256_setzero_si256())));
+        return _mm256_blend_ps(v, _mm256_setzero_ps(), 0x80);
+    };
+    // l1 holds r.base .. b.dx, l2 b.dx .. fog.dy.
+    const __m256 cfBase = gather(_mm256_setr_epi32(6, 3, 0, 0, 0, 0, 0, 0),
+                                 _mm256_setr_epi32(0, 0, 0, 2, 5, 5, 5, 0), 0x78);
+    const __m256 cfDx = gather(_mm256_setr_epi32(7, 4, 1, 0, 0, 0, 0, 0),
+                               _mm256_setr_epi32(0, 0, 0, 3, 6, 6, 6, 0), 0x78);
+    const __m256 cfDy = gather(_mm256_setr_epi32(0, 5, 2, 0, 0, 0, 0, 0),
+                               _mm256_setr_epi32(1, 0, 0, 4, 7, 7, 7, 0), 0x79);
+    const __m256 zoBase = _mm256_setr_ps(j.z.base + j.depthBias, j.oow.base, sB, tB, 0, 0, 0, 0);
+    const __m256 zoDx = _mm256_setr_ps(j.z.dx, j.oow.dx, sDx, tDx, 0, 0, 0, 0);
+    const __m256 zoDy = _mm256_setr_ps(j.z.dy, j.oow.dy, sDy, tDy, 0, 0, 0, 0);
+    RampTerms colTerms{}, fogTerms{};
+    if (!ROWC) {
+        colTerms = RampTermsOf(_mm256_castps256_ps128(cfDx), 128.0f);
+        if (FOG)
+            fogTerms = RampTermsOf(_mm256_extractf128_ps(cfDx, 1), 64.0f);
+    }
 
     for (int k = 0; k < count; ++k) {
         const int y = rows[k].y, x0 = rows[k].x0, n = rows[k].x1 - x0;
@@ -197,7 +471,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             continue;
         // The rows of a small primitive each touch a few cache lines of buffers too large for
         // the cache: fetch the ones of the row after next while this one is drawn.
-        if (k + 2 < count) {
+        if (ROWC && k + 2 < count) {
             const RasterSpanRow &pr = rows[k + 2];
             size_t at = (size_t)pr.y * j.pitch + pr.x0;
             int len = pr.x1 - pr.x0;
@@ -218,29 +492,101 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         uint16_t *cp = j.colour + (size_t)y * j.pitch + x0;
         uint16_t *zp16 = j.depth16 ? j.depth16 + (size_t)y * j.pitch + x0 : nullptr;
         float *zpf = j.depthFloat ? j.depthFloat + (size_t)y * j.pitch + x0 : nullptr;
-        const __m256 r0 = _mm256_set1_ps(j.r.base + j.r.dx * fx + j.r.dy * fy);
-        const __m256 g0 = _mm256_set1_ps(j.g.base + j.g.dx * fx + j.g.dy * fy);
-        const __m256 b0 = _mm256_set1_ps(j.b.base + j.b.dx * fx + j.b.dy * fy);
-        const __m256 a0 = _mm256_set1_ps(j.a.base + j.a.dx * fx + j.a.dy * fy);
-        const __m256 f0 = _mm256_set1_ps(j.fog.base + j.fog.dx * fx + j.fog.dy * fy);
-        const __m256 z0v = _mm256_set1_ps(j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias);
-        const __m256 oow0v = _mm256_set1_ps(j.oow.base + j.oow.dx * fx + j.oow.dy * fy);
-        const __m256 s0v = _mm256_set1_ps(j.sow.base + j.sow.dx * fx + j.sow.dy * fy);
-        const __m256 t0v = _mm256_set1_ps(j.tow.base + j.tow.dx * fx + j.tow.dy * fy);
-        __m256i rowR, rowG, rowB, rowA, rowF;
-        __m256 rowRc;
+
+        // Values at the row start: b, g, r, a and the fog (three times, none for alpha) as
+        // two halves of one plane evaluation, then depth, 1/w, s and t.
+        const __m256 fxv = _mm256_set1_ps(fx), fyv = _mm256_set1_ps(fy);
+        const __m256 cf = _mm256_fmadd_ps(cfDy, fyv, _mm256_fmadd_ps(cfDx, fxv, cfBase));
+        const __m128 col = _mm256_castps256_ps128(cf), fog4 = _mm256_extractf128_ps(cf, 1);
+        const __m128 zots =
+            _mm_fmadd_ps(_mm256_castps256_ps128(zoDy), _mm256_castps256_ps128(fyv),
+                         _mm_fmadd_ps(_mm256_castps256_ps128(zoDx), _mm256_castps256_ps128(fxv),
+                                      _mm256_castps256_ps128(zoBase)));
+        const __m256 z0v = _mm256_broadcastss_ps(zots);
+        const float o0 = _mm_cvtss_f32(_mm_movehdup_ps(zots));
+        const __m128 st = _mm_movehl_ps(zots, zots);
+        float s0 = _mm_cvtss_f32(st), t0 = _mm_cvtss_f32(_mm_movehdup_ps(st));
+        const float sdx = sDx, tdx = tDx;
+        const __m256 oow0v = _mm256_set1_ps(o0), s0v = _mm256_set1_ps(s0),
+                     t0v = _mm256_set1_ps(t0);
+    
+        // Row-constant: the diffuse colour, its combine factor and the fog once per row, and
+        // the texel coordinates stepped in fixed point (1/w is the same along the row).
+        Px rowD{}, rowY{}, rowNF{}, rowFF{}, rowK{}, rowF8{};
+        __m256i uFix = _mm256_setzero_si256(), vFix = _mm256_setzero_si256();
+        __m256i uStep = _mm256_setzero_si256(), vStep = _mm256_setzero_si256();
+        __m128i rowColour = _mm_setzero_si128();
+        WordRamp rampD{}, rampF{};
         if constexpr (ROWC) {
-            rowR = ramp(r0, rdx, lanef, max255);
-            rowG = ramp(g0, gdx, lanef, max255);
-            rowB = ramp(b0, bdx, lanef, max255);
-            rowA = ramp(a0, adx, lanef, max255);
-            rowF = ramp(f0, fdx, lanef, max256);
-            rowRc = Recip(_mm256_max_ps(oow0v, _mm256_set1_ps(1e-20f)));
+            // Bounded, truncated: b, g, r, a words and the fog (NaN becomes 0).
+            __m128i ci = _mm_cvttps_epi32(
+                _mm_min_ps(_mm_max_ps(col, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+            rowD = Same(_mm256_broadcastq_epi64(_mm_packs_epi32(ci, ci)));
+            rowY = Same(_mm256_blendv_epi8(c256, _mm256_add_epi16(rowD.lo, one16), selMod));
+            if (FOG) {
+                __m128i fi4 = _mm_cvttps_epi32(
+                    _mm_min_ps(_mm_max_ps(fog4, _mm_setzero_ps()), _mm_set1_ps(256.0f)));
+                __m256i f = _mm256_broadcastq_epi64(_mm_packs_epi32(fi4, fi4));  // f, f, f, 0
+                rowNF = Same(_mm256_sub_epi16(c256, f));
+                rowFF = Same(_mm256_mullo_epi16(fogWords, f));
+            }
+            if (TEX) {
+                // Combine and fog as one factor of 0 .. 256 and the fog colour's share.
+                if (FOG) {
+                    rowK = Same(_mm256_mulhi_epu16(_mm256_slli_epi16(rowY.lo, 7),
+                                                   _mm256_slli_epi16(rowNF.lo, 1)));
+                    rowF8 = Same(_mm256_srli_epi16(rowFF.lo, 8));
+                } else {
+                    rowK = rowY;
+                }
+                const float rc = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
+                // Bounded so that the conversion cannot overflow (far outliers wrap anyway).
+                float u0 = Clamp(s0 * rc, -2.0e9f, 2.0e9f), du = Clamp(sdx * rc, -2.0e8f, 2.0e8f);
+                float v0 = Clamp(t0 * rc, -2.0e9f, 2.0e9f), dv = Clamp(tdx * rc, -2.0e8f, 2.0e8f);
+                int iu0 = (int)u0, idu = (int)du, iv0 = (int)v0, idv = (int)dv;
+                uFix = _mm256_add_epi32(_mm256_set1_epi32(iu0),
+                                        _mm256_mullo_epi32(lane, _mm256_set1_epi32(idu)));
+                vFix = _mm256_add_epi32(_mm256_set1_epi32(iv0),
+                                        _mm256_mullo_epi32(lane, _mm256_set1_epi32(idv)));
+                uStep = _mm256_set1_epi32((int)((unsigned)idu * 8u));
+                vStep = _mm256_set1_epi32((int)((unsigned)idv * 8u));
+            } else {
+                // Untextured: the whole colour is the same along the row.
+                Px c = rowD;
+                if (FOG)
+                    c = MulAddShift(c, rowNF, rowFF);
+                rowD = c;
+                rowColour = To565(Pack(c), kc);
+            }
+        } else {
+            rampD = RampStart(colTerms, col);
+            if (FOG)
+                rampF = RampStart(fogTerms, fog4);
         }
 
+        // The group's pixel offsets from the row start and the pixels left from each lane on.
+        __m256 fi = _mm256_sub_ps(lanef, _mm256_set1_ps(8.0f));
+        __m256i left = _mm256_add_epi32(_mm256_set1_epi32(n + 8), _mm256_sub_epi32(_mm256_setzero_si256(), lane));
         for (int i = 0; i < n; i += 8) {
-            const __m256 fi = _mm256_add_ps(_mm256_set1_ps((float)i), lanef);
-            __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+            fi = _mm256_add_ps(fi, _mm256_set1_ps(8.0f));
+            left = _mm256_sub_epi32(left, _mm256_set1_epi32(8));
+            __m256i m = _mm256_cmpgt_epi32(left, _mm256_setzero_si256());
+            // The steps for the next group, taken here so that a skipped group keeps them.
+            Px d{}, nf{}, ff{};
+            __m256i uf = uFix, vf = vFix;
+            if constexpr (ROWC) {
+                uFix = _mm256_add_epi32(uFix, uStep);
+                vFix = _mm256_add_epi32(vFix, vStep);
+            } else {
+                d = RampValue<7, false>(rampD, 0);
+                RampStep(&rampD);
+                if (FOG) {
+                    Px f = RampValue<6, true>(rampF, 256 * 64);
+                    RampStep(&rampF);
+                    nf = {_mm256_sub_epi16(c256, f.lo), _mm256_sub_epi16(c256, f.hi)};
+                    ff = {_mm256_mullo_epi16(fogWords, f.lo), _mm256_mullo_epi16(fogWords, f.hi)};
+                }
+            }
 
             // Depth test.
             __m256 zf = _mm256_setzero_ps(), oldf = _mm256_setzero_ps();
@@ -260,118 +606,81 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             if (DEPTH && _mm256_testz_si256(m, m))
                 continue;
 
-            // Texels.
-            __m256i t = _mm256_set1_epi32(-1);
-            if (TEX) {
-                __m256 rc;
+            // The colour before blending.
+            Px c;
+            if (!TEX) {
                 if constexpr (ROWC)
-                    rc = rowRc;
+                    c = rowD;
                 else
-                    rc = Recip(_mm256_max_ps(_mm256_fmadd_ps(fi, doowv, oow0v),
-                                             _mm256_set1_ps(1e-20f)));
-                __m256 u = _mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc);
-                __m256 v = _mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc);
-                Axis au = TexAxis<TEX == 2>(u, j.texWidth, invW, (int)j.texWidthMask, j.texClamp);
-                Axis av = TexAxis<TEX == 2>(v, j.texHeight, invH, (int)j.texHeightMask, j.texClamp);
-                __m256i row0 = _mm256_sll_epi32(av.i0, wl);
+                    c = d;
+            } else {
+                if constexpr (!ROWC) {
+                    __m256 rc = Recip(_mm256_max_ps(_mm256_fmadd_ps(fi, doowv, oow0v),
+                                                    _mm256_set1_ps(1e-20f)));
+                    uf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dsv, s0v), rc));
+                    vf = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_fmadd_ps(fi, dtv, t0v), rc));
+                }
+                // The texel with each channel times 256, so that one high-half multiply
+                // applies a factor of 0 .. 256 (x y >> 8 exactly).
+                Px t8;
+                __m256i texel = _mm256_setzero_si256();
                 if (TEX == 1) {
-                    t = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
+                    __m256i iu = TexAxis<false>(uf, maskU, clamp, nullptr, kc);
+                    __m256i iv = TexAxis<false>(vf, maskV, clamp, nullptr, kc);
+                    texel = Fetch8(j.texels, _mm256_add_epi32(
+                                                 _mm256_sll_epi32(iv, _mm_cvtsi32_si128(wl)), iu));
+                    const __m256i z = _mm256_setzero_si256();
+                    t8 = {_mm256_unpacklo_epi8(z, texel), _mm256_unpackhi_epi8(z, texel)};
                 } else {
-                    __m256i row1 = _mm256_sll_epi32(av.i1, wl);
-                    __m256i t00, t10, t01, t11;
-                    if (j.texClamp) {
-                        t00 = Fetch8(tx, _mm256_add_epi32(row0, au.i0));
-                        t10 = Fetch8(tx, _mm256_add_epi32(row0, au.i1));
-                        t01 = Fetch8(tx, _mm256_add_epi32(row1, au.i0));
-                        t11 = Fetch8(tx, _mm256_add_epi32(row1, au.i1));
-                    } else {
-                        // Wrapped, the second texel is the next one in memory except where
-                        // the first is the last of its row: those lanes fetch it again.
-                        FetchPairs8(tx, _mm256_add_epi32(row0, au.i0), &t00, &t10);
-                        FetchPairs8(tx, _mm256_add_epi32(row1, au.i0), &t01, &t11);
-                        __m256i edge = _mm256_cmpeq_epi32(au.i1, _mm256_setzero_si256());
-                        if (!_mm256_testz_si256(edge, edge)) {
-                            t10 = _mm256_blendv_epi8(t10, Fetch8(tx, row0), edge);
-                            t11 = _mm256_blendv_epi8(t11, Fetch8(tx, row1), edge);
-                        }
-                    }
-                    __m256i fu2 = _mm256_or_si256(au.frac, _mm256_slli_epi32(au.frac, 16));
-                    __m256i fv2 = _mm256_or_si256(av.frac, _mm256_slli_epi32(av.frac, 16));
-                    __m256i iu2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fu2);
-                    __m256i iv2 = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), fv2);
-                    __m256i rb0 =
-                        Lerp2(_mm256_and_si256(t00, m8), _mm256_and_si256(t10, m8), fu2, iu2);
-                    __m256i rb1 =
-                        Lerp2(_mm256_and_si256(t01, m8), _mm256_and_si256(t11, m8), fu2, iu2);
-                    __m256i ag0 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m8),
-                                        _mm256_and_si256(_mm256_srli_epi32(t10, 8), m8), fu2, iu2);
-                    __m256i ag1 = Lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m8),
-                                        _mm256_and_si256(_mm256_srli_epi32(t11, 8), m8), fu2, iu2);
-                    __m256i rb = Lerp2(rb0, rb1, fv2, iv2), ag = Lerp2(ag0, ag1, fv2, iv2);
-                    t = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+                    __m256i fu, fv;
+                    __m256i iu = TexAxis<true>(uf, maskU, clamp, &fu, kc);
+                    __m256i iv = TexAxis<true>(vf, maskV, clamp, &fv, kc);
+                    t8 = Bilinear(j, iu, iv, fu, fv, kc);
+                    if (j.chromaKey)
+                        texel = Pack({_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)});
                 }
                 if (j.chromaKey) {
-                    __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(t, keyMask), key);
+                    __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(texel, keyMask), key);
                     m = _mm256_andnot_si256(keyed, m);
                     if (_mm256_testz_si256(m, m))
                         continue;
                 }
-            }
-
-            // Colour and alpha combine.
-            __m256i dr, dg, db;
-            if constexpr (ROWC) {
-                dr = rowR;
-                dg = rowG;
-                db = rowB;
-            } else {
-                dr = ramp(r0, rdx, fi, max255);
-                dg = ramp(g0, gdx, fi, max255);
-                db = ramp(b0, bdx, fi, max255);
-            }
-            __m256i cr, cg, cb, ca = _mm256_set1_epi32(255);
-            if (!TEX || j.colourCombine == RASTER_COMBINE_DIFFUSE) {
-                cr = dr;
-                cg = dg;
-                cb = db;
-            } else {
-                cr = _mm256_and_si256(_mm256_srli_epi32(t, 16), byte);
-                cg = _mm256_and_si256(_mm256_srli_epi32(t, 8), byte);
-                cb = _mm256_and_si256(t, byte);
-                if (j.colourCombine == RASTER_COMBINE_MODULATE) {
-                    cr = _mm256_srli_epi32(_mm256_mullo_epi16(cr, _mm256_add_epi32(dr, one)), 8);
-                    cg = _mm256_srli_epi32(_mm256_mullo_epi16(cg, _mm256_add_epi32(dg, one)), 8);
-                    cb = _mm256_srli_epi32(_mm256_mullo_epi16(cb, _mm256_add_epi32(db, one)), 8);
+                // Colour and alpha combine: x y >> 8, x the texel or the diffuse value, y the
+                // diffuse value + 1 or 256.
+                if (ROWC && allTex) {
+                    // The row's combine and fog factors in one: t k >> 8 + fog, k = y (256 - f)
+                    // >> 8 (at most one unit off the two steps).
+                    c = {_mm256_add_epi16(_mm256_mulhi_epu16(t8.lo, rowK.lo), rowF8.lo),
+                         _mm256_add_epi16(_mm256_mulhi_epu16(t8.hi, rowK.hi), rowF8.hi)};
+                } else if (allTex) {
+                    Px y;
+                    if (allMod)
+                        y = {_mm256_add_epi16(d.lo, one16), _mm256_add_epi16(d.hi, one16)};
+                    else
+                        y = {_mm256_blendv_epi8(c256, _mm256_add_epi16(d.lo, one16), selMod),
+                             _mm256_blendv_epi8(c256, _mm256_add_epi16(d.hi, one16), selMod)};
+                    c = {_mm256_mulhi_epu16(t8.lo, y.lo), _mm256_mulhi_epu16(t8.hi, y.hi)};
+                } else {
+                    Px t = {_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)};
+                    Px dd, y;
+                    if constexpr (ROWC) {
+                        dd = rowD;
+                        y = rowY;
+                    } else {
+                        dd = d;
+                        y = {_mm256_blendv_epi8(c256, _mm256_add_epi16(d.lo, one16), selMod),
+                             _mm256_blendv_epi8(c256, _mm256_add_epi16(d.hi, one16), selMod)};
+                    }
+                    Px x = {_mm256_blendv_epi8(dd.lo, t.lo, selTex),
+                            _mm256_blendv_epi8(dd.hi, t.hi, selTex)};
+                    c = noMod ? x : MulShift(x, y);
                 }
             }
-            if (BLEND) {
-                __m256i da;
+            if (FOG && (TEX || !ROWC) && !(ROWC && allTex)) {
                 if constexpr (ROWC)
-                    da = rowA;
+                    c = MulAddShift(c, rowNF, rowFF);
                 else
-                    da = ramp(a0, adx, fi, max255);
-                if (!TEX || j.alphaCombine == RASTER_COMBINE_DIFFUSE)
-                    ca = da;
-                else if (j.alphaCombine == RASTER_COMBINE_TEXTURE)
-                    ca = _mm256_srli_epi32(t, 24);
-                else
-                    ca = _mm256_srli_epi32(
-                        _mm256_mullo_epi16(_mm256_srli_epi32(t, 24), _mm256_add_epi32(da, one)), 8);
-            }
-
-            if (FOG) {
-                __m256i f;
-                if constexpr (ROWC)
-                    f = rowF;
-                else
-                    f = ramp(f0, fdx, fi, max256);
-                __m256i nf = _mm256_sub_epi32(c256, f);
-                cr = _mm256_srli_epi32(
-                    _mm256_add_epi16(_mm256_mullo_epi16(cr, nf), _mm256_mullo_epi16(fogR, f)), 8);
-                cg = _mm256_srli_epi32(
-                    _mm256_add_epi16(_mm256_mullo_epi16(cg, nf), _mm256_mullo_epi16(fogG, f)), 8);
-                cb = _mm256_srli_epi32(
-                    _mm256_add_epi16(_mm256_mullo_epi16(cb, nf), _mm256_mullo_epi16(fogB, f)), 8);
+                    c = MulAddShift(c, nf, ff);
             }
 
             if (j.colourWrite) {
@@ -379,34 +688,27 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 // they are not needed: whether a group is whole is close to random, and a
                 // branch on it costs more in mispredictions than the read and the merge.
                 __m128i old = _mm_loadu_si128((const __m128i *)(cp + i));
+                __m128i res;
                 if (BLEND) {
-                    __m256i p = _mm256_cvtepu16_epi32(old);
-                    __m256i r5 = _mm256_srli_epi32(p, 11);
-                    __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(63));
-                    __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(31));
-                    __m256i pr =
-                        _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
-                    __m256i pg =
-                        _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
-                    __m256i pb =
-                        _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
-                    __m256i aa = _mm256_add_epi32(ca, _mm256_srli_epi32(ca, 7)),
-                            na = _mm256_sub_epi32(c256, aa);
-                    cr = _mm256_srli_epi32(
-                        _mm256_add_epi16(_mm256_mullo_epi16(cr, aa), _mm256_mullo_epi16(pr, na)),
-                        8);
-                    cg = _mm256_srli_epi32(
-                        _mm256_add_epi16(_mm256_mullo_epi16(cg, aa), _mm256_mullo_epi16(pg, na)),
-                        8);
-                    cb = _mm256_srli_epi32(
-                        _mm256_add_epi16(_mm256_mullo_epi16(cb, aa), _mm256_mullo_epi16(pb, na)),
-                        8);
+                    // c a + dst (256 - a) >> 8, with a + a / 128 so that 255 is opaque.
+                    Px dst = From565(old, kc);
+                    Px a = {_mm256_shuffle_epi8(c.lo, alphaIdx), _mm256_shuffle_epi8(c.hi, alphaIdx)};
+                    a = {_mm256_add_epi16(a.lo, _mm256_srli_epi16(a.lo, 7)),
+                         _mm256_add_epi16(a.hi, _mm256_srli_epi16(a.hi, 7))};
+                    Px na = {_mm256_sub_epi16(c256, a.lo), _mm256_sub_epi16(c256, a.hi)};
+                    c = {_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c.lo, a.lo),
+                                                            _mm256_mullo_epi16(dst.lo, na.lo)),
+                                           8),
+                         _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c.hi, a.hi),
+                                                            _mm256_mullo_epi16(dst.hi, na.hi)),
+                                           8)};
+                    res = To565(Pack(c), kc);
+                } else if (!TEX && ROWC) {
+                    res = rowColour;
+                } else {
+                    res = To565(Pack(c), kc);
                 }
-                __m256i out =
-                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cr, 3), 11),
-                                    _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(cg, 2), 5),
-                                                    _mm256_srli_epi32(cb, 3)));
-                __m128i res = _mm_blendv_epi8(old, Pack16(out), PackMask16(m));
+                res = _mm_blendv_epi8(old, res, PackMask16(m));
                 _mm_storeu_si128((__m128i *)(cp + i), res);
             }
             if (j.depthWrite) {

@@ -79,6 +79,7 @@ RasterTexture *RasterTextureCreate(RasterTexFormat format, int width, int height
     // One texel of padding: the AVX2 bilinear spans read each horizontal pair of texels with
     // one 64-bit load, which at the last texel reaches one past the end (the value is unused).
     tex->texels.assign((size_t)width * height + 1, 0);
+    tex->quadsWanted = false;
     tex->palette = nullptr;
     tex->paletteVersion = 0;
     tex->stale = true;
@@ -147,6 +148,41 @@ static inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+const uint8_t *RasterTextureQuads(RasterTexture *tex)
+{
+    if (!tex || (size_t)tex->width * tex->height > (size_t)kRasterQuadTexels)
+        return nullptr;
+    if (!tex->quadsWanted) {
+        tex->quads.assign((size_t)tex->width * tex->height * 16, 0);
+        tex->quadsWanted = true;
+        tex->stale = true;  // the next refresh fills it
+    }
+    return tex->quads.data();
+}
+
+// The block table from the texels (neighbours wrapped; clamped sampling drops the fraction
+// where the second texel would be outside, so one table serves both).
+static void QuadsBuild(RasterTexture *tex)
+{
+    const int w = tex->width, h = tex->height;
+    const uint32_t *t = tex->texels.data();
+    uint8_t *q = tex->quads.data();
+    for (int y = 0; y < h; ++y) {
+        const uint32_t *row0 = t + (size_t)y * w, *row1 = t + (size_t)((y + 1) & (h - 1)) * w;
+        for (int x = 0; x < w; ++x, q += 16) {
+            int x1 = (x + 1) & (w - 1);
+            uint32_t a = row0[x], b = row0[x1], c = row1[x], d = row1[x1];
+            for (int ch = 0; ch < 4; ++ch) {
+                int sh = 8 * ch;
+                q[4 * ch + 0] = (uint8_t)(a >> sh);
+                q[4 * ch + 1] = (uint8_t)(b >> sh);
+                q[4 * ch + 2] = (uint8_t)(c >> sh);
+                q[4 * ch + 3] = (uint8_t)(d >> sh);
+            }
+        }
+    }
+}
+
 void RasterTextureRefresh(RasterTexture *tex)
 {
     if (tex->format == RASTER_TEX_P8 && tex->palette &&
@@ -195,6 +231,8 @@ void RasterTextureRefresh(RasterTexture *tex)
         }
         out[i] = t;
     }
+    if (tex->quadsWanted)
+        QuadsBuild(tex);
     tex->paletteVersion = tex->palette ? tex->palette->version.load() : 0u;
     tex->stale = false;
 }

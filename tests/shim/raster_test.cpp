@@ -189,6 +189,61 @@ TEST_P(RasterTest, PerspectiveTexturedQuads)
     RasterTextureDestroy(tex);
 }
 
+// Bilinear spans read a table of 2 x 2 texel blocks made from the texture (up to 256 x 256
+// texels) or, for larger textures, the four texels one by one: both must agree with the
+// portable spans, in wrap and clamp, and the table must follow the texture's changes.
+TEST_P(RasterTest, BilinearBlocksAgreeAndFollowTextureChanges)
+{
+    for (int side : {64, 512}) {
+        RasterTexture *tex = RasterTextureCreate(RASTER_TEX_RGB565, side, side);
+        std::vector<uint16_t> px((size_t)side * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                px[(size_t)y * side + x] = Pack565((x * 37) & 255, (y * 53) & 255, (x ^ y) & 255);
+        RasterTextureUpload(tex, px.data(), side * 2);
+        for (RasterAddress address : {RASTER_ADDRESS_WRAP, RASTER_ADDRESS_CLAMP}) {
+            std::vector<uint16_t> pictures[2];
+            for (int simd = 0; simd < 2; ++simd) {
+                RasterUseSimd(simd == 1);
+                Fill(0);
+                RasterSetTexture(ctx, tex);
+                RasterSetFilter(ctx, RASTER_FILTER_BILINEAR);
+                RasterSetAddress(ctx, address);
+                RasterSetColourCombine(ctx, RASTER_COMBINE_TEXTURE);
+                // Slanted, magnified a little, coordinates past both ends of the texture.
+                float s = 16.0f / (float)side;
+                RastVertex v[4] = {VT(8, 2, -s, -s, 0.5f), VT(56, 2, 1 + s, -s, 0.5f),
+                                   VT(62, 62, 1 + s, 1 + s, 1.0f), VT(2, 62, -s, 1 + s, 1.0f)};
+                if (side == 512)  // a corner of the texture only, so texels are visible
+                    for (RastVertex &p : v) {
+                        p.u = p.u * 0.125f - 0.01f;
+                        p.v = p.v * 0.125f - 0.01f;
+                    }
+                RasterDrawFan(ctx, v, 4);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        pictures[simd].push_back(Pixel(x, y));
+            }
+            RasterUseSimd(GetParam());
+            int bad = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i) {
+                Rgb a = Unpack565(pictures[0][i]), b = Unpack565(pictures[1][i]);
+                if (abs(a.r - b.r) > 16 || abs(a.g - b.g) > 16 || abs(a.b - b.b) > 16)
+                    ++bad;
+            }
+            EXPECT_LE(bad, w * h / 100) << "side " << side << " address " << address;
+        }
+        // A change of the texture shows in the next bilinear draw.
+        std::vector<uint16_t> blue((size_t)side * side, Pack565(0, 0, 255));
+        RasterTextureUpload(tex, blue.data(), side * 2);
+        Quad(0, 0, 0, 0, 0, 0, 0);  // nothing drawn; keeps the state
+        RastVertex v[4] = {VT(0, 0, 0, 0), VT(64, 0, 1, 0), VT(64, 64, 1, 1), VT(0, 64, 0, 1)};
+        RasterDrawFan(ctx, v, 4);
+        EXPECT_EQ(Pixel(20, 30), Pack565(0, 0, 255)) << "side " << side;
+        RasterTextureDestroy(tex);
+    }
+}
+
 TEST_P(RasterTest, PerspectiveFollowsOneOverW)
 {
     // A horizontal strip, oow 1 at the left and 0.25 at the right, u 0 .. 1 over a gradient
