@@ -843,15 +843,16 @@ struct TriPlanes {
 
 static const int kGroupFirst[3] = {2, 6, 7};  // float index in RasterIVert of each group
 
-// groups: 1 (z oow sow tow) or 3 (also the colours, alpha and fog). area: twice the signed
-// area in 1/16 pixel units, not 0.
+// groups: 1 (z oow sow tow) or 3 (also the colours, alpha and fog). The corners do not lie on
+// one line.
 static inline void TriPlanesOf(TriPlanes *p, int groups, const RasterIVert &a,
                                const RasterIVert &b, const RasterIVert &c, int xa, int ya, int xb,
-                               int yb, int xc, int yc, int64_t area)
+                               int yb, int xc, int yc)
 {
-    const F4 ex1 = F4Set1((float)(xb - xa) * 0.0625f), ey1 = F4Set1((float)(yb - ya) * 0.0625f);
-    const F4 ex2 = F4Set1((float)(xc - xa) * 0.0625f), ey2 = F4Set1((float)(yc - ya) * 0.0625f);
-    const F4 inv = F4Set1(256.0f / (float)area);
+    const float fx1 = (float)(xb - xa) * 0.0625f, fy1 = (float)(yb - ya) * 0.0625f;
+    const float fx2 = (float)(xc - xa) * 0.0625f, fy2 = (float)(yc - ya) * 0.0625f;
+    const F4 ex1 = F4Set1(fx1), ey1 = F4Set1(fy1), ex2 = F4Set1(fx2), ey2 = F4Set1(fy2);
+    const F4 inv = F4Set1(1.0f / (fx1 * fy2 - fx2 * fy1));
     const F4 ox = F4Set1(0.5f - (float)xa * 0.0625f), oy = F4Set1(0.5f - (float)ya * 0.0625f);
     for (int g = 0; g < groups; ++g) {
         const F4 a0 = F4Load(FloatAt(&a, kGroupFirst[g]));
@@ -946,7 +947,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     w.PrefetchFirst(d, r0, r1);
 
     TriPlanes p;
-    TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2], area);
+    TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
     RasterSpanJob &j = d.job;
     TriPlanesStore(j, p, d.flat, flat);
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
@@ -1098,7 +1099,7 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
     // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline
     // (for four points the turns are those triangles).
     int ra = 0, rb = 0, rc = 0;
-    int64_t best = 0, refArea = 0;
+    int64_t best = 0;
     const int n3 = n / 3, n23 = 2 * n / 3;
     for (int k = 0; k < n; ++k) {
         const int b = k + n3, c = k + n23;
@@ -1108,7 +1109,6 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
         const int64_t m = a < 0 ? -a : a;
         if (m > best) {
             best = m;
-            refArea = a;
             ra = k;
             rb = b;
             rc = c;
@@ -1119,8 +1119,7 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
     const bool colours = !d.flat;
     TriPlanes p;
     TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
-                v[src[rc - (rc >= n ? n : 0)]], PX[ra], PY[ra], PX[rb], PY[rb], PX[rc], PY[rc],
-                refArea);
+                v[src[rc - (rc >= n ? n : 0)]], PX[ra], PY[ra], PX[rb], PY[rb], PX[rc], PY[rc]);
 
     // Every vertex against the planes: the largest miss and magnitude per attribute.
     const F4 zero = F4Set1(0.0f);
