@@ -3,12 +3,17 @@
 // snapped to 1/16 pixel, so the top-left rule holds without gaps or double pixels; vertices
 // far outside the screen are first clipped to a guard band in screen space.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "shim/raster/raster_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static const int kMaxSize = 4096;     // largest buffer side accepted
 static const float kGuard = 8192.0f;  // vertices this far outside the buffer are clipped first
@@ -405,6 +410,8 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
+    d->needOow = texKind != 0 || depthKind == 3;
+    d->needFog = s.fog;
     d->perW = s.texCoordForm == RASTER_TC_PER_W;
     d->clipX0 = s.clipX0;
     d->clipY0 = s.clipY0;
@@ -436,29 +443,179 @@ static DrawSetup *SetupDraw(RasterContext *ctx)
     return &ctx->setup;
 }
 
-static inline float Bound(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// ---------------------------------------------------------------------------------------------
+// Four floats at a time: SSE where the compiler targets it (always on x86-64), plain loops
+// elsewhere. Vertices and the job's planes are read and written as runs of floats through
+// memcpy of their bytes, which compiles to unaligned moves.
+
+static_assert(sizeof(RastVertex) == 11 * sizeof(float), "RastVertex is eleven floats");
+static_assert(sizeof(RasterIVert) == 11 * sizeof(float), "RasterIVert is eleven floats");
+static_assert(offsetof(RasterIVert, z) == 2 * sizeof(float) &&
+                  offsetof(RasterIVert, r) == 6 * sizeof(float) &&
+                  offsetof(RasterIVert, g) == 7 * sizeof(float) &&
+                  offsetof(RasterIVert, fog) == 10 * sizeof(float),
+              "RasterIVert: x y z oow sow tow r g b a fog");
+static_assert(sizeof(RasterPlane) == 3 * sizeof(float), "RasterPlane is three floats");
+static_assert(offsetof(RasterSpanJob, tow) == offsetof(RasterSpanJob, z) + 3 * sizeof(RasterPlane) &&
+                  offsetof(RasterSpanJob, r) == offsetof(RasterSpanJob, z) + 4 * sizeof(RasterPlane) &&
+                  offsetof(RasterSpanJob, a) == offsetof(RasterSpanJob, z) + 7 * sizeof(RasterPlane) &&
+                  offsetof(RasterSpanJob, fog) == offsetof(RasterSpanJob, z) + 8 * sizeof(RasterPlane),
+              "RasterSpanJob: the planes z oow sow tow r g b a fog follow each other");
+
+// Float k of a record of floats (a vertex), and the bytes of a job's plane.
+static inline const void *FloatAt(const void *rec, int k) { return (const char *)rec + 4 * k; }
+static inline void *FloatAt(void *rec, int k) { return (char *)rec + 4 * k; }
+#define RASTER_JOB_PLANE(j, field) ((char *)&(j) + offsetof(RasterSpanJob, field))
+
+#if defined(__SSE2__)
+typedef __m128 F4;
+static inline F4 F4Load(const void *p)
+{
+    F4 r;
+    memcpy(&r, p, sizeof(r));
+    return r;
+}
+static inline void F4Store(void *p, F4 v) { memcpy(p, &v, sizeof(v)); }
+static inline F4 F4Set1(float v) { return _mm_set1_ps(v); }
+static inline F4 F4Set(float a, float b, float c, float d) { return _mm_setr_ps(a, b, c, d); }
+static inline F4 F4Add(F4 a, F4 b) { return _mm_add_ps(a, b); }
+static inline F4 F4Sub(F4 a, F4 b) { return _mm_sub_ps(a, b); }
+static inline F4 F4Mul(F4 a, F4 b) { return _mm_mul_ps(a, b); }
+static inline F4 F4Max(F4 a, F4 b) { return _mm_max_ps(a, b); }
+static inline F4 F4Min(F4 a, F4 b) { return _mm_min_ps(a, b); }
+static inline F4 F4Abs(F4 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+// Bit i set where lane i of a <= lane i of b (clear for a NaN).
+static inline int F4LeBits(F4 a, F4 b) { return _mm_movemask_ps(_mm_cmple_ps(a, b)); }
+// Bit i set where lane i is not 0 (also for a NaN).
+static inline int F4NonZeroBits(F4 a) { return _mm_movemask_ps(_mm_cmpneq_ps(a, _mm_setzero_ps())); }
+// Lanes 0 and 1 of a, lanes 2 and 3 of b.
+static inline F4 F4Lo2Hi2(F4 a, F4 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+static inline float F4Lane3(F4 a) { return _mm_cvtss_f32(_mm_shuffle_ps(a, a, 0xFF)); }
+// Four planes (lane i: base, dx, dy of attribute i) stored as four RasterPlanes at p.
+static inline void F4StorePlanes(void *p, F4 base, F4 dx, F4 dy)
+{
+    const F4 lo = _mm_unpacklo_ps(base, dx);  // b0 x0 b1 x1
+    const F4 hi = _mm_unpackhi_ps(base, dx);  // b2 x2 b3 x3
+    const F4 u = _mm_shuffle_ps(dy, lo, _MM_SHUFFLE(2, 2, 0, 0));  // y0 y0 b1 b1
+    const F4 w = _mm_shuffle_ps(lo, dy, _MM_SHUFFLE(1, 1, 3, 3));  // x1 x1 y1 y1
+    const F4 s = _mm_shuffle_ps(dy, hi, _MM_SHUFFLE(2, 2, 2, 2));  // y2 y2 b3 b3
+    const F4 t = _mm_shuffle_ps(hi, dy, _MM_SHUFFLE(3, 3, 3, 3));  // x3 x3 y3 y3
+    F4Store(p, _mm_shuffle_ps(lo, u, _MM_SHUFFLE(2, 0, 1, 0)));                   // b0 x0 y0 b1
+    F4Store((char *)p + 16, _mm_shuffle_ps(w, hi, _MM_SHUFFLE(1, 0, 2, 0)));      // x1 y1 b2 x2
+    F4Store((char *)p + 32, _mm_shuffle_ps(s, t, _MM_SHUFFLE(2, 0, 2, 0)));       // y2 b3 x3 y3
+}
+// Four coordinates inside the guard band to the nearest 1/16 pixel, halves up: floor (v x 16
+// + 0.5) (a truncation that went up, for a negative value, is taken one down).
+static inline void F4Snap16(F4 v, int *out)
+{
+    const __m128 t = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(16.0f)), _mm_set1_ps(0.5f));
+    const __m128i i = _mm_cvttps_epi32(t);
+    const __m128i up = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), t));
+    _mm_storeu_si128((__m128i *)out, _mm_add_epi32(i, up));
+}
+#else
+struct F4 {
+    float v[4];
+};
+static inline F4 F4Load(const void *p)
+{
+    F4 r;
+    memcpy(r.v, p, sizeof(r.v));
+    return r;
+}
+static inline void F4Store(void *p, F4 v) { memcpy(p, v.v, sizeof(v.v)); }
+static inline F4 F4Set1(float v) { return F4{{v, v, v, v}}; }
+static inline F4 F4Set(float a, float b, float c, float d) { return F4{{a, b, c, d}}; }
+#define RASTER_F4_OP(name, expr)                                                                   \
+    static inline F4 name(F4 a, F4 b)                                                              \
+    {                                                                                              \
+        F4 r;                                                                                      \
+        for (int i = 0; i < 4; ++i) {                                                              \
+            float x = a.v[i], y = b.v[i];                                                          \
+            r.v[i] = (expr);                                                                       \
+        }                                                                                          \
+        return r;                                                                                  \
+    }
+RASTER_F4_OP(F4Add, x + y)
+RASTER_F4_OP(F4Sub, x - y)
+RASTER_F4_OP(F4Mul, x *y)
+RASTER_F4_OP(F4Max, x > y ? x : y)
+RASTER_F4_OP(F4Min, x < y ? x : y)
+#undef RASTER_F4_OP
+static inline F4 F4Abs(F4 a)
+{
+    for (float &x : a.v)
+        x = fabsf(x);
+    return a;
+}
+static inline int F4LeBits(F4 a, F4 b)
+{
+    int bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= (a.v[i] <= b.v[i]) << i;
+    return bits;
+}
+static inline int F4NonZeroBits(F4 a)
+{
+    int bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= (a.v[i] != 0.0f) << i;
+    return bits;
+}
+static inline F4 F4Lo2Hi2(F4 a, F4 b) { return F4{{a.v[0], a.v[1], b.v[2], b.v[3]}}; }
+static inline float F4Lane3(F4 a) { return a.v[3]; }
+static inline void F4StorePlanes(void *p, F4 base, F4 dx, F4 dy)
+{
+    float out[12];
+    for (int i = 0; i < 4; ++i) {
+        out[3 * i] = base.v[i];
+        out[3 * i + 1] = dx.v[i];
+        out[3 * i + 2] = dy.v[i];
+    }
+    memcpy(p, out, sizeof(out));
+}
+static inline void F4Snap16(F4 v, int *out)
+{
+    for (int i = 0; i < 4; ++i) {
+        float t = v.v[i] * 16.0f + 0.5f;
+        int k = (int)t;
+        out[i] = (float)k > t ? k - 1 : k;
+    }
+}
+#endif
+
+static inline void PrefetchLine(const void *p)
+{
+#if defined(__SSE2__)
+    _mm_prefetch((const char *)p, _MM_HINT_T0);
+#elif defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertices and the guard band
 
 static bool ToIVert(const DrawSetup &d, const RastVertex &v, RasterIVert *o)
 {
+    const F4 p = F4Load(FloatAt(&v, 0));  // x y z oow
+    const F4 q = F4Load(FloatAt(&v, 4));  // u v r g
+    const F4 w = F4Load(FloatAt(&v, 7));  // g b a fog
     // x - x is 0 for every finite x and NaN for an infinity or a NaN, so one sum tests all.
-    float probe = (v.x - v.x) + (v.y - v.y) + (v.z - v.z) + (v.oow - v.oow) + (v.u - v.u) +
-                  (v.v - v.v) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) + (v.a - v.a) +
-                  (v.fog - v.fog);
-    if (!(probe == 0.0f))
+    if (F4NonZeroBits(F4Add(F4Add(F4Sub(p, p), F4Sub(q, q)), F4Sub(w, w))) != 0)
         return false;
-    o->x = v.x;
-    o->y = v.y;
-    o->z = v.z;
-    o->oow = v.oow;
-    float m = d.perW ? 1.0f : v.oow;
-    o->sow = v.u * d.texScaleU * m;
-    o->tow = v.v * d.texScaleV * m;
-    // Colours, alpha and fog are bounded here, so that their planes stay in range.
-    o->r = Bound(v.r, 0.0f, 255.0f);
-    o->g = Bound(v.g, 0.0f, 255.0f);
-    o->b = Bound(v.b, 0.0f, 255.0f);
-    o->a = Bound(v.a, 0.0f, 255.0f);
-    o->fog = Bound(v.fog, 0.0f, 1.0f) * 256.0f;
+    const float m = d.perW ? 1.0f : v.oow;
+    // Texture coordinates to texels (per w); colours, alpha and fog bounded, so that their
+    // planes stay in range (fog to 0..256).
+    const F4 tc = F4Mul(F4Mul(q, F4Set(d.texScaleU, d.texScaleV, 1.0f, 1.0f)), F4Set(m, m, 1, 1));
+    const F4 rg = F4Min(F4Max(q, F4Set1(0.0f)), F4Set1(255.0f));
+    const F4 baf = F4Mul(F4Min(F4Max(w, F4Set1(0.0f)), F4Set(255.0f, 255.0f, 255.0f, 1.0f)),
+                         F4Set(1.0f, 1.0f, 1.0f, 256.0f));
+    F4Store(FloatAt(o, 0), p);
+    F4Store(FloatAt(o, 4), F4Lo2Hi2(tc, rg));  // sow tow r g
+    F4Store(FloatAt(o, 7), baf);               // g b a fog
     return true;
 }
 
@@ -512,164 +669,288 @@ static int ClipToGuard(const RasterContext *ctx, RasterIVert *poly, int n)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Triangles
+// Edges and rows
+//
+// Positions are snapped to 1/16 pixel; inside the guard band a coordinate is below 2^18 in
+// those units and a difference below 2^19, which the sizes below rely on.
 
-static inline int64_t FloorDiv(int64_t n, int64_t d)  // d > 0
-{
-    int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-static inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+// The first row (or column) whose pixel centre lies on or past y (1/16 pixel):
+// ceil ((y - 8) / 16), with the shift rounding down.
+static inline int RowOf(int y) { return (y + 7) >> 4; }
 
-// The first pixel column whose centre is on or right of an edge, walked row by row with
-// an exact remainder (vertex coordinates in 1/16 pixel).
+// The first pixel column whose centre is on or right of an edge, walked row by row with an
+// exact remainder. den = 16 dy < 2^23, so column, remainder and steps fit 32 bits; the start
+// needs n below 2^38, exact in a double.
 struct EdgeWalk {
-    int64_t col, rem, den, stepCol, stepRem;
+    int32_t col, rem, den, stepCol, stepRem;
 
+    // The edge from (x0, y0) down to (x1, y1), y1 > y0, at pixel row row.
     void Start(int x0, int y0, int x1, int y1, int row)
     {
-        int64_t dx = x1 - x0, dy = y1 - y0;
+        const int32_t dx = x1 - x0, dy = y1 - y0;
         den = 16 * dy;
-        int64_t n = (int64_t)(16 * row + 8 - y0) * dx + (int64_t)(x0 - 8) * dy;
-        col = CeilDiv(n, den);
-        rem = col * den - n;
-        stepCol = FloorDiv(16 * dx, den);
-        stepRem = 16 * dx - stepCol * den;
+        const int64_t n = (int64_t)(16 * row + 8 - y0) * dx + (int64_t)(x0 - 8) * dy;
+        // ceil (n / den) and floor (dx / dy) from one reciprocal: the truncated products are
+        // at most one off (the quotients are below 2^20 and their error below 2^-30, while a
+        // quotient that is not whole lies at least 1 / den from one), and the remainders put
+        // them right without a branch.
+        const double inv = 1.0 / (double)den;
+        int64_t c = (int64_t)((double)n * inv);
+        int64_t r = c * den - n;
+        int64_t k = r >> 63;  // -1: one short
+        c -= k;
+        r += den & k;
+        k = ((int64_t)den - 1 - r) >> 63;  // -1: one over
+        c += k;
+        r -= den & k;
+        col = (int32_t)c;
+        rem = (int32_t)r;
+        int32_t s = (int32_t)((double)(16 * dx) * inv);
+        int32_t sr = 16 * dx - s * den;
+        int32_t m = sr >> 31;  // -1: one over (a negative quotient truncated up)
+        s += m;
+        sr += den & m;
+        m = (den - 1 - sr) >> 31;  // -1: one short
+        s -= m;
+        sr -= den & m;
+        stepCol = s;
+        stepRem = sr;
     }
     // Without a branch: whether the remainder runs out is close to random from row to row,
-    // so a branch here is mispredicted often. neg is -1 when it ran out, else 0 (an arithmetic
-    // shift of a 64-bit value whose magnitude stays below den).
+    // so a branch here is mispredicted often. neg is -1 when it ran out, else 0.
     void Step()
     {
         rem -= stepRem;
-        int64_t neg = rem >> 63;
+        const int32_t neg = rem >> 31;
         col += stepCol - neg;
         rem += den & neg;
     }
 };
 
-// A coordinate inside the guard band to the nearest 1/16 pixel (a floor without the library
-// call that floorf is on the base instruction set).
-static inline int Snap16(float v)
-{
-    float t = v * 16.0f + 0.5f;
-    int i = (int)t;
-    return (float)i > t ? i - 1 : i;
-}
+// The rows of a convex outline between its left and its right chain of vertices (indices
+// into X and Y, each chain listed top to bottom; they share their first and last vertex).
+// A row is drawn over the pixels whose centres lie on or right of the left chain and left of
+// the right one: the top-left rule, exactly, on the snapped positions.
+struct ChainRows {
+    const int *X, *Y;
+    const int *left, *right;
+    int li, ri;  // the edge of each chain in use: chain[i] -> chain[i + 1]
+    EdgeWalk le, re;
 
-static inline void PlaneOf(RasterPlane *p, float a0, float a1, float a2, float x0, float y0,
-                           float ex1, float ey1, float ex2, float ey2, float inv)
-{
-    float d1 = a1 - a0, d2 = a2 - a0;
-    p->dx = (d1 * ey2 - d2 * ey1) * inv;
-    p->dy = (d2 * ex1 - d1 * ex2) * inv;
-    p->base = a0 + p->dx * (0.5f - x0) + p->dy * (0.5f - y0);
-}
-
-static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVert &v1,
-                           const RasterIVert &v2, const RasterIVert &flat)
-{
-    int X[3] = {Snap16(v0.x), Snap16(v1.x), Snap16(v2.x)};
-    int Y[3] = {Snap16(v0.y), Snap16(v1.y), Snap16(v2.y)};
-    int64_t area = (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0)
-        return;
-    if ((d.cull == RASTER_CULL_CW && area > 0) || (d.cull == RASTER_CULL_CCW && area < 0))
-        return;
-
-    // Rows covered, before any plane work: most culled-by-clip triangles stop here.
-    int ymin = Y[0] < Y[1] ? (Y[0] < Y[2] ? 0 : 2) : (Y[1] < Y[2] ? 1 : 2);
-    int ymax = Y[0] >= Y[1] ? (Y[0] >= Y[2] ? 0 : 2) : (Y[1] >= Y[2] ? 1 : 2);
-    if (ymin == ymax)
-        return;
-    int ymid = 3 - ymin - ymax;
-    int rowTop = (int)CeilDiv(Y[ymin] - 8, 16);
-    int rowMid = (int)CeilDiv(Y[ymid] - 8, 16);
-    int rowBot = (int)CeilDiv(Y[ymax] - 8, 16);
-    int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
-    int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
-    if (r0 >= r1)
-        return;
-    int xminv = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
-    int xmaxv = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
-    if (CeilDiv(xmaxv - 8, 16) <= d.clipX0 || CeilDiv(xminv - 8, 16) >= d.clipX1)
-        return;
-
-    // Attribute planes from the snapped positions.
-    float x0 = X[0] / 16.0f, y0 = Y[0] / 16.0f;
-    float ex1 = X[1] / 16.0f - x0, ey1 = Y[1] / 16.0f - y0;
-    float ex2 = X[2] / 16.0f - x0, ey2 = Y[2] / 16.0f - y0;
-    float inv = 1.0f / (ex1 * ey2 - ex2 * ey1);
-    RasterSpanJob &j = d.job;
-#define RASTER_PLANE(field)                                                                        \
-    PlaneOf(&j.field, v0.field, v1.field, v2.field, x0, y0, ex1, ey1, ex2, ey2, inv)
-    if (d.needZ)
-        RASTER_PLANE(z);
-    RASTER_PLANE(oow);
-    if (d.textured) {
-        RASTER_PLANE(sow);
-        RASTER_PLANE(tow);
+    // The edges that cover row, which lies above the chains' last vertex.
+    void Begin(int row)
+    {
+        li = 0;
+        while (RowOf(Y[left[li + 1]]) <= row)
+            ++li;
+        le.Start(X[left[li]], Y[left[li]], X[left[li + 1]], Y[left[li + 1]], row);
+        ri = 0;
+        while (RowOf(Y[right[ri + 1]]) <= row)
+            ++ri;
+        re.Start(X[right[ri]], Y[right[ri]], X[right[ri + 1]], Y[right[ri + 1]], row);
     }
-    if (d.flat) {
+
+    // Fetches the cache lines where the first two rows start: the spans fetch two rows ahead,
+    // so these are the ones they would wait for.
+    void PrefetchFirst(const DrawSetup &d, int row, int r1) const
+    {
+        const RasterSpanJob &j = d.job;
+        int x = le.col < d.clipX0 ? d.clipX0 : (le.col >= d.clipX1 ? d.clipX1 - 1 : (int)le.col);
+        size_t at = (size_t)row * j.pitch + x;
+        const int rows = r1 - row > 1 ? 2 : 1;
+        for (int i = 0; i < rows; ++i, at += j.pitch) {
+            PrefetchLine(j.colour + at);
+            if (j.depthFloat)
+                PrefetchLine(j.depthFloat + at);
+            else if (j.depth16)
+                PrefetchLine(j.depth16 + at);
+        }
+    }
+
+    // k rows from row on into out. Each edge is walked on its own over them (in locals,
+    // which stay in registers); the span routine skips empty rows.
+    template <bool CLAMP>
+    void Stretch(RasterSpanRow *out, int row, int k, int cx0, int cx1)
+    {
+        EdgeWalk e = le;
+        for (int i = 0; i < k; ++i) {
+            out[i].y = row + i;
+            out[i].x0 = CLAMP && e.col < cx0 ? cx0 : e.col;
+            e.Step();
+        }
+        le = e;
+        e = re;
+        for (int i = 0; i < k; ++i) {
+            out[i].x1 = CLAMP && e.col > cx1 ? cx1 : e.col;
+            e.Step();
+        }
+        re = e;
+    }
+
+    // Rows row .. r1 - 1 (after Begin (row)), handed to the span in batches. clampX: the
+    // outline reaches past the clip rectangle's sides (otherwise every column lies inside).
+    void Run(const DrawSetup &d, RasterSpanFn span, int row, int r1, bool clampX)
+    {
+        RasterSpanRow rows[kRowBatch];
+        int m = 0;
+        for (;;) {
+            const int endL = RowOf(Y[left[li + 1]]), endR = RowOf(Y[right[ri + 1]]);
+            int segEnd = endL < endR ? endL : endR;
+            if (segEnd > r1)
+                segEnd = r1;
+            while (row < segEnd) {
+                const int k = segEnd - row < kRowBatch - m ? segEnd - row : kRowBatch - m;
+                if (clampX)
+                    Stretch<true>(rows + m, row, k, d.clipX0, d.clipX1);
+                else
+                    Stretch<false>(rows + m, row, k, 0, 0);
+                row += k;
+                m += k;
+                if (m == kRowBatch) {
+                    span(d.job, rows, m);
+                    m = 0;
+                }
+            }
+            if (row >= r1)
+                break;
+            if (endL == row) {
+                do
+                    ++li;
+                while (RowOf(Y[left[li + 1]]) <= row);
+                le.Start(X[left[li]], Y[left[li]], X[left[li + 1]], Y[left[li + 1]], row);
+            }
+            if (endR == row) {
+                do
+                    ++ri;
+                while (RowOf(Y[right[ri + 1]]) <= row);
+                re.Start(X[right[ri]], Y[right[ri]], X[right[ri + 1]], Y[right[ri + 1]], row);
+            }
+        }
+        if (m > 0)
+            span(d.job, rows, m);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Attribute planes
+
+// The planes of one triangle at its snapped positions, per group of four attributes (0: z
+// oow sow tow, 1: r g b a, 2: g b a fog): the values at the first vertex, the steps per pixel
+// and the values at the centre of pixel (0, 0).
+struct TriPlanes {
+    F4 a0[3], dx[3], dy[3], base[3];
+};
+
+static const int kGroupFirst[3] = {2, 6, 7};  // float index in RasterIVert of each group
+
+// groups: 1 (z oow sow tow) or 3 (also the colours, alpha and fog). The corners do not lie on
+// one line.
+static inline void TriPlanesOf(TriPlanes *p, int groups, const RasterIVert &a,
+                               const RasterIVert &b, const RasterIVert &c, int xa, int ya, int xb,
+                               int yb, int xc, int yc)
+{
+    const float fx1 = (float)(xb - xa) * 0.0625f, fy1 = (float)(yb - ya) * 0.0625f;
+    const float fx2 = (float)(xc - xa) * 0.0625f, fy2 = (float)(yc - ya) * 0.0625f;
+    const F4 ex1 = F4Set1(fx1), ey1 = F4Set1(fy1), ex2 = F4Set1(fx2), ey2 = F4Set1(fy2);
+    const F4 inv = F4Set1(1.0f / (fx1 * fy2 - fx2 * fy1));
+    const F4 ox = F4Set1(0.5f - (float)xa * 0.0625f), oy = F4Set1(0.5f - (float)ya * 0.0625f);
+    for (int g = 0; g < groups; ++g) {
+        const F4 a0 = F4Load(FloatAt(&a, kGroupFirst[g]));
+        const F4 d1 = F4Sub(F4Load(FloatAt(&b, kGroupFirst[g])), a0);
+        const F4 d2 = F4Sub(F4Load(FloatAt(&c, kGroupFirst[g])), a0);
+        const F4 dx = F4Mul(F4Sub(F4Mul(d1, ey2), F4Mul(d2, ey1)), inv);
+        const F4 dy = F4Mul(F4Sub(F4Mul(d2, ex1), F4Mul(d1, ex2)), inv);
+        p->a0[g] = a0;
+        p->dx[g] = dx;
+        p->dy[g] = dy;
+        p->base[g] = F4Add(F4Add(a0, F4Mul(dx, ox)), F4Mul(dy, oy));
+    }
+}
+
+// Into the job: every plane, the colours, alpha and fog constant from flat when shading flat.
+static inline void TriPlanesStore(RasterSpanJob &j, const TriPlanes &p, bool flatShade,
+                                  const RasterIVert &flat)
+{
+    F4StorePlanes(RASTER_JOB_PLANE(j, z), p.base[0], p.dx[0], p.dy[0]);
+    if (flatShade) {
         j.r = {flat.r, 0, 0};
         j.g = {flat.g, 0, 0};
         j.b = {flat.b, 0, 0};
         j.a = {flat.a, 0, 0};
         j.fog = {flat.fog, 0, 0};
     } else {
-        RASTER_PLANE(r);
-        RASTER_PLANE(g);
-        RASTER_PLANE(b);
-        RASTER_PLANE(a);
-        RASTER_PLANE(fog);
+        F4StorePlanes(RASTER_JOB_PLANE(j, r), p.base[1], p.dx[1], p.dy[1]);
+        j.fog = {F4Lane3(p.base[2]), F4Lane3(p.dx[2]), F4Lane3(p.dy[2])};
     }
-#undef RASTER_PLANE
-    RasterSpanFn span = d.span;
+}
+
+// The general span, or the one for shading that does not change along a row.
+static inline RasterSpanFn SpanFor(const DrawSetup &d)
+{
+    const RasterSpanJob &j = d.job;
     if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f &&
         j.fog.dx == 0.0f && j.oow.dx == 0.0f)
-        span = d.spanRowConst;
+        return d.spanRowConst;
+    return d.span;
+}
 
-    // The long edge runs top to bottom; the middle vertex lies right of it when the cross
-    // product is positive (y grows downward).
-    int64_t side = (int64_t)(X[ymid] - X[ymin]) * (Y[ymax] - Y[ymin]) -
-                   (int64_t)(X[ymax] - X[ymin]) * (Y[ymid] - Y[ymin]);
-    bool longLeft = side > 0;
-    EdgeWalk longEdge, shortEdge;
-    longEdge.Start(X[ymin], Y[ymin], X[ymax], Y[ymax], r0);
-    RasterSpanRow rows[kRowBatch];
-    const int cx0 = d.clipX0, cx1 = d.clipX1;
-    int row = r0;
-    for (int section = 0; section < 2; ++section) {
-        int a = section == 0 ? ymin : ymid, b = section == 0 ? ymid : ymax;
-        int secEnd = section == 0 ? rowMid : rowBot;
-        if (secEnd > r1)
-            secEnd = r1;
-        if (row >= secEnd)
-            continue;
-        shortEdge.Start(X[a], Y[a], X[b], Y[b], row);
-        EdgeWalk &left = longLeft ? longEdge : shortEdge;
-        EdgeWalk &right = longLeft ? shortEdge : longEdge;
-        // Rows in batches: each edge is walked on its own over the batch (in locals, which
-        // stay in registers), then the span routine draws the batch; it skips empty rows.
-        while (row < secEnd) {
-            int m = secEnd - row < kRowBatch ? secEnd - row : kRowBatch;
-            EdgeWalk e = left;
-            for (int i = 0; i < m; ++i) {
-                rows[i].y = row + i;
-                rows[i].x0 = e.col < cx0 ? cx0 : (int)e.col;
-                e.Step();
-            }
-            left = e;
-            e = right;
-            for (int i = 0; i < m; ++i) {
-                rows[i].x1 = e.col > cx1 ? cx1 : (int)e.col;
-                e.Step();
-            }
-            right = e;
-            span(j, rows, m);
-            row += m;
-        }
-    }
+// ---------------------------------------------------------------------------------------------
+// Triangles
+
+static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVert &v1,
+                           const RasterIVert &v2, const RasterIVert &flat)
+{
+    int X[4], Y[4], S[4];
+    F4Snap16(F4Set(v0.x, v0.y, v1.x, v1.y), S);
+    X[0] = S[0];
+    Y[0] = S[1];
+    X[1] = S[2];
+    Y[1] = S[3];
+    F4Snap16(F4Set(v2.x, v2.y, 0.0f, 0.0f), S);
+    X[2] = S[0];
+    Y[2] = S[1];
+    const int64_t area =
+        (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return;
+    // CW culls area > 0, CCW area < 0.
+    if (d.cull != RASTER_CULL_NONE && (d.cull == RASTER_CULL_CW) == (area > 0))
+        return;
+
+    // Rows covered, before any plane work: most culled-by-clip triangles stop here. With an
+    // area the three y are not all equal, so the top and the bottom vertex differ.
+    const int ymin = Y[0] < Y[1] ? (Y[0] < Y[2] ? 0 : 2) : (Y[1] < Y[2] ? 1 : 2);
+    const int ymax = Y[0] >= Y[1] ? (Y[0] >= Y[2] ? 0 : 2) : (Y[1] >= Y[2] ? 1 : 2);
+    const int ymid = 3 - ymin - ymax;
+    const int rowTop = RowOf(Y[ymin]), rowBot = RowOf(Y[ymax]);
+    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    if (r0 >= r1)
+        return;
+    const int xminv = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
+    const int xmaxv = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
+    const int colMin = RowOf(xminv), colMax = RowOf(xmaxv);
+    if (colMax <= d.clipX0 || colMin >= d.clipX1)
+        return;
+
+    // The long edge runs top to bottom, the other chain through the middle vertex. The middle
+    // one lies right of the long edge when (top, middle, bottom) winds as area says, that is
+    // when it is the order 0 1 2 turned, and area > 0 (y grows downward).
+    const bool longLeft = (area > 0) == (ymid == (ymin == 2 ? 0 : ymin + 1));
+    const int longChain[2] = {ymin, ymax}, shortChain[3] = {ymin, ymid, ymax};
+    ChainRows w;
+    w.X = X;
+    w.Y = Y;
+    w.left = longLeft ? longChain : shortChain;
+    w.right = longLeft ? shortChain : longChain;
+    w.Begin(r0);
+    w.PrefetchFirst(d, r0, r1);
+
+    TriPlanes p;
+    TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
+    RasterSpanJob &j = d.job;
+    TriPlanesStore(j, p, d.flat, flat);
+    w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
 }
 
 // One triangle of a fan; clipped to the guard band when a vertex lies outside it.
@@ -701,6 +982,184 @@ void RasterDrawTriangle(RasterContext *ctx, const RastVertex *a, const RastVerte
     TriangleDraw(ctx, d, v[0], v[1], v[2], v[0]);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Fans drawn as one polygon
+//
+// A convex fan whose attributes lie in one plane covers exactly the pixels of its triangles
+// (each pixel whose centre lies inside, or on a top or left edge, of the outline belongs to
+// exactly one of them) and shades them alike, so it is drawn as one polygon: one set-up, and
+// one span per row where the triangles would draw two pieces.
+
+static const int kMaxPolygon = 24;
+
+// Planarity tolerances: how far the reference triangle's planes may miss another vertex's
+// value. Colours and alpha (0..255) and fog (0..256): half a unit, below what the spans'
+// truncation to 8 bits and the frame's 5 or 6 bits show. z, 1/w and the texture coordinates
+// per w: 2^-16 of the largest magnitude among the vertices (their own rounding; for depth a
+// fraction of a 16-bit step at its scale, for 1/w a relative 2^-16 of w and of the texel
+// position), plus their change over 1/8 pixel: snapping moves a vertex by up to 1/32 pixel in
+// x and in y, which takes a planar parallelogram's fourth vertex up to that far off the plane
+// of the other three (its two triangles disagree by as much along their shared edge), so the
+// polygon stays within what its triangles already differ by.
+static const float kPlanarColour = 0.5f;
+static const float kPlanarRelative = 1.0f / 65536.0f;
+static const float kPlanarShift = 1.0f / 8.0f;
+
+// Draws the fan v[0 .. count), count 4 .. kMaxPolygon, every vertex inside the guard band, as
+// one polygon when it is one that is convex and planar (or draws nothing); false when its
+// triangles are to be drawn instead.
+static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
+{
+    int X[kMaxPolygon + 1], Y[kMaxPolygon + 1], S[4];
+    for (int i = 0; i < count; i += 2) {
+        const RasterIVert &b = v[i + 1 < count ? i + 1 : i];
+        F4Snap16(F4Set(v[i].x, v[i].y, b.x, b.y), S);
+        X[i] = S[0];
+        Y[i] = S[1];
+        X[i + 1] = S[2];
+        Y[i + 1] = S[3];
+    }
+    // The outline without repeated points (zero-length edges add no area to the triangles),
+    // written twice over, so that indices up to 2n - 1 go round without a wrap.
+    int PX[2 * kMaxPolygon], PY[2 * kMaxPolygon], src[kMaxPolygon], n = 0;
+    for (int i = 0; i < count; ++i)
+        if (n == 0 || X[i] != PX[n - 1] || Y[i] != PY[n - 1]) {
+            PX[n] = X[i];
+            PY[n] = Y[i];
+            src[n++] = i;
+        }
+    while (n > 1 && PX[n - 1] == PX[0] && PY[n - 1] == PY[0])
+        --n;
+    if (n < 3)
+        return true;  // a point or a segment: every triangle of the fan is empty
+    for (int k = 0; k < n; ++k) {
+        PX[n + k] = PX[k];
+        PY[n + k] = PY[k];
+    }
+
+    // Convex: every turn the same way, or none (collinear points) but never back. Together
+    // with one descent and one ascent in y (below) the outline goes round exactly once.
+    // turn[k]: twice the signed area of (k, k + 1, k + 2).
+    int64_t turn[kMaxPolygon];
+    bool pos = false, neg = false, back = false;
+    int top = 0, bot = 0, xmin = PX[0], xmax = PX[0];
+    for (int k = 0; k < n; ++k) {
+        const int64_t ex1 = PX[k + 1] - PX[k], ey1 = PY[k + 1] - PY[k];
+        const int64_t ex2 = PX[k + 2] - PX[k + 1], ey2 = PY[k + 2] - PY[k + 1];
+        const int64_t cross = ex1 * ey2 - ey1 * ex2;
+        turn[k] = cross;
+        pos |= cross > 0;
+        neg |= cross < 0;
+        back |= cross == 0 && ex1 * ex2 + ey1 * ey2 < 0;
+        top = PY[k] < PY[top] ? k : top;
+        bot = PY[k] > PY[bot] ? k : bot;
+        xmin = PX[k] < xmin ? PX[k] : xmin;
+        xmax = PX[k] > xmax ? PX[k] : xmax;
+    }
+    if ((pos && neg) || back)
+        return false;
+    if (!pos && !neg)
+        return true;  // all on one line
+    // Every triangle of the fan with an area winds the same way as the outline.
+    if (d.cull != RASTER_CULL_NONE && (d.cull == RASTER_CULL_CW) == pos)
+        return true;
+
+    // The two chains from the top vertex to the bottom one, each going down in y: forward
+    // top .. bot and backward top + n .. bot (indices into the doubled outline).
+    int fwd[kMaxPolygon + 1], bwd[kMaxPolygon + 1], nf = 0, nb = 0;
+    const int end = bot > top ? bot : bot + n;
+    for (int k = top; k <= end; ++k) {
+        if (nf > 0 && PY[k] < PY[k - 1])
+            return false;
+        fwd[nf++] = k;
+    }
+    for (int k = top + n; k >= end; --k) {
+        if (nb > 0 && PY[k] < PY[k + 1])
+            return false;
+        bwd[nb++] = k;
+    }
+
+    const int rowTop = RowOf(PY[top]), rowBot = RowOf(PY[bot]);
+    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    const int colMin = RowOf(xmin), colMax = RowOf(xmax);
+    if (r0 >= r1 || colMax <= d.clipX0 || colMin >= d.clipX1)
+        return true;
+
+    // Walking forward goes down the right side when the outline turns clockwise on the
+    // screen (positive cross products, y downward).
+    ChainRows w;
+    w.X = PX;
+    w.Y = PY;
+    w.left = pos ? bwd : fwd;
+    w.right = pos ? fwd : bwd;
+    w.Begin(r0);
+    w.PrefetchFirst(d, r0, r1);
+
+    // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline
+    // (for four points the turns are those triangles).
+    int ra = 0, rb = 0, rc = 0;
+    int64_t best = 0;
+    const int n3 = n / 3, n23 = 2 * n / 3;
+    for (int k = 0; k < n; ++k) {
+        const int b = k + n3, c = k + n23;
+        const int64_t a = n3 == 1 && n23 == 2 ? turn[k]
+                                               : (int64_t)(PX[b] - PX[k]) * (PY[c] - PY[k]) -
+                                                     (int64_t)(PX[c] - PX[k]) * (PY[b] - PY[k]);
+        const int64_t m = a < 0 ? -a : a;
+        if (m > best) {
+            best = m;
+            ra = k;
+            rb = b;
+            rc = c;
+        }
+    }
+    if (best == 0)
+        return false;
+    const bool colours = !d.flat;
+    TriPlanes p;
+    TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
+                v[src[rc - (rc >= n ? n : 0)]], PX[ra], PY[ra], PX[rb], PY[rb], PX[rc], PY[rc]);
+
+    // Every vertex against the planes: the largest miss and magnitude per attribute.
+    const F4 zero = F4Set1(0.0f);
+    F4 miss0 = zero, mag0 = zero, miss1 = zero, miss2 = zero;
+    for (int i = 0; i < count; ++i) {
+        const F4 fx = F4Set1((float)(X[i] - PX[ra]) * 0.0625f);
+        const F4 fy = F4Set1((float)(Y[i] - PY[ra]) * 0.0625f);
+        const F4 a = F4Load(FloatAt(&v[i], kGroupFirst[0]));
+        const F4 at = F4Add(F4Add(p.a0[0], F4Mul(p.dx[0], fx)), F4Mul(p.dy[0], fy));
+        miss0 = F4Max(miss0, F4Abs(F4Sub(at, a)));
+        mag0 = F4Max(mag0, F4Abs(a));
+        if (colours) {
+            for (int g = 1; g < 3; ++g) {
+                const F4 ag = F4Load(FloatAt(&v[i], kGroupFirst[g]));
+                const F4 atg = F4Add(F4Add(p.a0[g], F4Mul(p.dx[g], fx)), F4Mul(p.dy[g], fy));
+                F4 &miss = g == 1 ? miss1 : miss2;
+                miss = F4Max(miss, F4Abs(F4Sub(atg, ag)));
+            }
+        }
+    }
+    const F4 tol0 = F4Add(F4Mul(mag0, F4Set1(kPlanarRelative)),
+                          F4Mul(F4Add(F4Abs(p.dx[0]), F4Abs(p.dy[0])), F4Set1(kPlanarShift)));
+    const int ok0 = F4LeBits(miss0, tol0);  // bits: z, oow, sow, tow
+    // The planes the spans read: depth (z, or 1/w for the W depth), 1/w and the texture
+    // coordinates when textured; colours and alpha unless flat, fog when on.
+    const int need0 = (d.needZ ? 1 : 0) | (d.needOow ? 2 : 0) | (d.textured ? 12 : 0);
+    if ((ok0 & need0) != need0)
+        return false;
+    if (colours) {
+        const F4 tolc = F4Set1(kPlanarColour);
+        const int fogBit = d.needFog ? 8 : 0;
+        if (F4LeBits(miss1, tolc) != 15 || (F4LeBits(miss2, tolc) & fogBit) != fogBit)
+            return false;
+    }
+
+    TriPlanesStore(d.job, p, d.flat, v[0]);
+    w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
+    return true;
+}
+
 void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
 {
     if (!ctx || !v || count < 3)
@@ -717,9 +1176,23 @@ void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
         heap.resize((size_t)count);
         iv = heap.data();
     }
-    for (int i = 0; i < count; ++i)
+    // Bits 0 and 1: every x and every y inside the guard band.
+    const F4 guardLo = F4Set(-kGuard, -kGuard, 0.0f, 0.0f);
+    const F4 guardHi = F4Set((float)ctx->maxWidth + kGuard, (float)ctx->maxHeight + kGuard, 0, 0);
+    int inGuard = 3;
+    for (int i = 0; i < count; ++i) {
         if (!ToIVert(d, v[i], &iv[i]))
             return;
+        const F4 p = F4Load(FloatAt(&iv[i], 0));
+        inGuard &= F4LeBits(guardLo, p) & F4LeBits(p, guardHi);
+    }
+    if ((inGuard & 3) == 3) {
+        if (count >= 4 && count <= kMaxPolygon && PolygonDraw(d, iv, count))
+            return;
+        for (int i = 2; i < count; ++i)
+            TriangleRaster(d, iv[0], iv[i - 1], iv[i], iv[0]);
+        return;
+    }
     for (int i = 2; i < count; ++i)
         TriangleDraw(ctx, d, iv[0], iv[i - 1], iv[i], iv[0]);
 }

@@ -78,6 +78,8 @@ struct DrawSetup {
     bool textured;
     bool flat;
     bool needZ;
+    bool needOow;  // textured or W depth: the 1/w plane is read
+    bool needFog;
     float texScaleU, texScaleV;  // texture coordinate to texels
     bool perW;
     int clipX0, clipY0, clipX1, clipY1;

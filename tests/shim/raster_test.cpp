@@ -4,6 +4,7 @@
 // input writes outside the clip rectangle, and the presenter's capture files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -556,6 +557,226 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
             (Unpack565(Pixel(x, y)).g == Unpack565(Pack565(128, 128, 128)).g ? once : other)++;
     EXPECT_EQ(once, 64 * 64);
     EXPECT_EQ(other, 0);
+}
+
+// A convex fan whose attributes are planar is drawn as one polygon: it must cover exactly the
+// pixels its triangles cover (with the top-left rule, under every cull mode and clip) and
+// shade them alike. Outlines of 4 to 24 points on an ellipse, some with collinear or repeated
+// points, some through pixel centres, some far beyond the buffer, both windings; colours
+// planar over the screen.
+TEST_P(RasterTest, PlanarFansCoverWhatTheirTrianglesCover)
+{
+    uint32_t s = 99;
+    auto rnd = [&](float lo, float hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
+    };
+    int pitch = 0;
+    uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    int total = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        int n = trial % 7 == 6 ? 24 : 4 + trial % 5;
+        const float reach = trial % 11 == 10 ? 6000.0f : 40.0f;  // far into the guard band
+        float cx = rnd(-8, 72), cy = rnd(-8, 72), rx = rnd(1, reach), ry = rnd(1, reach);
+        float a0 = rnd(0, 6.2832f), gr = rnd(-1.5f, 1.5f), gg = rnd(-1.5f, 1.5f);
+        std::vector<RastVertex> v;
+        for (int i = 0; i < n; ++i) {
+            float ang = a0 + 6.2832f * ((float)i + rnd(0.1f, 0.9f)) / (float)n;
+            float x = cx + rx * cosf(ang), y = cy + ry * sinf(ang);
+            if (trial % 3 == 0) {  // on pixel centres
+                x = floorf(x) + 0.5f;
+                y = floorf(y) + 0.5f;
+            }
+            v.push_back(V(x, y, 128 + gr * (x - 32), 128 + gg * (y - 32), 100));
+        }
+        if (trial % 5 == 1 && n < 24) {  // a point halfway along an edge
+            RastVertex m = v[0];
+            m.x = (v[0].x + v[1].x) / 2;
+            m.y = (v[0].y + v[1].y) / 2;
+            m.r = 128 + gr * (m.x - 32);
+            m.g = 128 + gg * (m.y - 32);
+            v.insert(v.begin() + 1, m);
+        }
+        if (trial % 5 == 2)  // a point twice
+            v.insert(v.begin() + 2, v[2]);
+        if (trial & 1)  // the other winding
+            std::reverse(v.begin(), v.end());
+        RasterSetCull(ctx, (RasterCull)(trial / 2 % 3));
+        if (trial % 4 == 3)
+            RasterSetClip(ctx, 5, 7, 50, 41);
+        else
+            RasterSetClip(ctx, 0, 0, w, h);
+        Fill(0);
+        RasterDrawFan(ctx, v.data(), (int)v.size());
+        std::vector<uint16_t> fan(px, px + 64 * (pitch / 2));
+        Fill(0);
+        for (size_t i = 2; i < v.size(); ++i)
+            RasterDrawTriangle(ctx, &v[0], &v[i - 1], &v[i]);
+        int covered = 0, shade = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint16_t a = fan[(size_t)y * (pitch / 2) + x], b = Pixel(x, y);
+                ASSERT_EQ(a != 0, b != 0) << "pixel " << x << "," << y;
+                covered += a != 0;
+                Rgb ca = Unpack565(a), cb = Unpack565(b);
+                // one step of 565 at most (9 and 5 in 8 bits)
+                shade += abs(ca.r - cb.r) > 9 || abs(ca.g - cb.g) > 5 || abs(ca.b - cb.b) > 9;
+            }
+        EXPECT_EQ(shade, 0);
+        total += covered;
+    }
+    EXPECT_GT(total, 100000);
+}
+
+TEST_P(RasterTest, GridOfPlanarFansCoversEveryPixelOnce)
+{
+    // Cells of about 5 pixels with corners moved by up to half a pixel (or onto pixel centres),
+    // as fans of 4 and of 5 points (the top edge's midpoint added; corners on 1/8 pixel keep it
+    // on the edge after snapping), white at half alpha over black: a pixel drawn once reads
+    // 128, twice more, a gap 0.
+    const int n = 13;
+    float gx[n + 1][n + 1], gy[n + 1][n + 1];
+    uint32_t s = 5;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            s = s * 1103515245u + 12345u;
+            float x = i * 64.0f / n, y = j * 64.0f / n;
+            if (i > 0 && i < n)
+                x += (i + j) % 3 == 0 ? 0.5f - fmodf(x, 1.0f) : (float)((s >> 16) % 100) / 100 - 0.5f;
+            if (j > 0 && j < n)
+                y += (i * j) % 4 == 0 ? 0.5f - fmodf(y, 1.0f) : (float)((s >> 8) % 100) / 100 - 0.5f;
+            gx[j][i] = roundf(x * 8) / 8;
+            gy[j][i] = roundf(y * 8) / 8;
+        }
+    Fill(0);
+    RasterSetBlend(ctx, RASTER_BLEND_SRCALPHA);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            RastVertex q[5] = {V(gx[j][i], gy[j][i], 255, 255, 255, 128),
+                               V(gx[j][i + 1], gy[j][i + 1], 255, 255, 255, 128),
+                               V(gx[j + 1][i + 1], gy[j + 1][i + 1], 255, 255, 255, 128),
+                               V(gx[j + 1][i], gy[j + 1][i], 255, 255, 255, 128)};
+            int count = 4;
+            if ((i + j) % 2) {  // the top edge's midpoint as a fifth point
+                q[4] = q[3];
+                q[3] = q[2];
+                q[2] = q[1];
+                q[1] = V((q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, 255, 255, 255, 128);
+                count = 5;
+            }
+            RasterDrawFan(ctx, q, count);
+        }
+    int once = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            once += Unpack565(Pixel(x, y)).g == Unpack565(Pack565(128, 128, 128)).g;
+    EXPECT_EQ(once, 64 * 64);
+}
+
+TEST_P(RasterTest, OtherFansDrawAsTheirTriangles)
+{
+    // Fans that are not one planar convex polygon: drawn exactly as their triangles.
+    struct Case {
+        const char *what;
+        float xy[8];
+        float r[4];
+        float z[4];
+    };
+    const Case cases[] = {
+        {"colours off the plane", {4, 4, 60, 6, 58, 60, 6, 56}, {0, 255, 0, 255}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"depth off the plane", {4, 4, 60, 6, 58, 60, 6, 56}, {200, 200, 200, 200}, {0.1f, 0.5f, 0.1f, 0.5f}},
+        {"concave", {4, 4, 60, 4, 20, 20, 4, 60}, {200, 200, 200, 200}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"bow-tie", {4, 4, 60, 60, 60, 4, 4, 60}, {200, 200, 200, 200}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"turning twice", {4, 4, 60, 4, 60, 60, 4, 60}, {200, 200, 200, 200}, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    int pitch = 0;
+    uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+    RasterSetDepthTest(ctx, true);
+    RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RastVertex> v;
+        for (int i = 0; i < 4; ++i) {
+            RastVertex p = V(c.xy[2 * i], c.xy[2 * i + 1], c.r[i], 100, 50);
+            p.z = c.z[i];
+            v.push_back(p);
+        }
+        if (strcmp(c.what, "turning twice") == 0) {  // the square twice round, as 8 points
+            std::vector<RastVertex> twice = v;
+            twice.insert(twice.end(), v.begin(), v.end());
+            v = twice;
+        }
+        Fill(0);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 1.0f);
+        RasterDrawFan(ctx, v.data(), (int)v.size());
+        std::vector<uint16_t> fan(px, px + 64 * (pitch / 2));
+        Fill(0);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 1.0f);
+        for (size_t i = 2; i < v.size(); ++i)
+            RasterDrawTriangle(ctx, &v[0], &v[i - 1], &v[i]);
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                differ += fan[(size_t)y * (pitch / 2) + x] != Pixel(x, y);
+                drawn += Pixel(x, y) != 0;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(drawn, 100);
+    }
+}
+
+TEST_P(RasterTest, TrianglesCoverExactlyTheTopLeftPixels)
+{
+    // Random triangles, some reaching thousands of pixels beyond the buffer (inside the guard
+    // band), some with corners on pixel centres, against the rule worked out here: a pixel is
+    // drawn when its centre, moved by an infinitesimal e right and a far smaller one down, lies
+    // inside the triangle with its corners snapped to 1/16 pixel.
+    uint32_t s = 4242;
+    auto rnd = [&](float lo, float hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
+    };
+    auto snap = [](float v) { return (int64_t)floorf(v * 16.0f + 0.5f); };
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const float reach = trial % 4 == 0 ? 8000.0f : (trial % 4 == 1 ? 300.0f : 40.0f);
+        RastVertex v[3];
+        for (RastVertex &p : v) {
+            p = V(rnd(32 - reach, 32 + reach), rnd(32 - reach, 32 + reach));
+            if (trial % 3 == 0) {
+                p.x = floorf(p.x) + 0.5f;
+                p.y = floorf(p.y) + 0.5f;
+            }
+        }
+        Fill(0);
+        RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = snap(v[i].x);
+            Y[i] = snap(v[i].y);
+        }
+        int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+        if (area < 0) {
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+        }
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int64_t px = 16 * x + 8, py = 16 * y + 8;
+                bool in = area != 0;
+                for (int e = 0; e < 3 && in; ++e) {
+                    const int64_t ax = X[e], ay = Y[e], bx = X[(e + 1) % 3], by = Y[(e + 1) % 3];
+                    int64_t f = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                    if (f == 0)  // on the edge: the moved centre decides
+                        f = by != ay ? -(by - ay) : bx - ax;
+                    in = f > 0;
+                }
+                wrong += in != (Pixel(x, y) != 0);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_P(RasterTest, TopLeftRuleOnPixelCentres)
