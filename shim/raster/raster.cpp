@@ -411,6 +411,7 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
     d->needOow = texKind != 0 || depthKind == 3;
+    d->wDepth = depthKind == 3;
     d->needFog = s.fog;
     d->perW = s.texCoordForm == RASTER_TC_PER_W;
     d->clipX0 = s.clipX0;
@@ -897,8 +898,12 @@ static inline RasterSpanFn SpanFor(const DrawSetup &d)
 // ---------------------------------------------------------------------------------------------
 // Triangles
 
+// zPlane, oowPlane: when not null, the planes of z and 1/w of the polygon the triangle
+// belongs to, used in place of the triangle's own (see PolygonDraw).
 static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVert &v1,
-                           const RasterIVert &v2, const RasterIVert &flat)
+                           const RasterIVert &v2, const RasterIVert &flat,
+                           const RasterPlane *zPlane = nullptr,
+                           const RasterPlane *oowPlane = nullptr)
 {
     int X[4], Y[4], S[4];
     F4Snap16(F4Set(v0.x, v0.y, v1.x, v1.y), S);
@@ -950,6 +955,10 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
     RasterSpanJob &j = d.job;
     TriPlanesStore(j, p, d.flat, flat);
+    if (zPlane)
+        j.z = *zPlane;
+    if (oowPlane)
+        j.oow = *oowPlane;
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
 }
 
@@ -1146,13 +1155,31 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
     // The planes the spans read: depth (z, or 1/w for the W depth), 1/w and the texture
     // coordinates when textured; colours and alpha unless flat, fog when on.
     const int need0 = (d.needZ ? 1 : 0) | (d.needOow ? 2 : 0) | (d.textured ? 12 : 0);
-    if ((ok0 & need0) != need0)
-        return false;
-    if (colours) {
+    bool planar = (ok0 & need0) == need0;
+    if (planar && colours) {
         const F4 tolc = F4Set1(kPlanarColour);
         const int fogBit = d.needFog ? 8 : 0;
-        if (F4LeBits(miss1, tolc) != 15 || (F4LeBits(miss2, tolc) & fogBit) != fogBit)
+        planar = F4LeBits(miss1, tolc) == 15 && (F4LeBits(miss2, tolc) & fogBit) == fogBit;
+    }
+    if (!planar) {
+        // The depth must not depend on what else a pass draws: a second pass over the same
+        // geometry with LEQUAL (another texture or lighting) has to find the depth the first
+        // wrote, also where one pass is planar and drawn whole and the other is not. So where
+        // the depth lies in one plane, the triangles take the polygon's depth planes.
+        const int depthBits = d.needZ ? 1 : (d.wDepth ? 2 : 0);
+        if (depthBits == 0 || (ok0 & depthBits) != depthBits)
             return false;
+        float base[4], dx[4], dy[4];
+        F4Store(base, p.base[0]);
+        F4Store(dx, p.dx[0]);
+        F4Store(dy, p.dy[0]);
+        const RasterPlane zPlane = {base[0], dx[0], dy[0]}, oowPlane = {base[1], dx[1], dy[1]};
+        // 1/w also when it is planar (the W depth needs it; texturing loses nothing).
+        const bool oowShared = (ok0 & 2) != 0;
+        for (int i = 2; i < count; ++i)
+            TriangleRaster(d, v[0], v[i - 1], v[i], v[0], (ok0 & 1) ? &zPlane : nullptr,
+                           oowShared ? &oowPlane : nullptr);
+        return true;
     }
 
     TriPlanesStore(d.job, p, d.flat, v[0]);

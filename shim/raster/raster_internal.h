@@ -79,6 +79,7 @@ struct DrawSetup {
     bool flat;
     bool needZ;
     bool needOow;  // textured or W depth: the 1/w plane is read
+    bool wDepth;   // the depth is worked out from 1/w
     bool needFog;
     float texScaleU, texScaleV;  // texture coordinate to texels
     bool perW;

@@ -112,8 +112,11 @@ static void SpanRowDraw(const RasterSpanJob &j, int y, int x0, int x1)
         FixRange(j.fog, fx, fy, n, 256.0f, &f, &df);
 
     // Depth from its plane at every pixel; the 16-bit depth saturates pixel by pixel (near
-    // geometry may lie beyond 65535).
-    const float zf0 = j.z.base + j.z.dx * fx + j.z.dy * fy + j.depthBias, dzf = j.z.dx;
+    // geometry may lie beyond 65535). It is worked out from the pixel's own x, so that the
+    // same pixel of the same plane gets the same depth whichever span it lies in (a second
+    // pass over a polygon drawn once whole and once as triangles finds its depth again).
+    const float zRow = (j.z.base + j.depthBias) + j.z.dy * fy, dzf = j.z.dx;
+    const float oowRow = j.oow.base + j.oow.dy * fy;
     const float oow0 = j.oow.base + j.oow.dx * fx + j.oow.dy * fy;
     const float doow = j.oow.dx;
 
@@ -172,15 +175,15 @@ static void SpanRowDraw(const RasterSpanJob &j, int y, int x0, int x1)
         uint16_t d16 = 0;
         float df32 = 0.0f;
         if (DEPTH == 1) {
-            d16 = (uint16_t)Clampf(zf0 + dzf * (float)i, 0.0f, 65535.0f);
+            d16 = (uint16_t)Clampf(zRow + dzf * (float)(x0 + i), 0.0f, 65535.0f);
             if (!DepthPass<uint16_t>(j.depthFunc, d16, zp16[i]))
                 continue;
         } else if (DEPTH == 2) {
-            df32 = zf0 + dzf * (float)i;
+            df32 = zRow + dzf * (float)(x0 + i);
             if (!DepthPass<float>(j.depthFunc, df32, zpf[i]))
                 continue;
         } else if (DEPTH == 3) {
-            float o = oow0 + doow * (float)i;
+            float o = oowRow + doow * (float)(x0 + i);
             float w = o > 1e-30f ? 1.0f / o : 1e30f;
             if (j.wDepthFloat) {
                 df32 = w * j.wScale + j.depthBias;

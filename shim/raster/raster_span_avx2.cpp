@@ -456,7 +456,10 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     const __m256 cfDy = gather(_mm256_setr_epi32(0, 5, 2, 0, 0, 0, 0, 0),
                                _mm256_setr_epi32(1, 0, 0, 4, 7, 7, 7, 0), 0x79);
     const __m256 zoBase = _mm256_setr_ps(j.z.base + j.depthBias, j.oow.base, sB, tB, 0, 0, 0, 0);
-    const __m256 zoDx = _mm256_setr_ps(j.z.dx, j.oow.dx, sDx, tDx, 0, 0, 0, 0);
+    // Depth is worked out from the pixel's own x (the row start leaves it out), so that the
+    // same pixel of the same plane gets the same depth whichever span it lies in: a second
+    // pass over a polygon drawn once whole and once as its triangles finds its depth again.
+    const __m256 zoDx = _mm256_setr_ps(0.0f, j.oow.dx, sDx, tDx, 0, 0, 0, 0);
     const __m256 zoDy = _mm256_setr_ps(j.z.dy, j.oow.dy, sDy, tDy, 0, 0, 0, 0);
     RampTerms colTerms{}, fogTerms{};
     if (!ROWC) {
@@ -574,9 +577,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 
         // The group's pixel offsets from the row start and the pixels left from each lane on.
         __m256 fi = _mm256_sub_ps(lanef, _mm256_set1_ps(8.0f));
+        __m256 fa = _mm256_add_ps(fi, fxv);  // the pixels' own x
         __m256i left = _mm256_add_epi32(_mm256_set1_epi32(n + 8), _mm256_sub_epi32(_mm256_setzero_si256(), lane));
         for (int i = 0; i < n; i += 8) {
             fi = _mm256_add_ps(fi, _mm256_set1_ps(8.0f));
+            fa = _mm256_add_ps(fa, _mm256_set1_ps(8.0f));
             left = _mm256_sub_epi32(left, _mm256_set1_epi32(8));
             __m256i m = _mm256_cmpgt_epi32(left, _mm256_setzero_si256());
             // The steps for the next group, taken here so that a skipped group keeps them.
@@ -601,11 +606,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             __m256i zi = _mm256_setzero_si256();
             __m128i old16 = _mm_setzero_si128();
             if (DEPTH == 2) {
-                zf = _mm256_fmadd_ps(fi, dzv, z0v);
+                zf = _mm256_fmadd_ps(fa, dzv, z0v);
                 oldf = _mm256_loadu_ps(zpf + i);  // the padding keeps the group inside
                 m = _mm256_and_si256(m, _mm256_castps_si256(CmpF(depthFunc, zf, oldf)));
             } else if (DEPTH == 1) {
-                __m256 v = _mm256_fmadd_ps(fi, dzv, z0v);
+                __m256 v = _mm256_fmadd_ps(fa, dzv, z0v);
                 v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
                 zi = _mm256_cvttps_epi32(v);
                 old16 = _mm_loadu_si128((const __m128i *)(zp16 + i));

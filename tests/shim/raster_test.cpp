@@ -349,6 +349,72 @@ TEST_P(RasterTest, ChromaKey)
     RasterTextureDestroy(tex);
 }
 
+// Drawing the same geometry again with LEQUAL (a second pass: another texture, lighting or
+// colour) must find the depth it wrote itself at every pixel, whether the passes' other
+// attributes make the fan one polygon or its triangles.
+TEST_P(RasterTest, SecondPassOverTheSameGeometryPassesLessOrEqual)
+{
+    struct Buf {
+        RasterDepthBufferKind kind;
+        RasterDepthSource source;
+        float scale;  // z of the vertices
+    };
+    const Buf bufs[] = {{RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_Z, 1.0f},
+                        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, 65535.0f},
+                        {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_W, 1.0f},
+                        {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, 1.0f}};
+    uint32_t rnd = 99;
+    auto next = [&]() {
+        rnd = rnd * 1664525u + 1013904223u;
+        return (float)(rnd >> 8) / 16777216.0f;
+    };
+    for (const Buf &b : bufs) {
+        RasterSetDepthBuffer(ctx, b.kind);
+        RasterSetDepthSource(ctx, b.source);
+        RasterSetWScale(ctx, 1.0f / 64.0f);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthWrite(ctx, true);
+        int missed = 0, drawn = 0;
+        for (int trial = 0; trial < 60; ++trial) {
+            Fill(0);
+            RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, b.kind == RASTER_DEPTHBUF_U16 ? 65535.0f : 1e30f);
+            // A convex quad on a plane seen in perspective: z and 1/w linear on the screen.
+            float cx = 10 + 44 * next(), cy = 10 + 44 * next(), rad = 4 + 30 * next();
+            float a0 = 6.2831853f * next();
+            float za = 0.2f + 0.5f * next(), zx = (next() - 0.5f) * 0.01f, zy = (next() - 0.5f) * 0.01f;
+            float oa = 0.05f + next(), ox = (next() - 0.5f) * 0.004f, oy = (next() - 0.5f) * 0.004f;
+            RastVertex v[4];
+            for (int k = 0; k < 4; ++k) {
+                float ang = a0 + (float)k * 1.5707963f + (next() - 0.5f) * 0.6f;
+                v[k] = V(cx + rad * cosf(ang), cy + rad * sinf(ang));
+                v[k].z = (za + zx * v[k].x + zy * v[k].y) * b.scale;
+                v[k].oow = oa + ox * v[k].x + oy * v[k].y;
+            }
+            // First pass: one colour (the fan is planar); second: a colour per vertex.
+            RasterSetDepthFunc(ctx, RASTER_CMP_LEQUAL);
+            for (RastVertex &p : v)
+                p.r = p.g = 0, p.b = 255;
+            RasterDrawFan(ctx, v, 4);
+            for (int k = 0; k < 4; ++k) {
+                v[k].r = 128 + 127 * next();
+                v[k].g = 255 * next();
+            }
+            RasterDrawFan(ctx, v, 4);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint16_t p = Pixel(x, y);
+                    if (p == 0)
+                        continue;
+                    ++drawn;
+                    if (Unpack565(p).r < 100)
+                        ++missed;
+                }
+        }
+        EXPECT_GT(drawn, 1000);
+        EXPECT_EQ(missed, 0) << "depth buffer " << b.kind << " source " << b.source;
+    }
+}
+
 TEST_P(RasterTest, DepthIntersection)
 {
     // Two triangles that pierce each other, on the float buffer (left) and the 16-bit one.
