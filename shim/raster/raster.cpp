@@ -405,8 +405,9 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     j.fogG = (int)((s.fogColour >> 8) & 0xFF);
     j.fogB = (int)(s.fogColour & 0xFF);
     bool blend = s.blend == RASTER_BLEND_SRCALPHA && s.colourWrite;
-    d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog, s.depthFunc);
-    d->spanRowConst = RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc);
+    d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog, s.depthFunc, j);
+    d->spanRowConst =
+        RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc, j);
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;

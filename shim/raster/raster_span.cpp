@@ -343,12 +343,12 @@ bool RasterUseSimd(bool on)
 }
 
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
-                              RasterCompare func)
+                              RasterCompare func, const RasterSpanJob &job)
 {
     if (s_simd < 0)
         s_simd = SimdAvailable() ? 1 : 0;
     if (s_simd == 1) {
-        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, false);
+        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, false, job);
         if (fn)
             return fn;
     }
@@ -363,8 +363,8 @@ int RasterSpanMode(void)
 }
 
 RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
-                                      RasterCompare func)
+                                      RasterCompare func, const RasterSpanJob &job)
 {
-    return RasterSpanMode() == 1 ? RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, true)
+    return RasterSpanMode() == 1 ? RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, true, job)
                                  : nullptr;
 }

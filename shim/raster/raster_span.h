@@ -51,19 +51,20 @@ typedef void (*RasterSpanFn)(const RasterSpanJob &job, const RasterSpanRow *rows
 
 // The span routine for a depth kind (0 none, 1 16-bit z, 2 float z, 3 w), a texture filter
 // (0 none, 1 point, 2 bilinear), blending, fog and the depth compare (the AVX2 spans have
-// routines of their own for the common LESS and LEQUAL).
+// routines of their own for the common LESS and LEQUAL, and for the common textured settings
+// of the job, whose span terms must be filled in already).
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
-                              RasterCompare func);
+                              RasterCompare func, const RasterSpanJob &job);
 // The same for triangles whose colour, alpha, fog and 1/w planes have a zero x step (their
 // values are worked out once per row); null where the general routine is the one to use.
 RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
-                                      RasterCompare func);
+                                      RasterCompare func, const RasterSpanJob &job);
 
 // The portable routines (the AVX2 ones fall back on them for the W depth).
 RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog);
 // The AVX2 routines for depth kinds 0 to 2; null for the W depth.
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func, bool rowConst);
+                                  RasterCompare func, bool rowConst, const RasterSpanJob &job);
 // Which span routines RasterSpanSelect picks now (1 AVX2, 0 portable); changes only through
 // RasterUseSimd.
 int RasterSpanMode(void);

@@ -107,11 +107,6 @@ struct Px {
     __m256i lo, hi;
 };
 
-inline Px Unpack(__m256i d)
-{
-    const __m256i z = _mm256_setzero_si256();
-    return {_mm256_unpacklo_epi8(d, z), _mm256_unpackhi_epi8(d, z)};
-}
 inline __m256i Pack(const Px &p) { return _mm256_packus_epi16(p.lo, p.hi); }
 inline Px Same(__m256i v) { return {v, v}; }
 // One 16-bit value per channel, the same for every pixel.
@@ -243,6 +238,7 @@ inline __m256i TexAxis(__m256i fix, int mask, bool clamp, __m256i *frac, const S
 // Eight bilinear samples in word form, each channel times 256 (in the high byte, as the
 // combines take them). Weights per pixel: u as bytes (64 - fu, fu) for the
 // byte pairs of a block row, v as words (64 - fv, fv) for the two rows' sums.
+template <bool QUADS>
 inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, __m256i fv,
                    const SpanK &k)
 {
@@ -253,7 +249,7 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
     __m256i idx = _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(j.texWidthLog2)), iu);
     Lanes l;
     __m256i q[4];
-    if (j.texQuads) {
+    if (QUADS || j.texQuads) {
         Spill(&l, _mm256_slli_epi32(idx, 4));
         const uint8_t *b = j.texQuads;
         // Register k holds pixel k in its low half and pixel k + 4 in its high half.
@@ -372,12 +368,13 @@ template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed
     return {_mm256_srli_epi16(lo, SHIFT), _mm256_srli_epi16(hi, SHIFT)};
 }
 
-// NaN becomes lo, so that the integer conversions that follow are always defined.
-inline float Clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
 
 // CMP: a depth compare fixed at compile time (LESS or LEQUAL, the ones the drivers use for
 // nearly everything), or -1 for the job's, switched on per group.
-template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC>
+// PLAIN: the common textured case known at compile time (see RasterSpanSelectAvx2): the
+// texel's colour (and alpha where blended) combined, no chroma key, colour written, wrapped
+// coordinates, and for bilinear filtering the block table.
+template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC, bool PLAIN>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
     const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
@@ -394,7 +391,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     float tB = (j.tow.base - half * j.oow.base) * fixScale,
           tDx = (j.tow.dx - half * j.oow.dx) * fixScale,
           tDy = (j.tow.dy - half * j.oow.dy) * fixScale;
-    if (TEX && !j.texClamp && count > 0) {
+    if (TEX && (PLAIN || !j.texClamp) && count > 0) {
         // Wrapped: the whole periods of the first row's start off the planes (s/w - p 1/w),
         // once for the primitive, so that its coordinates fit 16.16 fixed point.
         const float fx = (float)rows[0].x0, fy = (float)rows[0].y;
@@ -411,7 +408,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         tDx -= pv * j.oow.dx;
         tDy -= pv * j.oow.dy;
     }
-    const bool clamp = j.texClamp;
+    const bool clamp = !PLAIN && j.texClamp;
     const int wl = j.texWidthLog2;
     const int maskU = (int)j.texWidthMask, maskV = (int)j.texHeightMask;
 
@@ -424,7 +421,8 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     const RasterCombine cc = j.colourCombine, ac = j.alphaCombine;
     const __m256i selTex = slots(cc != RASTER_COMBINE_DIFFUSE, ac != RASTER_COMBINE_DIFFUSE);
     const __m256i selMod = slots(cc == RASTER_COMBINE_MODULATE, ac == RASTER_COMBINE_MODULATE);
-    const bool allTex = cc != RASTER_COMBINE_DIFFUSE && (!alphaUsed || ac != RASTER_COMBINE_DIFFUSE);
+    const bool allTex =
+        PLAIN || (cc != RASTER_COMBINE_DIFFUSE && (!alphaUsed || ac != RASTER_COMBINE_DIFFUSE));
     const bool allMod = cc == RASTER_COMBINE_MODULATE && (!alphaUsed || ac == RASTER_COMBINE_MODULATE);
     const bool noMod = cc != RASTER_COMBINE_MODULATE && (!alphaUsed || ac != RASTER_COMBINE_MODULATE);
     const SpanK kc = MakeK();
@@ -648,11 +646,11 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     __m256i fu, fv;
                     __m256i iu = TexAxis<true>(uf, maskU, clamp, &fu, kc);
                     __m256i iv = TexAxis<true>(vf, maskV, clamp, &fv, kc);
-                    t8 = Bilinear(j, iu, iv, fu, fv, kc);
-                    if (j.chromaKey)
+                    t8 = Bilinear<PLAIN>(j, iu, iv, fu, fv, kc);
+                    if (!PLAIN && j.chromaKey)
                         texel = Pack({_mm256_srli_epi16(t8.lo, 8), _mm256_srli_epi16(t8.hi, 8)});
                 }
-                if (j.chromaKey) {
+                if (!PLAIN && j.chromaKey) {
                     __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(texel, keyMask), key);
                     m = _mm256_andnot_si256(keyed, m);
                     if (_mm256_testz_si256(m, m))
@@ -696,7 +694,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     c = MulAddShift(c, nf, ff);
             }
 
-            if (j.colourWrite) {
+            if (PLAIN || j.colourWrite) {
                 // The stored pixels are read for every group, also where all eight pass and
                 // they are not needed: whether a group is whole is close to random, and a
                 // branch on it costs more in mispredictions than the read and the merge.
@@ -735,39 +733,43 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     }
 }
 
-template <int D, int T, int C, bool R> RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T, int C, bool R, bool P> RasterSpanFn SelectBF(bool blend, bool fog)
 {
     if (blend)
-        return fog ? SpanAvx2<D, T, true, true, C, R> : SpanAvx2<D, T, true, false, C, R>;
-    return fog ? SpanAvx2<D, T, false, true, C, R> : SpanAvx2<D, T, false, false, C, R>;
+        return fog ? SpanAvx2<D, T, true, true, C, R, P> : SpanAvx2<D, T, true, false, C, R, P>;
+    return fog ? SpanAvx2<D, T, false, true, C, R, P> : SpanAvx2<D, T, false, false, C, R, P>;
 }
 
-template <int D, int C, bool R> RasterSpanFn SelectT(int texKind, bool blend, bool fog)
+template <int D, int C, bool R>
+RasterSpanFn SelectT(int texKind, bool blend, bool fog, bool plain)
 {
     switch (texKind) {
-    case 1: return SelectBF<D, 1, C, R>(blend, fog);
-    case 2: return SelectBF<D, 2, C, R>(blend, fog);
-    default: return SelectBF<D, 0, C, R>(blend, fog);
+    case 1:
+        return plain ? SelectBF<D, 1, C, R, true>(blend, fog) : SelectBF<D, 1, C, R, false>(blend, fog);
+    case 2:
+        return plain ? SelectBF<D, 2, C, R, true>(blend, fog) : SelectBF<D, 2, C, R, false>(blend, fog);
+    default: return SelectBF<D, 0, C, R, false>(blend, fog);
     }
 }
 
 template <int D, bool R>
-RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func)
+RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func, bool plain)
 {
     switch (func) {
-    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS, R>(texKind, blend, fog);
-    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL, R>(texKind, blend, fog);
-    default: return SelectT<D, -1, R>(texKind, blend, fog);
+    case RASTER_CMP_LESS: return SelectT<D, RASTER_CMP_LESS, R>(texKind, blend, fog, plain);
+    case RASTER_CMP_LEQUAL: return SelectT<D, RASTER_CMP_LEQUAL, R>(texKind, blend, fog, plain);
+    default: return SelectT<D, -1, R>(texKind, blend, fog, plain);
     }
 }
 
 template <bool R>
-RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCompare func)
+RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCompare func,
+                     bool plain)
 {
     switch (depthKind) {
-    case 0: return SelectT<0, -1, R>(texKind, blend, fog);
-    case 1: return SelectC<1, R>(texKind, blend, fog, func);
-    case 2: return SelectC<2, R>(texKind, blend, fog, func);
+    case 0: return SelectT<0, -1, R>(texKind, blend, fog, plain);
+    case 1: return SelectC<1, R>(texKind, blend, fog, func, plain);
+    case 2: return SelectC<2, R>(texKind, blend, fog, func, plain);
     default: return nullptr;
     }
 }
@@ -775,8 +777,14 @@ RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCom
 }  // namespace
 
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func, bool rowConst)
+                                  RasterCompare func, bool rowConst, const RasterSpanJob &job)
 {
-    return rowConst ? SelectD<true>(depthKind, texKind, blend, fog, func)
-                    : SelectD<false>(depthKind, texKind, blend, fog, func);
+    // The common textured case gets routines of its own, without the per-group tests of the
+    // rarer settings.
+    const bool plain =
+        texKind != 0 && !job.chromaKey && job.colourWrite && !job.texClamp &&
+        job.colourCombine != RASTER_COMBINE_DIFFUSE &&
+        (!blend || job.alphaCombine != RASTER_COMBINE_DIFFUSE) && (texKind != 2 || job.texQuads);
+    return rowConst ? SelectD<true>(depthKind, texKind, blend, fog, func, plain)
+                    : SelectD<false>(depthKind, texKind, blend, fog, func, plain);
 }
