@@ -739,6 +739,19 @@ struct ChainRows {
     int li, ri;  // the edge of each chain in use: chain[i] -> chain[i + 1]
     EdgeWalk le, re;
 
+    // Chains through the points (x, y) by index, walked from row r0 (above the last vertex)
+    // on; the first rows' cache lines are fetched.
+    void Start(const int *x, const int *y, const int *leftChain, const int *rightChain,
+               const DrawSetup &d, int r0, int r1)
+    {
+        X = x;
+        Y = y;
+        left = leftChain;
+        right = rightChain;
+        Begin(r0);
+        PrefetchFirst(d, r0, r1);
+    }
+
     // The edges that cover row, which lies above the chains' last vertex.
     void Begin(int row)
     {
@@ -945,12 +958,7 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     const bool longLeft = (area > 0) == (ymid == (ymin == 2 ? 0 : ymin + 1));
     const int longChain[2] = {ymin, ymax}, shortChain[3] = {ymin, ymid, ymax};
     ChainRows w;
-    w.X = X;
-    w.Y = Y;
-    w.left = longLeft ? longChain : shortChain;
-    w.right = longLeft ? shortChain : longChain;
-    w.Begin(r0);
-    w.PrefetchFirst(d, r0, r1);
+    w.Start(X, Y, longLeft ? longChain : shortChain, longLeft ? shortChain : longChain, d, r0, r1);
 
     TriPlanes p;
     TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
@@ -1099,12 +1107,7 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
     // Walking forward goes down the right side when the outline turns clockwise on the
     // screen (positive cross products, y downward).
     ChainRows w;
-    w.X = PX;
-    w.Y = PY;
-    w.left = pos ? bwd : fwd;
-    w.right = pos ? fwd : bwd;
-    w.Begin(r0);
-    w.PrefetchFirst(d, r0, r1);
+    w.Start(PX, PY, pos ? bwd : fwd, pos ? fwd : bwd, d, r0, r1);
 
     // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline
     // (for four points the turns are those triangles).

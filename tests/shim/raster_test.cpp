@@ -41,6 +41,16 @@ RastVertex VT(float x, float y, float u, float v, float oow = 1.0f)
     return p;
 }
 
+// Repeatable random numbers for the randomised cases: lo .. hi.
+struct TestRandom {
+    uint32_t s;
+    float operator()(float lo = 0.0f, float hi = 1.0f)
+    {
+        s = s * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
+    }
+};
+
 uint16_t Pack565(int r, int g, int b)
 {
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -363,11 +373,7 @@ TEST_P(RasterTest, SecondPassOverTheSameGeometryPassesLessOrEqual)
                         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_Z, 65535.0f},
                         {RASTER_DEPTHBUF_FLOAT, RASTER_DEPTH_W, 1.0f},
                         {RASTER_DEPTHBUF_U16, RASTER_DEPTH_W, 1.0f}};
-    uint32_t rnd = 99;
-    auto next = [&]() {
-        rnd = rnd * 1664525u + 1013904223u;
-        return (float)(rnd >> 8) / 16777216.0f;
-    };
+    TestRandom next{99};
     for (const Buf &b : bufs) {
         RasterSetDepthBuffer(ctx, b.kind);
         RasterSetDepthSource(ctx, b.source);
@@ -632,11 +638,7 @@ TEST_P(RasterTest, SharedEdgesDrawnOnce)
 // planar over the screen.
 TEST_P(RasterTest, PlanarFansCoverWhatTheirTrianglesCover)
 {
-    uint32_t s = 99;
-    auto rnd = [&](float lo, float hi) {
-        s = s * 1664525u + 1013904223u;
-        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
-    };
+    TestRandom rnd{99};
     int pitch = 0;
     uint16_t *px = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
     int total = 0;
@@ -798,11 +800,7 @@ TEST_P(RasterTest, TrianglesCoverExactlyTheTopLeftPixels)
     // band), some with corners on pixel centres, against the rule worked out here: a pixel is
     // drawn when its centre, moved by an infinitesimal e right and a far smaller one down, lies
     // inside the triangle with its corners snapped to 1/16 pixel.
-    uint32_t s = 4242;
-    auto rnd = [&](float lo, float hi) {
-        s = s * 1664525u + 1013904223u;
-        return lo + (hi - lo) * (float)(s >> 8) / 16777216.0f;
-    };
+    TestRandom rnd{4242};
     auto snap = [](float v) { return (int64_t)floorf(v * 16.0f + 0.5f); };
     for (int trial = 0; trial < 300; ++trial) {
         SCOPED_TRACE(trial);
