@@ -153,7 +153,12 @@ const uint8_t *RasterTextureQuads(RasterTexture *tex)
     if (!tex || (size_t)tex->width * tex->height > (size_t)kRasterQuadTexels)
         return nullptr;
     if (!tex->quadsWanted) {
-        tex->quads.assign((size_t)tex->width * tex->height * 16, 0);
+        // Without the memory the spans read the texels one by one instead.
+        try {
+            tex->quads.assign((size_t)tex->width * tex->height * 16, 0);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
         tex->quadsWanted = true;
         tex->stale = true;  // the next refresh fills it
     }
