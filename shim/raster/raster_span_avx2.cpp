@@ -17,9 +17,11 @@
 //   (an estimate refined by one Newton step, about 22 bits), not stepped per segment. Where
 //   1/w does not change along a row the row is affine and its coordinates are stepped in
 //   16.16 fixed point, as the portable spans do.
-// - Wrapped coordinates lose their whole periods once per row (the row start's), so that
-//   16.16 fixed point holds them; a row spanning more than 32,768 texels samples garbage
-//   texels, never outside the texture.
+// - Wrapped coordinates lose their whole periods once per primitive (those of its first
+//   row's start), so that 16.16 fixed point holds them; a primitive spanning more than
+//   32,768 texels samples garbage texels, never outside the texture.
+// - Depth is worked out from each pixel's own x rather than stepped from the row start, so
+//   that one plane gives one depth per pixel whichever span the pixel lies in.
 // - Bilinear filtering reads the texture's block table (each texel's 2 x 2 block, 16 bytes,
 //   one load per pixel) and weighs with 6-bit fractions through two multiply-add
 //   instructions; textures too large for a table read the four texels one by one.
@@ -34,8 +36,10 @@
 //   not change along a row (x step exactly zero) a routine of its own works the whole colour
 //   pipeline before texturing out once per row.
 // - One routine per depth kind, filter, blending, fog, depth compare (LESS and LEQUAL fixed,
-//   the others switched per group) and row-constant shading: no per-group branch on state
-//   that is the same for the whole primitive, apart from the rarer combines and chroma key.
+//   the others switched per group), row-constant shading and the common textured settings
+//   (texel colour combined, no chroma key, colour written, wrapped, block table): no
+//   per-group branch on state that is the same for the whole primitive, apart from the
+//   rarer settings in the general routines.
 #include <immintrin.h>
 
 #include <cstddef>
