@@ -1,7 +1,8 @@
 // AVX2 spans: the same pipeline as raster_span.cpp for eight pixels at a time, for the Z
 // depths (the W depth keeps the portable routine). This file alone is built for AVX2 and FMA
-// and is only called when the processor has both; it includes nothing but the span header
-// and the intrinsics, so no inline code built for AVX2 can be shared with the rest.
+// and is only called when the processor has both; it includes nothing but the span header,
+// the intrinsics and headers of types alone, so no inline code built for AVX2 can be shared
+// with the rest.
 //
 // How the eight pixels of a group are held:
 // - Positions, depth, 1/w and texture coordinates as eight 32-bit lanes (floats, or 16.16
@@ -44,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "shim/raster/raster_span.h"
 
@@ -285,31 +287,18 @@ inline Px Bilinear(const RasterSpanJob &j, __m256i iu, __m256i iv, __m256i fu, _
         for (int p = 0; p < 4; ++p)
             q[p] = _mm256_inserti128_si256(_mm256_castsi128_si256(block(p)), block(p + 4), 1);
     }
-    __m256i d[4];
-    const int sel[4] = {0x00, 0x55, 0xAA, 0xFF};
-    for (int p = 0; p < 4; ++p) {
-        __m256i h, wuk, wvk;
-        switch (sel[p]) {  // the shuffle's pattern must be a constant
-        case 0x00:
-            wuk = _mm256_shuffle_epi32(wu, 0x00);
-            wvk = _mm256_shuffle_epi32(wv, 0x00);
-            break;
-        case 0x55:
-            wuk = _mm256_shuffle_epi32(wu, 0x55);
-            wvk = _mm256_shuffle_epi32(wv, 0x55);
-            break;
-        case 0xAA:
-            wuk = _mm256_shuffle_epi32(wu, 0xAA);
-            wvk = _mm256_shuffle_epi32(wv, 0xAA);
-            break;
-        default:
-            wuk = _mm256_shuffle_epi32(wu, 0xFF);
-            wvk = _mm256_shuffle_epi32(wv, 0xFF);
-            break;
-        }
-        h = _mm256_maddubs_epi16(q[p], wuk);  // per channel: top row, bottom row (x 64)
-        d[p] = _mm256_srli_epi32(_mm256_madd_epi16(h, wvk), 4);  // b, g, r, a (x 256)
-    }
+    // Block p with the weights of its pixels (lane p of each half: the shuffle pattern
+    // P x 0x55 must be a constant): per channel top and bottom row (x 64), then b, g, r, a
+    // (x 256).
+    auto weigh = [&](__m256i block, auto pattern) {
+        constexpr int P = decltype(pattern)::value;
+        __m256i h = _mm256_maddubs_epi16(block, _mm256_shuffle_epi32(wu, P));
+        return _mm256_srli_epi32(_mm256_madd_epi16(h, _mm256_shuffle_epi32(wv, P)), 4);
+    };
+    const __m256i d[4] = {weigh(q[0], std::integral_constant<int, 0x00>{}),
+                          weigh(q[1], std::integral_constant<int, 0x55>{}),
+                          weigh(q[2], std::integral_constant<int, 0xAA>{}),
+                          weigh(q[3], std::integral_constant<int, 0xFF>{})};
     // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: the word form.
     return {_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3])};
 }
@@ -511,7 +500,6 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         const float o0 = _mm_cvtss_f32(_mm_movehdup_ps(zots));
         const __m128 st = _mm_movehl_ps(zots, zots);
         float s0 = _mm_cvtss_f32(st), t0 = _mm_cvtss_f32(_mm_movehdup_ps(st));
-        const float sdx = sDx, tdx = tDx;
         const __m256 oow0v = _mm256_set1_ps(o0), s0v = _mm256_set1_ps(s0),
                      t0v = _mm256_set1_ps(t0);
     
@@ -549,7 +537,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 // low bound.
                 const float rc = 1.0f / (o0 > 1e-20f ? o0 : 1e-20f);
                 const __m128 lim = _mm_setr_ps(2.0e9f, 2.0e8f, 2.0e9f, 2.0e8f);
-                __m128 uv = _mm_mul_ps(_mm_setr_ps(s0, sdx, t0, tdx), _mm_set1_ps(rc));
+                __m128 uv = _mm_mul_ps(_mm_setr_ps(s0, sDx, t0, tDx), _mm_set1_ps(rc));
                 uv = _mm_min_ps(_mm_max_ps(uv, _mm_sub_ps(_mm_setzero_ps(), lim)), lim);
                 // Lanes: u0 + p du and v0 + p dv; steps of eight pixels 8 du, 8 dv.
                 const __m256 u0v = _mm256_broadcastss_ps(uv);
