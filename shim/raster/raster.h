@@ -150,8 +150,8 @@ void RasterTextureSetPalette(RasterTexture *tex, RasterPalette *pal);
 int RasterTextureWidth(const RasterTexture *tex);
 int RasterTextureHeight(const RasterTexture *tex);
 RasterTexFormat RasterTextureFormat(const RasterTexture *tex);
-// Spans use AVX2 where the processor has it; false selects the portable spans (tests compare
-// both). Returns whether AVX2 spans are now in use.
+// Spans use the AVX-512 or the AVX2 build where the processor has one; false selects the
+// portable spans (tests compare them). Returns whether vector spans are now in use.
 bool RasterUseSimd(bool on);
 
 // The 16-bit form of w that the 16-bit W depth stores (see RasterDepthSource).

@@ -327,44 +327,58 @@ RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bo
     }
 }
 
-// AVX2 spans where the processor has AVX2 and FMA, unless a caller turned them off.
-static int s_simd = -1;  // -1 not yet decided
+// The spans in use: 0 portable, 1 AVX2 (with FMA), 2 the same source built for AVX-512 (the
+// F, VL, BW and DQ sets, still eight pixels at a time: the compiler gets twice the registers,
+// mask registers and the three-input logic operations). -1: not yet decided, the best the
+// processor has.
+static int s_level = -1;
 
-static bool SimdAvailable(void)
+static int LevelAvailable(void)
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+        return 0;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+        return 2;
+    return 1;
 }
 
-bool RasterUseSimd(bool on)
+int RasterSpanUseLevel(int level)
 {
-    s_simd = (on && SimdAvailable()) ? 1 : 0;
-    return s_simd == 1;
+    const int best = LevelAvailable();
+    s_level = level < 0 ? 0 : (level < best ? level : best);
+    return s_level;
+}
+
+bool RasterUseSimd(bool on) { return RasterSpanUseLevel(on ? 2 : 0) != 0; }
+
+int RasterSpanMode(void)
+{
+    if (s_level < 0)
+        s_level = LevelAvailable();
+    return s_level;
+}
+
+static RasterSpanFn SelectSimd(int depthKind, int texKind, bool blend, bool fog,
+                               RasterCompare func, bool rowConst, const RasterSpanJob &job)
+{
+    switch (RasterSpanMode()) {
+    case 2: return RasterSpanSelectAvx512(depthKind, texKind, blend, fog, func, rowConst, job);
+    case 1: return RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, rowConst, job);
+    default: return nullptr;
+    }
 }
 
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
                               RasterCompare func, const RasterSpanJob &job)
 {
-    if (s_simd < 0)
-        s_simd = SimdAvailable() ? 1 : 0;
-    if (s_simd == 1) {
-        RasterSpanFn fn = RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, false, job);
-        if (fn)
-            return fn;
-    }
-    return RasterSpanSelectPortable(depthKind, texKind, blend, fog);
-}
-
-int RasterSpanMode(void)
-{
-    if (s_simd < 0)
-        s_simd = SimdAvailable() ? 1 : 0;
-    return s_simd;
+    RasterSpanFn fn = SelectSimd(depthKind, texKind, blend, fog, func, false, job);
+    return fn ? fn : RasterSpanSelectPortable(depthKind, texKind, blend, fog);
 }
 
 RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
                                       RasterCompare func, const RasterSpanJob &job)
 {
-    return RasterSpanMode() == 1 ? RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, true, job)
-                                 : nullptr;
+    return SelectSimd(depthKind, texKind, blend, fog, func, true, job);
 }

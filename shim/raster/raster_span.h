@@ -62,9 +62,14 @@ RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bo
 
 // The portable routines (the AVX2 ones fall back on them for the W depth).
 RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog);
-// The AVX2 routines for depth kinds 0 to 2; null for the W depth.
+// The AVX2 routines for depth kinds 0 to 2; null for the W depth. The AVX-512 ones are the
+// same source built for AVX-512 (raster_span_avx512.cpp): the same pixels, faster.
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
                                   RasterCompare func, bool rowConst, const RasterSpanJob &job);
-// Which span routines RasterSpanSelect picks now (1 AVX2, 0 portable); changes only through
-// RasterUseSimd.
+RasterSpanFn RasterSpanSelectAvx512(int depthKind, int texKind, bool blend, bool fog,
+                                    RasterCompare func, bool rowConst, const RasterSpanJob &job);
+// Which span routines RasterSpanSelect picks now: 2 AVX-512, 1 AVX2, 0 portable.
 int RasterSpanMode(void);
+// Picks the span routines of a level (as RasterSpanMode), or the best below it that the
+// processor has; returns the level now in use.
+int RasterSpanUseLevel(int level);

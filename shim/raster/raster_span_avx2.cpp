@@ -49,6 +49,12 @@
 
 #include "shim/raster/raster_span.h"
 
+// The name of the selection routine: raster_span_avx512.cpp builds this file again under
+// another one.
+#ifndef RASTER_SPAN_SELECT
+#define RASTER_SPAN_SELECT RasterSpanSelectAvx2
+#endif
+
 // The planes are read as vectors: z, oow, sow, tow, r, g, b, a, fog, three floats each, in a row.
 static_assert(sizeof(RasterPlane) == 3 * sizeof(float), "a plane is three floats");
 static_assert(offsetof(RasterSpanJob, r) == offsetof(RasterSpanJob, z) + 12 * sizeof(float) &&
@@ -768,8 +774,8 @@ RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCom
 
 }  // namespace
 
-RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func, bool rowConst, const RasterSpanJob &job)
+RasterSpanFn RASTER_SPAN_SELECT(int depthKind, int texKind, bool blend, bool fog,
+                                RasterCompare func, bool rowConst, const RasterSpanJob &job)
 {
     // The common textured case gets routines of its own, without the per-group tests of the
     // rarer settings.

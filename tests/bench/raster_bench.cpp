@@ -11,6 +11,7 @@
 
 #include "shim/raster/presenter.h"
 #include "shim/raster/raster.h"
+#include "shim/raster/raster_span.h"
 
 namespace {
 
@@ -265,11 +266,14 @@ struct Frame {
     }
 };
 
-// First argument: 0 the float depth buffer, 1 the 16-bit one; second: 1 the AVX2 spans
-// (where the processor has them), 0 the portable spans.
+// First argument: 0 the float depth buffer, 1 the 16-bit one; second: the span level, 2 the
+// AVX-512 build, 1 the AVX2 one, 0 the portable spans (skipped where the processor lacks it).
 void BM_InFlightFrame(benchmark::State &state)
 {
-    RasterUseSimd(state.range(1) == 1);
+    if (RasterSpanUseLevel((int)state.range(1)) != (int)state.range(1)) {
+        state.SkipWithError("the processor lacks this span level");
+        return;
+    }
     Frame frame(state.range(0) == 1);
     for (auto _ : state) {
         frame.Draw();
@@ -287,7 +291,9 @@ void BM_InFlightFrame(benchmark::State &state)
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InFlightFrame)
-    ->ArgNames({"depth16", "simd"})
+    ->ArgNames({"depth16", "level"})
+    ->Args({0, 2})
+    ->Args({1, 2})
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({0, 0})

@@ -14,6 +14,7 @@
 
 #include "shim/raster/presenter.h"
 #include "shim/raster/raster.h"
+#include "shim/raster/raster_span.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -65,15 +66,17 @@ Rgb Unpack565(uint16_t p)
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
-// Every case runs on the AVX2 spans (where the processor has them) and the portable ones.
-class RasterTest : public ::testing::TestWithParam<bool>
+// Every case runs on each span level: the AVX-512 and AVX2 builds (where the processor has
+// them) and the portable spans.
+class RasterTest : public ::testing::TestWithParam<int>
 {
 protected:
     RasterContext *ctx = nullptr;
     int w = 64, h = 64;
     void SetUp() override
     {
-        RasterUseSimd(GetParam());
+        if (RasterSpanUseLevel(GetParam()) != GetParam())
+            GTEST_SKIP() << "the processor lacks span level " << GetParam();
         Make(64, 64);
     }
     void TearDown() override
@@ -136,7 +139,7 @@ protected:
             }
         if (bad > w * h / 200) {
             std::string actual =
-                TestTempDir("golden") + "/" + name + (GetParam() ? "_simd" : "_portable") + ".tga";
+                TestTempDir("golden") + "/" + name + "_level" + std::to_string(GetParam()) + ".tga";
             PresenterWriteTga(actual.c_str(), px, w, h, pitch);
             ADD_FAILURE() << name << ": " << bad
                           << " pixels differ; this run's picture: " << actual;
@@ -234,7 +237,7 @@ TEST_P(RasterTest, BilinearBlocksAgreeAndFollowTextureChanges)
                     for (int x = 0; x < w; ++x)
                         pictures[simd].push_back(Pixel(x, y));
             }
-            RasterUseSimd(GetParam());
+            RasterSpanUseLevel(GetParam());
             int bad = 0;
             for (size_t i = 0; i < pictures[0].size(); ++i) {
                 Rgb a = Unpack565(pictures[0][i]), b = Unpack565(pictures[1][i]);
@@ -1156,10 +1159,98 @@ TEST_P(RasterTest, BuffersKeepTheirAddresses)
     EXPECT_EQ(RasterCreate(0, 10), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &i) {
-                             return i.param ? "Simd" : "Portable";
+INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(2, 1, 0),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 2 ? "Avx512" : (i.param == 1 ? "Simd" : "Portable");
                          });
+
+// The AVX-512 build of the vector spans is the AVX2 source compiled for other instructions:
+// over every kind of span it must draw exactly the pixels and depths the AVX2 build draws.
+TEST(RasterSpanLevels, AvxBuildsDrawTheSamePixels)
+{
+    if (RasterSpanUseLevel(2) != 2)
+        GTEST_SKIP() << "the processor lacks AVX-512";
+    const int side = 96;
+    RasterTexture *tex = RasterTextureCreate(RASTER_TEX_ARGB4444, 64, 64);
+    std::vector<uint16_t> texels(64 * 64);
+    for (int i = 0; i < 64 * 64; ++i)
+        texels[i] = (uint16_t)(i * 40503u >> 3);
+    RasterTextureUpload(tex, texels.data(), 128);
+    std::vector<uint16_t> colour[2];
+    std::vector<float> depth[2];
+    std::vector<uint16_t> depth16[2];
+    for (int level = 1; level <= 2; ++level) {
+        ASSERT_EQ(RasterSpanUseLevel(level), level);
+        RasterContext *ctx = RasterCreate(side, side);
+        ASSERT_NE(ctx, nullptr);
+        TestRandom rnd{99};
+        for (int buffer = 0; buffer < 2; ++buffer) {
+            RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+            RasterClear(ctx, RASTER_CLEAR_COLOUR | RASTER_CLEAR_DEPTH, 0x1234,
+                        buffer ? 65535.0f : 1.0f);
+            for (int prim = 0; prim < 400; ++prim) {
+                const int k = prim % 16;
+                RasterSetDepthTest(ctx, k != 15);
+                RasterSetDepthFunc(ctx, k % 3 == 0 ? RASTER_CMP_LESS
+                                                   : (k % 3 == 1 ? RASTER_CMP_LEQUAL : RASTER_CMP_GEQUAL));
+                RasterSetTexture(ctx, k % 4 == 0 ? nullptr : tex);
+                RasterSetFilter(ctx, k & 1 ? RASTER_FILTER_BILINEAR : RASTER_FILTER_POINT);
+                RasterSetAddress(ctx, k & 8 ? RASTER_ADDRESS_CLAMP : RASTER_ADDRESS_WRAP);
+                RasterSetColourCombine(ctx, k % 5 == 0 ? RASTER_COMBINE_TEXTURE : RASTER_COMBINE_MODULATE);
+                RasterSetAlphaCombine(ctx, k % 7 == 0 ? RASTER_COMBINE_DIFFUSE : RASTER_COMBINE_MODULATE);
+                RasterSetBlend(ctx, k % 3 == 1 ? RASTER_BLEND_SRCALPHA : RASTER_BLEND_OFF);
+                RasterSetFog(ctx, k % 2 == 0);
+                RasterSetFogColour(ctx, 0x8090A0);
+                RasterSetChromaKey(ctx, k == 6, 0x000000);
+                RasterSetShade(ctx, k == 9 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
+                RastVertex v[4];
+                const float cx = rnd(-10, side + 10), cy = rnd(-10, side + 10), r = rnd(2, 40);
+                const bool even = prim % 5 == 0;  // colours, fog and 1/w the same along rows
+                for (int i = 0; i < 4; ++i) {
+                    const float ang = 1.5708f * (float)i + rnd(0, 0.6f);
+                    v[i] = VT(cx + r * cosf(ang), cy + r * sinf(ang), rnd(-2, 3), rnd(-2, 3),
+                              even ? 0.5f : rnd(0.2f, 1.0f));
+                    v[i].z = rnd(0, 1);
+                    v[i].r = even ? 200 : rnd(0, 255);
+                    v[i].g = rnd(0, 255);
+                    v[i].b = rnd(0, 255);
+                    v[i].a = rnd(0, 255);
+                    v[i].fog = even ? 0.25f : rnd(0, 1);
+                }
+                if (even) {
+                    for (RastVertex &p : v)
+                        p.g = p.b = p.a = 128;
+                    v[1].y = v[0].y;  // a triangle whose colours change down it only
+                    v[2].r = 40;
+                    v[2].fog = 0.75f;
+                    RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
+                } else {
+                    RasterDrawFan(ctx, v, 4);
+                }
+            }
+            int pitch = 0;
+            const uint16_t *c = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
+            const float *df = RasterDepthFloatBuffer(ctx, nullptr);
+            const uint16_t *d16 = RasterDepth16Buffer(ctx, nullptr);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    colour[level - 1].push_back(c[(size_t)y * (pitch / 2) + x]);
+                    if (buffer)
+                        depth16[level - 1].push_back(d16[(size_t)y * (pitch / 2) + x]);
+                    else
+                        depth[level - 1].push_back(df[(size_t)y * (pitch / 2) + x]);
+                }
+        }
+        RasterDestroy(ctx);
+    }
+    RasterTextureDestroy(tex);
+    RasterUseSimd(true);
+    EXPECT_TRUE(colour[0] == colour[1]);
+    EXPECT_TRUE(depth[0] == depth[1]);
+    EXPECT_TRUE(depth16[0] == depth16[1]);
+    EXPECT_LT(std::count(colour[0].begin(), colour[0].end(), (uint16_t)0x1234),
+              (long)colour[0].size() / 4);
+}
 
 TEST(Presenter, CapturesEveryNthFrameAsTga)
 {
