@@ -408,6 +408,7 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->span = RasterSpanSelect(depthKind, texKind, blend, s.fog, s.depthFunc, j);
     d->spanRowConst =
         RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc, j);
+    d->spanFogRow = RasterSpanSelectFogRow(depthKind, texKind, blend, s.fog, s.depthFunc, j);
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
@@ -899,13 +900,18 @@ static inline void TriPlanesStore(RasterSpanJob &j, const TriPlanes &p, bool fla
     }
 }
 
-// The general span, or the one for shading that does not change along a row.
+// The general span, or the one for shading (or the fog alone) that does not change along a
+// row: terrain seen level, with fog by distance, has fog rows of one value.
 static inline RasterSpanFn SpanFor(const DrawSetup &d)
 {
     const RasterSpanJob &j = d.job;
-    if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f &&
-        j.fog.dx == 0.0f && j.oow.dx == 0.0f)
-        return d.spanRowConst;
+    if (j.fog.dx == 0.0f) {
+        if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f &&
+            j.a.dx == 0.0f && j.oow.dx == 0.0f)
+            return d.spanRowConst;
+        if (d.spanFogRow)
+            return d.spanFogRow;
+    }
     return d.span;
 }
 

@@ -74,6 +74,7 @@ struct DrawSetup {
     RasterSpanJob job;
     RasterSpanFn span;
     RasterSpanFn spanRowConst;  // for triangles whose shading does not change along a row
+    RasterSpanFn spanFogRow;    // for primitives whose fog alone does not change along a row
     RasterTexture *tex;  // sampled, so refreshed before each draw; null when untextured
     bool textured;
     bool flat;

@@ -361,11 +361,11 @@ int RasterSpanMode(void)
 }
 
 static RasterSpanFn SelectSimd(int depthKind, int texKind, bool blend, bool fog,
-                               RasterCompare func, bool rowConst, const RasterSpanJob &job)
+                               RasterCompare func, int rows, const RasterSpanJob &job)
 {
     switch (RasterSpanMode()) {
-    case 2: return RasterSpanSelectAvx512(depthKind, texKind, blend, fog, func, rowConst, job);
-    case 1: return RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, rowConst, job);
+    case 2: return RasterSpanSelectAvx512(depthKind, texKind, blend, fog, func, rows, job);
+    case 1: return RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, rows, job);
     default: return nullptr;
     }
 }
@@ -373,12 +373,18 @@ static RasterSpanFn SelectSimd(int depthKind, int texKind, bool blend, bool fog,
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
                               RasterCompare func, const RasterSpanJob &job)
 {
-    RasterSpanFn fn = SelectSimd(depthKind, texKind, blend, fog, func, false, job);
+    RasterSpanFn fn = SelectSimd(depthKind, texKind, blend, fog, func, 0, job);
     return fn ? fn : RasterSpanSelectPortable(depthKind, texKind, blend, fog);
 }
 
 RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
                                       RasterCompare func, const RasterSpanJob &job)
 {
-    return SelectSimd(depthKind, texKind, blend, fog, func, true, job);
+    return SelectSimd(depthKind, texKind, blend, fog, func, 2, job);
+}
+
+RasterSpanFn RasterSpanSelectFogRow(int depthKind, int texKind, bool blend, bool fog,
+                                    RasterCompare func, const RasterSpanJob &job)
+{
+    return SelectSimd(depthKind, texKind, blend, fog, func, 1, job);
 }

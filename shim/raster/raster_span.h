@@ -59,15 +59,21 @@ RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,
 // values are worked out once per row); null where the general routine is the one to use.
 RasterSpanFn RasterSpanSelectRowConst(int depthKind, int texKind, bool blend, bool fog,
                                       RasterCompare func, const RasterSpanJob &job);
+// The same for primitives whose fog plane alone has a zero x step (the fog is worked out once
+// per row); null without fog or where the general routine is the one to use.
+RasterSpanFn RasterSpanSelectFogRow(int depthKind, int texKind, bool blend, bool fog,
+                                    RasterCompare func, const RasterSpanJob &job);
 
 // The portable routines (the AVX2 ones fall back on them for the W depth).
 RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog);
-// The AVX2 routines for depth kinds 0 to 2; null for the W depth. The AVX-512 ones are the
-// same source built for AVX-512 (raster_span_avx512.cpp): the same pixels, faster.
+// The AVX2 routines for depth kinds 0 to 2; null for the W depth. rows: 0 the general
+// routine, 1 the one for fog constant along rows (null without fog), 2 the one for shading
+// constant along rows. The AVX-512 ones are the same source built for AVX-512
+// (raster_span_avx512.cpp): the same pixels, faster.
 RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func, bool rowConst, const RasterSpanJob &job);
+                                  RasterCompare func, int rows, const RasterSpanJob &job);
 RasterSpanFn RasterSpanSelectAvx512(int depthKind, int texKind, bool blend, bool fog,
-                                    RasterCompare func, bool rowConst, const RasterSpanJob &job);
+                                    RasterCompare func, int rows, const RasterSpanJob &job);
 // Which span routines RasterSpanSelect picks now: 2 AVX-512, 1 AVX2, 0 portable.
 int RasterSpanMode(void);
 // Picks the span routines of a level (as RasterSpanMode), or the best below it that the

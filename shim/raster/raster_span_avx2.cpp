@@ -373,9 +373,14 @@ template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed
 // PLAIN: the common textured case known at compile time (see RasterSpanSelectAvx2): the
 // texel's colour (and alpha where blended) combined, no chroma key, colour written, wrapped
 // coordinates, and for bilinear filtering the block table.
-template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, bool ROWC, bool PLAIN>
+// ROWS: 2 where colour, alpha, fog and 1/w do not change along a row (the colour pipeline
+// before texturing is worked out once per row), 1 where only the fog does not (it is worked
+// out once per row, the rest per group), 0 in general.
+template <int DEPTH, int TEX, bool BLEND, bool FOG, int CMP, int ROWS, bool PLAIN>
 void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
 {
+    constexpr bool ROWC = ROWS == 2;
+    constexpr bool FOGROW = FOG && ROWS == 1;
     const RasterCompare depthFunc = CMP < 0 ? j.depthFunc : (RasterCompare)CMP;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 lanef = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -461,7 +466,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     RampTerms colTerms{}, fogTerms{};
     if (!ROWC) {
         colTerms = RampTermsOf(_mm256_castps256_ps128(cfDx), 128.0f);
-        if (FOG)
+        if (FOG && !FOGROW)
             fogTerms = RampTermsOf(_mm256_extractf128_ps(cfDx, 1), 64.0f);
     }
 
@@ -516,19 +521,20 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         __m256i uStep = _mm256_setzero_si256(), vStep = _mm256_setzero_si256();
         __m128i rowColour = _mm_setzero_si128();
         WordRamp rampD{}, rampF{};
+        if (FOG && (ROWC || FOGROW)) {
+            // Bounded, truncated (NaN becomes 0): the fog's share and the fog colour's.
+            __m128i fi4 = _mm_cvttps_epi32(
+                _mm_min_ps(_mm_max_ps(fog4, _mm_setzero_ps()), _mm_set1_ps(256.0f)));
+            __m256i f = _mm256_broadcastq_epi64(_mm_packs_epi32(fi4, fi4));  // f, f, f, 0
+            rowNF = Same(_mm256_sub_epi16(c256, f));
+            rowFF = Same(_mm256_mullo_epi16(fogWords, f));
+        }
         if constexpr (ROWC) {
-            // Bounded, truncated: b, g, r, a words and the fog (NaN becomes 0).
+            // Bounded, truncated: b, g, r, a words.
             __m128i ci = _mm_cvttps_epi32(
                 _mm_min_ps(_mm_max_ps(col, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
             rowD = Same(_mm256_broadcastq_epi64(_mm_packs_epi32(ci, ci)));
             rowY = Same(_mm256_blendv_epi8(c256, _mm256_add_epi16(rowD.lo, one16), selMod));
-            if (FOG) {
-                __m128i fi4 = _mm_cvttps_epi32(
-                    _mm_min_ps(_mm_max_ps(fog4, _mm_setzero_ps()), _mm_set1_ps(256.0f)));
-                __m256i f = _mm256_broadcastq_epi64(_mm_packs_epi32(fi4, fi4));  // f, f, f, 0
-                rowNF = Same(_mm256_sub_epi16(c256, f));
-                rowFF = Same(_mm256_mullo_epi16(fogWords, f));
-            }
             if (TEX) {
                 // Combine and fog as one factor of 0 .. 256 and the fog colour's share.
                 if (FOG) {
@@ -567,7 +573,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             }
         } else {
             rampD = RampStart(colTerms, col);
-            if (FOG)
+            if (FOG && !FOGROW)
                 rampF = RampStart(fogTerms, fog4);
         }
 
@@ -589,7 +595,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
             } else {
                 d = RampValue<7, false>(rampD, 0);
                 RampStep(&rampD);
-                if (FOG) {
+                if (FOG && !FOGROW) {
                     Px f = RampValue<6, true>(rampF, 256 * 64);
                     RampStep(&rampF);
                     nf = {_mm256_sub_epi16(c256, f.lo), _mm256_sub_epi16(c256, f.hi)};
@@ -686,7 +692,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 }
             }
             if (FOG && (TEX || !ROWC) && !(ROWC && allTex)) {
-                if constexpr (ROWC)
+                if constexpr (ROWC || FOGROW)
                     c = MulAddShift(c, rowNF, rowFF);
                 else
                     c = MulAddShift(c, nf, ff);
@@ -731,14 +737,19 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
     }
 }
 
-template <int D, int T, int C, bool R, bool P> RasterSpanFn SelectBF(bool blend, bool fog)
+template <int D, int T, int C, int R, bool P> RasterSpanFn SelectBF(bool blend, bool fog)
 {
+    if constexpr (R == 1) {  // fog worked out per row: only where there is fog
+        if (!fog)
+            return nullptr;
+        return blend ? SpanAvx2<D, T, true, true, C, R, P> : SpanAvx2<D, T, false, true, C, R, P>;
+    }
     if (blend)
         return fog ? SpanAvx2<D, T, true, true, C, R, P> : SpanAvx2<D, T, true, false, C, R, P>;
     return fog ? SpanAvx2<D, T, false, true, C, R, P> : SpanAvx2<D, T, false, false, C, R, P>;
 }
 
-template <int D, int C, bool R>
+template <int D, int C, int R>
 RasterSpanFn SelectT(int texKind, bool blend, bool fog, bool plain)
 {
     switch (texKind) {
@@ -750,7 +761,7 @@ RasterSpanFn SelectT(int texKind, bool blend, bool fog, bool plain)
     }
 }
 
-template <int D, bool R>
+template <int D, int R>
 RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func, bool plain)
 {
     switch (func) {
@@ -760,7 +771,7 @@ RasterSpanFn SelectC(int texKind, bool blend, bool fog, RasterCompare func, bool
     }
 }
 
-template <bool R>
+template <int R>
 RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCompare func,
                      bool plain)
 {
@@ -775,7 +786,7 @@ RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCom
 }  // namespace
 
 RasterSpanFn RASTER_SPAN_SELECT(int depthKind, int texKind, bool blend, bool fog,
-                                RasterCompare func, bool rowConst, const RasterSpanJob &job)
+                                RasterCompare func, int rows, const RasterSpanJob &job)
 {
     // The common textured case gets routines of its own, without the per-group tests of the
     // rarer settings.
@@ -783,6 +794,9 @@ RasterSpanFn RASTER_SPAN_SELECT(int depthKind, int texKind, bool blend, bool fog
         texKind != 0 && !job.chromaKey && job.colourWrite && !job.texClamp &&
         job.colourCombine != RASTER_COMBINE_DIFFUSE &&
         (!blend || job.alphaCombine != RASTER_COMBINE_DIFFUSE) && (texKind != 2 || job.texQuads);
-    return rowConst ? SelectD<true>(depthKind, texKind, blend, fog, func, plain)
-                    : SelectD<false>(depthKind, texKind, blend, fog, func, plain);
+    switch (rows) {
+    case 2: return SelectD<2>(depthKind, texKind, blend, fog, func, plain);
+    case 1: return SelectD<1>(depthKind, texKind, blend, fog, func, plain);
+    default: return SelectD<0>(depthKind, texKind, blend, fog, func, plain);
+    }
 }

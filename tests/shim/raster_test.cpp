@@ -342,6 +342,54 @@ TEST_P(RasterTest, FogAcrossQuad)
     RasterTextureDestroy(tex);
 }
 
+// Fog that changes only down the screen (or not at all) while the colour changes across it:
+// the spans work such fog out once per row; each pixel must still get its own colour fogged
+// by its own row's share.
+TEST_P(RasterTest, FogDownTheScreenOrEvenWithShadingAcross)
+{
+    RasterTexture *white = RasterTextureCreate(RASTER_TEX_RGB565, 8, 8);
+    std::vector<uint16_t> px(64, 0xFFFF);
+    RasterTextureUpload(white, px.data(), 16);
+    struct Case {
+        bool textured, even;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.textured ? "textured" : "untextured");
+        SCOPED_TRACE(c.even ? "even fog" : "fog down the screen");
+        Fill(0);
+        RasterSetTexture(ctx, c.textured ? white : nullptr);
+        RasterSetColourCombine(ctx, c.textured ? RASTER_COMBINE_MODULATE : RASTER_COMBINE_DIFFUSE);
+        RasterSetFog(ctx, true);
+        RasterSetFogColour(ctx, 0x20E040);
+        // Red from 0 at the left to 255 at the right, blue the other way; perspective so that
+        // 1/w changes along the rows too.
+        RastVertex v[4] = {VT(0, 0, 0, 0, 1.0f), VT(64, 0, 1, 0, 0.5f), VT(64, 64, 1, 1, 0.5f),
+                           VT(0, 64, 0, 1, 1.0f)};
+        v[0].r = v[3].r = 0;
+        v[1].r = v[2].r = 255;
+        v[0].b = v[3].b = 255;
+        v[1].b = v[2].b = 0;
+        for (RastVertex &p : v)
+            p.g = 100;
+        v[0].fog = v[1].fog = c.even ? 0.5f : 0.0f;
+        v[2].fog = v[3].fog = c.even ? 0.5f : 1.0f;
+        RasterDrawFan(ctx, v, 4);
+        int bad = 0;
+        for (int y = 2; y < 62; y += 5)
+            for (int x = 2; x < 62; x += 3) {
+                const float f = c.even ? 0.5f : (y + 0.5f) / 64.0f;
+                const float r = 255.0f * (x + 0.5f) / 64.0f, b = 255.0f - r;
+                const Rgb want = {(int)(r + (0x20 - r) * f), (int)(100 + (0xE0 - 100) * f),
+                                  (int)(b + (0x40 - b) * f)};
+                const Rgb got = Unpack565(Pixel(x, y));
+                bad += abs(got.r - want.r) > 12 || abs(got.g - want.g) > 8 ||
+                       abs(got.b - want.b) > 12;
+            }
+        EXPECT_EQ(bad, 0);
+    }
+    RasterTextureDestroy(white);
+}
+
 TEST_P(RasterTest, ChromaKey)
 {
     // A texture with black squares in it, keyed black, over a yellow quad.
