@@ -409,6 +409,11 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->spanRowConst =
         RasterSpanSelectRowConst(depthKind, texKind, blend, s.fog, s.depthFunc, j);
     d->spanFogRow = RasterSpanSelectFogRow(depthKind, texKind, blend, s.fog, s.depthFunc, j);
+    d->spanNoFog = d->spanNoFogRowConst = nullptr;
+    if (s.fog && texKind == 0) {
+        d->spanNoFog = RasterSpanSelect(depthKind, 0, blend, false, s.depthFunc, j);
+        d->spanNoFogRowConst = RasterSpanSelectRowConst(depthKind, 0, blend, false, s.depthFunc, j);
+    }
     d->textured = texKind != 0;
     d->flat = s.shade == RASTER_SHADE_FLAT;
     d->needZ = depthKind == 1 || depthKind == 2;
@@ -900,14 +905,38 @@ static inline void TriPlanesStore(RasterSpanJob &j, const TriPlanes &p, bool fla
     }
 }
 
-// The general span, or the one for shading (or the fog alone) that does not change along a
-// row: terrain seen level, with fog by distance, has fog rows of one value.
-static inline RasterSpanFn SpanFor(const DrawSetup &d)
+// Fog that is the same all over an untextured primitive is one blend of its colour towards
+// the fog colour, which keeps the colour planes planes: folded into them, the spans need no
+// fog at all (within a unit of rounding of the spans' own fog).
+static inline void FogIntoColourPlanes(RasterSpanJob &j)
 {
-    const RasterSpanJob &j = d.job;
+    float f = j.fog.base;
+    f = !(f >= 0.0f) ? 0.0f : (f > 256.0f ? 1.0f : f * (1.0f / 256.0f));  // NaN: no fog
+    const float k = 1.0f - f;
+    j.r = {j.r.base * k + (float)j.fogR * f, j.r.dx * k, j.r.dy * k};
+    j.g = {j.g.base * k + (float)j.fogG * f, j.g.dx * k, j.g.dy * k};
+    j.b = {j.b.base * k + (float)j.fogB * f, j.b.dx * k, j.b.dy * k};
+}
+
+static inline bool RowConst(const RasterSpanJob &j)
+{
+    return j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f &&
+           j.oow.dx == 0.0f;
+}
+
+// The span for the primitive whose planes are in the job: the general one, or one for
+// shading (or the fog alone) that does not change along a row (terrain seen level, with fog
+// by distance, has fog rows of one value), or one without fog where the fog was folded into
+// the colour planes (which this changes).
+static inline RasterSpanFn SpanFor(DrawSetup &d)
+{
+    RasterSpanJob &j = d.job;
     if (j.fog.dx == 0.0f) {
-        if (d.spanRowConst && j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f &&
-            j.a.dx == 0.0f && j.oow.dx == 0.0f)
+        if (d.spanNoFog && j.fog.dy == 0.0f) {
+            FogIntoColourPlanes(j);
+            return d.spanNoFogRowConst && RowConst(j) ? d.spanNoFogRowConst : d.spanNoFog;
+        }
+        if (d.spanRowConst && RowConst(j))
             return d.spanRowConst;
         if (d.spanFogRow)
             return d.spanFogRow;

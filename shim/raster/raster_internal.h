@@ -75,6 +75,9 @@ struct DrawSetup {
     RasterSpanFn span;
     RasterSpanFn spanRowConst;  // for triangles whose shading does not change along a row
     RasterSpanFn spanFogRow;    // for primitives whose fog alone does not change along a row
+    // Untextured with fog: the routines for primitives whose fog is one value all over, which
+    // is folded into their colour planes (null otherwise).
+    RasterSpanFn spanNoFog, spanNoFogRowConst;
     RasterTexture *tex;  // sampled, so refreshed before each draw; null when untextured
     bool textured;
     bool flat;
