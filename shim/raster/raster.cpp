@@ -686,17 +686,28 @@ static int ClipToGuard(const RasterContext *ctx, RasterIVert *poly, int n)
 // ceil ((y - 8) / 16), with the shift rounding down.
 static inline int RowOf(int y) { return (y + 7) >> 4; }
 
-// The first pixel column whose centre is on or right of an edge, walked row by row with an
-// exact remainder. den = 16 dy < 2^23, so column, remainder and steps fit 32 bits; the start
-// needs n below 2^38, exact in a double.
+// The first pixel column whose centre is on or right of an edge, walked row by row in fixed
+// point: x in pixels with 40 fraction bits. The exact x of a row is n / den with den = 16 dy
+// < 2^23 (a difference of snapped positions is below 2^19); the start is exact (a ceiling and
+// a remainder), the fractions of the start and the step are rounded so that the walked value
+// never lies above the exact one, each less than 3 units of 2^-40 below it. Over the at most
+// 4,096 rows an edge is walked between starts it stays less than 3 + 3 x 4,096 units below,
+// under the 2^40 / den >= 2^17 units by which an x that is not a whole column lies past the
+// column before it: so the column (the ceiling) is exact on every row, as a walk with an
+// exact remainder would give it, with one addition per row. x stays below 2^20 pixels (past
+// an edge's end by a row at most), so the fixed point fits 64 bits.
 struct EdgeWalk {
-    int32_t col, rem, den, stepCol, stepRem;
+    int64_t at, step;  // x, raised by one unit short of a column so that the column is at >> 40
+
+    int32_t Col() const { return (int32_t)(at >> 40); }
+    void Step() { at += step; }
 
     // The edge from (x0, y0) down to (x1, y1), y1 > y0, at pixel row row.
     void Start(int x0, int y0, int x1, int y1, int row)
     {
+        const int64_t F = (int64_t)1 << 40;
         const int32_t dx = x1 - x0, dy = y1 - y0;
-        den = 16 * dy;
+        const int32_t den = 16 * dy;
         const int64_t n = (int64_t)(16 * row + 8 - y0) * dx + (int64_t)(x0 - 8) * dy;
         // ceil (n / den) and floor (dx / dy) from one reciprocal: the truncated products are
         // at most one off (the quotients are below 2^20 and their error below 2^-30, while a
@@ -711,8 +722,6 @@ struct EdgeWalk {
         k = ((int64_t)den - 1 - r) >> 63;  // -1: one over
         c += k;
         r -= den & k;
-        col = (int32_t)c;
-        rem = (int32_t)r;
         int32_t s = (int32_t)((double)(16 * dx) * inv);
         int32_t sr = 16 * dx - s * den;
         int32_t m = sr >> 31;  // -1: one over (a negative quotient truncated up)
@@ -721,17 +730,14 @@ struct EdgeWalk {
         m = (den - 1 - sr) >> 31;  // -1: one short
         s -= m;
         sr -= den & m;
-        stepCol = s;
-        stepRem = sr;
-    }
-    // Without a branch: whether the remainder runs out is close to random from row to row,
-    // so a branch here is mispredicted often. neg is -1 when it ran out, else 0.
-    void Step()
-    {
-        rem -= stepRem;
-        const int32_t neg = rem >> 31;
-        col += stepCol - neg;
-        rem += den & neg;
+        // x = c - r / den and the step s + sr / den; the fractions r F / den and sr F / den
+        // (below 2^40) come within 2^-12 units from the double product, so + 2 after
+        // truncation is above the exact one and - 1 below it.
+        const double fracScale = (double)F * inv;
+        const int64_t fr = (int64_t)((double)r * fracScale) + 2;
+        const int64_t fs = (int64_t)((double)sr * fracScale) - 1;
+        at = c * F - fr + (F - 1);
+        step = (int64_t)s * F + fs;
     }
 };
 
@@ -776,7 +782,8 @@ struct ChainRows {
     void PrefetchFirst(const DrawSetup &d, int row, int r1) const
     {
         const RasterSpanJob &j = d.job;
-        int x = le.col < d.clipX0 ? d.clipX0 : (le.col >= d.clipX1 ? d.clipX1 - 1 : (int)le.col);
+        const int col = le.Col();
+        int x = col < d.clipX0 ? d.clipX0 : (col >= d.clipX1 ? d.clipX1 - 1 : col);
         size_t at = (size_t)row * j.pitch + x;
         const int rows = r1 - row > 1 ? 2 : 1;
         for (int i = 0; i < rows; ++i, at += j.pitch) {
@@ -788,24 +795,22 @@ struct ChainRows {
         }
     }
 
-    // k rows from row on into out. Each edge is walked on its own over them (in locals,
-    // which stay in registers); the span routine skips empty rows.
+    // k rows from row on into out, both edges walked in one loop (in locals, which stay in
+    // registers); the span routine skips empty rows.
     template <bool CLAMP>
     void Stretch(RasterSpanRow *out, int row, int k, int cx0, int cx1)
     {
-        EdgeWalk e = le;
+        EdgeWalk l = le, r = re;
         for (int i = 0; i < k; ++i) {
+            const int a = l.Col(), b = r.Col();
             out[i].y = row + i;
-            out[i].x0 = CLAMP && e.col < cx0 ? cx0 : e.col;
-            e.Step();
+            out[i].x0 = CLAMP && a < cx0 ? cx0 : a;
+            out[i].x1 = CLAMP && b > cx1 ? cx1 : b;
+            l.Step();
+            r.Step();
         }
-        le = e;
-        e = re;
-        for (int i = 0; i < k; ++i) {
-            out[i].x1 = CLAMP && e.col > cx1 ? cx1 : e.col;
-            e.Step();
-        }
-        re = e;
+        le = l;
+        re = r;
     }
 
     // Rows row .. r1 - 1 (after Begin (row)), handed to the span in batches. clampX: the

@@ -850,47 +850,57 @@ TEST_P(RasterTest, TrianglesCoverExactlyTheTopLeftPixels)
     // Random triangles, some reaching thousands of pixels beyond the buffer (inside the guard
     // band), some with corners on pixel centres, against the rule worked out here: a pixel is
     // drawn when its centre, moved by an infinitesimal e right and a far smaller one down, lies
-    // inside the triangle with its corners snapped to 1/16 pixel.
-    TestRandom rnd{4242};
+    // inside the triangle with its corners snapped to 1/16 pixel. The tall buffer has edges
+    // walked over thousands of rows, where rounding in the walk would add up.
+    struct Size {
+        int w, h, trials;
+    } sizes[] = {{64, 64, 300}, {16, 4096, 40}};
     auto snap = [](float v) { return (int64_t)floorf(v * 16.0f + 0.5f); };
-    for (int trial = 0; trial < 300; ++trial) {
-        SCOPED_TRACE(trial);
-        const float reach = trial % 4 == 0 ? 8000.0f : (trial % 4 == 1 ? 300.0f : 40.0f);
-        RastVertex v[3];
-        for (RastVertex &p : v) {
-            p = V(rnd(32 - reach, 32 + reach), rnd(32 - reach, 32 + reach));
-            if (trial % 3 == 0) {
-                p.x = floorf(p.x) + 0.5f;
-                p.y = floorf(p.y) + 0.5f;
-            }
-        }
-        Fill(0);
-        RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
-        int64_t X[3], Y[3];
-        for (int i = 0; i < 3; ++i) {
-            X[i] = snap(v[i].x);
-            Y[i] = snap(v[i].y);
-        }
-        int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-        if (area < 0) {
-            std::swap(X[1], X[2]);
-            std::swap(Y[1], Y[2]);
-        }
-        int wrong = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const int64_t px = 16 * x + 8, py = 16 * y + 8;
-                bool in = area != 0;
-                for (int e = 0; e < 3 && in; ++e) {
-                    const int64_t ax = X[e], ay = Y[e], bx = X[(e + 1) % 3], by = Y[(e + 1) % 3];
-                    int64_t f = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-                    if (f == 0)  // on the edge: the moved centre decides
-                        f = by != ay ? -(by - ay) : bx - ax;
-                    in = f > 0;
+    for (const Size &sz : sizes) {
+        Make(sz.w, sz.h);
+        TestRandom rnd{4242};
+        for (int trial = 0; trial < sz.trials; ++trial) {
+            SCOPED_TRACE(::testing::Message() << sz.w << " x " << sz.h << " trial " << trial);
+            const float reach = trial % 4 == 0 ? 8000.0f : (trial % 4 == 1 ? 300.0f : 40.0f);
+            const float cx = 0.5f * (float)sz.w, cy = 0.5f * (float)sz.h;
+            const float reachY = reach + 0.5f * (float)sz.h;
+            RastVertex v[3];
+            for (RastVertex &p : v) {
+                p = V(rnd(cx - reach, cx + reach), rnd(cy - reachY, cy + reachY));
+                if (trial % 3 == 0) {
+                    p.x = floorf(p.x) + 0.5f;
+                    p.y = floorf(p.y) + 0.5f;
                 }
-                wrong += in != (Pixel(x, y) != 0);
             }
-        EXPECT_EQ(wrong, 0);
+            Fill(0);
+            RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
+            int64_t X[3], Y[3];
+            for (int i = 0; i < 3; ++i) {
+                X[i] = snap(v[i].x);
+                Y[i] = snap(v[i].y);
+            }
+            int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+            if (area < 0) {
+                std::swap(X[1], X[2]);
+                std::swap(Y[1], Y[2]);
+            }
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int64_t px = 16 * x + 8, py = 16 * y + 8;
+                    bool in = area != 0;
+                    for (int e = 0; e < 3 && in; ++e) {
+                        const int64_t ax = X[e], ay = Y[e], bx = X[(e + 1) % 3],
+                                      by = Y[(e + 1) % 3];
+                        int64_t f = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                        if (f == 0)  // on the edge: the moved centre decides
+                            f = by != ay ? -(by - ay) : bx - ax;
+                        in = f > 0;
+                    }
+                    wrong += in != (Pixel(x, y) != 0);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
