@@ -2,7 +2,8 @@
 // depths (the W depth keeps the portable routine). This file alone is built for AVX2 and FMA
 // and is only called when the processor has both; it includes nothing but the span header,
 // the intrinsics and headers of types alone, so no inline code built for AVX2 can be shared
-// with the rest.
+// with the rest. raster_span_avx512.cpp builds it once more for AVX-512 processors (same
+// source, same pixels; the compiler gets 32 registers and mask registers).
 //
 // How the eight pixels of a group are held:
 // - Positions, depth, 1/w and texture coordinates as eight 32-bit lanes (floats, or 16.16
@@ -35,7 +36,9 @@
 //   fraction bits from values worked out exactly at the row start; inside a primitive they
 //   change by at most 255 over a row, so the steps of eight pixels fit 16 bits. Where they do
 //   not change along a row (x step exactly zero) a routine of its own works the whole colour
-//   pipeline before texturing out once per row.
+//   pipeline before texturing out once per row; where only the fog does not, another works
+//   the fog out once per row. (Fog the same all over an untextured primitive never reaches
+//   the spans: the set-up folds it into the colour planes.)
 // - One routine per depth kind, filter, blending, fog, depth compare (LESS and LEQUAL fixed,
 //   the others switched per group), row-constant shading and the common textured settings
 //   (texel colour combined, no chroma key, colour written, wrapped, block table): no
