@@ -872,6 +872,14 @@ TEST_P(RasterTest, TrianglesCoverExactlyTheTopLeftPixels)
                     p.y = floorf(p.y) + 0.5f;
                 }
             }
+            if (sz.h == 4096 && trial == 0) {
+                // A left edge (in 1/16 pixel) from (8, 7) to (25, 68008): at row 4000 it lies
+                // right of the centre of column 1 by 1/68001 of a sixteenth, so 4,000 rows of a
+                // walk that drifts left by more than its rounding draw that pixel.
+                v[0] = V(0.5f, 0.4375f);
+                v[1] = V(25.0f / 16.0f, 4250.5f);
+                v[2] = V(15.5f, 0.4375f);
+            }
             Fill(0);
             RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
             int64_t X[3], Y[3];
