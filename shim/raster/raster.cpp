@@ -1065,9 +1065,11 @@ static const float kPlanarShift = 1.0f / 8.0f;
 
 // Draws the fan v[0 .. count), count 4 .. kMaxPolygon, every vertex inside the guard band, as
 // one polygon when it is one that is convex and planar (or draws nothing); false when its
-// triangles are to be drawn instead.
-static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
+// triangles are to be drawn instead. N: the vertex count where it is known at compile time
+// (quads, most fans by far: every loop over the outline is then unrolled), 0 for any count.
+template <int N> static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int countIn)
 {
+    const int count = N > 0 ? N : countIn;
     int X[kMaxPolygon + 1], Y[kMaxPolygon + 1], S[4];
     for (int i = 0; i < count; i += 2) {
         const RasterIVert &b = v[i + 1 < count ? i + 1 : i];
@@ -1090,6 +1092,10 @@ static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int count)
         --n;
     if (n < 3)
         return true;  // a point or a segment: every triangle of the fan is empty
+    if (N > 0 && n != N)
+        return PolygonDraw<0>(d, v, count);  // repeated points: an outline of fewer vertices
+    if (N > 0)
+        n = N;  // known to the compiler from here on
     for (int k = 0; k < n; ++k) {
         PX[n + k] = PX[k];
         PY[n + k] = PY[k];
@@ -1258,7 +1264,8 @@ void RasterDrawFan(RasterContext *ctx, const RastVertex *v, int count)
         inGuard &= F4LeBits(guardLo, p) & F4LeBits(p, guardHi);
     }
     if ((inGuard & 3) == 3) {
-        if (count >= 4 && count <= kMaxPolygon && PolygonDraw(d, iv, count))
+        if (count == 4 ? PolygonDraw<4>(d, iv, 4)
+                       : count > 4 && count <= kMaxPolygon && PolygonDraw<0>(d, iv, count))
             return;
         for (int i = 2; i < count; ++i)
             TriangleRaster(d, iv[0], iv[i - 1], iv[i], iv[0]);
