@@ -719,6 +719,8 @@ TEST_P(RasterTest, PlanarFansCoverWhatTheirTrianglesCover)
         }
         if (trial % 5 == 2)  // a point twice
             v.insert(v.begin() + 2, v[2]);
+        if (trial % 10 == 5)  // a quad (mostly) with a point twice: a triangle
+            v[2] = v[1];
         if (trial & 1)  // the other winding
             std::reverse(v.begin(), v.end());
         RasterSetCull(ctx, (RasterCull)(trial / 2 % 3));
