@@ -355,7 +355,6 @@ inline void RampStep(WordRamp *w)
     w->v.hi = _mm256_adds_epi16(w->v.hi, w->step);
 }
 
-// The ramp's values bounded to 0 .. hi (in fixed point) and turned to integers.
 // The ramp's values bounded below by 0 (and above by hi, in fixed point, where HI is set;
 // colours saturate at 255.99 in 7 fraction bits already) and turned to integers.
 template <int SHIFT, bool HI> inline Px RampValue(const WordRamp &w, int hiFixed)
@@ -516,7 +515,7 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
         float s0 = _mm_cvtss_f32(st), t0 = _mm_cvtss_f32(_mm_movehdup_ps(st));
         const __m256 oow0v = _mm256_set1_ps(o0), s0v = _mm256_set1_ps(s0),
                      t0v = _mm256_set1_ps(t0);
-    
+
         // Row-constant: the diffuse colour, its combine factor and the fog once per row, and
         // the texel coordinates stepped in fixed point (1/w is the same along the row).
         Px rowD{}, rowY{}, rowNF{}, rowFF{}, rowK{}, rowF8{};
