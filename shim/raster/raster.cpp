@@ -121,6 +121,7 @@ bool RasterResize(RasterContext *ctx, int width, int height)
         return false;
     ctx->width = width;
     ctx->height = height;
+    RasterHizResize(ctx);
     RasterSetClip(ctx, 0, 0, width, height);
     return true;
 }
@@ -143,6 +144,7 @@ uint16_t *RasterDepth16Buffer(RasterContext *ctx, int *pitchBytes)
         return nullptr;
     if (pitchBytes)
         *pitchBytes = ctx->pitch * 2;
+    RasterHizExpose(ctx, 1);
     return ctx->depth16;
 }
 
@@ -152,6 +154,7 @@ float *RasterDepthFloatBuffer(RasterContext *ctx, int *pitchBytes)
         return nullptr;
     if (pitchBytes)
         *pitchBytes = ctx->pitch * 4;
+    RasterHizExpose(ctx, 0);
     return ctx->depthFloat;
 }
 
@@ -202,6 +205,11 @@ void RasterClear(RasterContext *ctx, unsigned flags, uint16_t colour565, float d
                     p[x] = depth;
             }
         }
+    }
+    if (flags & RASTER_CLEAR_DEPTH) {
+        const bool u16 = s.depthBuffer == RASTER_DEPTHBUF_U16;
+        RasterHizCleared(ctx, u16 ? 1 : 0, s.clipX0, s.clipY0, s.clipX1, s.clipY1,
+                         u16 ? (float)d16 : depth);
     }
 }
 
@@ -426,6 +434,14 @@ static bool SetupBuild(RasterContext *ctx, DrawSetup *d)
     d->clipX1 = s.clipX1;
     d->clipY1 = s.clipY1;
     d->cull = s.cull;
+    // Writes compared LESS, LEQUAL or EQUAL only lower the depths; LESS and LEQUAL on a Z
+    // depth are what primitives are dropped for (the W depth is not a plane on the screen).
+    d->hiz = depth ? &ctx->hiz[s.depthBuffer == RASTER_DEPTHBUF_U16 ? 1 : 0] : nullptr;
+    const bool lowers = s.depthFunc == RASTER_CMP_LESS || s.depthFunc == RASTER_CMP_LEQUAL ||
+                        s.depthFunc == RASTER_CMP_EQUAL;
+    d->hizCull = (depthKind == 1 || depthKind == 2) &&
+                 (s.depthFunc == RASTER_CMP_LESS || s.depthFunc == RASTER_CMP_LEQUAL);
+    d->hizMark = !j.depthWrite ? 0 : (lowers ? RASTER_HIZ_LOOSE : RASTER_HIZ_UNKNOWN);
     return true;
 }
 
@@ -950,6 +966,57 @@ static inline RasterSpanFn SpanFor(DrawSetup &d)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Coarse depth
+
+// True when the primitive is dropped, every pixel of it lying behind the depths already
+// drawn; otherwise notes the tiles it covers when it writes depth. z: the depth plane the
+// spans evaluate; (X, Y): its outline's snapped vertices; rows [r0, r1) x columns [c0, c1):
+// its box inside the clip rectangle.
+static bool HizSkip(const DrawSetup &d, const RasterPlane &z, const int *X, const int *Y, int n,
+                    int r0, int r1, int c0, int c1)
+{
+    if (!d.hiz)
+        return false;
+    const double base = z.base, dx = z.dx, dy = z.dy, bias = d.job.depthBias;
+    if (d.hizCull && std::isfinite(base) && std::isfinite(dx) && std::isfinite(dy) &&
+        std::isfinite(bias)) {
+        // The lowest depth of a plane over a convex outline is at one of its vertices (plane
+        // coordinates count from pixel centres, half a pixel in).
+        double low = INFINITY;
+        for (int i = 0; i < n; ++i) {
+            const double v = base + dx * ((double)X[i] * 0.0625 - 0.5) +
+                             dy * ((double)Y[i] * 0.0625 - 0.5);
+            low = v < low ? v : low;
+        }
+        // The spans evaluate the plane in float, a few roundings of at most 2^-24 of these
+        // magnitudes each: the margin is far wider.
+        const double margin =
+            (fabs(base) + fabs(bias) + fabs(dx) * (double)c1 + fabs(dy) * (double)r1) *
+            (1.0 / 262144.0);
+        if (RasterHizHidden(d, low + bias - margin, r0, r1, c0, c1))
+            return true;
+    }
+    if (d.hizMark)
+        RasterHizMark(d, r0, r1, c0, c1);
+    return false;
+}
+
+// Notes the tiles under a line or a point that writes depth: the pixels within a pixel of the
+// box from (x0, y0) to (x1, y1), inside the clip rectangle.
+static void HizMarkAround(const DrawSetup &d, float x0, float y0, float x1, float y1)
+{
+    if (!d.hiz || !d.hizMark)
+        return;
+    auto bound = [](float v, int lo, int hi) {
+        return v < (float)lo ? lo : (v > (float)hi ? hi : (int)v);
+    };
+    RasterHizMark(d, bound(floorf(fminf(y0, y1)) - 1.0f, d.clipY0, d.clipY1),
+                  bound(floorf(fmaxf(y0, y1)) + 2.0f, d.clipY0, d.clipY1),
+                  bound(floorf(fminf(x0, x1)) - 1.0f, d.clipX0, d.clipX1),
+                  bound(floorf(fmaxf(x0, x1)) + 2.0f, d.clipX0, d.clipX1));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Triangles
 
 // zPlane, oowPlane: when not null, the planes of z and 1/w of the polygon the triangle
@@ -982,8 +1049,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     const int ymax = Y[0] >= Y[1] ? (Y[0] >= Y[2] ? 0 : 2) : (Y[1] >= Y[2] ? 1 : 2);
     const int ymid = 3 - ymin - ymax;
     const int rowTop = RowOf(Y[ymin]), rowBot = RowOf(Y[ymax]);
-    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
-    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
     if (r0 >= r1)
         return;
     const int xminv = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
@@ -997,8 +1064,6 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     // when it is the order 0 1 2 turned, and area > 0 (y grows downward).
     const bool longLeft = (area > 0) == (ymid == (ymin == 2 ? 0 : ymin + 1));
     const int longChain[2] = {ymin, ymax}, shortChain[3] = {ymin, ymid, ymax};
-    ChainRows w;
-    w.Start(X, Y, longLeft ? longChain : shortChain, longLeft ? shortChain : longChain, d, r0, r1);
 
     TriPlanes p;
     TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
@@ -1008,6 +1073,11 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
         j.z = *zPlane;
     if (oowPlane)
         j.oow = *oowPlane;
+    if (HizSkip(d, j.z, X, Y, 3, r0, r1, colMin > d.clipX0 ? colMin : d.clipX0,
+                colMax < d.clipX1 ? colMax : d.clipX1))
+        return;
+    ChainRows w;
+    w.Start(X, Y, longLeft ? longChain : shortChain, longLeft ? shortChain : longChain, d, r0, r1);
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
 }
 
@@ -1144,16 +1214,11 @@ template <int N> static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int
     }
 
     const int rowTop = RowOf(PY[top]), rowBot = RowOf(PY[bot]);
-    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
-    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
     const int colMin = RowOf(xmin), colMax = RowOf(xmax);
     if (r0 >= r1 || colMax <= d.clipX0 || colMin >= d.clipX1)
         return true;
-
-    // Walking forward goes down the right side when the outline turns clockwise on the
-    // screen (positive cross products, y downward).
-    ChainRows w;
-    w.Start(PX, PY, pos ? bwd : fwd, pos ? fwd : bwd, d, r0, r1);
 
     // The reference triangle: the largest of (k, k + n/3, k + 2n/3), spread over the outline
     // (for four points the turns are those triangles).
@@ -1233,6 +1298,13 @@ template <int N> static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int
     }
 
     TriPlanesStore(d.job, p, d.flat, v[0]);
+    if (HizSkip(d, d.job.z, PX, PY, n, r0, r1, colMin > d.clipX0 ? colMin : d.clipX0,
+                colMax < d.clipX1 ? colMax : d.clipX1))
+        return true;
+    // Walking forward goes down the right side when the outline turns clockwise on the
+    // screen (positive cross products, y downward).
+    ChainRows w;
+    w.Start(PX, PY, pos ? bwd : fwd, pos ? fwd : bwd, d, r0, r1);
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
     return true;
 }
@@ -1356,6 +1428,7 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         return;
     bool xMajor = fabsf(dx) >= fabsf(dy);
     LinePlanes(d, a, b, xMajor);
+    HizMarkAround(d, a.x, a.y, b.x, b.y);
     // The major axis steps over the pixel centres from a up to, not including, b; the minor
     // coordinate is the one of the line at that centre.
     float ma = xMajor ? a.x : a.y, mb = xMajor ? b.x : b.y;
@@ -1466,5 +1539,6 @@ void RasterDrawPoint(RasterContext *ctx, const RastVertex *v)
     PlaneConst(&j.a, p.a);
     PlaneConst(&j.fog, p.fog);
     RasterSpanRow one = {(int)fy, (int)fx, (int)fx + 1};
+    HizMarkAround(d, fx, fy, fx, fy);
     d.span(j, &one, 1);
 }

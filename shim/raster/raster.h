@@ -81,8 +81,14 @@ bool RasterResize(RasterContext *ctx, int width, int height);
 int RasterWidth(const RasterContext *ctx);
 int RasterHeight(const RasterContext *ctx);
 uint16_t *RasterColourBuffer(RasterContext *ctx, RasterBufferId which, int *pitchBytes);
+// The depth buffers, to be read or written directly. Handing one out stops the dropping of
+// primitives behind its coarse depth (see below) until the next clear of the whole buffer.
 uint16_t *RasterDepth16Buffer(RasterContext *ctx, int *pitchBytes);
 float *RasterDepthFloatBuffer(RasterContext *ctx, int *pitchBytes);
+// Triangles and polygons dropped whole since the context was made because every pixel of
+// them lay behind what the depth buffer held (a Z depth compared LESS or LEQUAL); they would
+// have drawn nothing.
+uint64_t RasterDroppedBehind(const RasterContext *ctx);
 void RasterSetDrawBuffer(RasterContext *ctx, RasterBufferId which);
 // Copies the back buffer's drawn area into the front buffer (a swap that keeps addresses).
 void RasterCopyBackToFront(RasterContext *ctx);

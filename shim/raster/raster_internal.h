@@ -66,6 +66,28 @@ struct RasterState {
     float texCoordScale;
 };
 
+// The coarse depth of one depth buffer (raster_hiz.cpp): per tile of 8 x 8 pixels a bound
+// above every depth stored in it, so that a primitive lying behind a whole tile is dropped
+// without touching the buffer. A tile's state says how far its bound can be trusted.
+const int kRasterHizTile = 8;
+enum : uint8_t {
+    RASTER_HIZ_EXACT = 0,    // the largest depth in the tile
+    RASTER_HIZ_LOOSE = 1,    // above every depth (draws since only lowered them)
+    RASTER_HIZ_UNKNOWN = 2,  // worked out again before it is used
+};
+struct RasterHiz {
+    const float *depthFloat;    // the buffer: one of the two
+    const uint16_t *depth16;
+    int width, height, pitch;   // its current size and its elements per row
+    int tilesX, tilesY;
+    std::vector<float> bound;   // per tile, rows of tilesX
+    std::vector<uint8_t> state;
+    // The buffer was handed out (a lock): it may be written behind the rasteriser's back, so
+    // nothing is dropped until a clear of the whole buffer.
+    bool exposed;
+    uint64_t dropped;  // primitives dropped behind the tiles
+};
+
 // What a draw call needs from the state: the span job without its planes, the routine, and
 // the terms of vertex conversion and clipping. Kept in the context and rebuilt only when
 // the state changed since the last draw (or a texture was dropped from it); the planes are
@@ -89,6 +111,13 @@ struct DrawSetup {
     bool perW;
     int clipX0, clipY0, clipX1, clipY1;
     RasterCull cull;
+    // The coarse depth of the depth buffer in use (null without a depth test), whether a
+    // primitive may be dropped by it (a Z depth compared LESS or LEQUAL) and how a draw that
+    // writes depth leaves the tiles it covers (0 it writes none, else RASTER_HIZ_LOOSE or
+    // RASTER_HIZ_UNKNOWN).
+    RasterHiz *hiz;
+    bool hizCull;
+    uint8_t hizMark;
 };
 
 struct RasterContext {
@@ -108,7 +137,20 @@ struct RasterContext {
     uint32_t setupVersion;
     RasterTexture *setupTexture;
     int setupSpanMode;
+    RasterHiz hiz[2];  // of the float and of the 16-bit depth buffer
 };
+
+// The coarse depth (raster_hiz.cpp). After a size change every tile is unknown.
+void RasterHizResize(RasterContext *ctx);
+// The depth buffer of kind (0 float, 1 16-bit) was cleared to value over [x0, x1) x [y0, y1).
+void RasterHizCleared(RasterContext *ctx, int kind, int x0, int y0, int x1, int y1, float value);
+// The depth buffer of kind was handed out to be written directly.
+void RasterHizExpose(RasterContext *ctx, int kind);
+// True when no pixel of rows [r0, r1) x columns [c0, c1) can pass the depth test of the
+// set-up (d.hizCull) at a depth of zLow or more; the caller checks d.hiz and d.hizCull.
+bool RasterHizHidden(const DrawSetup &d, double zLow, int r0, int r1, int c0, int c1);
+// A primitive that writes depth (d.hizMark) may have changed rows [r0, r1) x [c0, c1).
+void RasterHizMark(const DrawSetup &d, int r0, int r1, int c0, int c1);
 
 // A vertex after the texture coordinates were brought into texel units per w.
 struct RasterIVert {

@@ -275,6 +275,7 @@ void BM_InFlightFrame(benchmark::State &state)
         return;
     }
     Frame frame(state.range(0) == 1);
+    const uint64_t droppedBefore = RasterDroppedBehind(frame.ctx);
     for (auto _ : state) {
         frame.Draw();
         benchmark::ClobberMemory();
@@ -287,6 +288,9 @@ void BM_InFlightFrame(benchmark::State &state)
     }
     state.counters["polygons"] = (double)frame.polys.size();
     state.counters["Mpixels"] = frame.pixels / 1e6;
+    // Primitives per frame dropped whole behind the coarse depth.
+    state.counters["dropped"] =
+        (double)(RasterDroppedBehind(frame.ctx) - droppedBefore) / (double)state.iterations();
     state.counters["fps"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }

@@ -1227,6 +1227,231 @@ TEST_P(RasterTest, BuffersKeepTheirAddresses)
     EXPECT_EQ(RasterCreate(0, 10), nullptr);
 }
 
+// A scene where most primitives lie behind nearer ones, drawn once with the coarse depth
+// dropping what it can and once with it held off (the depth buffer handed out after every
+// clear): the same pixels and depths on both depth buffers, with the compares, writes,
+// biases, second passes, lines and a partial clear that change what the tiles may assume.
+TEST_P(RasterTest, CoarseDepthDropsOnlyWhatCannotShow)
+{
+    const int side = 75;  // not a whole number of tiles
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        const float scale = buffer ? 65535.0f : 1.0f;
+        std::vector<uint16_t> colour[2], depth16[2];
+        std::vector<float> depth[2];
+        uint64_t dropped[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            RasterContext *c = RasterCreate(side, side);
+            ASSERT_NE(c, nullptr);
+            RasterSetDepthBuffer(c, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+            RasterSetColourCombine(c, RASTER_COMBINE_DIFFUSE);
+            RasterSetAlphaCombine(c, RASTER_COMBINE_DIFFUSE);
+            RasterSetDepthTest(c, true);
+            RasterClear(c, RASTER_CLEAR_COLOUR | RASTER_CLEAR_DEPTH, 0x1234, scale);
+            if (run == 1 && buffer)
+                RasterDepth16Buffer(c, nullptr);
+            else if (run == 1)
+                RasterDepthFloatBuffer(c, nullptr);
+            TestRandom rnd{7};
+            RastVertex last[4] = {};
+            for (int prim = 0; prim < 800; ++prim) {
+                const int k = prim % 20;
+                RasterSetDepthFunc(c, k == 7    ? RASTER_CMP_GEQUAL
+                                      : k == 13 ? RASTER_CMP_ALWAYS
+                                      : k % 2   ? RASTER_CMP_LEQUAL
+                                                : RASTER_CMP_LESS);
+                RasterSetDepthWrite(c, k != 5);
+                RasterSetDepthBias(c, k == 11 ? rnd(-0.01f, 0.01f) * scale : 0.0f);
+                if (prim == 400) {  // part of the depth cleared, off the tiles' edges
+                    RasterSetClip(c, 13, 9, 51, 70);
+                    RasterClear(c, RASTER_CLEAR_DEPTH, 0, 0.3f * scale);
+                    RasterSetClip(c, 0, 0, side, side);
+                }
+                if (k == 9 || k == 17) {  // a line and a point writing far depths over near ones
+                    RasterSetDepthFunc(c, RASTER_CMP_ALWAYS);
+                    RastVertex a = V(rnd(0, side), rnd(0, side)), b = V(rnd(0, side), rnd(0, side));
+                    a.z = b.z = 0.99f * scale;
+                    RasterDrawLine(c, &a, &b);
+                    a.z = 0.98f * scale;
+                    RasterDrawPoint(c, &a);
+                    continue;
+                }
+                RastVertex v[4];
+                if (k == 3) {  // the last one again in another colour: a second pass
+                    RasterSetDepthFunc(c, RASTER_CMP_LEQUAL);
+                    for (int i = 0; i < 4; ++i) {
+                        v[i] = last[i];
+                        v[i].g = 255 - v[i].g;
+                    }
+                } else {
+                    // A few near large ones, then smaller ones at any depth: most lie behind.
+                    const bool first = prim < 40;
+                    const float at = first ? rnd(0.05f, 0.3f) : rnd(0.1f, 0.95f);
+                    const float cx = rnd(-5, side + 5), cy = rnd(-5, side + 5);
+                    const float r = first ? rnd(10, 30) : rnd(2, 14);
+                    for (int i = 0; i < 4; ++i) {
+                        const float ang = 1.5708f * (float)i + rnd(0, 0.6f);
+                        v[i] = V(cx + r * cosf(ang), cy + r * sinf(ang), rnd(0, 255), rnd(0, 255),
+                                 rnd(0, 255));
+                        v[i].z = (at + (k % 4 == 2 ? 0.0f : rnd(0, 0.04f))) * scale;
+                    }
+                }
+                if (prim % 3 == 0)
+                    RasterDrawTriangle(c, &v[0], &v[1], &v[2]);
+                else
+                    RasterDrawFan(c, v, 4);
+                memcpy(last, v, sizeof(v));
+            }
+            dropped[run] = RasterDroppedBehind(c);
+            int pitch = 0;
+            const uint16_t *px = RasterColourBuffer(c, RASTER_BUFFER_BACK, &pitch);
+            const float *df = RasterDepthFloatBuffer(c, nullptr);
+            const uint16_t *d16 = RasterDepth16Buffer(c, nullptr);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const size_t at = (size_t)y * (pitch / 2) + x;
+                    colour[run].push_back(px[at]);
+                    depth[run].push_back(df[at]);
+                    depth16[run].push_back(d16[at]);
+                }
+            RasterDestroy(c);
+        }
+        EXPECT_GT(dropped[0], 50u) << "buffer " << buffer;
+        EXPECT_EQ(dropped[1], 0u) << "buffer " << buffer;
+        EXPECT_TRUE(colour[0] == colour[1]) << "buffer " << buffer;
+        EXPECT_TRUE(depth[0] == depth[1]) << "buffer " << buffer;
+        EXPECT_TRUE(depth16[0] == depth16[1]) << "buffer " << buffer;
+    }
+}
+
+// Second passes over quads whose depth barely changes across them, far from the screen's
+// origin where the planes' rounding is largest: the pass with LEQUAL finds the depths the
+// first wrote and draws every pixel again, never dropped by the tiles.
+TEST_P(RasterTest, SecondPassesOverNearlyLevelDepthAreNeverDropped)
+{
+    Make(512, 512);
+    TestRandom rnd{3};
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        const float scale = buffer ? 65535.0f : 1.0f;
+        RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterSetDepthTest(ctx, true);
+        for (int trial = 0; trial < 60; ++trial) {
+            RasterClear(ctx, RASTER_CLEAR_COLOUR | RASTER_CLEAR_DEPTH, 0, scale);
+            // On whole tiles, so that nothing else in them keeps the tiles from dropping it.
+            const float x0 = 8.0f * (float)(int)rnd(53, 58), y0 = 8.0f * (float)(int)rnd(53, 58);
+            const float s = 8.0f * (float)(int)rnd(2, 4.99f);
+            const float z = rnd(0.2f, 0.8f) * scale;
+            RastVertex v[4] = {V(x0, y0), V(x0 + s, y0), V(x0 + s, y0 + s), V(x0, y0 + s)};
+            // Level, or a few units of the last place apart: planes of the least slope there is.
+            for (RastVertex &p : v) {
+                p.z = z;
+                for (int ulp = trial % 3 == 0 ? 0 : (int)rnd(0, 3.99f); ulp > 0; --ulp)
+                    p.z = nextafterf(p.z, 2.0f * scale);
+            }
+            RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+            RasterDrawFan(ctx, v, 4);
+            for (RastVertex &p : v)
+                p.g = 0;
+            RasterSetDepthFunc(ctx, RASTER_CMP_LEQUAL);
+            if (trial % 2)
+                RasterDrawTriangle(ctx, &v[0], &v[1], &v[2]);
+            else
+                RasterDrawFan(ctx, v, 4);
+            int white = 0;
+            for (int y = (int)y0; y < (int)(y0 + s); ++y)
+                for (int x = (int)x0; x < (int)(x0 + s); ++x)
+                    white += Pixel(x, y) == Pack565(255, 255, 255);
+            // The triangle covers half the quad; the fan all of it.
+            if (trial % 2 == 0)
+                EXPECT_EQ(white, 0) << "buffer " << buffer << " trial " << trial;
+            else
+                EXPECT_LT(white, (int)(s * s * 0.6f)) << "buffer " << buffer << " trial " << trial;
+        }
+    }
+    EXPECT_EQ(RasterDroppedBehind(ctx), 0u);
+}
+
+// Depths raised after the tiles learnt them (by a far line, point or quad drawn ALWAYS or
+// GEQUAL, or a clear of part of a tile to a nearer depth beside farther ones) let what lies
+// in front of them show.
+TEST_P(RasterTest, DepthsRaisedOrClearedInPartAreHonoured)
+{
+    enum Case { LINE, POINT, GEQUAL_QUAD, PART_CLEAR };
+    for (int buffer = 0; buffer < 2; ++buffer)
+        for (Case c : {LINE, POINT, GEQUAL_QUAD, PART_CLEAR}) {
+            Make(64, 64);
+            const float scale = buffer ? 65535.0f : 1.0f;
+            RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+            RasterSetDepthTest(ctx, true);
+            RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+            RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+            if (c == PART_CLEAR) {
+                // Near depth over part of tiles whose other pixels stay far.
+                RasterSetClip(ctx, 29, 17, 40, 40);
+                RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, 0.1f * scale);
+                RasterSetClip(ctx, 0, 0, 64, 64);
+            } else {
+                Quad(0, 0, 64, 64, 0, 0, 255, 255, 0.2f * scale);
+                Quad(24, 16, 40, 24, 255, 0, 0, 255, 0.5f * scale);  // behind: dropped
+                ASSERT_EQ(RasterDroppedBehind(ctx), 1u);
+                RasterSetDepthFunc(ctx, c == GEQUAL_QUAD ? RASTER_CMP_GEQUAL : RASTER_CMP_ALWAYS);
+                RastVertex a = V(24, 20.5f), b = V(40, 20.5f);
+                a.z = b.z = 0.99f * scale;
+                if (c == LINE)
+                    RasterDrawLine(ctx, &a, &b);
+                else if (c == POINT)
+                    RasterDrawPoint(ctx, &a);
+                else
+                    Quad(24, 19, 40, 22, 0, 0, 0, 255, 0.99f * scale);
+                RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+            }
+            Quad(24, 16, 40, 24, 0, 255, 0, 255, 0.5f * scale);
+            const int x = c == PART_CLEAR ? 26 : 24;
+            EXPECT_EQ(Pixel(x, 20), Pack565(0, 255, 0)) << "buffer " << buffer << " case " << c;
+            if (c == PART_CLEAR) {
+                EXPECT_NE(Pixel(30, 20), Pack565(0, 255, 0));
+            }
+        }
+}
+
+// Depths written through the handed-out buffer count: nothing is dropped behind what the
+// tiles knew until the whole buffer is cleared again.
+TEST_P(RasterTest, DepthWrittenDirectlyIsHonoured)
+{
+    for (int buffer = 0; buffer < 2; ++buffer) {
+        Make(64, 64);
+        const float scale = buffer ? 65535.0f : 1.0f;
+        RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+        Quad(0, 0, 64, 64, 0, 0, 255, 255, 0.2f * scale);
+        Quad(8, 8, 24, 24, 255, 0, 0, 255, 0.5f * scale);  // behind: dropped
+        EXPECT_EQ(RasterDroppedBehind(ctx), 1u);
+        EXPECT_EQ(Pixel(10, 10), Pack565(0, 0, 255));
+        int pitch = 0;
+        if (buffer) {
+            uint16_t *d = RasterDepth16Buffer(ctx, &pitch);
+            for (int y = 8; y < 24; ++y)
+                for (int x = 8; x < 24; ++x)
+                    d[(size_t)y * (pitch / 2) + x] = (uint16_t)(0.9f * scale);
+        } else {
+            float *d = RasterDepthFloatBuffer(ctx, &pitch);
+            for (int y = 8; y < 24; ++y)
+                for (int x = 8; x < 24; ++x)
+                    d[(size_t)y * (pitch / 4) + x] = 0.9f;
+        }
+        Quad(8, 8, 24, 24, 0, 255, 0, 255, 0.5f * scale);
+        EXPECT_EQ(Pixel(10, 10), Pack565(0, 255, 0)) << "buffer " << buffer;
+        EXPECT_EQ(Pixel(30, 30), Pack565(0, 0, 255));
+        EXPECT_EQ(RasterDroppedBehind(ctx), 1u);
+        // A clear of the whole buffer: the tiles are trusted again.
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+        Quad(0, 0, 64, 64, 0, 0, 255, 255, 0.2f * scale);
+        Quad(8, 8, 24, 24, 255, 0, 0, 255, 0.5f * scale);
+        EXPECT_EQ(RasterDroppedBehind(ctx), 2u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Spans, RasterTest, ::testing::Values(2, 1, 0),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 2 ? "Avx512" : (i.param == 1 ? "Simd" : "Portable");
