@@ -1001,19 +1001,13 @@ static bool HizSkip(const DrawSetup &d, const RasterPlane &z, const int *X, cons
     return false;
 }
 
-// Notes the tiles under a line or a point that writes depth: the pixels within a pixel of the
-// box from (x0, y0) to (x1, y1), inside the clip rectangle.
-static void HizMarkAround(const DrawSetup &d, float x0, float y0, float x1, float y1)
+// One row of a line or a point, its tiles noted when it writes depth (a long line crosses
+// the box of many tiles but few of them).
+static inline void LineSpan(const DrawSetup &d, const RasterSpanRow &row)
 {
-    if (!d.hiz || !d.hizMark)
-        return;
-    auto bound = [](float v, int lo, int hi) {
-        return v < (float)lo ? lo : (v > (float)hi ? hi : (int)v);
-    };
-    RasterHizMark(d, bound(floorf(fminf(y0, y1)) - 1.0f, d.clipY0, d.clipY1),
-                  bound(floorf(fmaxf(y0, y1)) + 2.0f, d.clipY0, d.clipY1),
-                  bound(floorf(fminf(x0, x1)) - 1.0f, d.clipX0, d.clipX1),
-                  bound(floorf(fmaxf(x0, x1)) + 2.0f, d.clipX0, d.clipX1));
+    d.span(d.job, &row, 1);
+    if (d.hizMark)
+        RasterHizMark(d, row.y, row.y + 1, row.x0, row.x1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1428,7 +1422,6 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         return;
     bool xMajor = fabsf(dx) >= fabsf(dy);
     LinePlanes(d, a, b, xMajor);
-    HizMarkAround(d, a.x, a.y, b.x, b.y);
     // The major axis steps over the pixel centres from a up to, not including, b; the minor
     // coordinate is the one of the line at that centre.
     float ma = xMajor ? a.x : a.y, mb = xMajor ? b.x : b.y;
@@ -1454,8 +1447,7 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         if (minor < mlo || minor >= mhi)
             continue;
         if (!xMajor) {
-            RasterSpanRow one = {m, minor, minor + 1};
-            d.span(d.job, &one, 1);
+            LineSpan(d, {m, minor, minor + 1});
             continue;
         }
         if (run && minor == runRow && (m == runEnd || m == runStart - 1)) {
@@ -1466,8 +1458,7 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
             continue;
         }
         if (run) {
-            RasterSpanRow one = {runRow, runStart, runEnd};
-            d.span(d.job, &one, 1);
+            LineSpan(d, {runRow, runStart, runEnd});
         }
         run = true;
         runRow = minor;
@@ -1475,8 +1466,7 @@ static void LineRaster(RasterContext *ctx, DrawSetup &d, RasterIVert a, RasterIV
         runEnd = m + 1;
     }
     if (run) {
-        RasterSpanRow one = {runRow, runStart, runEnd};
-        d.span(d.job, &one, 1);
+        LineSpan(d, {runRow, runStart, runEnd});
     }
 }
 
@@ -1538,7 +1528,5 @@ void RasterDrawPoint(RasterContext *ctx, const RastVertex *v)
     PlaneConst(&j.b, p.b);
     PlaneConst(&j.a, p.a);
     PlaneConst(&j.fog, p.fog);
-    RasterSpanRow one = {(int)fy, (int)fx, (int)fx + 1};
-    HizMarkAround(d, fx, fy, fx, fy);
-    d.span(j, &one, 1);
+    LineSpan(d, {(int)fy, (int)fx, (int)fx + 1});
 }
