@@ -885,9 +885,9 @@ struct TriPlanes {
 
 static const int kGroupFirst[3] = {2, 6, 7};  // float index in RasterIVert of each group
 
-// groups: 1 (z oow sow tow) or 3 (also the colours, alpha and fog). The corners do not lie on
-// one line.
-static inline void TriPlanesOf(TriPlanes *p, int groups, const RasterIVert &a,
+// Groups [first, groups): 0 z oow sow tow, 1 and 2 the colours, alpha and fog. The corners do
+// not lie on one line.
+static inline void TriPlanesOf(TriPlanes *p, int first, int groups, const RasterIVert &a,
                                const RasterIVert &b, const RasterIVert &c, int xa, int ya, int xb,
                                int yb, int xc, int yc)
 {
@@ -896,7 +896,7 @@ static inline void TriPlanesOf(TriPlanes *p, int groups, const RasterIVert &a,
     const F4 ex1 = F4Set1(fx1), ey1 = F4Set1(fy1), ex2 = F4Set1(fx2), ey2 = F4Set1(fy2);
     const F4 inv = F4Set1(1.0f / (fx1 * fy2 - fx2 * fy1));
     const F4 ox = F4Set1(0.5f - (float)xa * 0.0625f), oy = F4Set1(0.5f - (float)ya * 0.0625f);
-    for (int g = 0; g < groups; ++g) {
+    for (int g = first; g < groups; ++g) {
         const F4 a0 = F4Load(FloatAt(&a, kGroupFirst[g]));
         const F4 d1 = F4Sub(F4Load(FloatAt(&b, kGroupFirst[g])), a0);
         const F4 d2 = F4Sub(F4Load(FloatAt(&c, kGroupFirst[g])), a0);
@@ -1059,17 +1059,30 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     const bool longLeft = (area > 0) == (ymid == (ymin == 2 ? 0 : ymin + 1));
     const int longChain[2] = {ymin, ymax}, shortChain[3] = {ymin, ymid, ymax};
 
+    // The depth plane first: a triangle behind what is drawn needs no other.
     TriPlanes p;
-    TriPlanesOf(&p, d.flat ? 1 : 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
+    TriPlanesOf(&p, 0, 1, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
+    RasterPlane z;
+    if (zPlane) {
+        z = *zPlane;
+    } else {
+        float base[4], dx[4], dy[4];
+        F4Store(base, p.base[0]);
+        F4Store(dx, p.dx[0]);
+        F4Store(dy, p.dy[0]);
+        z = {base[0], dx[0], dy[0]};
+    }
+    if (HizSkip(d, z, X, Y, 3, r0, r1, colMin > d.clipX0 ? colMin : d.clipX0,
+                colMax < d.clipX1 ? colMax : d.clipX1))
+        return;
+    if (!d.flat)
+        TriPlanesOf(&p, 1, 3, v0, v1, v2, X[0], Y[0], X[1], Y[1], X[2], Y[2]);
     RasterSpanJob &j = d.job;
     TriPlanesStore(j, p, d.flat, flat);
     if (zPlane)
         j.z = *zPlane;
     if (oowPlane)
         j.oow = *oowPlane;
-    if (HizSkip(d, j.z, X, Y, 3, r0, r1, colMin > d.clipX0 ? colMin : d.clipX0,
-                colMax < d.clipX1 ? colMax : d.clipX1))
-        return;
     ChainRows w;
     w.Start(X, Y, longLeft ? longChain : shortChain, longLeft ? shortChain : longChain, d, r0, r1);
     w.Run(d, SpanFor(d), r0, r1, colMin < d.clipX0 || colMax > d.clipX1);
@@ -1236,7 +1249,7 @@ template <int N> static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int
         return false;
     const bool colours = !d.flat;
     TriPlanes p;
-    TriPlanesOf(&p, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
+    TriPlanesOf(&p, 0, colours ? 3 : 1, v[src[ra]], v[src[rb - (rb >= n ? n : 0)]],
                 v[src[rc - (rc >= n ? n : 0)]], PX[ra], PY[ra], PX[rb], PY[rb], PX[rc], PY[rc]);
 
     // Every vertex against the planes: the largest miss and magnitude per attribute.

@@ -700,7 +700,17 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                     c = MulAddShift(c, nf, ff);
             }
 
-            if (PLAIN || j.colourWrite) {
+            // Blending, the alpha of each pixel in its four words; a group without alpha
+            // leaves the stored colours as they are (the edges of smoke and clouds) and is
+            // not written.
+            Px a{};
+            bool write = PLAIN || j.colourWrite;
+            if (BLEND && write) {
+                a = {_mm256_shuffle_epi8(c.lo, alphaIdx), _mm256_shuffle_epi8(c.hi, alphaIdx)};
+                const __m256i any = _mm256_or_si256(a.lo, a.hi);
+                write = !_mm256_testz_si256(any, any);
+            }
+            if (write) {
                 // The stored pixels are read for every group, also where all eight pass and
                 // they are not needed: whether a group is whole is close to random, and a
                 // branch on it costs more in mispredictions than the read and the merge.
@@ -709,7 +719,6 @@ void SpanAvx2(const RasterSpanJob &j, const RasterSpanRow *rows, int count)
                 if (BLEND) {
                     // c a + dst (256 - a) >> 8, with a + a / 128 so that 255 is opaque.
                     Px dst = From565(old, kc);
-                    Px a = {_mm256_shuffle_epi8(c.lo, alphaIdx), _mm256_shuffle_epi8(c.hi, alphaIdx)};
                     a = {_mm256_add_epi16(a.lo, _mm256_srli_epi16(a.lo, 7)),
                          _mm256_add_epi16(a.hi, _mm256_srli_epi16(a.hi, 7))};
                     Px na = {_mm256_sub_epi16(c256, a.lo), _mm256_sub_epi16(c256, a.hi)};
