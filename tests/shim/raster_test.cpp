@@ -66,6 +66,23 @@ Rgb Unpack565(uint16_t p)
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
+// Appends the first side x side pixels of the colour buffer and of both depth buffers.
+void AppendBuffers(RasterContext *c, int side, std::vector<uint16_t> *colour,
+                   std::vector<float> *depth, std::vector<uint16_t> *depth16)
+{
+    int pitch = 0;
+    const uint16_t *px = RasterColourBuffer(c, RASTER_BUFFER_BACK, &pitch);
+    const float *df = RasterDepthFloatBuffer(c, nullptr);
+    const uint16_t *d16 = RasterDepth16Buffer(c, nullptr);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const size_t at = (size_t)y * (pitch / 2) + x;
+            colour->push_back(px[at]);
+            depth->push_back(df[at]);
+            depth16->push_back(d16[at]);
+        }
+}
+
 // Every case runs on each span level: the AVX-512 and AVX2 builds (where the processor has
 // them) and the portable spans.
 class RasterTest : public ::testing::TestWithParam<int>
@@ -94,6 +111,18 @@ protected:
         RasterClear(ctx, RASTER_CLEAR_COLOUR, Pack565(16, 16, 48), 0.0f);
         RasterSetColourCombine(ctx, RASTER_COMBINE_DIFFUSE);
         RasterSetAlphaCombine(ctx, RASTER_COMBINE_DIFFUSE);
+    }
+    // A new 64 x 64 context testing depth LESS on the float (buffer 0) or the 16-bit buffer,
+    // cleared far; returns the depth scale of that buffer (1 or 65535).
+    float MakeDepthTested(int buffer)
+    {
+        Make(64, 64);
+        RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
+        RasterSetDepthTest(ctx, true);
+        RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
+        const float scale = buffer ? 65535.0f : 1.0f;
+        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+        return scale;
     }
     uint16_t Pixel(int x, int y)
     {
@@ -1302,17 +1331,7 @@ TEST_P(RasterTest, CoarseDepthDropsOnlyWhatCannotShow)
                 memcpy(last, v, sizeof(v));
             }
             dropped[run] = RasterDroppedBehind(c);
-            int pitch = 0;
-            const uint16_t *px = RasterColourBuffer(c, RASTER_BUFFER_BACK, &pitch);
-            const float *df = RasterDepthFloatBuffer(c, nullptr);
-            const uint16_t *d16 = RasterDepth16Buffer(c, nullptr);
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) {
-                    const size_t at = (size_t)y * (pitch / 2) + x;
-                    colour[run].push_back(px[at]);
-                    depth[run].push_back(df[at]);
-                    depth16[run].push_back(d16[at]);
-                }
+            AppendBuffers(c, side, &colour[run], &depth[run], &depth16[run]);
             RasterDestroy(c);
         }
         EXPECT_GT(dropped[0], 50u) << "buffer " << buffer;
@@ -1378,12 +1397,7 @@ TEST_P(RasterTest, DepthsRaisedOrClearedInPartAreHonoured)
     enum Case { LINE, POINT, GEQUAL_QUAD, PART_CLEAR };
     for (int buffer = 0; buffer < 2; ++buffer)
         for (Case c : {LINE, POINT, GEQUAL_QUAD, PART_CLEAR}) {
-            Make(64, 64);
-            const float scale = buffer ? 65535.0f : 1.0f;
-            RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
-            RasterSetDepthTest(ctx, true);
-            RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
-            RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+            const float scale = MakeDepthTested(buffer);
             if (c == PART_CLEAR) {
                 // Near depth over part of tiles whose other pixels stay far.
                 RasterSetClip(ctx, 29, 17, 40, 40);
@@ -1418,12 +1432,7 @@ TEST_P(RasterTest, DepthsRaisedOrClearedInPartAreHonoured)
 TEST_P(RasterTest, DepthWrittenDirectlyIsHonoured)
 {
     for (int buffer = 0; buffer < 2; ++buffer) {
-        Make(64, 64);
-        const float scale = buffer ? 65535.0f : 1.0f;
-        RasterSetDepthBuffer(ctx, buffer ? RASTER_DEPTHBUF_U16 : RASTER_DEPTHBUF_FLOAT);
-        RasterSetDepthTest(ctx, true);
-        RasterSetDepthFunc(ctx, RASTER_CMP_LESS);
-        RasterClear(ctx, RASTER_CLEAR_DEPTH, 0, scale);
+        const float scale = MakeDepthTested(buffer);
         Quad(0, 0, 64, 64, 0, 0, 255, 255, 0.2f * scale);
         Quad(8, 8, 24, 24, 255, 0, 0, 255, 0.5f * scale);  // behind: dropped
         EXPECT_EQ(RasterDroppedBehind(ctx), 1u);
@@ -1521,18 +1530,7 @@ TEST(RasterSpanLevels, AvxBuildsDrawTheSamePixels)
                     RasterDrawFan(ctx, v, 4);
                 }
             }
-            int pitch = 0;
-            const uint16_t *c = RasterColourBuffer(ctx, RASTER_BUFFER_BACK, &pitch);
-            const float *df = RasterDepthFloatBuffer(ctx, nullptr);
-            const uint16_t *d16 = RasterDepth16Buffer(ctx, nullptr);
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) {
-                    colour[level - 1].push_back(c[(size_t)y * (pitch / 2) + x]);
-                    if (buffer)
-                        depth16[level - 1].push_back(d16[(size_t)y * (pitch / 2) + x]);
-                    else
-                        depth[level - 1].push_back(df[(size_t)y * (pitch / 2) + x]);
-                }
+            AppendBuffers(ctx, side, &colour[level - 1], &depth[level - 1], &depth16[level - 1]);
         }
         RasterDestroy(ctx);
     }
