@@ -1043,8 +1043,8 @@ static void TriangleRaster(DrawSetup &d, const RasterIVert &v0, const RasterIVer
     const int ymax = Y[0] >= Y[1] ? (Y[0] >= Y[2] ? 0 : 2) : (Y[1] >= Y[2] ? 1 : 2);
     const int ymid = 3 - ymin - ymax;
     const int rowTop = RowOf(Y[ymin]), rowBot = RowOf(Y[ymax]);
-    int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
-    int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
     if (r0 >= r1)
         return;
     const int xminv = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
@@ -1221,8 +1221,8 @@ template <int N> static bool PolygonDraw(DrawSetup &d, const RasterIVert *v, int
     }
 
     const int rowTop = RowOf(PY[top]), rowBot = RowOf(PY[bot]);
-    int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
-    int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
+    const int r0 = rowTop > d.clipY0 ? rowTop : d.clipY0;
+    const int r1 = rowBot < d.clipY1 ? rowBot : d.clipY1;
     const int colMin = RowOf(xmin), colMax = RowOf(xmax);
     if (r0 >= r1 || colMax <= d.clipX0 || colMin >= d.clipX1)
         return true;
