@@ -61,7 +61,6 @@ static float TileMax(const RasterHiz &h, int tx, int ty)
     const int x0 = tx * T, y0 = ty * T;
     const int w = h.width - x0 < T ? h.width - x0 : T, rows = h.height - y0 < T ? h.height - y0 : T;
     const size_t start = (size_t)y0 * h.pitch + x0;
-    float m = -INFINITY;
     if (h.depthFloat) {
         const float *p = h.depthFloat + start;
 #if defined(__SSE2__)
@@ -77,6 +76,7 @@ static float TileMax(const RasterHiz &h, int tx, int ty)
             return _mm_cvtss_f32(a);
         }
 #endif
+        float m = -INFINITY;
         for (int y = 0; y < rows; ++y, p += h.pitch)
             for (int x = 0; x < w; ++x)
                 m = p[x] > m ? p[x] : m;
@@ -100,7 +100,6 @@ static float TileMax(const RasterHiz &h, int tx, int ty)
     for (int y = 0; y < rows; ++y, p += h.pitch)
         for (int x = 0; x < w; ++x)
             mi = p[x] > mi ? p[x] : mi;
-    (void)m;
     return (float)mi;
 }
 
@@ -131,10 +130,11 @@ bool RasterHizHidden(const DrawSetup &d, double zLow, int r0, int r1, int c0, in
         return false;
     // Every pixel's depth is zLow or more. LESS fails where depth >= the stored one, so for
     // tiles whose bound is zLow or less; LEQUAL where depth > it, so for bounds below zLow
-    // (in the 16-bit buffer the truncated depth at least one more: bounds of zLow - 1 or
-    // less). As a float threshold, rounded down: a tile whose bound is at most thr is behind.
+    // (in the 16-bit buffer, where depths saturate at 65535, the truncated depth at least
+    // one more: bounds of min (zLow, 65535) - 1 or less). As a float threshold, rounded
+    // down: a tile whose bound is at most thr is behind.
     const bool lequal = d.job.depthFunc == RASTER_CMP_LEQUAL;
-    const double limit = lequal && h.depth16 ? zLow - 1.0 : zLow;
+    const double limit = lequal && h.depth16 ? (zLow < 65535.0 ? zLow : 65535.0) - 1.0 : zLow;
     float thr = (float)limit;
     if ((double)thr > limit || (lequal && !h.depth16 && (double)thr == limit))
         thr = FloatBelow(thr);

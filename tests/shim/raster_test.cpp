@@ -1427,6 +1427,20 @@ TEST_P(RasterTest, DepthsRaisedOrClearedInPartAreHonoured)
         }
 }
 
+// The 16-bit depth saturates: geometry beyond its far end is drawn at 65535, which passes
+// LEQUAL over a buffer cleared to 65535 (and fails LESS), whatever the tiles know.
+TEST_P(RasterTest, BeyondTheFarEndOfTheDepth16PassesLessOrEqual)
+{
+    const float scale = MakeDepthTested(1);
+    ASSERT_EQ(scale, 65535.0f);
+    Quad(0, 0, 64, 64, 255, 0, 0, 255, 70000.0f);  // LESS: fails, dropped
+    EXPECT_EQ(Pixel(20, 20), Pack565(16, 16, 48));
+    RasterSetDepthFunc(ctx, RASTER_CMP_LEQUAL);
+    Quad(0, 0, 64, 64, 0, 255, 0, 255, 70000.0f);
+    EXPECT_EQ(Pixel(20, 20), Pack565(0, 255, 0));
+    EXPECT_EQ(RasterDroppedBehind(ctx), 1u);
+}
+
 // Depths written through the handed-out buffer count: nothing is dropped behind what the
 // tiles knew until the whole buffer is cleared again.
 TEST_P(RasterTest, DepthWrittenDirectlyIsHonoured)
