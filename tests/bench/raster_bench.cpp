@@ -275,7 +275,6 @@ void BM_InFlightFrame(benchmark::State &state)
         return;
     }
     Frame frame(state.range(0) == 1);
-    const uint64_t droppedBefore = RasterDroppedBehind(frame.ctx);
     for (auto _ : state) {
         frame.Draw();
         benchmark::ClobberMemory();
@@ -288,9 +287,10 @@ void BM_InFlightFrame(benchmark::State &state)
     }
     state.counters["polygons"] = (double)frame.polys.size();
     state.counters["Mpixels"] = frame.pixels / 1e6;
-    // Primitives per frame dropped whole behind the coarse depth.
+    // Primitives per frame dropped whole behind the coarse depth (the context is the frame's
+    // own, so its count is the benchmark's).
     state.counters["dropped"] =
-        (double)(RasterDroppedBehind(frame.ctx) - droppedBefore) / (double)state.iterations();
+        (double)RasterDroppedBehind(frame.ctx) / (double)state.iterations();
     state.counters["fps"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
