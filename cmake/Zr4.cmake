@@ -13,14 +13,19 @@ function(zr4_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# zr4_test(name folder): one GoogleTest program per test folder.
+# zr4_test(name folder [libraries]): one GoogleTest program per test folder, linked with the
+# given libraries (default: every subsystem).
 function(zr4_test name folder)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
-  target_link_libraries(${name} PRIVATE mkworld_writers zr4_all GTest::gtest GTest::gtest_main)
+  set(libs ${ARGN})
+  if(NOT libs)
+    set(libs zr4_all)
+  endif()
+  target_link_libraries(${name} PRIVATE mkworld_writers ${libs} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZR4_GAME_DIR="${ZR4_GAME_DIR}"
       ZR4_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR4_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,7 +1,5 @@
-// Avionics display bridge. Not built yet: only the page byte exists.
+// Avionics display bridge. Not built yet: nothing is loaded or fed.
 #include "cockpit/avionics.h"
-
-uint8_t AvionicsPageByte;
 
 int AvionicsStart(void) { return 0; }
 void AvionicsShutdown(void) {}

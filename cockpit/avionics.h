@@ -1,10 +1,9 @@
 // Avionics display bridge: the avionics display library fed every frame and the display
-// textures its pages are drawn into.
+// textures its pages are drawn into. The page byte the drivers read is in gfx/cockpitdraw.h.
 #pragma once
 #include <cstdint>
 
-// 1 while the avionics pages draw into a display texture; the frame-buffer preparation clears it.
-extern uint8_t AvionicsPageByte;
+#include "gfx/cockpitdraw.h"
 
 // Loads the avionics display library; 1 (and a message box) when it is missing, and the run
 // continues without it.

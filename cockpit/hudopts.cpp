@@ -3,8 +3,5 @@
 
 HudOptions g_hudOptions = {};
 
-int32_t HudPlayerGLoad = -10;
-uint8_t ViewOutside;
-
 // Not built yet: the colour index stays as it is.
 void HudColourUpdate(void) {}

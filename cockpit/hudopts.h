@@ -1,7 +1,10 @@
 // Head-up display options: the display level with its working copy and the five option
-// switches; the settings apply sets them and collects them back at a normal quit.
+// switches; the settings apply sets them and collects them back at a normal quit. The colour
+// inputs the palette code reads (g-load, outside view) are in gfx/cockpitdraw.h.
 #pragma once
 #include <cstdint>
+
+#include "gfx/cockpitdraw.h"
 
 struct HudOptions {
     uint8_t level;
@@ -14,10 +17,5 @@ struct HudOptions {
 };
 extern HudOptions g_hudOptions;
 
-// The player's g-load word of the head-up display (tenths of g, negative for positive g: level
-// flight reads -10) and the outside-view byte of the view keys (1 while the view is outside
-// the cockpit).
-extern int32_t HudPlayerGLoad;
-extern uint8_t ViewOutside;
 // Computes the head-up display colour index from the display level.
 void HudColourUpdate(void);

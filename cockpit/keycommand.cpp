@@ -2,9 +2,9 @@
 // common exit.
 #include "cockpit/keycommand.h"
 
-#include "core/app/gameflow.h"
-#include "core/app/keyboard.h"
-#include "core/base/keylatches.h"
+#include "core/flowstate.h"
+#include "core/keylatches.h"
+#include "core/keystate.h"
 
 uint8_t TimeAccelerationLevel;
 uint8_t FastTimeOfDayMode;

@@ -1,8 +1,8 @@
 // In-flight pause menu. Not built yet: opening marks the menu up; no item exists.
 #include "cockpit/menus.h"
 
-#include "core/app/keyboard.h"
-#include "core/base/framestate.h"
+#include "core/framestate.h"
+#include "core/keystate.h"
 #include "sim/simloop.h"
 
 MenuStateRec g_menuState = {-1, 0, 0, 0, 0};

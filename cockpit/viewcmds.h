@@ -1,10 +1,6 @@
-// In-flight view commands: the two map-view bytes the view keys set, which decide whether
-// geo textures take the map palette record.
+// In-flight view commands. Not built yet: the map-view bytes the view keys set are in
+// gfx/cockpitdraw.h, and the map view stays off.
 #pragma once
 #include <cstdint>
 
-struct MapViewFlagsRec {
-    uint8_t mapView;      // non-zero while the map view is shown
-    uint8_t mapTextures;  // toggled by a key while in the map view
-};
-extern MapViewFlagsRec MapViewFlags;
+#include "gfx/cockpitdraw.h"

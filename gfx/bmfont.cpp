@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "core/base/asmfile.h"
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/simglobals.h"
+#include "core/apppath.h"
+#include "core/asmfile.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/simglobals.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
-#include "world/world.h"
 
 BitmapFontsRec BitmapFonts;
 

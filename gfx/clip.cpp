@@ -8,8 +8,8 @@
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
-#include "render/view.h"
+#include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 
 G2dLineClipRect g_lineClip;
 G2dPolyClipModes g_polyClipModes;

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/debuglog.h"
-#include "core/base/simconfig.h"
+#include "core/debuglog.h"
+#include "core/simconfig.h"
+#include "gfx/d3dfb.h"
 #include "gfx/d3dops.h"
 #include "gfx/d3dscene.h"
+#include "gfx/d3dtex.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
-#include "gfx/d3dfb.h"
-#include "gfx/d3dtex.h"
 #include "gfx/texslot.h"
 #include "platform/plcore.h"
 #include "shim/win32/win32_window.h"

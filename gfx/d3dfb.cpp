@@ -5,15 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
-#include "core/base/framestate.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
+#include "core/framestate.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/d3dscene.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/polydraw.h"
-#include "render/view.h"
+#include "gfx/viewparams.h"
 
 D3dFbCountersRec g_d3dFb;
 

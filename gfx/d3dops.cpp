@@ -4,26 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cockpit/avionics.h"
-#include "cockpit/textscreen.h"
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/strutil.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/strutil.h"
 #include "gfx/bmfont.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/d3ddrv.h"
-#include "gfx/d3dtex.h"
 #include "gfx/d3dfb.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/d3dscene.h"
+#include "gfx/d3dtex.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
+#include "gfx/gfxhooks.h"
 #include "gfx/palette.h"
 #include "gfx/polydraw.h"
+#include "gfx/scenestate.h"
+#include "gfx/simdrawbytes.h"
 #include "gfx/tfdfont.h"
-#include "render/polypipe.h"
-#include "render/worldrender.h"
-#include "sim/simdraw.h"
+#include "gfx/vertexlists.h"
 
 D3dScreenCellRec D3dScreenCell;
 
@@ -297,7 +297,7 @@ void PalShow_D3D(void)
 
 void LightColorUpdate_D3D(void)
 {
-    AmbientFromTimeOfDay();
+    if (g_gfxHooks.AmbientFromTimeOfDay) g_gfxHooks.AmbientFromTimeOfDay();
     uint32_t factor = SceneLightLevel / 4 + 0xC000;
     uint32_t v = (160u * factor) >> 16;
     for (float &c : SpriteLightColour) c = (float)v / 256.0f;
@@ -367,7 +367,7 @@ void G2dTextDraw_D3D(int x, int y, int xShift, const char *text, const uint8_t *
         bool skip = left < 0 || left + offset + ts.rightMargin >= ScreenMetrics.widthMinus1;
         if (!skip) {
             if (TextScreenDraw.spriteFont) {
-                SpriteDrawScreen(left + offset, y, 8, SpriteLightColour);
+                if (g_gfxHooks.SpriteDrawScreen) g_gfxHooks.SpriteDrawScreen(left + offset, y, 8, SpriteLightColour);
             } else {
                 GlyphDraw565(font, ch, left + offset, y, background);
             }

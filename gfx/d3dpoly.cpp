@@ -6,18 +6,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "core/base/vecmath.h"
+#include "core/debuglog.h"
+#include "core/vecmath.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dscene.h"
 #include "gfx/g2dtext.h"
 #include "gfx/palette.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
+#include "gfx/scenestate.h"
+#include "gfx/simdrawbytes.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
-#include "render/worldrender.h"
-#include "sim/simdraw.h"
+#include "gfx/vertexlists.h"
 
 
 // Float polygon (the 3D pipeline's clipped polygon): a 32-bit count, 4 bytes, then vertices of

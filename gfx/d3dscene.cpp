@@ -3,17 +3,17 @@
 
 #include <cmath>
 
-#include "core/base/debuglog.h"
-#include "core/base/vecmath.h"
+#include "core/debuglog.h"
+#include "core/vecmath.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
+#include "gfx/scenestate.h"
+#include "gfx/simdrawbytes.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
-#include "render/worldrender.h"
-#include "sim/simdraw.h"
+#include "gfx/vertexlists.h"
 
 D3dSceneRec g_d3dScene = {0, 0, 0, 0, 0, 1.0f, 0.0f, -1, -1, -1, {1, 1, 1}};
 

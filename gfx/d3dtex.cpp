@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cockpit/viewcmds.h"
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
-#include "core/base/simconfig.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
+#include "core/simconfig.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/g2dimage.h"
 #include "gfx/palette.h"

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <utility>
 
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
 #include "gfx/bmfont.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "gfx/palentry.h"
-#include "render/spanmask.h"
+#include "gfx/spanmask.h"
 
 SoftRasterState g_softRaster;
 

@@ -3,16 +3,15 @@
 // installs its operation set. Owns DriverSwitchState.
 #include "gfx/drvswitch.h"
 
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/simglobals.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/simglobals.h"
 #include "gfx/d3ddrv.h"
+#include "gfx/gfxhooks.h"
 #include "gfx/glidedrv.h"
 #include "gfx/palette.h"
+#include "gfx/scenestate.h"
 #include "gfx/tfdfont.h"
-#include "render/worldrender.h"
-#include "world/worldtexlists.h"
-#include "world/world.h"
 
 DriverSwitchState g_driverSwitch;
 
@@ -91,8 +90,8 @@ int DriverSelectAndStart(void) {
         FadeTarget = 0;
         FlightActive = 1;
     }
-    if (s.requestedDriver != DRIVER_SOFTWARE) RegionWindowRefresh.recompute = 1;
-    RegionWindowRefresh.countdown = 3;
+    if (g_gfxHooks.RegionWindowRefreshRequest)
+        g_gfxHooks.RegionWindowRefreshRequest(s.requestedDriver != DRIVER_SOFTWARE);
     RenderFullRedrawCount = 3;
     if (s.requestedDriver == DRIVER_GLIDE)
         DriverSetGlide();
@@ -106,7 +105,7 @@ int DriverSelectAndStart(void) {
     g_displayMode.current = g_displayMode.switchMode;
     PalReapplyRequest();
     NamedColorsInit();
-    CreateAllTextureObjLists();
+    if (g_gfxHooks.TextureListsCreate) g_gfxHooks.TextureListsCreate();
     s.changePending = 0;
     s.currentDriver = s.requestedDriver;
     return 0;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 
 // Slots are numbered by their place in the table: the order of the list is the contract.
 #define DRIVER_VECT_ORDER(no, name, ret, args) \

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
+#include "core/memory.h"
 
 ImageBuffersRec ImageBuffers;
 

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/framestate.h"
+#include "core/framestate.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
-#include "render/sky.h"
-#include "render/spanmask.h"
+#include "gfx/skyshade.h"
+#include "gfx/spanmask.h"
+#include "gfx/vertexlists.h"
 
 G2dPolyListRec g_g2dPolyList;
 G2dPolyStyleRec g_g2dPolyStyle;

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "cockpit/avionics.h"
-#include "core/base/framestate.h"
+#include "core/framestate.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/palette.h"

@@ -7,15 +7,15 @@
 
 #include <cstring>
 
-#include "core/base/digits.h"
-#include "core/base/format.h"
-#include "core/base/vecmath.h"
+#include "core/digits.h"
+#include "core/format.h"
+#include "core/vecmath.h"
 #include "gfx/bmfont.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/palentry.h"
-#include "sim/simdraw.h"
+#include "gfx/simdrawbytes.h"
 
 G2dTextStateRec G2dTextState = {0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 7};
 char NumberTextArea[NUMBER_TEXT_AREA_BYTES];

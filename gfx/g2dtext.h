@@ -2,7 +2,7 @@
 // text and number entries that place fixed-width fields on the screen through the driver's
 // text slot (or the software glyph blitter), the time texts, the watch panel and the
 // half-transparent boxes. Owns G2dTextState, G2dPositionList and NumberTextArea. The
-// keep-zeros byte is TextKeepZeros of core/base/format.h.
+// keep-zeros byte is TextKeepZeros of core/format.h.
 #pragma once
 #include <cstdint>
 

@@ -6,20 +6,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
+#include "gfx/gfxhooks.h"
 #include "gfx/glidedraw.h"
 #include "gfx/glidedrv.h"
 #include "gfx/glidepoly.h"
 #include "gfx/glidestate.h"
 #include "gfx/palette.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
-#include "render/worldrender.h"
-#include "sim/simdraw.h"
+#include "gfx/scenestate.h"
+#include "gfx/simdrawbytes.h"
+#include "gfx/vertexlists.h"
 
 uint32_t visibleSampleCount;
 
@@ -330,7 +331,7 @@ void TintOverlayScene_Glide(void) { TintQuad(SceneTint.alpha, SceneTint.red, Sce
 
 void LightColorUpdate_Glide(void)
 {
-    AmbientFromTimeOfDay();
+    if (g_gfxHooks.AmbientFromTimeOfDay) g_gfxHooks.AmbientFromTimeOfDay();
     uint32_t c = (160u * ((SceneLightLevel >> 2) + 0xC000)) >> 16;
     for (float &v : SpriteLightColour) v = (float)c / 256.0f;
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/glidedrv.h"
 #include "gfx/glidestate.h"

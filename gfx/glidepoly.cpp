@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/g2dtext.h"
 #include "gfx/glidedraw.h"
@@ -16,9 +16,9 @@
 #include "gfx/palette.h"
 #include "gfx/polydraw.h"
 #include "gfx/rstate.h"
-#include "render/polypipe.h"
-#include "render/view.h"
-#include "render/worldrender.h"
+#include "gfx/scenestate.h"
+#include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/base/settingsrec.h"
-#include "gfx/glidedrv.h"
+#include "core/settingsrec.h"
 #include "gfx/d3dscene.h"
+#include "gfx/glidedrv.h"
 #include "gfx/rstate.h"
 
 int GlideDepthBufferMode(void) { return WBufferActive ? GR_DEPTHBUFFER_WBUFFER : GR_DEPTHBUFFER_ZBUFFER; }

@@ -5,19 +5,19 @@
 
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "gfx/drvvect.h"
-#include "gfx/glidedraw.h"
-#include "gfx/glidedrv.h"
+#include "core/debuglog.h"
 #include "gfx/d3dops.h"
+#include "gfx/drvvect.h"
 #include "gfx/g2dimage.h"
 #include "gfx/glide2d.h"
+#include "gfx/glidedraw.h"
+#include "gfx/glidedrv.h"
 #include "gfx/glidepoly.h"
 #include "gfx/glidestate.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
+#include "gfx/scenestate.h"
 #include "gfx/texslot.h"
-#include "render/worldrender.h"
 
 GlideTexMemory g_glideTexMem = [] {
     GlideTexMemory m{};

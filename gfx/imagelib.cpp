@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
 #include "platform/plfile.h"
 
 const char *TextSkipLine(const char *text) {

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "core/base/simconfig.h"
+#include "core/simconfig.h"
+#include "gfx/drvsoft.h"
 #include "gfx/drvswitch.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
-#include "gfx/drvsoft.h"
 #include "gfx/palette.h"
 
 MenuTransformRec g_menuTransform = {16, 16, 0, 0};

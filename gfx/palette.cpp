@@ -7,21 +7,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cockpit/hudopts.h"
-#include "core/base/apppath.h"
-#include "core/base/approx.h"
-#include "core/base/debuglog.h"
-#include "core/base/format.h"
-#include "core/base/framestate.h"
-#include "core/base/memory.h"
-#include "core/base/viewcore.h"
+#include "core/apppath.h"
+#include "core/approx.h"
+#include "core/debuglog.h"
+#include "core/format.h"
+#include "core/framestate.h"
+#include "core/memory.h"
+#include "core/viewcore.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
+#include "gfx/renderopts.h"
+#include "gfx/scenestate.h"
 #include "gfx/skyramp.h"
 #include "platform/plfile.h"
-#include "render/renderopts.h"
-#include "render/worldrender.h"
 
 uint8_t PalTable[256][3];
 uint8_t PalBase[256][3];

@@ -2,15 +2,16 @@
 // at depth z is (v * W / z) / 2 rounded away from zero, so the focal length is W / 2 pixels
 // and the view pyramid is |x| < z, |y| < z * a. Products are taken in 64 bits.
 #include "gfx/project.h"
+#include "gfx/gfxhooks.h"
 
-#include "core/base/framestate.h"
+#include "core/framestate.h"
 #include "gfx/clip.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtext.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
-#include "render/view.h"
+#include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 
 ProjectedPointRec ProjectedPoint;
 
@@ -139,7 +140,7 @@ void G2dGlowPointDraw(int32_t x, int32_t y, int32_t z, int radius) {
     int half = radius + 1;
     if (g_displayMode.current != DISPLAY_MODE_LOW_RES) half *= 2;
     g_driverVect.DepthTestOff();
-    ScreenSquareDraw(px, py, half, 0, z, invDepth);
+    if (g_gfxHooks.ScreenSquareDraw) g_gfxHooks.ScreenSquareDraw(px, py, half, 0, z, invDepth);
     g_driverVect.DepthTestOn();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/base/framestate.h"
+#include "core/framestate.h"
 
 enum : uint8_t { RSTATE_UNKNOWN = 0xFF };
 

@@ -3,14 +3,15 @@
 // recomputes the sun colour and the sky, horizon and band-240 ramps.
 #include "gfx/skyramp.h"
 
-#include "cockpit/hudopts.h"
-#include "core/base/approx.h"
-#include "core/base/framestate.h"
-#include "core/base/viewcore.h"
+#include "core/approx.h"
+#include "core/framestate.h"
+#include "core/viewcore.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/drvvect.h"
+#include "gfx/gfxhooks.h"
 #include "gfx/palentry.h"
 #include "gfx/palette.h"
-#include "render/worldrender.h"
+#include "gfx/scenestate.h"
 
 // clang-format off
 uint8_t SkyStopTable[SKY_STOP_TABLE_BYTES] = {
@@ -184,10 +185,10 @@ static void ScreenOverrideDefaults(void) {
 }
 
 static void SkyRebuild(void) {
-    SceneGroundHeightBlendStep();
+    if (g_gfxHooks.SceneGroundHeightBlendStep) g_gfxHooks.SceneGroundHeightBlendStep();
     GreyRampBuild();
     PalRoleColorsSet();
-    HudColourUpdate();
+    if (g_gfxHooks.HudColourUpdate) g_gfxHooks.HudColourUpdate();
     ScreenOverrideDefaults();
     if (g_driverVect.LightColorUpdate) g_driverVect.LightColorUpdate();
 }
@@ -216,7 +217,7 @@ static bool SkyRebuildDue(void) {
 void SkyColorsUpdate(void) {
     SunViewAngleUpdate();
     HazeAmountUpdate();
-    SkyFogColorByTime();
+    if (g_gfxHooks.SkyFogColorByTime) g_gfxHooks.SkyFogColorByTime();
     if (SkyRebuildDue()) SkyRebuild();
     SunColorUpdate();
     SkyRampsUpdate();

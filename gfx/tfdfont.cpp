@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/base/format.h"
-#include "core/base/vecmath.h"
+#include "core/format.h"
+#include "core/vecmath.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
@@ -16,9 +16,9 @@
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
 #include "gfx/texslot.h"
+#include "gfx/vertexlists.h"
 #include "platform/plcore.h"
 #include "platform/plfile.h"
-#include "render/polypipe.h"
 
 FontStateRec FontState;
 FontStateRec FontSavedState;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/app/gameflow.h"
-#include "core/base/memory.h"
+#include "core/flowstate.h"
+#include "core/memory.h"
 
 uint8_t *MissionObjectVars;
 

@@ -2,8 +2,8 @@
 // datagram is sent or received.
 #include "net/netgame.h"
 
-#include "core/base/netgamedata.h"
-#include "core/base/simconfig.h"
+#include "core/netgamedata.h"
+#include "core/simconfig.h"
 
 int8_t NetLinkState;
 NetFlowFlagsRec NetFlowFlags;

@@ -2,8 +2,6 @@
 // allocate nothing.
 #include "render/worldrender.h"
 
-uint8_t RenderFullRedrawCount;
-uint32_t WorldFrameCounter;
 SceneRangeParamsRec SceneRangeParams;
 
 void RenderWorldFrame(void)
@@ -37,15 +35,8 @@ void ViewCameraUpdate(void) {}
 void ViewSequenceUpdate(void) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
-uint8_t DrawingViewedObject;
-uint8_t VehicleSelectActive;
-ScenePolyStateRec ScenePolyState;
-
-SceneSkyState g_sceneSky;
 
 void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
-uint32_t SceneLightLevel;
-float SpriteLightColour[3];
 void AmbientFromTimeOfDay(void) {}
 void SpriteDrawScreen(int, int, int, const float *) {}

@@ -1,5 +1,5 @@
 // World services the other subsystems call: the world data loaded and freed at start-up and
-// shut-down, texture libraries, geo textures, the terrain grid, data paths, the shut-down
+// shut-down, texture libraries, geo textures, the terrain grid, scenery files, the shut-down
 // writers, the loader thread, and the shared variables (region window, elevation scale,
 // geo-texture cache settings, data drive, run-result block, font sums).
 #pragma once
@@ -37,6 +37,9 @@ struct RegionWindowRefreshBytes {
     uint8_t countdown;
 };
 extern RegionWindowRefreshBytes RegionWindowRefresh;
+// A driver switch's request: refresh the texture lists over the next three updates, and
+// re-select the region window first when `recompute` is 1.
+void RegionWindowRefreshRequest(int recompute);
 
 // ---- World data at start-up and shut-down -------------------------------------------------
 // The allocators and loaders the data initialisation calls in this order. Each logs its own
@@ -110,14 +113,6 @@ void InitTerrainGrid(void);
 // buffer, 0 on failure.
 int32_t LoadSceneryObjectFile(const char *path, void **outBuffer, int32_t size, int32_t offset,
                               int32_t regionX, int32_t regionZ);
-
-// Size of the shared path buffer of MakeDataPath: the 1000-character application folder and
-// a folder and a name of up to 259 characters each, then the zero byte and the '$' byte.
-enum : int { DATA_PATH_BYTES = 1000 + 2 * 259 + 2 };
-// Joins the application folder, `folder` and `name` into the shared path buffer and returns
-// it; the text ends with a zero byte followed by a '$' byte. A path that does not fit counts
-// an internal error and is cut.
-const char *MakeDataPath(const char *folder, const char *name);
 
 // ---- Shut-down writers ----------------------------------------------------------------------
 // "EDIT.ENV", "MISSION.OVR" (only when changed; 0 written, 1 nothing to write), "BDGTEX.TXT"

@@ -3,10 +3,11 @@
 // on the main thread). The results file is written.
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
-#include "core/base/memory.h"
-#include "core/base/worldpos.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
+#include "core/memory.h"
+#include "core/worldpos.h"
 #include "world/world.h"
 #include "world/worldtexlists.h"
 

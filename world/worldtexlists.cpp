@@ -3,9 +3,10 @@
 // sums that the build generated from the sample world's fonts.
 #include "world/worldtexlists.h"
 
-#include "core/base/debuglog.h"
-#include "core/base/simconfig.h"
-#include "core/base/simglobals.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/simconfig.h"
+#include "core/simglobals.h"
 #include "gfx/tfdfont.h"
 #include "world/fontsums.h"
 #include "world/world.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/base/angles.h"
+#include "core/angles.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/approx.h"
-#include "core/base/clockfactor.h"
-#include "core/base/viewcore.h"
+#include "core/approx.h"
+#include "core/clockfactor.h"
+#include "core/viewcore.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // report line and exit codes, and the byte-sum option.
 #include <gtest/gtest.h>
 
-#include "core/base/asmfile.h"
-#include "core/base/debuglog.h"
-#include "core/base/simglobals.h"
+#include "core/asmfile.h"
+#include "core/debuglog.h"
+#include "core/simglobals.h"
 #include "tests/support/test_support.h"
 
 class AsmFileTest : public ::testing::Test {

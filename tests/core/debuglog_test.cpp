@@ -1,8 +1,8 @@
 // The simulator log's filtering rules, the error level and the trap counter.
 #include <gtest/gtest.h>
 
-#include "core/base/debuglog.h"
-#include "core/base/simconfig.h"
+#include "core/debuglog.h"
+#include "core/simconfig.h"
 #include "tests/support/test_support.h"
 
 class DebugLogTest : public ::testing::Test {

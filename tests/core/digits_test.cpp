@@ -1,7 +1,7 @@
 // The shared digit buffer and the decimal and packed-decimal conversions.
 #include <gtest/gtest.h>
 
-#include "core/base/digits.h"
+#include "core/digits.h"
 
 TEST(Digits, NumberToDigitsAndBack)
 {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "core/base/debuglog.h"
-#include "core/base/fileutil.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
+#include "core/memory.h"
 #include "tests/support/test_support.h"
 
 class FileUtilTest : public ::testing::Test {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/angles.h"
-#include "core/base/fixmat.h"
-#include "core/base/mobjfields.h"
-#include "core/base/vecmath.h"
-#include "core/base/viewcore.h"
+#include "core/angles.h"
+#include "core/fixmat.h"
+#include "core/mobjfields.h"
+#include "core/vecmath.h"
+#include "core/viewcore.h"
 
 namespace {
 

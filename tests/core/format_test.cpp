@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/base/debuglog.h"
-#include "core/base/digits.h"
-#include "core/base/format.h"
+#include "core/debuglog.h"
+#include "core/digits.h"
+#include "core/format.h"
 #include "tests/support/test_support.h"
 
 TEST(Format, AppendAndReplaceExtensionStayInsideTheBuffer)

@@ -1,7 +1,7 @@
 // The Alt-or-Shift query over the modifier-key latches.
 #include <gtest/gtest.h>
 
-#include "core/base/keylatches.h"
+#include "core/keylatches.h"
 
 TEST(KeyLatches, AltOrShiftHeldIgnoresCtrl)
 {

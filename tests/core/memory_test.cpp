@@ -6,8 +6,8 @@
 #include <regex>
 #include <thread>
 
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
 #include "tests/support/test_support.h"
 
 class MemoryTest : public ::testing::Test {

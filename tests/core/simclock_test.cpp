@@ -2,13 +2,13 @@
 // and long runs, all on a fake time source.
 #include <gtest/gtest.h>
 
+#include "app/clockupdate.h"
+#include "app/gameflow.h"
 #include "cockpit/keycommand.h"
-#include "core/app/clockupdate.h"
-#include "core/app/gameflow.h"
-#include "core/base/framestate.h"
-#include "core/base/keylatches.h"
-#include "core/base/simclock.h"
-#include "core/base/simglobals.h"
+#include "core/framestate.h"
+#include "core/keylatches.h"
+#include "core/simclock.h"
+#include "core/simglobals.h"
 #include "platform/plcore.h"
 #include "sim/simloop.h"
 

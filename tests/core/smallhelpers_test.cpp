@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/base/smallhelpers.h"
+#include "core/smallhelpers.h"
 
 TEST(SmallHelpers, RoundAllocSize)
 {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/debuglog.h"
-#include "core/base/strutil.h"
+#include "core/debuglog.h"
+#include "core/strutil.h"
 
 TEST(StrUtil, ArgumentOrdersCountBeforeValueSourceBeforeDestination)
 {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/mobjfields.h"
-#include "core/base/vecmath.h"
-#include "core/base/viewcore.h"
+#include "core/mobjfields.h"
+#include "core/vecmath.h"
+#include "core/viewcore.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/fixmat.h"
-#include "core/base/mobjfields.h"
-#include "core/base/viewcore.h"
-#include "core/base/worldpos.h"
+#include "core/fixmat.h"
+#include "core/mobjfields.h"
+#include "core/viewcore.h"
+#include "core/worldpos.h"
 
 namespace {
 

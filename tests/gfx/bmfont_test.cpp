@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/simglobals.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/simglobals.h"
 #include "gfx/bmfont.h"
 #include "gfx_test_target.h"
 #include "tests/support/test_support.h"

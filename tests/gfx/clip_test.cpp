@@ -10,9 +10,9 @@
 #include "gfx/clip.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/polydraw.h"
+#include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 #include "gfx_test_target.h"
-#include "render/polypipe.h"
-#include "render/view.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/simconfig.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/simconfig.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dfb.h"
 #include "gfx/d3dpoly.h"

@@ -3,7 +3,7 @@
 // choice by description words, the query log with W buffering, and the failures.
 #include "tests/gfx/d3d_fixture.h"
 
-#include "core/base/simglobals.h"
+#include "core/simglobals.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "cockpit/textscreen.h"
 #include "gfx/bmfont.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/d3dops.h"
 #include "gfx/palette.h"
 #include "shim/raster/presenter.h"

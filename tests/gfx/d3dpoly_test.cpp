@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "gfx/palette.h"
+#include "gfx/scenestate.h"
+#include "gfx/simdrawbytes.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
-#include "render/polypipe.h"
-#include "render/worldrender.h"
-#include "sim/simdraw.h"
+#include "gfx/vertexlists.h"
 
 namespace {
 

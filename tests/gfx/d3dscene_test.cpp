@@ -3,8 +3,8 @@
 // and the texture checks.
 #include "tests/gfx/d3d_fixture.h"
 
+#include "gfx/simdrawbytes.h"
 #include "gfx/texslot.h"
-#include "sim/simdraw.h"
 
 namespace {
 

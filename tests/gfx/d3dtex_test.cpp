@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "cockpit/viewcmds.h"
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
-#include "core/base/simconfig.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
+#include "core/simconfig.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dops.h"
 #include "gfx/drvvect.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
 #include "gfx_test_target.h"
 
 namespace {

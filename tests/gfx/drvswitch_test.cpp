@@ -2,9 +2,9 @@
 // fallback between the hardware drivers and the end of the run when neither opens.
 #include <gtest/gtest.h>
 
-#include "core/base/apppath.h"
-#include "core/base/framestate.h"
-#include "core/base/simglobals.h"
+#include "core/apppath.h"
+#include "core/framestate.h"
+#include "core/simglobals.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"

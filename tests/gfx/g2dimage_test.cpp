@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/debuglog.h"
-#include "core/base/format.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/format.h"
+#include "core/memory.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_image.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/framestate.h"
+#include "core/framestate.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/polydraw.h"
+#include "gfx/skyshade.h"
+#include "gfx/vertexlists.h"
 #include "gfx_test_target.h"
-#include "render/polypipe.h"
-#include "render/sky.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the display-mode step.
 #include <gtest/gtest.h>
 
-#include "cockpit/avionics.h"
-#include "core/base/framestate.h"
+#include "core/framestate.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/g2dtarget.h"
 #include "gfx_test_target.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base/digits.h"
-#include "core/base/format.h"
+#include "core/digits.h"
+#include "core/format.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
-#include "sim/simdraw.h"
+#include "gfx/simdrawbytes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
-#include "render/spanmask.h"
+#include "gfx/spanmask.h"
 
 struct TestTarget {
     static constexpr uint8_t kGuard = 0xEE;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"

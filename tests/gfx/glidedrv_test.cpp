@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/debuglog.h"
-#include "core/base/settingsrec.h"
+#include "core/debuglog.h"
+#include "core/settingsrec.h"
 #include "gfx/d3dscene.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
@@ -20,8 +20,8 @@
 #include "gfx/glidestate.h"
 #include "gfx/polydraw.h"
 #include "gfx/rstate.h"
-#include "render/polypipe.h"
-#include "render/worldrender.h"
+#include "gfx/scenestate.h"
+#include "gfx/vertexlists.h"
 #include "shim/win32/win32_module.h"
 #include "tests/gfx/glide_fake.h"
 #include "tests/support/test_support.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 #include "gfx/glidedraw.h"
 #include "gfx/glidedrv.h"
 #include "gfx/glidetex.h"
 #include "gfx/imgformat.h"
 #include "gfx/polydraw.h"
-#include "render/polypipe.h"
-#include "render/worldrender.h"
+#include "gfx/scenestate.h"
+#include "gfx/vertexlists.h"
 #include "tests/gfx/glide_fake.h"
 #include "tests/support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_image.h"
 

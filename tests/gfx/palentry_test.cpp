@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/simconfig.h"
-#include "core/base/viewcore.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/simconfig.h"
+#include "core/viewcore.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/palette.h"
+#include "gfx/scenestate.h"
 #include "gfx/skyramp.h"
-#include "render/worldrender.h"
 #include "tests/gfx/gfx_test_target.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_palette.h"

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "cockpit/hudopts.h"
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/framestate.h"
-#include "core/base/viewcore.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "core/viewcore.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
+#include "gfx/renderopts.h"
+#include "gfx/scenestate.h"
 #include "gfx/skyramp.h"
-#include "render/renderopts.h"
-#include "render/worldrender.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_palette.h"
 

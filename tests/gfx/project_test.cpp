@@ -2,13 +2,13 @@
 // cones, points behind the eye, the marker kinds and the one-pixel symbol line.
 #include <gtest/gtest.h>
 
-#include "core/base/framestate.h"
+#include "core/framestate.h"
 #include "gfx/clip.h"
 #include "gfx/polydraw.h"
 #include "gfx/project.h"
+#include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 #include "gfx_test_target.h"
-#include "render/polypipe.h"
-#include "render/view.h"
 
 namespace {
 

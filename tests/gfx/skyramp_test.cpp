@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "core/base/framestate.h"
-#include "core/base/viewcore.h"
+#include "core/framestate.h"
+#include "core/viewcore.h"
 #include "gfx/drvvect.h"
 #include "gfx/palentry.h"
 #include "gfx/palette.h"
-#include "render/worldrender.h"
+#include "gfx/scenestate.h"
 
 namespace {
 

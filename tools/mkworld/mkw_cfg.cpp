@@ -3,7 +3,7 @@
 // simulator's own record layout so the two cannot drift apart.
 #include "tools/mkworld/mkw_cfg.h"
 
-#include "core/base/settingsrec.h"
+#include "core/settingsrec.h"
 #include "tools/mkworld/mkworld.h"
 
 int MkwWriteCfg(const std::string &root)

@@ -1,0 +1,221 @@
+// Machine test, display tables, view window and the world-scale and frame-scaled tables.
+#include "app/disptables.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "core/clockfactor.h"
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "gfx/drvswitch.h"
+#include "gfx/g2dpoly.h"
+#include "gfx/g2dtarget.h"
+#include "gfx/g2dtext.h"
+#include "gfx/tfdfont.h"
+#include "render/worldrender.h"
+#include "sim/simloop.h"
+
+CpuInfoRec g_cpuInfo;
+uint8_t CpuHasMmx;
+
+uint8_t CpuMmxFromIdent(uint8_t family, uint32_t features)
+{
+    return (family >= 5 && (features & (1u << 23))) ? 1 : 0;
+}
+
+void CpuVendorTest(void)
+{
+    std::memset(&g_cpuInfo, 0, sizeof g_cpuInfo);
+#if defined(__x86_64__) || defined(__i386__)
+    // The flag-toggle tests of older processors do not apply: every processor that runs this
+    // build has the identification instruction.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    g_cpuInfo.idSupported = 1;
+    g_cpuInfo.family = 4;
+    if (__get_cpuid(0, &a, &b, &c, &d)) {
+        std::memcpy(g_cpuInfo.vendor + 0, &b, 4);
+        std::memcpy(g_cpuInfo.vendor + 4, &d, 4);
+        std::memcpy(g_cpuInfo.vendor + 8, &c, 4);
+        g_cpuInfo.intelVendor = std::memcmp(g_cpuInfo.vendor, "GenuineIntel", 12) == 0;
+        unsigned highest = a;
+        if (highest >= 1 && __get_cpuid(1, &a, &b, &c, &d)) {
+            g_cpuInfo.signature = a;
+            g_cpuInfo.features = d;
+            g_cpuInfo.family = (uint8_t)((a >> 8) & 0xF);
+        }
+    }
+#else
+    // No MMX outside the x86 family.
+    g_cpuInfo.family = 0;
+#endif
+    CpuHasMmx = CpuMmxFromIdent(g_cpuInfo.family, g_cpuInfo.features);
+}
+
+// The layout of every resolution is the 800 x 600 layout scaled to the screen.
+static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h)
+{
+    DisplayTable t{};
+    t.v[DT_WIDTH] = w;
+    t.v[DT_HEIGHT] = h;
+    t.v[DT_TEXT_MARGIN] = 16 * h / 600;
+    t.v[DT_PANEL_BAND1] = 40 * h / 600;
+    t.v[DT_PANEL_BAND2] = 80 * h / 600;
+    t.v[DT_LETTERBOX_BAND] = 0;
+    t.v[DT_RADAR_LEFT] = w - 150 * w / 800;
+    t.v[DT_RADAR_TOP] = h - 150 * h / 600;
+    t.v[DT_RADAR_WIDTH] = 140 * w / 800;
+    t.v[DT_RADAR_HEIGHT] = 140 * h / 600;
+    t.v[DT_PAN_DIV_X] = 16;
+    t.v[DT_PAN_DIV_Y] = 16;
+    t.v[DT_RESELECT] = 0;
+    t.v[DT_TEXT_ORIGIN_Y] = 8 * h / 600;
+    t.v[DT_NUMBER_FIELD_Y] = h - 24 * h / 600;
+    t.v[DT_PANEL_TOP] = h - 80 * h / 600;
+    t.v[DT_TEXT_ORIGIN_X] = 8 * w / 800;
+    return t;
+}
+
+const DisplayTable g_displayTables[DISPLAY_TABLE_COUNT] = {
+    MakeDisplayTable(320, 200),   MakeDisplayTable(640, 350),   MakeDisplayTable(640, 400),
+    MakeDisplayTable(640, 480),   MakeDisplayTable(800, 600),   MakeDisplayTable(920, 720),
+    MakeDisplayTable(1024, 768),  MakeDisplayTable(1152, 864),  MakeDisplayTable(1280, 960),
+    MakeDisplayTable(1280, 1024), MakeDisplayTable(1600, 1024), MakeDisplayTable(1600, 1200),
+};
+static const size_t s_tableBytes[DISPLAY_TABLE_COUNT] = {
+    sizeof g_displayTables[0], sizeof g_displayTables[1], sizeof g_displayTables[2],
+    sizeof g_displayTables[3], sizeof g_displayTables[4], sizeof g_displayTables[5],
+    sizeof g_displayTables[6], sizeof g_displayTables[7], sizeof g_displayTables[8],
+    sizeof g_displayTables[9], sizeof g_displayTables[10], sizeof g_displayTables[11],
+};
+DisplayTable g_displayTable = MakeDisplayTable(640, 480);
+const int DisplayTableBandShiftList[3] = {DT_TEXT_ORIGIN_Y, DT_NUMBER_FIELD_Y, DT_PANEL_TOP};
+ScreenScaleRec g_screenScale = {640.0f / 800.0f, 480.0f / 600.0f, 1, DOUBLED_SIZE_BASE};
+ViewWindowRec g_viewWindow;
+WorldScaleTables g_worldScaleTables;
+FrameScaledTables g_frameScaledTables = {{}, {}, {}, {}, 65535};
+DetailState g_detailState;
+const int WorldScaleWordTableSizes[6] = {42, 9, 11, 11, 11, 64};
+
+int DisplayTableForMode(uint8_t mode)
+{
+    if (mode == DISPLAY_MODE_LOWRES) return 0;
+    // 0 .. 8: 640 x 480 .. 1600 x 1200 (the 640 x 350 and 640 x 400 tables are never chosen).
+    static const int byMode[9] = {3, 4, 5, 6, 7, 8, 9, 10, 11};
+    return mode <= 8 ? byMode[mode] : 3;
+}
+
+void SelectDisplayModeTable(void)
+{
+    for (size_t bytes : s_tableBytes)
+        if (bytes != sizeof g_displayTable) DebugTrap();
+    uint8_t mode = g_displayMode.current;
+    g_displayTable = g_displayTables[DisplayTableForMode(mode)];
+    g_screenScale.x = (float)g_displayTable.v[DT_WIDTH] / 800.0f;
+    g_screenScale.y = (float)g_displayTable.v[DT_HEIGHT] / 600.0f;
+    bool lowRes = mode == DISPLAY_MODE_LOWRES;
+    g_screenScale.lowResOff = lowRes ? 0 : 1;
+    g_screenScale.doubledSize = lowRes ? 2 * DOUBLED_SIZE_BASE : DOUBLED_SIZE_BASE;
+    // The 2D target's view window from now on is this one.
+    g_g2dViewWindowSet = ViewWindowSetArgs;
+    FontScalesUpdate();
+    FontScalesUpdate2();
+    G2dPolyListsReset();
+}
+
+void DisplayTableBandShift(int32_t band)
+{
+    if (band == 0) return;
+    for (int slot : DisplayTableBandShiftList) g_displayTable.v[slot] -= band / 2;
+}
+
+void ViewWindowSet(int width, int height, int left, int top)
+{
+    if (width == 0 || height == 0) return;
+    if (width < height) {
+        DebugErrorCount();
+        height = width;
+    }
+    ViewWindowRec &w = g_viewWindow;
+    w.left = left;
+    w.right = left + width - (g_driverSwitch.currentDriver == DRIVER_SOFTWARE ? 1 : 0);
+    w.rightMinus1 = w.right - 1;
+    w.rightMinus5 = w.right - 5;
+    w.top = top;
+    w.bottom = top + height - 1;
+    w.textRowTop = w.top;
+    w.textRowBottom = w.bottom - g_displayTable.v[DT_TEXT_MARGIN];
+    G2dTextState.textRowTop = w.textRowTop;
+    G2dTextState.textRowBottom = w.textRowBottom;
+    w.aspect16 = (int32_t)(((int64_t)height << 16) / width);
+    w.aspectLow16 = (int32_t)(((int64_t)(height - height / 8) << 16) / width);
+    w.aspectHigh16 = (int32_t)(((int64_t)(height + height / 8) << 16) / width);
+    w.width = width;
+    w.widthMinus1 = width - 1;
+    w.halfWidth = (width + 1) / 2;
+    w.height = height;
+    w.heightMinus1 = height - 1;
+    w.halfHeight = (height + 1) / 2;
+    w.bandOffset = (g_displayTable.v[DT_HEIGHT] - height) / 2;
+    w.topMinusBand = top - w.bandOffset;
+    w.bandMinusTop = w.bandOffset - top;
+    w.fullWidth = g_displayTable.v[DT_WIDTH];
+    w.fullHeight = g_displayTable.v[DT_HEIGHT];
+    G2dClipRectFromWindow(width, height, left, top);
+    ViewportSetup();
+}
+
+void ViewWindowSetArgs(int width, int height, int left, int top)
+{
+    ViewWindowSet(width, height, left, top);
+}
+
+void DetailTablesScale(void)
+{
+    WorldScaleTables &t = g_worldScaleTables;
+    int k = WorldScaleShift < 2 ? WorldScaleShift : 2;
+    for (int i = 0; i < WS_DWORD_A; i++) t.dwordA[i] = (int32_t)((uint32_t)t.dwordABase[i] << k);
+    for (int i = 0; i < WS_DWORD_B; i++) t.dwordB[i] = t.dwordBBase[i] >> k;
+    for (int i = 0; i < WS_WORD3; i++) t.word3[i] = (int16_t)((uint16_t)t.word3Base[i] << (2 * k));
+    for (int g = 0; g < 6; g++)
+        for (int i = 0; i < WorldScaleWordTableSizes[g]; i++)
+            t.words[g][i] = (int16_t)((uint16_t)t.wordsBase[g][i] << k);
+}
+
+void FrameScaledTablesUpdate(void)
+{
+    FrameScaledTables &t = g_frameScaledTables;
+    // A sudden change of the frame factor is followed in steps of half the current value.
+    int32_t n = FrameFactor16, o = t.smoothedFactor;
+    int32_t half = o / 2;
+    int32_t diff = n > o ? n - o : o - n;
+    if (diff > half)
+        t.smoothedFactor = n > o ? o + half : o - half;
+    else
+        t.smoothedFactor = n;
+    int64_t f = t.smoothedFactor;
+    int s = WorldScaleShift < 2 ? WorldScaleShift : 2;
+    for (int g = 0; g < 8; g++)
+        for (int i = 0; i < 16; i++)
+            t.words[g][i] = (int16_t)((((int64_t)t.wordsBase[g][i] * (1 << s)) * f) >> 16);
+    for (int i = 0; i < 24; i++)
+        t.dwords[i] = (int32_t)((((int64_t)t.dwordsBase[i] * (1 << s)) * f) >> 16);
+}
+
+void DetailTablesReset(void)
+{
+    DetailState &d = g_detailState;
+    d.value320 = 320;
+    d.detailByte = 0x80;
+    d.viewBytes[0] = 0;
+    d.viewBytes[1] = 1;
+    for (int i = 0; i < 22; i++) d.sequence[i] = (int16_t)i;
+    std::memset(d.statusBytes, 0, sizeof d.statusBytes);
+    std::memset(d.statusWords, 0, sizeof d.statusWords);
+    DetailTablesScale();
+    FrameScaledTablesUpdate();
+    std::memset(d.numberText, '0', sizeof d.numberText);
+    std::memset(d.numberText + DETAIL_NUMBER_BLANK_AT, ' ', DETAIL_NUMBER_BLANK_LEN);
+}

@@ -1,4 +1,0 @@
-// Text-screen engine. Not built yet: only the bytes the drivers read exist.
-#include "cockpit/textscreen.h"
-
-TextScreenDrawRec TextScreenDraw;

@@ -1,4 +1,0 @@
-// Run-wide state shared by every subsystem.
-#include "core/base/simglobals.h"
-
-int8_t SimExitCode = 0;

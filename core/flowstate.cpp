@@ -1,0 +1,9 @@
+// Storage of the game-flow values the subsystems read.
+#include "core/flowstate.h"
+
+uint8_t FlowMode;
+uint16_t FlightKind;
+uint8_t FlowStartMode;
+int8_t FlowKey = FLOW_KEY_NONE;
+uint8_t LookingForHost;
+uint8_t MissionLoaded;

@@ -1,0 +1,18 @@
+// Game-flow values the subsystems read and the flow writes: the flow's key, whether and what
+// kind of flight is under way, the free-flight start, and the network and mission loading
+// bytes. The flow's own state machine is app/gameflow.h.
+#pragma once
+#include <cstdint>
+
+extern uint8_t FlowMode;            // 1 while a flight is under way
+extern uint16_t FlightKind;         // 0 none, 2 free flight, 11..135 mission, 12 after menus
+extern uint8_t FlowStartMode;       // free-flight start: 1 ground, 2 (or 3) air
+extern int8_t FlowKey;              // last key for the flow and the menus; -1 none
+extern uint8_t LookingForHost;
+extern uint8_t MissionLoaded;       // 1 once mission data is loaded
+
+// Key codes the flow reads.
+enum : int8_t {
+    FLOW_KEY_NONE = -1, FLOW_KEY_ESC = 1, FLOW_KEY_R = 0x13, FLOW_KEY_Y = 0x15,
+    FLOW_KEY_ENTER = 0x1c, FLOW_KEY_N = 0x31, FLOW_KEY_PAD5 = 0x4c,
+};

@@ -1,0 +1,20 @@
+// Frame-step, game-flow and display-mode values shared with the drawing subsystems.
+#include "core/framestate.h"
+
+uint32_t FadeLevel;
+uint32_t FadeTarget;
+DisplayModeState g_displayMode;
+uint8_t FlightActive;
+uint8_t ToolMode;
+int8_t SimPaused;
+uint8_t DisplayHold;
+uint8_t LocalPlay;
+uint8_t G2dPathByte;
+int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
+DriverRunStatsRec DriverRunStats;
+uint16_t ClockHours;
+uint8_t InFlightMenuActive;
+uint8_t WorldBehindScreens;
+char InFlightMenuPage;
+uint32_t TimeOfDaySeconds;
+uint8_t FastTimeActive;

@@ -1,0 +1,4 @@
+// Run-wide state shared by every subsystem.
+#include "core/simglobals.h"
+
+int8_t SimExitCode = 0;
