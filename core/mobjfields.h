@@ -1,6 +1,7 @@
-// The fields of the simulation's 2,048-byte object record (MOBJ) that the core's math reads
-// and writes, by their offsets inside the record. The simulation owns the record and checks
-// its layout against these offsets; the core sees it only as bytes, through memcpy.
+// The fields of the simulation's 2,048-byte object record (MOBJ) that the core's math and the
+// sound voices read and write, by their offsets inside the record. The simulation owns the
+// record and checks its layout against these offsets; the core sees it only as bytes, through
+// memcpy.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ constexpr size_t kMobjHeading = 0x8e;
 constexpr size_t kMobjRoll = 0x90;
 constexpr size_t kMobjAttitudeF = 0xf8;       // attitude, nine floats
 constexpr size_t kMobjInverseF = 0x11c;       // inverse attitude, nine floats
+constexpr size_t kMobjEjectionState = 0x1a6;  // byte, 0..5; the voices fall silent from 3
 constexpr size_t kMobjInverseFixed = 0x1d8;   // inverse attitude, nine signed 32-bit 2.14
 constexpr size_t kMobjAttitudeFixed = 0x1fc;  // attitude, nine signed 16-bit 2.14
 

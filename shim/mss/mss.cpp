@@ -70,6 +70,9 @@ struct MssState {
     int openCount;
     MssPcmFormat lastFormat;
     std::vector<int32_t> acc;
+    // Sample handles in the order they were given out since the driver opened.
+    MssSample *allocOrder[MSS_MAX_SAMPLES];
+    int allocCount;
 };
 static MssState s_mss;
 
@@ -328,6 +331,7 @@ static void MssCloseDriver(void)
     s_mss.streams.clear();
     for (MssSample &s : s_mss.samples)
         s = MssSample{};
+    s_mss.allocCount = 0;
     delete s_mss.driver;
     s_mss.driver = nullptr;
 }
@@ -390,6 +394,7 @@ int32_t AIL_waveOutOpen(HDIGDRIVER *driver, void **waveOut, int32_t, const MssPc
     {
         std::lock_guard<std::mutex> g(s_mss.lock);
         s_mss.driver = d;
+        s_mss.allocCount = 0;
     }
     if (!manual && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want = {}, have = {};
@@ -444,6 +449,8 @@ HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER driver)
         if (!s.allocated) {
             MssSampleDefaults(&s);
             s.allocated = true;
+            if (s_mss.allocCount < MSS_MAX_SAMPLES)
+                s_mss.allocOrder[s_mss.allocCount++] = &s;
             return &s;
         }
     }
@@ -707,6 +714,21 @@ int MssTestMix(int16_t *out, int frames)
         return 0;
     MssMixLocked(out, frames);
     return frames;
+}
+
+int MssTestSampleInfo(int n, MssTestSample *out)
+{
+    std::lock_guard<std::mutex> g(s_mss.lock);
+    MssPumpLocked();
+    if (!out || n < 0 || n >= s_mss.allocCount || !s_mss.allocOrder[n]->allocated)
+        return -1;
+    const MssSample *s = s_mss.allocOrder[n];
+    out->status = s->status;
+    out->volume = s->volume;
+    out->pan = s->pan;
+    out->rate = s->rate;
+    out->loopCount = s->loopCount;
+    return 0;
 }
 
 uint32_t MssTestStreamStatus(HSTREAM s)

@@ -25,6 +25,18 @@ int MssTestOutputKind(void);
 // output is a device.
 int MssTestMix(int16_t *out, int frames);
 uint32_t MssTestStreamStatus(HSTREAM s);
+// What a sample handle was last told: its status, volume (0..127), pan (0..127), playback
+// rate (Hz) and loop count.
+struct MssTestSample {
+    uint32_t status;
+    int32_t volume;
+    int32_t pan;
+    int32_t rate;
+    int32_t loopCount;
+};
+// The sample handle given out n-th (from 0) since the driver opened, which is the sound
+// layer's handle n: 0 and *out filled, or -1 when there is no such handle.
+int MssTestSampleInfo(int n, MssTestSample *out);
 // Opens of AIL_waveOutOpen since start-up, failed ones included, and the last format asked.
 int MssTestOpenCount(void);
 MssPcmFormat MssTestLastFormat(void);

@@ -1,0 +1,34 @@
+// Aircraft sound cues: the engine and rumble loops, the latched cockpit warning bits the tone
+// cues compare against, and the sound flags. Only what the sound manager's stop-all and the
+// engine level step need is here yet; the per-frame cues come with the engine sounds.
+// Owns g_aircraftCues, SoundFlags and SpeedCueByte.
+#pragma once
+#include <cstdint>
+
+// The four engine loops, in this order: inside engine, inside rumble, outside engine, outside
+// rumble.
+enum : int { CUE_ENGINE_LOOPS = 4 };
+
+struct AircraftCuesState {
+    int16_t engineLoop[CUE_ENGINE_LOOPS];  // sample handles; negative (0xFFFF) while idle
+    uint8_t warningLatch[2];               // the latched bits of the two warning bytes
+};
+extern AircraftCuesState g_aircraftCues;
+
+// The sound flags: the two engine-sound bits are set while the engine level is not mute.
+enum : uint8_t {
+    SOUND_FLAG_ENGINE_INSIDE = 0x01,
+    SOUND_FLAG_ENGINE_OUTSIDE = 0x02,
+    SOUND_FLAGS_ENGINES = SOUND_FLAG_ENGINE_INSIDE | SOUND_FLAG_ENGINE_OUTSIDE,
+};
+extern uint8_t SoundFlags;
+
+// The speed-cue byte that the crash-landing screen clears.
+extern uint8_t SpeedCueByte;
+
+// Kept handles back to idle (the sound start does it).
+void CueLoopsReset(void);
+// Ends the four engine and rumble loops.
+void SoundsStopEngines(void);
+// Clears the two latched warning bytes, so a warning still set plays its tone again.
+void CueWarningLatchesClear(void);
