@@ -195,6 +195,38 @@ TEST_F(MssTest, SixteenHandlesThenNoneUntilOneIsReleased)
     EXPECT_EQ(AIL_allocate_sample_handle(nullptr), nullptr);
 }
 
+TEST_F(MssTest, SampleInfoByOrderOfAllocation)
+{
+    std::vector<int16_t> tone(2205, 1000);
+    HSAMPLE a = AIL_allocate_sample_handle(drv);
+    HSAMPLE b = Play(tone.data(), 4410, MSS_FORMAT_MONO16, 11025, 90, 20, 3);
+    MssTestSample s = {};
+    ASSERT_EQ(MssTestSampleInfo(1, &s), 0);
+    EXPECT_EQ(s.status, MSS_SMP_PLAYING);
+    EXPECT_EQ(s.volume, 90);
+    EXPECT_EQ(s.pan, 20);
+    EXPECT_EQ(s.rate, 11025);
+    EXPECT_EQ(s.loopCount, 3);
+    ASSERT_EQ(MssTestSampleInfo(0, &s), 0);
+    EXPECT_EQ(s.status, MSS_SMP_DONE);
+    EXPECT_EQ(MssTestSampleInfo(2, &s), -1);
+    EXPECT_EQ(MssTestSampleInfo(-1, &s), -1);
+    EXPECT_EQ(MssTestSampleInfo(0, nullptr), -1);
+    AIL_end_sample(b);
+    ASSERT_EQ(MssTestSampleInfo(1, &s), 0);
+    EXPECT_EQ(s.status, MSS_SMP_DONE);
+    AIL_release_sample_handle(a);
+    EXPECT_EQ(MssTestSampleInfo(0, &s), -1);
+    // A new driver counts from 0 again.
+    AIL_shutdown();
+    AIL_startup();
+    MssPcmFormat f = Pcm(22050, 16, 2);
+    ASSERT_EQ(AIL_waveOutOpen(&drv, nullptr, -1, &f), 0);
+    EXPECT_EQ(MssTestSampleInfo(0, &s), -1);
+    AIL_allocate_sample_handle(drv);
+    EXPECT_EQ(MssTestSampleInfo(0, &s), 0);
+}
+
 TEST_F(MssTest, BadSampleTypesAndHandlesDoNothingHarmful)
 {
     std::vector<uint8_t> b(64, 200);
