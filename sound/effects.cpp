@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/mobjfields.h"
-#include "core/base/simclock.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/mobjfields.h"
+#include "core/simclock.h"
 #include "platform/plfile.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"

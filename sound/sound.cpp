@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/keylatches.h"
-#include "core/base/simconfig.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/keylatches.h"
+#include "core/simconfig.h"
 
 SoundManagerState g_soundManager = {nullptr, -1, 0, {}, nullptr, 0, 0, 0, 0, 0};
 uint8_t SoundsStarted;
@@ -221,6 +221,13 @@ void SoundsStopLoops(void)
 {
     SoundsStopEngines();
     SoundsStopGunFireTones();
+}
+
+void SoundsStopAll(void)
+{
+    SoundsStopLoops();
+    MusicStop();
+    EmptyHook();
 }
 
 void SoundMuteFlags(void)

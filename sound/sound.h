@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/base/settingsrec.h"
+#include "core/settingsrec.h"
 #include "platform/pldig.h"
 
 // The resident samples, in the order they are loaded. The engine and rumble waves are loaded
@@ -104,6 +104,9 @@ void MusicPause(void);
 // channels and the latched warning bytes.
 void SoundsStopLoops(void);
 void SoundsStopGunFireTones(void);
+// When a network message, a replay or a key pauses play: the loops and the music, then the
+// empty hook that follows sounds stopping.
+void SoundsStopAll(void);
 
 // The engine sound level step of the engine key and the option page: the level, clamped to
 // 4, steps down (up with Shift held) and wraps; at 4 the engine loops stop. SoundMuteFlags

@@ -3,7 +3,7 @@
 // routines. Owns g_toneChannels and kToneCues.
 #include "sound/tones.h"
 
-#include "core/base/simclock.h"
+#include "core/simclock.h"
 #include "sound/sound.h"
 
 ToneChannelsState g_toneChannels = {{-1, -1, -1, -1, -1, -1, -1, -1, -1}, 0};

@@ -152,16 +152,6 @@ TEST_F(RendStartTest, ModeSetInAMissionWaitsForTheFade)
     EXPECT_EQ(FlightActive, 1);
 }
 
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines)
-{
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
-        at = found + line.size();
-    }
-}
-
 TEST(RendStartRun, DirectThreeDOpensAtTheFirstFrameAndDrawsTheFrames)
 {
     SimRun run = TestRunSim("rendstart_run", kTestIniDebugOn, {{"ZR4_FRAMES", "4"}, {"ZR4_FRAME_MS", "10"}});

@@ -69,17 +69,6 @@ protected:
     std::string Log() { return TestReadFile(dir + "/debug.txt"); }
 };
 
-// Checks that the lines appear in this order (other lines may lie between them).
-static void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines)
-{
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-        at = found + line.size();
-    }
-}
-
 TEST_F(StartupTest, LogLinesInOrderAndBalancedAllocations)
 {
     Begin("startup_order");

@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/base/apppath.h"
-#include "core/base/debuglog.h"
-#include "core/base/keylatches.h"
-#include "core/base/mobjfields.h"
-#include "core/base/settingsrec.h"
-#include "core/base/simclock.h"
-#include "core/base/simconfig.h"
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/keylatches.h"
+#include "core/mobjfields.h"
+#include "core/settingsrec.h"
+#include "core/simclock.h"
+#include "core/simconfig.h"
 #include "platform/pldig.h"
 #include "shim/mss/mss_testctl.h"
 #include "sim/simloop.h"
@@ -25,25 +26,35 @@
 struct SoundFixture : ::testing::Test {
     std::string dir;
     std::string plLog;
-    SettingsRecord savedSettings;
-    SimConfig savedConfig;
-    SwitchFlags savedSwitches;
-    SimClockState savedClock;
-    KeyModifierLatchState savedLatches;
-    uint8_t *savedTable;
+    // The globals a test changes, kept aside while it runs: zero at first, the test's values
+    // and the saved ones change places at the start and again at the end.
+    struct Globals {
+        SettingsRecord settings;
+        SimConfig config;
+        SwitchFlags switches;
+        SimClockState clock;
+        KeyModifierLatchState latches;
+        uint8_t *table;
+        int32_t suppression;
+    } saved = {};
     std::string savedAppPath;
     std::vector<uint8_t> table;  // an object table whose slot 0 is the player
 
+    void SwapGlobals()
+    {
+        std::swap(saved.settings, g_settingsRecord);
+        std::swap(saved.config, g_simConfig);
+        std::swap(saved.switches, g_switchFlags);
+        std::swap(saved.clock, SimClock);
+        std::swap(saved.latches, KeyModifierLatches);
+        std::swap(saved.table, ObjectTableBase);
+        std::swap(saved.suppression, g_toneChannels.suppression);
+    }
+
     void SetUp() override
     {
-        savedSettings = g_settingsRecord;
-        savedConfig = g_simConfig;
-        savedSwitches = g_switchFlags;
-        savedClock = SimClock;
-        savedLatches = KeyModifierLatches;
-        savedTable = ObjectTableBase;
+        SwapGlobals();
         savedAppPath = AppPathText();
-
         dir = TestTempDir("sound");
         SimLogSetFile((dir + "/debug.txt").c_str());
         SimLogSetOutputs(2);
@@ -55,7 +66,6 @@ struct SoundFixture : ::testing::Test {
         g_settingsRecord.soundMode = 1;
         g_simConfig.simMusicEnable = 1;
         g_switchFlags.debugSound = 1;
-        KeyModifierLatches = {};
         table.assign((size_t)OBJECT_TABLE_SLOTS * 2048, 0);
         ObjectTableBase = table.data();
         AppPathSet(ZR4_GAME_DIR "/");
@@ -72,14 +82,8 @@ struct SoundFixture : ::testing::Test {
         MssTestHandleLimit(0);
         SimLogSetOutputs(0);
         TestPlLogRestore();
-        g_settingsRecord = savedSettings;
-        g_simConfig = savedConfig;
-        g_switchFlags = savedSwitches;
-        SimClock = savedClock;
-        KeyModifierLatches = savedLatches;
-        ObjectTableBase = savedTable;
         AppPathSet(savedAppPath.c_str());
-        g_toneChannels.suppression = 0;
+        SwapGlobals();
     }
 
     std::string Log() { return TestReadFile(dir + "/debug.txt"); }
@@ -115,14 +119,3 @@ struct SoundFixture : ::testing::Test {
     }
     void SetEjection(uint8_t state) { table[kMobjEjectionState] = state; }
 };
-
-// Checks that the lines appear in this order (other lines may lie between them).
-inline void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines)
-{
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-        at = found + line.size();
-    }
-}

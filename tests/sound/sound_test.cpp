@@ -238,7 +238,7 @@ TEST_F(SoundManagerTest, MusicStartedWithSoundOffIsPausedAtOnce)
     EXPECT_EQ(MssTestStreamStatus(g_soundManager.music->stream), MSS_SMP_PLAYING);
 }
 
-TEST_F(SoundManagerTest, StopLoopsEndsGunFireTonesAndEngines)
+TEST_F(SoundManagerTest, StopLoopsEndsGunFireTonesAndEnginesAndStopAllTheMusic)
 {
     SoundsStart();
     SoundGunStart(65535);
@@ -263,6 +263,13 @@ TEST_F(SoundManagerTest, StopLoopsEndsGunFireTonesAndEngines)
     EXPECT_LT(g_aircraftCues.engineLoop[2], 0);
     EXPECT_EQ(g_aircraftCues.warningLatch[0], 0);
     EXPECT_EQ(g_aircraftCues.warningLatch[1], 0);
+
+    // Pausing play stops the loops and the music as well.
+    MusicStart();
+    SoundGunStart(65535);
+    SoundsStopAll();
+    EXPECT_LT(g_soundEffects.gunLoop, 0);
+    EXPECT_EQ(MssTestStreamStatus(g_soundManager.music->stream), MSS_SMP_STOPPED);
 }
 
 TEST_F(SoundManagerTest, EngineLevelStepsAndMutes)

@@ -1,5 +1,8 @@
-// Test helpers: temporary folders and headless runs of the simulator in a copied game tree.
+// Test helpers: temporary folders, headless runs of the simulator in a copied game tree, and
+// log lines checked in order.
 #include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
@@ -106,4 +109,14 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
     run.log = TestReadFile(run.dir + "/debug.txt");
     run.stdoutText = TestReadFile(outPath);
     return run;
+}
+
+void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines)
+{
+    size_t at = 0;
+    for (const std::string &line : lines) {
+        size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found + line.size();
+    }
 }

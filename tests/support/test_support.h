@@ -1,5 +1,5 @@
-// Helpers for tests: temporary folders, whole-file reads, and running zr4sim headless in a
-// fresh copy of the game tree.
+// Helpers for tests: temporary folders, whole-file reads, running zr4sim headless in a fresh
+// copy of the game tree, and log lines checked in order.
 #pragma once
 #include <map>
 #include <string>
@@ -33,3 +33,7 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
 
 // The default INI text a run needs to keep logging after start-up.
 extern const char *kTestIniDebugOn;
+
+// Checks that the lines appear in the log in this order (other lines may lie between them);
+// a missing one fails the test with the log.
+void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines);
