@@ -4,7 +4,6 @@
 #include "sound/sound.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/apppath.h"
@@ -40,11 +39,10 @@ void LoadResidentSamples(PlArchive *pack)
 
 void FreeResidentSamples(void)
 {
-    for (int i = 0; i < SND_RESIDENT_COUNT; i++) {
-        if (i == 0)
-            SimLog(LOG_STARTSTOP, "DigSampleFree(sample)\n");
-        DigSampleFree(&g_soundManager.resident[i]);
-    }
+    // Only the first free is logged.
+    SimLog(LOG_STARTSTOP, "DigSampleFree(sample)\n");
+    for (DigSample &s : g_soundManager.resident)
+        DigSampleFree(&s);
 }
 
 void LoadResidentMusic(void) {}
