@@ -6,6 +6,7 @@
 
 #include "core/flowstate.h"
 #include "core/memory.h"
+#include "sim/objtable.h"
 
 uint8_t *MissionObjectVars;
 
@@ -34,3 +35,39 @@ void MissionSetStartView(void) {}
 void MissionBindSnObjects(void) {}
 void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
+
+uint8_t *MissionObjectRecordAt(int index)
+{
+    if (!MissionObjectVars || index < 0 || index >= MISSION_OBJECT_RECORDS) return nullptr;
+    return MissionObjectVars + (size_t)index * MISSION_OBJECT_BYTES;
+}
+
+static uint32_t RecordObjectRef(const uint8_t *rec)
+{
+    uint32_t ref;
+    std::memcpy(&ref, rec + MREC_OBJECT, sizeof ref);
+    return ref;
+}
+
+// Until the mission image is loaded every record counts as one of its script list; records
+// of ids the list does not hold never refer to an object.
+bool ObjectReferencedByMission(const MOBJ *obj)
+{
+    int slot = ObjectSlotOf(obj);
+    if (slot < 0 || !MissionObjectVars) return false;
+    for (int i = 0; i < MISSION_OBJECT_RECORDS; i++)
+        if (RecordObjectRef(MissionObjectRecordAt(i)) == HandleOfIndex(slot)) return true;
+    return false;
+}
+
+void MissionObjectInvalidate(const MOBJ *obj)
+{
+    int slot = ObjectSlotOf(obj);
+    if (slot < 0 || !MissionObjectVars) return;
+    for (int i = 0; i < MISSION_OBJECT_RECORDS; i++) {
+        uint8_t *rec = MissionObjectRecordAt(i);
+        if (RecordObjectRef(rec) == HandleOfIndex(slot)) rec[MREC_INVALID] = MREC_INVALID_ALL;
+    }
+}
+
+void MissionObjectSwap(MOBJ *, MOBJ *) {}

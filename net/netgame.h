@@ -72,3 +72,20 @@ struct MemBlockDesc {
     uint8_t *end;
 };
 extern MemBlockDesc RetransmitBuffer;
+
+// ---- Players and entities as the object removal meets them --------------------------------
+struct MOBJ;
+// 1 when the object is a player's aircraft (it has a client slot), else 0.
+int NetIsClientObject(const MOBJ *obj);
+// The seconds a player's aircraft waits before it restarts (at least 10).
+extern int32_t NetRestartDelay;
+// Arms the restart clock of a player whose aircraft was just retired.
+void NetRestartClockArm(void);
+// Host: a retired player's aircraft whose countdown ran out restarts or leaves the game
+// (the second entry for an aircraft that ejected or crashed).
+void NetRestartHitPlayer(MOBJ *obj);
+void NetRestartEjectedPlayer(MOBJ *obj);
+// The object's network entity is removed (the entry from the object removal), or dropped
+// with a remove message to the other nodes.
+void NetEntityRemove_C(MOBJ *obj);
+void NetDropEntity(MOBJ *obj);

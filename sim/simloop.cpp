@@ -1,12 +1,16 @@
 // Simulation loop services. Not built yet: every step does nothing; start-up sets the
-// player's vehicle type.
+// player's vehicle type. The viewed object's category and type are read from its record.
 #include "sim/simloop.h"
 
 #include <cstddef>
 
+#include "core/flowstate.h"
+#include "core/viewcore.h"
+#include "sim/mobj.h"
+
 uint8_t FlightBits;
 uint16_t PlayerVehicleType;
-uint8_t WorldScaleShift;
+uint8_t WorldScaleShift = 1;
 uint8_t NetObjectFlag;
 
 void SimFrame(void) {}
@@ -17,16 +21,24 @@ void ProjectilesStep(void) {}
 void PodAimPointUpdate(void) {}
 void ProjectileHitsResolve(void) {}
 void ProjectileTableTidy(void) {}
+void ProjectilesClear(void) {}
 void SimDefaultsInit(void) { PlayerVehicleType = 0x203; }
 void FlightStart(void) {}
 void FlightStateReset(void) {}
-void ObjectTablesClear(void) {}
 void MissionStatsSnapshot(void) {}
 void MissionStatsClear(void) {}
 void MissionStatsFinish(void) {}
 void ColourRampOffsetCopy(void) {}
-int ViewedObjectCategory(void) { return -1; }
-uint16_t ViewedObjectType(void) { return 0xFFFF; }
+int ViewedObjectCategory(void)
+{
+    const MOBJ *obj = g_viewCore.viewedObject;
+    return obj ? ObjectCategoryOf(obj) : -1;
+}
+uint16_t ViewedObjectType(void)
+{
+    const MOBJ *obj = g_viewCore.viewedObject;
+    return obj ? (uint16_t)obj->type : 0xFFFF;
+}
 int8_t MissionOutcome;
 int8_t EndRequest;
 int8_t EndRequestDelay = -1;
@@ -34,13 +46,20 @@ int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
 void ViewCameraSweep(void) {}
 
+uint8_t StatsChangedLatch;
+int IsNormalFlightMode(void)
+{
+    if (FlowMode != 1) return 0;
+    StatsChangedLatch = 1;
+    return 1;
+}
+
 uint8_t *ObjectTableBase;
 MOBJ *SimObjectSlot(int slot)
 {
     if (!ObjectTableBase || slot < 0 || slot >= OBJECT_TABLE_SLOTS) return nullptr;
-    return reinterpret_cast<MOBJ *>(ObjectTableBase + (size_t)slot * 2048);
+    return reinterpret_cast<MOBJ *>(ObjectTableBase + (size_t)slot * sizeof(MOBJ));
 }
-int ObjectsNoneGroundStarted(void) { return 1; }
 void PlayerStartAir(void) {}
 void PlayerStartAirDefault(void) {}
 void PlayerReset(void) {}

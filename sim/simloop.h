@@ -14,11 +14,15 @@ void PodAimPointUpdate(void);
 // The projectile-table post steps after the simulation block.
 void ProjectileHitsResolve(void);
 void ProjectileTableTidy(void);
+// Zeroes the projectile table (flight start, object-table clearing).
+void ProjectilesClear(void);
 
 // Start-up defaults of the simulation flags (player vehicle type 0x203).
 void SimDefaultsInit(void);
 void FlightStart(void);
 void FlightStateReset(void);
+// Zeroes the object table and its companion tables, the situation records and the wreck
+// marks, then the projectile table and the trail records (sim/objtable.cpp).
 void ObjectTablesClear(void);
 void MissionStatsSnapshot(void);
 void MissionStatsClear(void);
@@ -31,7 +35,7 @@ enum : uint8_t { FLIGHT_BIT_STARTED = 0x10, FLIGHT_BIT_RUNNING = 0x40 };
 extern uint8_t FlightBits;
 // The player's vehicle type word (0x203 after SimDefaultsInit).
 extern uint16_t PlayerVehicleType;
-// 0..2, read by the world-scale tables.
+// 0..2: speeds, distances and the scaled constants are shifted left by it; 1 in this program.
 extern uint8_t WorldScaleShift;
 // 1 when the game is hosted or joined and the flow holds no net step (set by the frame step).
 extern uint8_t NetObjectFlag;
@@ -39,6 +43,13 @@ extern uint8_t NetObjectFlag;
 // The viewed object's category and vehicle type word; -1 and 0xFFFF when no object is viewed.
 int ViewedObjectCategory(void);
 uint16_t ViewedObjectType(void);
+
+// Non-zero while the flow runs a normal flight (flow mode 1, not a replay or a menu); it then
+// also raises the results latch. Statistics, hit flags and kill credits are kept only then.
+int IsNormalFlightMode(void);
+// The results latch: 1 once the flight's statistics changed; the flow clears it when it
+// closes the statistics.
+extern uint8_t StatsChangedLatch;
 
 // Requests of the world step to the flow: MissionOutcome -1 achieved, -2 lost, -3 landed
 // after a loss, -4 landed, -18 belly landing, -19 water landing (the flow writes -16 and the
@@ -61,7 +72,8 @@ extern uint8_t *ObjectTableBase;
 // The object record of a table slot (0 = the player); null while no table exists or for a
 // slot outside the table.
 MOBJ *SimObjectSlot(int slot);
-// 1 when no active object is still being placed on a deck or runway spot, else 0.
+// 1 when no active object is still being placed on a deck or runway spot (wheel brakes on
+// and not yet on the ground), else 0 (sim/objtable.cpp).
 int ObjectsNoneGroundStarted(void);
 // The player's starts: in the air (start modes 2 and 3), in the air near its mission start,
 // reset on the ground (and its empty entry).

@@ -146,3 +146,12 @@ extern int32_t SceneryStreamingOn[2];
 
 // The world's terrain-under-eye step of the first flight frame: refreshes the eye height.
 void TerrainUnderEyeStep(void);
+
+// ---- Ground height ----------------------------------------------------------------------------
+// The ground height (altitude units) at a zone position; 0 and a null plane (four floats a, b,
+// c, d of the triangle under the point) when no terrain is loaded there. `plane` may be null.
+int32_t GetGroundHeight(int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ,
+                        const float **plane);
+// 1 when the ground at the point of the last height query has the water colour, else 0
+// (also when it cannot be sampled).
+int CheckGroundColour(void);

@@ -140,3 +140,11 @@ void TcpDestroy(TcpControl *tcp)
 
 void TerrainUnderEyeStep(void) {}
 void UpdateSceneryStreaming(void) {}
+
+// No region is loaded yet: every height query finds no terrain.
+int32_t GetGroundHeight(int32_t, int32_t, uint8_t, uint8_t, const float **plane)
+{
+    if (plane) *plane = nullptr;
+    return 0;
+}
+int CheckGroundColour(void) { return 0; }

@@ -1,0 +1,14 @@
+// Object trails. Not built yet: no trail record is ever attached, so a release only clears
+// the object's link and flag, and the reset has no records to free.
+#include "render/trails.h"
+
+#include "sim/mobj.h"
+
+void ObjectTrailRelease(MOBJ *obj)
+{
+    if (!obj) return;
+    obj->attachmentHandle = 0;
+    obj->Flags3 &= (uint8_t)~FLAGS3_ATTACHMENT;
+}
+
+void ObjectTrailsReset(void) {}

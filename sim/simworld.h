@@ -1,0 +1,24 @@
+// The world queries of the simulation: one table of operations, filled with the world's own
+// functions, through which every simulation routine asks about the ground. A test installs a
+// fake world's set whole and restores the world's afterwards. Owns g_simWorldOps.
+#pragma once
+#include <cstdint>
+
+// Every slot in order: name, result, arguments (the world's functions of the same name).
+#define SIM_WORLD_OPS(X) \
+    X(GetGroundHeight, int32_t, (int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ, const float **plane)) \
+    X(CheckGroundColour, int, (void))
+
+struct SimWorldOps {
+#define SIM_WORLD_OP_SLOT(name, result, args) result(*name) args;
+    SIM_WORLD_OPS(SIM_WORLD_OP_SLOT)
+#undef SIM_WORLD_OP_SLOT
+};
+
+// The world's own set, and the set the simulation calls (the world's from the start).
+extern const SimWorldOps SimWorldOpsOfWorld;
+extern SimWorldOps g_simWorldOps;
+
+// Installs a whole set; null puts the world's own back. A set with an empty slot is refused
+// (an internal error) and the table keeps what it held.
+int SimWorldOpsInstall(const SimWorldOps *ops);
