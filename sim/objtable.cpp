@@ -141,16 +141,13 @@ static void RemovalCloseOwnerBay(MOBJ *obj)
 {
     if (OwnerIsRecord(obj->ownerRef)) return;
     MOBJ *owner = SimObjectSlot(obj->ownerRef);
-    if (!owner) {
-        DebugTrap();
-        return;
-    }
+    if (!owner) return;  // counted once, by step (c)
     obj->Flags3 &= (uint8_t)~FLAGS3_LAUNCHED;
     PartPairACloseIfOpen(owner);
 }
 
 // (c) One weapon fewer in flight for the owner, never below 0; a record-only launcher counts
-// in its mission-object record.
+// in its mission-object record. An owner that names nothing is an internal error.
 static void RemovalOwnerCountDown(const MOBJ *obj)
 {
     uint8_t *count;
