@@ -94,10 +94,7 @@ DisplayTable g_displayTable = MakeDisplayTable(640, 480);
 const int DisplayTableBandShiftList[3] = {DT_TEXT_ORIGIN_Y, DT_NUMBER_FIELD_Y, DT_PANEL_TOP};
 ScreenScaleRec g_screenScale = {640.0f / 800.0f, 480.0f / 600.0f, 1, DOUBLED_SIZE_BASE};
 ViewWindowRec g_viewWindow;
-WorldScaleTables g_worldScaleTables;
-FrameScaledTables g_frameScaledTables = {{}, {}, {}, {}, 65535};
 DetailState g_detailState;
-const int WorldScaleWordTableSizes[6] = {42, 9, 11, 11, 11, 64};
 
 int DisplayTableForMode(uint8_t mode)
 {

@@ -1,9 +1,12 @@
 // Machine and screen tables: the processor feature test (CpuHasMmx), the twelve per-resolution
 // display tables with the working copy chosen for the current display mode, the view window
-// that the renderer and the 2D layer clip to, and the simulation's world-scale and
-// frame-scaled tables. Owns the display tables, g_displayTable, g_viewWindow and the tables.
+// that the renderer and the 2D layer clip to, and the rescaling of the simulation's
+// world-scale and frame-scaled tables (core/scaledtables.h). Owns the display tables,
+// g_displayTable and g_viewWindow.
 #pragma once
 #include <cstdint>
+
+#include "core/scaledtables.h"
 
 // The processor identification, reduced to what the system reads: CpuHasMmx.
 struct CpuInfoRec {
@@ -89,24 +92,7 @@ extern ViewWindowRec g_viewWindow;
 void ViewWindowSet(int width, int height, int left, int top);
 void ViewWindowSetArgs(int width, int height, int left, int top);
 
-// World-scale tables: nine groups with base copies, rescaled by the world scale shift.
-enum : int { WS_DWORD_A = 16, WS_DWORD_B = 16, WS_WORD3 = 3 };
-extern const int WorldScaleWordTableSizes[6];  // 42, 9, 11, 11, 11, 64
-struct WorldScaleTables {
-    int32_t dwordA[WS_DWORD_A], dwordABase[WS_DWORD_A];  // shifted left by k
-    int32_t dwordB[WS_DWORD_B], dwordBBase[WS_DWORD_B];  // shifted right by k
-    int16_t word3[WS_WORD3], word3Base[WS_WORD3];         // shifted left by 2k
-    int16_t words[6][64], wordsBase[6][64];               // shifted left by k
-};
-extern WorldScaleTables g_worldScaleTables;
-
-// Frame-scaled tables: eight of 16 words and one of 24 dwords, with base copies.
-struct FrameScaledTables {
-    int16_t words[8][16], wordsBase[8][16];
-    int32_t dwords[24], dwordsBase[24];
-    int32_t smoothedFactor;    // starts at one nominal frame (65535), so nothing sticks at 0
-};
-extern FrameScaledTables g_frameScaledTables;
+// The world-scale and frame-scaled tables themselves are core/scaledtables.h.
 
 // The simulation's detail state reset at every new flight.
 struct DetailState {

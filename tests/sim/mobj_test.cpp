@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/app/flightstart.h"
-#include "core/base/fixmat.h"
-#include "core/base/worldpos.h"
+#include "app/flightstart.h"
+#include "core/fixmat.h"
+#include "core/worldpos.h"
 #include "sim/mobj.h"
 
 namespace {

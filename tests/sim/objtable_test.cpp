@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/debuglog.h"
+#include "core/debuglog.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
 #include "sim/objtable.h"

@@ -2,8 +2,8 @@
 // type, the normal-flight test with its results latch, and the world scale shift.
 #include <gtest/gtest.h>
 
-#include "core/app/gameflow.h"
-#include "core/base/viewcore.h"
+#include "core/flowstate.h"
+#include "core/viewcore.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
 

@@ -2,8 +2,8 @@
 // ground and water, the restore, and a set with an empty slot refused.
 #include <gtest/gtest.h>
 
-#include "core/base/debuglog.h"
-#include "core/base/worldpos.h"
+#include "core/debuglog.h"
+#include "core/worldpos.h"
 #include "sim/simworld.h"
 #include "tests/support/world_fake.h"
 
