@@ -145,7 +145,8 @@ struct MOBJ {
     int16_t wingSweep;             // 0x220: 0..4096
     uint8_t catapultNumber;        // 0x222: 1..4
     int8_t throttlePosition;       // 0x223: percent -16..120
-    uint32_t terrainLinks[24];     // 0x224: [0] terrain cell, [1] neighbour scenery lists
+    uint32_t terrainLinks[24];     // 0x224: terrain cell and neighbour scenery lists; the
+                                   // network removal clears the first two
     int32_t modelPointCount;       // 0x284
     uint8_t modelPoints[32][20];   // 0x288: hull contact and effect points
     PartRecord parts[70];          // 0x508
