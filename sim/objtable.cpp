@@ -31,8 +31,10 @@ int HandleIndex(uint32_t handle, uint32_t count)
 int IsOutsideObjectPool(const void *pointer)
 {
     if (!ObjectTableBase || !pointer) return 1;
-    const uint8_t *p = static_cast<const uint8_t *>(pointer);
-    return p >= ObjectTableBase && p < ObjectTableBase + (size_t)OBJECT_TABLE_SLOTS * kMobjSize ? 0 : 1;
+    // Compared as addresses: the pointer may belong to any other block.
+    const uintptr_t p = reinterpret_cast<uintptr_t>(pointer);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(ObjectTableBase);
+    return p >= base && p - base < (uintptr_t)OBJECT_TABLE_SLOTS * kMobjSize ? 0 : 1;
 }
 
 int ObjectSlotOf(const MOBJ *obj)
