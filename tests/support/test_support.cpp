@@ -12,18 +12,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 const char *kTestIniDebugOn = "[Sim Modes]\r\nsimDebugOutput=1\r\n";
 
+// Every folder a test program made goes when it exits (each holds a copy of the game tree,
+// and CTest runs every test in a process of its own), unless ZR4_KEEP_TESTTMP is set to look
+// at them afterwards.
+static std::mutex s_tempDirsLock;
+static std::vector<std::string> s_tempDirs;
+static pid_t s_tempDirsOwner;
+
+static void TestTempDirsRemove(void)
+{
+    if (getpid() != s_tempDirsOwner)
+        return;  // a forked child that exits leaves its parent's folders alone
+    const char *keep = getenv("ZR4_KEEP_TESTTMP");
+    if (keep && *keep && *keep != '0')
+        return;
+    std::lock_guard<std::mutex> lock(s_tempDirsLock);
+    std::error_code ec;
+    for (const std::string &dir : s_tempDirs)
+        fs::remove_all(dir, ec);
+    s_tempDirs.clear();
+}
+
 std::string TestTempDir(const std::string &tag)
 {
     static std::atomic<int> counter{0};
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        s_tempDirsOwner = getpid();
+        atexit(TestTempDirsRemove);
+    });
     fs::path base = fs::path(ZR4_BINARY_DIR) / "testtmp";
     fs::create_directories(base);
     char name[256];
@@ -31,6 +59,8 @@ std::string TestTempDir(const std::string &tag)
     fs::path p = base / name;
     fs::remove_all(p);
     fs::create_directories(p);
+    std::lock_guard<std::mutex> lock(s_tempDirsLock);
+    s_tempDirs.push_back(p.string());
     return p.string();
 }
 
