@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/loader.h"
+
 // Sets the region window size from simTerrainExtent.
 void SetRegionWindow(int32_t extent);
 // Recomputes the elevation scale from the elevation blend factor.
@@ -125,14 +127,15 @@ int SaveSceneryObjects(void);
 int SaveResFile(void);
 
 // ---- Loader thread ----------------------------------------------------------------------------
-struct TcpControl;
-// The loader's control record, or null when it cannot be had; every other call accepts null.
-TcpControl *TcpCreate(int32_t taskCount);
-void TcpStartThread(TcpControl *control);
-// Drops every queued command.
-void TcpFlush(TcpControl *control);
-void TcpStopThread(TcpControl *control);
-void TcpDestroy(TcpControl *control);
+// TcpCreate, TcpStartThread, the posters, TcpFlush, TcpStopThread and TcpDestroy are in
+// world/loader.h.
+// The loaders the loader thread executes (also called on the main thread). Each reports its
+// own errors; the loader does not use the result.
+int LoadRegionFiles(int32_t slot, int32_t regionX, int32_t regionZ, int32_t resolution);
+int LoadGeoTexJob(const char *fileName, int32_t tileX, int32_t tileZ, int32_t levelIndex,
+                  int32_t library, int32_t texture);
+int LoadLibModel(ModelSlot *slot, ModelRefEntry *entry, ModelRefEntry *list, int32_t index,
+                 int32_t typeCode);
 // Posts the scenery database update to the loader while streaming is on.
 void UpdateSceneryStreaming(void);
 

@@ -1,6 +1,5 @@
-// World services not built yet: every loader succeeds with nothing loaded, every free finds
-// nothing to free, and the loader's control record exists without a thread (loads would run
-// on the main thread). The results file is written.
+// World services not built yet: every loader succeeds with nothing loaded and every free
+// finds nothing to free. The results file is written.
 #include <cstring>
 
 #include "core/apppath.h"
@@ -11,14 +10,7 @@
 #include "world/world.h"
 #include "world/worldtexlists.h"
 
-struct TcpControl {
-    int32_t state;  // 0 created, 1 started, 2 stop requested
-    int32_t taskCount;
-    int32_t pending, readIndex, writeIndex;
-};
-
 int32_t BlackFrames = 0;
-int32_t LoaderOverflowCounts[6];
 int32_t SceneryStreamingOn[2];
 
 int AllocGeoMemory(void) { return 0; }
@@ -105,38 +97,9 @@ int SaveResFile(void)
     return FileSave(MakeDataPath("", "ZR4.RES"), &g_runResultBlock, (int32_t)sizeof g_runResultBlock);
 }
 
-TcpControl *TcpCreate(int32_t taskCount)
-{
-    TcpControl *tcp = static_cast<TcpControl *>(MemAlloc(sizeof(TcpControl)));
-    if (!tcp) return nullptr;
-    std::memset(tcp, 0, sizeof *tcp);
-    tcp->taskCount = taskCount;
-    return tcp;
-}
-
-void TcpStartThread(TcpControl *tcp)
-{
-    // No loader work exists yet, so no thread is created.
-    if (tcp && tcp->state == 0) tcp->state = 1;
-}
-
-void TcpFlush(TcpControl *tcp)
-{
-    if (tcp) tcp->pending = tcp->readIndex = tcp->writeIndex = 0;
-}
-
-// Stops the thread and waits until it has left (there is none yet).
-void TcpStopThread(TcpControl *tcp)
-{
-    if (tcp) tcp->state = 2;
-}
-
-void TcpDestroy(TcpControl *tcp)
-{
-    if (!tcp) return;
-    SimLog(LOG_STARTSTOP, "Destroying Loader Thread\n");
-    MemFree(tcp);
-}
+int LoadRegionFiles(int32_t, int32_t, int32_t, int32_t) { return 0; }
+int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+int LoadLibModel(ModelSlot *, ModelRefEntry *, ModelRefEntry *, int32_t, int32_t) { return 0; }
 
 void TerrainUnderEyeStep(void) {}
 void UpdateSceneryStreaming(void) {}
