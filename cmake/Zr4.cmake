@@ -13,16 +13,19 @@ function(zr4_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# zr4_test(name folder [libraries]): one GoogleTest program per test folder, linked with the
-# given libraries (default: every subsystem).
+# zr4_test(name folder [LIBS libraries] [THREADED filter]): one GoogleTest program per test
+# folder, linked with the given libraries (default: every subsystem). Tests that match the
+# filter (a GoogleTest filter, "Suite.*:Other.Test") run more than one thread: they carry the
+# CTest label `threaded`, and the program is part of the target `threaded_tests`.
 function(zr4_test name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "THREADED" "LIBS")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   # Programs linked with every subsystem also get the fake world of the simulation's tests.
   set(support ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
-  set(libs ${ARGN})
+  set(libs ${ARG_LIBS})
   if(NOT libs)
     set(libs zr4_all)
     list(APPEND support ${CMAKE_SOURCE_DIR}/tests/support/world_fake.cpp)
@@ -33,5 +36,13 @@ function(zr4_test name folder)
   target_compile_definitions(${name} PRIVATE ZR4_GAME_DIR="${ZR4_GAME_DIR}"
       ZR4_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR4_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${name} zr4sim world)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_THREADED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_THREADED}"
+        TEST_LIST ${name}_single PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_THREADED}"
+        TEST_LIST ${name}_threaded PROPERTIES TIMEOUT 300 LABELS threaded)
+    add_dependencies(threaded_tests ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

@@ -12,14 +12,15 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/debuglog.h"
-#include "core/base/memory.h"
-#include "core/base/simconfig.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
+#include "core/simconfig.h"
 #include "shim/win32/win32_thread.h"
 #include "world/streaming.h"
 #include "world/world.h"
 
 void *(*TcpAllocFn)(size_t size) = MemAlloc;
+void (*TcpBeforeIdleHook)(TcpControl *control);
 int32_t LoaderOverflowCounts[6];
 int32_t TcpOtherOverflowCounts[4];
 
@@ -286,6 +287,7 @@ DWORD TcpThreadProc(void *arg)
             continue;
         }
         if (left >= 1) continue;
+        if (TcpBeforeIdleHook) TcpBeforeIdleHook(tcp);
         // Nothing to do. Going idle is a compare-and-swap, so a stop is never overwritten.
         int32_t expected = TCP_STATE_RUNNING;
         if (!tcp->state.compare_exchange_strong(expected, TCP_STATE_IDLE) && expected != TCP_STATE_IDLE)

@@ -88,6 +88,10 @@ extern const TcpExecutors TcpDefaultExecutors;
 // Where TcpCreate takes its memory (MemAlloc; tests inject failures here).
 extern void *(*TcpAllocFn)(size_t size);
 
+// Called on the loader thread each time it has found nothing to do, just before it goes idle;
+// null except in tests, which post at that moment to check that the post is not lost.
+extern void (*TcpBeforeIdleHook)(TcpControl *control);
+
 // Overruns and ring-full warnings of the two posters whose counters are not logged at
 // shut-down: scenery update overruns, global overruns, scenery full, global full. The other
 // three count into LoaderOverflowCounts (world/world.h).
