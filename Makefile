@@ -2,9 +2,11 @@
 #   make run    build everything and fly (a window when a display is present)
 #   make test   build everything and run every test
 #   make test-asan  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make test-tsan  the tests labelled `threaded` under ThreadSanitizer
 
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
 JOBS ?= $(shell nproc)
 PKGS = cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev \
        zlib1g-dev libmpg123-dev
@@ -14,7 +16,7 @@ PKGS += libfreetype-dev fonts-dejavu-core
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZR4_WERROR=ON,)
 
-.PHONY: deps configure build run test test-asan clean
+.PHONY: deps configure build run test test-asan test-tsan clean
 
 deps:
 	@missing=""; for p in $(PKGS); do \
@@ -45,5 +47,14 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
+$(BUILD_TSAN)/build.ninja:
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_FLAGS) -DZR4_TSAN=ON -DZR4_BENCHMARKS=OFF
+
+# Only the programs that hold threaded tests are built, and only those tests run.
+test-tsan: deps $(BUILD_TSAN)/build.ninja
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target threaded_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --test-dir $(BUILD_TSAN) -L threaded --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)

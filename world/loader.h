@@ -73,7 +73,8 @@ struct TcpControl {
 };
 
 // What executes each kind of command: the owners' loading routines, reached through this
-// table so that tests may install executors of their own (before they post).
+// table so that tests may install executors of their own (before they post, and restore them
+// after the thread has been joined).
 struct TcpExecutors {
     int (*updateSceneryDbase)(const TcpCommand *command);
     int (*loadRegion)(const TcpCommand *command);
@@ -89,7 +90,8 @@ extern const TcpExecutors TcpDefaultExecutors;
 extern void *(*TcpAllocFn)(size_t size);
 
 // Called on the loader thread each time it has found nothing to do, just before it goes idle;
-// null except in tests, which post at that moment to check that the post is not lost.
+// null except in tests, which post at that moment to check that the post is not lost. Set
+// before the thread starts and cleared after it has been joined.
 extern void (*TcpBeforeIdleHook)(TcpControl *control);
 
 // Overruns and ring-full warnings of the two posters whose counters are not logged at

@@ -407,8 +407,8 @@ TEST_F(LoaderThread, APostAsTheThreadGoesIdleIsNotLost)
         s_step = 3;
         ASSERT_TRUE(WaitUntil([t] { return TcpPendingCount(t) == 0; }, 5000)) << "round " << round;
     }
-    TcpBeforeIdleHook = nullptr;
     TcpDestroy(t);
+    TcpBeforeIdleHook = nullptr;  // the thread that read it has been joined
     std::vector<Ran> ran = RanSoFar();
     ASSERT_EQ(ran.size(), 40u);
     for (int i = 0; i < 40; i++) EXPECT_EQ(ran[i].command.geoTex.tileX, i);
