@@ -112,7 +112,8 @@ int TcpStartThread(TcpControl *control);
 int TcpSetPriority(TcpControl *control, int32_t level);
 
 // The posters: 0 when posted, 1 when the ring is full or there is no record (the caller does
-// not retry). A refused post logs the ring-full warning once per record's life.
+// not retry). Of all refused posts until the next TcpCreate, only the first logs the ring-full
+// warning and counts it.
 int TcpUpdateSceneryDbaseAsync(TcpControl *control);
 int TcpLoadRegionAsync(TcpControl *control, int32_t slot, int32_t regionX, int32_t regionZ,
                        int32_t resolution);
