@@ -6,6 +6,9 @@
 // caller of TcpDrain while no thread exists). Indices and the pending count change only under
 // the record's lock, which is never held while a command runs; a post fills its slot before
 // it publishes it under that lock, and the consumer copies the slot out under the same lock.
+// What the executors call runs on both threads and must be safe from both: the log, the
+// counted allocator, the internal-error counter and the plain file layer are; archive members,
+// whose handle tables are not shared safely, are never opened on the loader thread.
 #include "world/loader.h"
 
 #include <cstdio>

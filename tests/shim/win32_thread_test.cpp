@@ -18,6 +18,7 @@ struct Gate {
     std::atomic<bool> open{false};
     std::atomic<DWORD> ranOn{0};
     std::atomic<int> runs{0};
+    std::atomic<bool> done{false};
 };
 
 DWORD RunUntilOpen(void *arg)
@@ -26,6 +27,7 @@ DWORD RunUntilOpen(void *arg)
     g->ranOn = GetCurrentThreadId();
     g->runs++;
     while (!g->open.load()) SwitchToThread();
+    g->done = true;
     return 0;
 }
 
@@ -63,13 +65,11 @@ TEST(Win32Thread, RunsAtOnceAndAWaitJoinsIt)
 TEST(Win32Thread, AClosedHandleLetsTheThreadRunOn)
 {
     static Gate g;
-    g.open = false;
-    g.runs = 0;
     HANDLE t = CreateThread(nullptr, 64 * 1024, RunUntilOpen, &g, 0, nullptr);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(CloseHandle(t));
     g.open = true;  // it ends by itself and frees its own record
-    while (g.runs.load() == 0) SwitchToThread();
+    while (!g.done.load()) SwitchToThread();
 }
 
 TEST(Win32Thread, RefusedCallsAndHandles)
