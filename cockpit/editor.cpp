@@ -1,6 +1,8 @@
 // Editor. Not built yet: the colours are not applied.
 #include "cockpit/editor.h"
 
+uint8_t BuildingTexEdited;
+
 void EditApplyColourA(const float *) {}
 void EditApplyColourB(const float *) {}
 void EditFrame(void) {}

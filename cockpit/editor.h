@@ -1,5 +1,6 @@
 // Scenery and mission-object editor. Its colour set-up is used by the configuration read.
 #pragma once
+#include <cstdint>
 
 // Sets the sky colour (A) or the fog colour (B) from red, green and blue in 0..1.
 void EditApplyColourA(const float *rgb);
@@ -9,3 +10,7 @@ void EditApplyColourB(const float *rgb);
 void EditFrame(void);
 void EditColourFrame(void);
 void EditSlewCamera(void);
+
+// Set by the editor when it changed the building texture table; shut-down then writes the
+// table back to "BDGTEX.TXT".
+extern uint8_t BuildingTexEdited;

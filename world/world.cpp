@@ -10,7 +10,6 @@ int32_t GeoTexRingSizes[5];
 int32_t GeoTexLowestLevel;
 float TexLoadsPerMinute;
 uint8_t DataDriveLetter;
-RunResultBlock g_runResultBlock;
 uint32_t FontDataSums[4];
 RegionWindowRefreshBytes RegionWindowRefresh;
 

@@ -19,13 +19,15 @@ extern float TexLoadsPerMinute;
 // The drive letter the scenery loader tries second.
 extern uint8_t DataDriveLetter;
 
-// The 648-byte run-result block; its first word is the exit mode (4 = leave the program).
+// The 648-byte run-result block written to "simdata\ZR4.RES": 162 little-endian words, the
+// first the exit mode (4 = leave the program). The other words are reached by their byte
+// offsets (RunResultWord and the RES_ offsets, world/worlddata.h).
 struct RunResultBlock {
     int32_t exitMode;
-    uint8_t data[644];
+    int32_t words[161];  // offsets 4 to 644
 };
 static_assert(sizeof(RunResultBlock) == 648);
-static_assert(offsetof(RunResultBlock, exitMode) == 0);
+static_assert(offsetof(RunResultBlock, exitMode) == 0 && offsetof(RunResultBlock, words) == 4);
 extern RunResultBlock g_runResultBlock;
 
 // The four byte sums the font data check computed (data and texture of the two fonts).
@@ -58,6 +60,8 @@ int BuildWorldTextureLibs(void);
 int AllocDecompressionBuffer(void);
 int AllocSuppObjects(void);
 int InitAirfieldPatchTables(void);
+// Builds the runway table from the runway file read at start-up (size bytes).
+void RunwaysBuild(const uint8_t *file, int32_t size);
 
 struct ModelRefEntry;
 // Their shut-down twins; each does nothing for what was never allocated.
@@ -73,20 +77,6 @@ void FreeMobjTable(void);
 void DeAllocLibTables(void);
 void FreeRegionMemory(void);
 void DeAllocSuppObjects(void);
-
-// ---- Texture libraries --------------------------------------------------------------------
-struct ImageLib;
-// Frees the textures of a library's slot array through the driver, then the block. 0, or 1
-// for a null block.
-int FreeTexturesObjLists(int32_t libraryId, void *list);
-// Reads the list file and builds an image library from it. 0, or 1 when the list could not be
-// read or the memory was refused (then *libraryOut is null).
-int BuildTextureAllocMem(const char *folder, const char *listName, ImageLib **libraryOut,
-                         int32_t *textureIds, int32_t report);
-// Creates the slot array of a texture library for the images of `library`. 0, or 1 for a null
-// library, too many images or refused memory (then *listOut is null).
-int CreateTextureObjList(int32_t enable, int32_t libraryId, ImageLib *library, void **listOut,
-                         void *palette);
 
 // ---- Geo textures and global earth textures ----------------------------------------------
 // Loads one geo-texture tile (TGA, else the same name as PCX) and registers it. 0 loaded.
@@ -123,7 +113,7 @@ int SaveEditEnv(void);
 int SaveMissionOverride(void);
 int WriteBuildingTextures(void);
 int SaveSceneryObjects(void);
-// Writes g_runResultBlock to "ZR4.RES"; a write error is logged.
+// Writes g_runResultBlock to "simdata\ZR4.RES"; a write error is logged (1).
 int SaveResFile(void);
 
 // ---- Loader thread ----------------------------------------------------------------------------

@@ -1,14 +1,11 @@
 // World services not built yet: every loader succeeds with nothing loaded and every free
-// finds nothing to free. The results file is written.
+// finds nothing to free.
 #include <cstring>
 
-#include "core/apppath.h"
 #include "core/debuglog.h"
-#include "core/fileutil.h"
 #include "core/memory.h"
 #include "core/worldpos.h"
 #include "world/world.h"
-#include "world/worldtexlists.h"
 
 int32_t BlackFrames = 0;
 int32_t SceneryStreamingOn[2];
@@ -16,47 +13,14 @@ int32_t SceneryStreamingOn[2];
 int AllocGeoMemory(void) { return 0; }
 int AllocMeshMemory(void) { return 0; }
 int LoadLibTables(void) { return 0; }
-int AllocMobjTable(void) { return 0; }
-int AllocScratchBuffer36K(void) { return 0; }
-int LoadTerrainTexRemap(void) { return 0; }
-int ReadBuildingTextures(void) { return 0; }
-int LoadWorldDataFiles(void) { return 0; }
-int BuildWorldTextureLibs(void) { return 0; }
-int AllocDecompressionBuffer(void) { return 0; }
-int AllocSuppObjects(void) { return 0; }
 int InitAirfieldPatchTables(void) { return 0; }
+void RunwaysBuild(const uint8_t *, int32_t) {}
 
 void FreeMeshMemory(void) {}
 void FreeGeoMemory(void) {}
-void FreeDecompressionBuffer(void) {}
-void DeAllocGenTextureLibs(void) {}
-void FreeAllTexturesObjLists(void) {
-    SimLog(LOG_STARTSTOP, "Shutting down font system\n");
-    FontSystemStop();
-}
-void DeAllocReadFiles(void) {}
 void DeAllocObjects(ModelRefEntry *) {}
-void FreeScratchBuffer36K(void) {}
-void FreeMobjTable(void) {}
 void DeAllocLibTables(void) {}
 void FreeRegionMemory(void) {}
-void DeAllocSuppObjects(void) {}
-
-int FreeTexturesObjLists(int32_t, void *list) { return list ? 0 : 1; }
-
-int BuildTextureAllocMem(const char *, const char *, ImageLib **libraryOut, int32_t *, int32_t)
-{
-    if (libraryOut)
-        *libraryOut = nullptr;
-    return 1;
-}
-
-int CreateTextureObjList(int32_t, int32_t, ImageLib *, void **listOut, void *)
-{
-    if (listOut)
-        *listOut = nullptr;
-    return 1;
-}
 
 int LoadGeoTexImage(const char *, void *, int32_t, int32_t, int32_t, int32_t, int32_t, void *,
                     int32_t, int32_t)
@@ -89,13 +53,7 @@ int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, 
 
 int SaveEditEnv(void) { return 0; }
 int SaveMissionOverride(void) { return 1; }
-int WriteBuildingTextures(void) { return 0; }
 int SaveSceneryObjects(void) { return 0; }
-int SaveResFile(void)
-{
-    // FileSave logs a failed write and keeps the old file.
-    return FileSave(MakeDataPath("", "ZR4.RES"), &g_runResultBlock, (int32_t)sizeof g_runResultBlock);
-}
 
 int LoadRegionFiles(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,8 @@ TEST_F(MissionEndTest, BailoutExitModesReachTheResultFile)
 {
     std::string dir = TestTempDir("missionend_res");
     AppPathSet((dir + "/").c_str());
+    // The results file goes into the data folder.
+    std::filesystem::create_directories(dir + "/simdata");
     struct Case { int32_t value; uint8_t result; uint16_t screen; int32_t mode; };
     const Case cases[] = {
         {0x3bfff, 1, 0x4d, 8}, {0x3bfff, 0, 0x4d, 9}, {0x3c000, 1, 0x4e, 10}, {0x50000, 0, 0x4e, 11},
@@ -259,7 +262,7 @@ TEST_F(MissionEndTest, BailoutExitModesReachTheResultFile)
         EXPECT_EQ(SimExitCode, -1);
         EXPECT_EQ(g_runResultBlock.exitMode, c.mode);
         SaveResFile();
-        std::string res = TestReadFile(dir + "/ZR4.RES");
+        std::string res = TestReadFile(dir + "/simdata/ZR4.RES");
         ASSERT_EQ(res.size(), sizeof(RunResultBlock));
         int32_t mode;
         std::memcpy(&mode, res.data(), 4);

@@ -38,7 +38,7 @@ protected:
         dir = TestTempDir(tag);
         fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::remove(dir + "/ZR4.INI");
-        fs::remove(dir + "/ZR4.RES");
+        fs::remove(dir + "/simdata/ZR4.RES");
         PlSetTimeFunc(FakeTime);
         allocsBefore = MemAllocCount.load();
         freesBefore = MemFreeCount.load();
@@ -91,7 +91,7 @@ TEST_F(StartupTest, LogLinesInOrderAndBalancedAllocations)
     EXPECT_EQ(MemAllocCount.load() - allocsBefore, MemFreeCount.load() - freesBefore);
     EXPECT_EQ(MemHeapCheck(), 0);
     EXPECT_TRUE(TestFileExists(dir + "/ZR4.INI"));
-    EXPECT_FALSE(TestFileExists(dir + "/ZR4.RES"));
+    EXPECT_FALSE(TestFileExists(dir + "/simdata/ZR4.RES"));
 }
 
 TEST_F(StartupTest, MemoryFailureEndsAtTheFirstFrameWithoutAScene)
@@ -129,9 +129,9 @@ TEST_F(StartupTest, ResultsFileOnlyAfterANormalQuit)
         SimExitCode = 0;
         std::string log = Log();
         EXPECT_EQ(log.find("Writing log file\n") != std::string::npos, c.results) << int(c.code);
-        EXPECT_EQ(TestFileExists(dir + "/ZR4.RES"), c.results) << int(c.code);
+        EXPECT_EQ(TestFileExists(dir + "/simdata/ZR4.RES"), c.results) << int(c.code);
         if (c.results) {
-            EXPECT_EQ(fs::file_size(dir + "/ZR4.RES"), 648u);
+            EXPECT_EQ(fs::file_size(dir + "/simdata/ZR4.RES"), 648u);
         }
         EXPECT_TRUE(TestFileExists(dir + "/ZR4.INI")) << int(c.code);
         EXPECT_NE(log.find("Exit code: " + std::to_string(c.code) + "\n"), std::string::npos);

@@ -1,7 +1,7 @@
-// Sample-world images: the PCX and TGA writers, and textures drawn from tileable value noise
-// in the palette ramps of the terrain and objects palettes (8-bit PCX) or in true colour (TGA):
-// grass, forest, fields, water, runways and taxiways, city blocks; metal, hulls, camouflage,
-// a carrier deck; smoke, fire, clouds, glows and sparks. Every image is a square power of two.
+// Sample-world images: the PCX and TGA writers, the drawing helpers of every texture list
+// (tileable value noise in the ramps of the terrain and objects palettes for 8-bit PCX, or true
+// colour TGA), the terrain textures (water, grass, forest, fields, runways and taxiways, city
+// blocks) and the three list files. Every image is a square power of two.
 #include "tools/mkworld/mkw_image.h"
 #include "tools/mkworld/mkw_tfdfont.h"
 
@@ -93,59 +93,55 @@ std::string MkwImageListText(const std::vector<std::string> &names) {
 
 // ---- texture drawing ----
 
-namespace {
-
-uint32_t Hash(int x, int y, uint32_t key) {
+uint32_t MkwHash(int x, int y, uint32_t key) {
     uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + key * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
 
 // Tileable value noise in 0..1 with a lattice of `cells` per side.
-double ValueNoise(double u, double v, int cells, uint32_t key) {
+double MkwValueNoise(double u, double v, int cells, uint32_t key) {
     double x = u * cells, y = v * cells;
     int x0 = (int)std::floor(x), y0 = (int)std::floor(y);
     double fx = x - x0, fy = y - y0;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
     auto at = [&](int i, int j) {
-        return (Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, key) & 0xFFFF) / 65535.0;
+        return (MkwHash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, key) & 0xFFFF) / 65535.0;
     };
     double a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
     return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
 }
 
 // Three octaves from `cells` up; 0..1.
-double Fbm(double u, double v, int cells, uint32_t key) {
-    return (ValueNoise(u, v, cells, key) * 4 + ValueNoise(u, v, cells * 2, key + 1) * 2 +
-            ValueNoise(u, v, cells * 4, key + 2)) / 7.0;
+double MkwFbm(double u, double v, int cells, uint32_t key) {
+    return (MkwValueNoise(u, v, cells, key) * 4 + MkwValueNoise(u, v, cells * 2, key + 1) * 2 +
+            MkwValueNoise(u, v, cells * 4, key + 2)) / 7.0;
 }
 
-typedef std::vector<uint8_t> Pixels;
-
 // An 8-bit image of one ramp: shade from noise between lo and hi.
-Pixels RampNoise(int side, int ramp, int lo, int hi, int cells, uint32_t key) {
-    Pixels p((size_t)side * side);
+MkwPixels MkwRampNoise(int side, int ramp, int lo, int hi, int cells, uint32_t key) {
+    MkwPixels p((size_t)side * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            double n = Fbm((x + 0.5) / side, (y + 0.5) / side, cells, key);
+            double n = MkwFbm((x + 0.5) / side, (y + 0.5) / side, cells, key);
             p[(size_t)y * side + x] = (uint8_t)MkwRampIndex(ramp, lo + (int)std::lround(n * (hi - lo)));
         }
     return p;
 }
 
-void Rect(Pixels &p, int side, int x0, int y0, int x1, int y1, uint8_t v) {
+void MkwRect(MkwPixels &p, int side, int x0, int y0, int x1, int y1, uint8_t v) {
     for (int y = y0; y < y1 && y < side; ++y)
         for (int x = x0; x < x1 && x < side; ++x) p[(size_t)y * side + x] = v;
 }
 
 // Alpha-only blobs (IMG_ALPHA_8): a soft round puff with noisy edges.
-Pixels Puff(int side, double edge, uint32_t key) {
-    Pixels p((size_t)side * side);
+MkwPixels MkwPuff(int side, double edge, uint32_t key) {
+    MkwPixels p((size_t)side * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             double dx = (x + 0.5) / side * 2 - 1, dy = (y + 0.5) / side * 2 - 1;
-            double r = std::sqrt(dx * dx + dy * dy) + (Fbm((x + 0.5) / side, (y + 0.5) / side, 4, key) - 0.5) * edge;
+            double r = std::sqrt(dx * dx + dy * dy) + (MkwFbm((x + 0.5) / side, (y + 0.5) / side, 4, key) - 0.5) * edge;
             double a = r >= 1 ? 0 : std::pow(1 - r, 1.5);
             p[(size_t)y * side + x] = (uint8_t)std::lround(a * 255);
         }
@@ -153,13 +149,13 @@ Pixels Puff(int side, double edge, uint32_t key) {
 }
 
 // A radial glow in B, G, R, A from a hot core colour to a cooler rim.
-Pixels Glow(int side, int depth, const int core[3], const int rim[3], double power, uint32_t key) {
+MkwPixels MkwGlow(int side, int depth, const int core[3], const int rim[3], double power, uint32_t key) {
     int step = depth / 8;
-    Pixels p((size_t)side * side * step);
+    MkwPixels p((size_t)side * side * step);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             double dx = (x + 0.5) / side * 2 - 1, dy = (y + 0.5) / side * 2 - 1;
-            double r = std::sqrt(dx * dx + dy * dy) * (0.85 + 0.3 * Fbm((x + 0.5) / side, (y + 0.5) / side, 4, key));
+            double r = std::sqrt(dx * dx + dy * dy) * (0.85 + 0.3 * MkwFbm((x + 0.5) / side, (y + 0.5) / side, 4, key));
             double t = r >= 1 ? 0 : std::pow(1 - r, power);
             uint8_t *d = &p[((size_t)y * side + x) * step];
             int c[3];
@@ -172,7 +168,7 @@ Pixels Glow(int side, int depth, const int core[3], const int rim[3], double pow
     return p;
 }
 
-MkwImageFile Pcx8(const std::string &name, int side, const Pixels &pixels, const MkwPalette &pal, bool alpha) {
+MkwImageFile MkwPcx8(const std::string &name, int side, const MkwPixels &pixels, const MkwPalette &pal, bool alpha) {
     MkwImageFile f;
     f.name = name;
     f.side = side;
@@ -185,8 +181,8 @@ MkwImageFile Pcx8(const std::string &name, int side, const Pixels &pixels, const
 
 // A TGA and the bitmap its reader makes: the file's first row becomes the bitmap's last, so
 // the file is written bottom-up and the bitmap keeps the drawing's orientation.
-MkwImageFile Tga(const std::string &name, int type, int side, int depth, const Pixels &filePixels,
-                 const uint8_t *mapRgb = nullptr) {
+MkwImageFile MkwTga(const std::string &name, int type, int side, int depth, const MkwPixels &filePixels,
+                    const uint8_t *mapRgb) {
     MkwImageFile f;
     f.name = name;
     f.side = side;
@@ -227,232 +223,88 @@ MkwImageFile Tga(const std::string &name, int type, int side, int depth, const P
     return f;
 }
 
+namespace {
+
 std::vector<MkwImageFile> TerrainImages(void) {
     const MkwPalette &pal = MkwTerrainPalette();
     const int S = 64;
     std::vector<MkwImageFile> v;
-    v.push_back(Pcx8("grass.pcx", S, RampNoise(S, MKW_TER_GRASS, 3, 11, 4, 11), pal, false));
-    v.push_back(Pcx8("forest.pcx", S, RampNoise(S, MKW_TER_FOREST, 1, 12, 8, 12), pal, false));
+    // The generic textures first: 0 water (remap value 1), 1 ground (every other value).
+    v.push_back(MkwPcx8("water.pcx", S, MkwRampNoise(S, MKW_TER_WATER, 4, 9, 8, 18), pal, false));
+    v.push_back(MkwPcx8("grass.pcx", S, MkwRampNoise(S, MKW_TER_GRASS, 3, 11, 4, 11), pal, false));
+    v.push_back(MkwPcx8("forest.pcx", S, MkwRampNoise(S, MKW_TER_FOREST, 1, 12, 8, 12), pal, false));
     {
         // Fields: strips of crop in alternating shades, each with its own grain.
-        Pixels p = RampNoise(S, MKW_TER_FARM, 4, 8, 8, 13);
+        MkwPixels p = MkwRampNoise(S, MKW_TER_FARM, 4, 8, 8, 13);
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x)
                 if ((x / 16 + y / 32) % 2) p[(size_t)y * S + x] = (uint8_t)(p[(size_t)y * S + x] + 5);
-        v.push_back(Pcx8("farm.pcx", S, p, pal, false));
+        v.push_back(MkwPcx8("farm.pcx", S, p, pal, false));
     }
-    v.push_back(Pcx8("earth.pcx", S, RampNoise(S, MKW_TER_EARTH, 3, 11, 4, 14), pal, false));
-    v.push_back(Pcx8("sand.pcx", S, RampNoise(S, MKW_TER_SAND, 6, 12, 4, 15), pal, false));
-    v.push_back(Pcx8("rock.pcx", S, RampNoise(S, MKW_TER_ROCK, 2, 13, 8, 16), pal, false));
-    v.push_back(Pcx8("snow.pcx", S, RampNoise(S, MKW_TER_SNOW, 8, 15, 4, 17), pal, false));
-    v.push_back(Pcx8("water.pcx", S, RampNoise(S, MKW_TER_WATER, 4, 9, 8, 18), pal, false));
+    v.push_back(MkwPcx8("earth.pcx", S, MkwRampNoise(S, MKW_TER_EARTH, 3, 11, 4, 14), pal, false));
+    v.push_back(MkwPcx8("sand.pcx", S, MkwRampNoise(S, MKW_TER_SAND, 6, 12, 4, 15), pal, false));
+    v.push_back(MkwPcx8("rock.pcx", S, MkwRampNoise(S, MKW_TER_ROCK, 2, 13, 8, 16), pal, false));
+    v.push_back(MkwPcx8("snow.pcx", S, MkwRampNoise(S, MKW_TER_SNOW, 8, 15, 4, 17), pal, false));
     {
         // Concrete slabs with dark joints every 16 pixels.
-        Pixels p = RampNoise(S, MKW_TER_CONCRETE, 8, 11, 8, 19);
+        MkwPixels p = MkwRampNoise(S, MKW_TER_CONCRETE, 8, 11, 8, 19);
         for (int i = 0; i < S; i += 16) {
-            Rect(p, S, i, 0, i + 1, S, (uint8_t)MkwRampIndex(MKW_TER_CONCRETE, 4));
-            Rect(p, S, 0, i, S, i + 1, (uint8_t)MkwRampIndex(MKW_TER_CONCRETE, 4));
+            MkwRect(p, S, i, 0, i + 1, S, (uint8_t)MkwRampIndex(MKW_TER_CONCRETE, 4));
+            MkwRect(p, S, 0, i, S, i + 1, (uint8_t)MkwRampIndex(MKW_TER_CONCRETE, 4));
         }
-        v.push_back(Pcx8("concrete.pcx", S, p, pal, false));
+        v.push_back(MkwPcx8("concrete.pcx", S, p, pal, false));
     }
-    v.push_back(Pcx8("asphalt.pcx", S, RampNoise(S, MKW_TER_ASPHALT, 3, 8, 8, 20), pal, false));
+    v.push_back(MkwPcx8("asphalt.pcx", S, MkwRampNoise(S, MKW_TER_ASPHALT, 3, 8, 8, 20), pal, false));
     {
         // Runway: asphalt, white centre-line dash, edge lines.
         const int R = 128;
-        Pixels p = RampNoise(R, MKW_TER_ASPHALT, 3, 8, 8, 21);
+        MkwPixels p = MkwRampNoise(R, MKW_TER_ASPHALT, 3, 8, 8, 21);
         uint8_t white = (uint8_t)MkwRampIndex(MKW_TER_GREY, 15);
-        Rect(p, R, 62, 16, 66, 80, white);
-        Rect(p, R, 4, 0, 8, R, white);
-        Rect(p, R, R - 8, 0, R - 4, R, white);
-        v.push_back(Pcx8("runway.pcx", R, p, pal, false));
+        MkwRect(p, R, 62, 16, 66, 80, white);
+        MkwRect(p, R, 4, 0, 8, R, white);
+        MkwRect(p, R, R - 8, 0, R - 4, R, white);
+        v.push_back(MkwPcx8("runway.pcx", R, p, pal, false));
     }
     {
         // Threshold: the piano keys across the runway's end.
         const int R = 128;
-        Pixels p = RampNoise(R, MKW_TER_ASPHALT, 3, 8, 8, 22);
+        MkwPixels p = MkwRampNoise(R, MKW_TER_ASPHALT, 3, 8, 8, 22);
         uint8_t white = (uint8_t)MkwRampIndex(MKW_TER_GREY, 15);
-        for (int x = 14; x + 8 < R - 10; x += 14) Rect(p, R, x, 40, x + 8, 110, white);
-        Rect(p, R, 4, 0, 8, R, white);
-        Rect(p, R, R - 8, 0, R - 4, R, white);
-        v.push_back(Pcx8("rwythr.pcx", R, p, pal, false));
+        for (int x = 14; x + 8 < R - 10; x += 14) MkwRect(p, R, x, 40, x + 8, 110, white);
+        MkwRect(p, R, 4, 0, 8, R, white);
+        MkwRect(p, R, R - 8, 0, R - 4, R, white);
+        v.push_back(MkwPcx8("rwythr.pcx", R, p, pal, false));
     }
     {
-        Pixels p = RampNoise(S, MKW_TER_ASPHALT, 4, 9, 8, 23);
-        Rect(p, S, 31, 0, 33, S, (uint8_t)MkwRampIndex(MKW_TER_LIGHTS, 2));  // yellow centre line
-        v.push_back(Pcx8("taxiway.pcx", S, p, pal, false));
+        MkwPixels p = MkwRampNoise(S, MKW_TER_ASPHALT, 4, 9, 8, 23);
+        MkwRect(p, S, 31, 0, 33, S, (uint8_t)MkwRampIndex(MKW_TER_LIGHTS, 2));  // yellow centre line
+        v.push_back(MkwPcx8("taxiway.pcx", S, p, pal, false));
     }
     {
         // City: roof blocks between streets.
-        Pixels p = RampNoise(S, MKW_TER_ASPHALT, 5, 8, 8, 24);
+        MkwPixels p = MkwRampNoise(S, MKW_TER_ASPHALT, 5, 8, 8, 24);
         for (int by = 0; by < 4; ++by)
             for (int bx = 0; bx < 4; ++bx) {
-                uint32_t h = Hash(bx, by, 25);
+                uint32_t h = MkwHash(bx, by, 25);
                 int ramp = (h & 3) == 0 ? MKW_TER_CONCRETE : MKW_TER_ROOF;
                 uint8_t c = (uint8_t)MkwRampIndex(ramp, 5 + (int)(h >> 8) % 7);
-                Rect(p, S, bx * 16 + 2, by * 16 + 2, bx * 16 + 14, by * 16 + 14, c);
+                MkwRect(p, S, bx * 16 + 2, by * 16 + 2, bx * 16 + 14, by * 16 + 14, c);
             }
-        v.push_back(Pcx8("city.pcx", S, p, pal, false));
+        v.push_back(MkwPcx8("city.pcx", S, p, pal, false));
     }
-    v.push_back(Pcx8("marsh.pcx", S, RampNoise(S, MKW_TER_MARSH, 3, 11, 8, 26), pal, false));
+    v.push_back(MkwPcx8("marsh.pcx", S, MkwRampNoise(S, MKW_TER_MARSH, 3, 11, 8, 26), pal, false));
     {
         // Beach: sand fading into shallow water across the tile.
-        Pixels p((size_t)S * S);
+        MkwPixels p((size_t)S * S);
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
-                double n = Fbm((x + 0.5) / S, (y + 0.5) / S, 4, 27);
+                double n = MkwFbm((x + 0.5) / S, (y + 0.5) / S, 4, 27);
                 bool wet = x + n * 24 > 40;
                 p[(size_t)y * S + x] = (uint8_t)(wet ? MkwRampIndex(MKW_TER_WATER, 8 + (int)(n * 4))
                                                      : MkwRampIndex(MKW_TER_SAND, 9 + (int)(n * 4)));
             }
-        v.push_back(Pcx8("beach.pcx", S, p, pal, false));
+        v.push_back(MkwPcx8("beach.pcx", S, p, pal, false));
     }
-    return v;
-}
-
-std::vector<MkwImageFile> ObjectImages(void) {
-    const MkwPalette &pal = MkwObjectPalette();
-    const int S = 64;
-    std::vector<MkwImageFile> v;
-    {
-        // Metal panels with rivet rows.
-        Pixels p = RampNoise(S, MKW_OBJ_GREY, 7, 9, 8, 31);
-        for (int i = 0; i < S; i += 16) Rect(p, S, 0, i, S, i + 1, (uint8_t)MkwRampIndex(MKW_OBJ_GREY, 4));
-        for (int y = 4; y < S; y += 16)
-            for (int x = 2; x < S; x += 4) p[(size_t)y * S + x] = (uint8_t)MkwRampIndex(MKW_OBJ_GREY, 11);
-        v.push_back(Pcx8("metal.pcx", S, p, pal, false));
-    }
-    v.push_back(Pcx8("navy.pcx", S, RampNoise(S, MKW_OBJ_NAVY, 6, 9, 8, 32), pal, false));
-    {
-        // Camouflage: green and brown blobs.
-        Pixels p((size_t)S * S);
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x) {
-                double n = ValueNoise((x + 0.5) / S, (y + 0.5) / S, 4, 33);
-                double g = ValueNoise((x + 0.5) / S, (y + 0.5) / S, 16, 34);
-                int ramp = n < 0.45 ? MKW_OBJ_CAMO_GREEN : n < 0.7 ? MKW_OBJ_CAMO_BROWN : MKW_OBJ_TAN;
-                p[(size_t)y * S + x] = (uint8_t)MkwRampIndex(ramp, 5 + (int)(g * 3));
-            }
-        v.push_back(Pcx8("camo.pcx", S, p, pal, false));
-    }
-    {
-        // Carrier deck: dark non-skid, white edge and yellow landing-area lines.
-        const int R = 128;
-        Pixels p = RampNoise(R, MKW_OBJ_DECK, 5, 9, 16, 35);
-        Rect(p, R, 0, 0, 3, R, (uint8_t)MkwRampIndex(MKW_OBJ_WHITE, 12));
-        Rect(p, R, R - 3, 0, R, R, (uint8_t)MkwRampIndex(MKW_OBJ_WHITE, 12));
-        Rect(p, R, 62, 0, 66, R, (uint8_t)MkwRampIndex(MKW_OBJ_YELLOW, 9));
-        v.push_back(Pcx8("deck.pcx", R, p, pal, false));
-    }
-    {
-        // Jet skin: light grey with panel lines.
-        Pixels p = RampNoise(S, MKW_OBJ_NAVY, 9, 11, 8, 36);
-        for (int i = 8; i < S; i += 24) Rect(p, S, i, 0, i + 1, S, (uint8_t)MkwRampIndex(MKW_OBJ_NAVY, 6));
-        Rect(p, S, 0, 30, S, 31, (uint8_t)MkwRampIndex(MKW_OBJ_NAVY, 6));
-        v.push_back(Pcx8("jetskin.pcx", S, p, pal, false));
-    }
-    {
-        // Canopy glass: a vertical gradient with a highlight streak.
-        Pixels p((size_t)S * S);
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x)
-                p[(size_t)y * S + x] = (uint8_t)MkwRampIndex(MKW_OBJ_GLASS, (abs(x - y) < 3) ? 15 : 3 + y * 8 / S);
-        v.push_back(Pcx8("canopy.pcx", S, p, pal, false));
-    }
-    {
-        // Hangar: corrugated tan sheets.
-        Pixels p((size_t)S * S);
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x)
-                p[(size_t)y * S + x] = (uint8_t)MkwRampIndex(MKW_OBJ_TAN, 6 + (int)std::lround(3 * std::sin(x * 0.785)));
-        v.push_back(Pcx8("hangar.pcx", S, p, pal, false));
-    }
-    {
-        // Roundel insignia in true colour: blue ring, white, red centre.
-        const int R = 64;
-        Pixels p((size_t)R * R * 3);
-        for (int y = 0; y < R; ++y)
-            for (int x = 0; x < R; ++x) {
-                double d = std::hypot(x + 0.5 - R / 2.0, y + 0.5 - R / 2.0) / (R / 2.0);
-                int c[3] = {120, 124, 130};
-                if (d < 0.33) c[0] = 200, c[1] = 20, c[2] = 30;
-                else if (d < 0.66) c[0] = c[1] = c[2] = 240;
-                else if (d < 0.98) c[0] = 20, c[1] = 50, c[2] = 150;
-                uint8_t *q = &p[((size_t)y * R + x) * 3];
-                q[0] = (uint8_t)c[2], q[1] = (uint8_t)c[1], q[2] = (uint8_t)c[0];
-            }
-        v.push_back(Tga("roundel.tga", TGA_TYPE_TRUE, R, 24, p));
-    }
-    return v;
-}
-
-std::vector<MkwImageFile> EffectImages(void) {
-    const MkwPalette &pal = MkwObjectPalette();
-    std::vector<MkwImageFile> v;
-    const int fireCore[3] = {255, 250, 200}, fireRim[3] = {200, 40, 0};
-    const int boomCore[3] = {255, 230, 150}, boomRim[3] = {120, 30, 10};
-    const int sunCore[3] = {255, 255, 240}, sunRim[3] = {255, 200, 120};
-    const int flashCore[3] = {255, 255, 220}, flashRim[3] = {255, 160, 40};
-    const int glintCore[3] = {255, 255, 255}, glintRim[3] = {160, 200, 255};
-    v.push_back(Pcx8("smoke_.pcx", 64, Puff(64, 0.6, 41), pal, true));
-    v.push_back(Tga("fire@.tga", TGA_TYPE_TRUE, 64, 32, Glow(64, 32, fireCore, fireRim, 1.2, 42)));
-    v.push_back(Tga("explode@.tga", TGA_TYPE_TRUE, 128, 32, Glow(128, 32, boomCore, boomRim, 0.8, 43)));
-    v.push_back(Pcx8("cloud_.pcx", 128, Puff(128, 0.9, 44), pal, true));
-    v.push_back(Tga("sunglow@.tga", TGA_TYPE_TRUE, 64, 32, Glow(64, 32, sunCore, sunRim, 2.5, 45)));
-    v.push_back(Pcx8("flare_.pcx", 32, Puff(32, 0.1, 46), pal, true));
-    {
-        // Spark: a 16-bit 1-5-5-5 star.
-        const int R = 32;
-        Pixels p((size_t)R * R * 2);
-        for (int y = 0; y < R; ++y)
-            for (int x = 0; x < R; ++x) {
-                double dx = std::fabs(x + 0.5 - R / 2.0), dy = std::fabs(y + 0.5 - R / 2.0);
-                double t = std::max(0.0, 1 - std::min(dx, dy) / 2.5) * std::max(0.0, 1 - std::max(dx, dy) / 16);
-                unsigned r = (unsigned)std::lround(31 * t), g = (unsigned)std::lround(28 * t), b = (unsigned)std::lround(12 * t);
-                unsigned w = 0x8000 | (r << 10) | (g << 5) | b;
-                p[((size_t)y * R + x) * 2] = (uint8_t)w;
-                p[((size_t)y * R + x) * 2 + 1] = (uint8_t)(w >> 8);
-            }
-        v.push_back(Tga("spark.tga", TGA_TYPE_TRUE, R, 16, p));
-    }
-    v.push_back(Pcx8("splash_.pcx", 64, Puff(64, 1.2, 47), pal, true));
-    {
-        // Tracer: a bright streak in 24-bit colour.
-        const int R = 32;
-        Pixels p((size_t)R * R * 3);
-        for (int y = 0; y < R; ++y)
-            for (int x = 0; x < R; ++x) {
-                double t = std::max(0.0, 1 - std::fabs(x + 0.5 - R / 2.0) / 4);
-                uint8_t *q = &p[((size_t)y * R + x) * 3];
-                q[0] = (uint8_t)std::lround(80 * t), q[1] = (uint8_t)std::lround(220 * t), q[2] = (uint8_t)std::lround(255 * t);
-            }
-        v.push_back(Tga("tracer.tga", TGA_TYPE_TRUE, R, 24, p));
-    }
-    {
-        // Haze: a grey gradient (type 3).
-        const int R = 64;
-        Pixels p((size_t)R * R);
-        for (int y = 0; y < R; ++y)
-            for (int x = 0; x < R; ++x)
-                p[(size_t)y * R + x] = (uint8_t)std::lround(255.0 * y / (R - 1) * (0.8 + 0.2 * Fbm((x + 0.5) / R, (y + 0.5) / R, 4, 48)));
-        v.push_back(Tga("haze.tga", TGA_TYPE_GREY, R, 8, p));
-    }
-    v.push_back(Tga("muzzle@.tga", TGA_TYPE_TRUE, 32, 32, Glow(32, 32, flashCore, flashRim, 1.5, 49)));
-    {
-        // Light points through a colour map (type 1): the object palette's fire ramp.
-        const int R = 32;
-        Pixels p((size_t)R * R);
-        for (int y = 0; y < R; ++y)
-            for (int x = 0; x < R; ++x) {
-                double d = std::hypot(x + 0.5 - R / 2.0, y + 0.5 - R / 2.0) / (R / 2.0);
-                p[(size_t)y * R + x] = (uint8_t)MkwRampIndex(MKW_OBJ_FIRE, d >= 1 ? 0 : (int)std::lround(15 * (1 - d)));
-            }
-        v.push_back(Tga("lights.tga", TGA_TYPE_MAPPED, R, 8, p, pal.data()));
-    }
-    // Glint: 32-bit without the alpha mark, so it reads as 4-4-4-4.
-    v.push_back(Tga("glint.tga", TGA_TYPE_TRUE, 32, 32, Glow(32, 32, glintCore, glintRim, 3.0, 50)));
-    // Ids 13 to 15: the texture fonts' glyph sheets (two of "ARIALC26.TFD", one of "HUDFONT1.TFD").
-    for (const MkwImageFile &sheet : MkwTfdFontSheets()) v.push_back(sheet);
-    v.push_back(Pcx8("shadow_.pcx", 64, Puff(64, 0.2, 51), pal, true));
     return v;
 }
 
@@ -461,8 +313,8 @@ std::vector<MkwImageFile> EffectImages(void) {
 const std::vector<MkwImageFile> &MkwImageList(const std::string &listName) {
     static const std::map<std::string, std::vector<MkwImageFile>> lists = {
         {"TXTTER.INI", TerrainImages()},
-        {"TXTOBJ.INI", ObjectImages()},
-        {"TXTEFF.INI", EffectImages()},
+        {"TXTOBJ.INI", MkwObjectImages()},
+        {"TXTEFF.INI", MkwEffectImages()},
     };
     static const std::vector<MkwImageFile> none;
     auto it = lists.find(listName);

@@ -1,0 +1,207 @@
+// Sample-world effects textures ("TXTEFF.INI"): line t holds the effects texture number t
+// (id t - 1) the scene draws: explosion frames, lens-flare elements, smoke puffs, the cloud
+// deck and puffs, the beam strip, moon, tracer, sun and glow, with ids 13 to 15 the texture
+// fonts' glyph sheets. Simple placeholders in formats both hardware drivers draw (alpha-only
+// PCX, 32-bit TGA read as 4-4-4-4); the effects themselves draw them properly.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "gfx/g2dimage.h"
+#include "tools/mkworld/mkw_image.h"
+#include "tools/mkworld/mkw_palette.h"
+#include "tools/mkworld/mkw_tfdfont.h"
+
+namespace {
+
+// B, G, R, A texels of a disc: colour by radius through `shade`, alpha falling to 0 at the rim.
+template <typename Shade>
+MkwPixels Disc(int side, Shade shade) {
+    MkwPixels p((size_t)side * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double r = std::hypot((x + 0.5) / side * 2 - 1, (y + 0.5) / side * 2 - 1);
+            int rgba[4] = {0, 0, 0, 0};
+            shade(r, (x + 0.5) / side, (y + 0.5) / side, rgba);
+            uint8_t *d = &p[((size_t)y * side + x) * 4];
+            for (int i = 0; i < 3; ++i) d[2 - i] = (uint8_t)std::lround(std::fmin(255, std::fmax(0, rgba[i])));
+            d[3] = (uint8_t)std::lround(std::fmin(255, std::fmax(0, rgba[3])));
+        }
+    return p;
+}
+
+// Explosion frame f of 10: a white-hot ball that grows, reddens and turns to smoke.
+MkwPixels ExplosionFrame(int f) {
+    double t = f / 9.0;
+    return Disc(64, [&](double r, double u, double v, int *c) {
+        double n = MkwFbm(u, v, 4, 300 + (uint32_t)f);
+        double edge = 0.55 + 0.4 * t + (n - 0.5) * 0.4;
+        double k = r >= edge ? 0 : 1 - r / edge;
+        double heat = std::fmax(0, 1 - t * 1.2) * k;
+        c[0] = (int)(90 + 165 * std::fmin(1, heat * 2 + 0.3 * (1 - t)));
+        c[1] = (int)(60 + 190 * heat);
+        c[2] = (int)(40 + 160 * heat * heat);
+        c[3] = (int)(255 * std::pow(k, 0.6) * (1 - 0.5 * t));
+    });
+}
+
+MkwPixels FlareElement(int kind) {
+    return Disc(64, [&](double r, double, double, int *c) {
+        double a = kind == 0 ? std::fmax(0, 1 - r) : kind == 1 ? std::fmax(0, 1 - std::fabs(r - 0.8) * 8) : std::fmax(0, 1 - r * r);
+        c[0] = 255;
+        c[1] = kind == 1 ? 200 : 240;
+        c[2] = kind == 2 ? 255 : 200;
+        c[3] = (int)(255 * a * (kind == 2 ? 0.5 : 0.8));
+    });
+}
+
+MkwPixels Moon(void) {
+    return Disc(64, [](double r, double u, double v, int *c) {
+        double n = MkwFbm(u, v, 4, 310);
+        int grey = (int)(150 + 90 * n - (MkwValueNoise(u, v, 8, 311) > 0.7 ? 40 : 0));
+        c[0] = c[1] = grey;
+        c[2] = grey + 10;
+        c[3] = r < 0.95 ? 255 : r < 1 ? (int)(255 * (1 - r) / 0.05) : 0;
+    });
+}
+
+MkwPixels Sun(void) {
+    return Disc(64, [](double r, double, double, int *c) {
+        c[0] = 255;
+        c[1] = 250;
+        c[2] = r < 0.5 ? 230 : 160;
+        c[3] = r < 0.5 ? 255 : (int)(255 * std::fmax(0, 1 - (r - 0.5) * 2) * 0.6);
+    });
+}
+
+MkwPixels GlowWhite(void) {
+    return Disc(64, [](double r, double, double, int *c) {
+        c[0] = c[1] = c[2] = 255;
+        c[3] = (int)(255 * std::pow(std::fmax(0, 1 - r), 1.6));
+    });
+}
+
+MkwPixels Tracer(void) {
+    // A bright streak along v.
+    const int R = 32;
+    MkwPixels p((size_t)R * R * 4);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x) {
+            double t = std::fmax(0.0, 1 - std::fabs(x + 0.5 - R / 2.0) / 4);
+            uint8_t *q = &p[((size_t)y * R + x) * 4];
+            q[0] = (uint8_t)std::lround(80 * t), q[1] = (uint8_t)std::lround(220 * t), q[2] = (uint8_t)std::lround(255 * t);
+            q[3] = (uint8_t)std::lround(255 * t);
+        }
+    return p;
+}
+
+MkwPixels Spark(void) {
+    // A 16-bit 1-5-5-5 star.
+    const int R = 32;
+    MkwPixels p((size_t)R * R * 2);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x) {
+            double dx = std::fabs(x + 0.5 - R / 2.0), dy = std::fabs(y + 0.5 - R / 2.0);
+            double t = std::max(0.0, 1 - std::min(dx, dy) / 2.5) * std::max(0.0, 1 - std::max(dx, dy) / 16);
+            unsigned r = (unsigned)std::lround(31 * t), g = (unsigned)std::lround(28 * t), b = (unsigned)std::lround(12 * t);
+            unsigned w = 0x8000 | (r << 10) | (g << 5) | b;
+            p[((size_t)y * R + x) * 2] = (uint8_t)w;
+            p[((size_t)y * R + x) * 2 + 1] = (uint8_t)(w >> 8);
+        }
+    return p;
+}
+
+MkwPixels Haze(void) {
+    // A grey gradient (type 3).
+    const int R = 64;
+    MkwPixels p((size_t)R * R);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x)
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255.0 * y / (R - 1) * (0.8 + 0.2 * MkwFbm((x + 0.5) / R, (y + 0.5) / R, 4, 48)));
+    return p;
+}
+
+MkwPixels Lights(void) {
+    // Light points through a colour map (type 1): the object palette's fire ramp.
+    const int R = 32;
+    MkwPixels p((size_t)R * R);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x) {
+            double d = std::hypot(x + 0.5 - R / 2.0, y + 0.5 - R / 2.0) / (R / 2.0);
+            p[(size_t)y * R + x] = (uint8_t)MkwRampIndex(MKW_OBJ_FIRE, d >= 1 ? 0 : (int)std::lround(15 * (1 - d)));
+        }
+    return p;
+}
+
+MkwPixels CloudDeck(void) {
+    // A tileable layer of cloud: coverage from noise, no edge of its own.
+    const int R = 128;
+    MkwPixels p((size_t)R * R);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x) {
+            double n = MkwFbm((x + 0.5) / R, (y + 0.5) / R, 4, 320);
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::fmin(1, std::fmax(0, (n - 0.35) * 2.5)));
+        }
+    return p;
+}
+
+MkwPixels BeamStrip(void) {
+    // Bright along the middle of u, fading to nothing at both edges.
+    const int R = 32;
+    MkwPixels p((size_t)R * R);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x)
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::pow(std::fmax(0, 1 - std::fabs((x + 0.5) / R * 2 - 1)), 2));
+    return p;
+}
+
+}  // namespace
+
+std::vector<MkwImageFile> MkwEffectImages(void) {
+    const MkwPalette &pal = MkwObjectPalette();
+    std::vector<MkwImageFile> v;
+    auto puff = [&](const char *name, int side, double edge, uint32_t key) {
+        v.push_back(MkwPcx8(name, side, MkwPuff(side, edge, key), pal, true));
+    };
+    auto tga32 = [&](const char *name, int side, const MkwPixels &p) { v.push_back(MkwTga(name, TGA_TYPE_TRUE, side, 32, p)); };
+    char name[24];
+    for (int f = 0; f < 10; ++f) {  // ids 0 to 9
+        std::snprintf(name, sizeof name, "expl%02d.tga", f + 1);
+        tga32(name, 64, ExplosionFrame(f));
+    }
+    for (int k = 0; k < 3; ++k) {  // ids 10 to 12
+        std::snprintf(name, sizeof name, "flare%d.tga", k + 1);
+        tga32(name, 64, FlareElement(k));
+    }
+    for (const MkwImageFile &sheet : MkwTfdFontSheets()) v.push_back(sheet);  // ids 13 to 15
+    v.push_back(MkwTga("spark.tga", TGA_TYPE_TRUE, 32, 16, Spark()));        // 16
+    puff("splash_.pcx", 64, 1.2, 47);                                        // 17
+    puff("smoke_.pcx", 64, 0.6, 41);                                         // 18
+    puff("smoke2_.pcx", 64, 0.8, 52);                                        // 19
+    puff("shadow_.pcx", 64, 0.2, 51);                                        // 20
+    v.push_back(MkwPcx8("clouddk_.pcx", 128, CloudDeck(), pal, true));       // 21
+    v.push_back(MkwPcx8("beam_.pcx", 32, BeamStrip(), pal, true));           // 22
+    for (int k = 0; k < 5; ++k) {                                            // 23 to 27
+        std::snprintf(name, sizeof name, "cloud%d_.pcx", k + 1);
+        puff(name, 128, 0.7 + 0.1 * k, 44 + (uint32_t)k * 7);
+    }
+    v.push_back(MkwTga("haze.tga", TGA_TYPE_GREY, 64, 8, Haze()));           // 28
+    tga32("moon.tga", 64, Moon());                                           // 29
+    tga32("tracer.tga", 32, Tracer());                                       // 30
+    tga32("sun.tga", 64, Sun());                                             // 31
+    tga32("glow.tga", 64, GlowWhite());                                      // 32
+    v.push_back(MkwTga("lights.tga", TGA_TYPE_MAPPED, 32, 8, Lights(), pal.data()));  // 33
+    puff("smoke3_.pcx", 64, 0.5, 53);                                        // 34
+    puff("smoke4_.pcx", 64, 0.9, 54);                                        // 35
+    puff("smoke5_.pcx", 64, 1.1, 55);                                        // 36
+    // Full-colour images for the Direct3D driver, drawn by later effects.
+    const int fireCore[3] = {255, 250, 200}, fireRim[3] = {200, 40, 0};
+    const int boomCore[3] = {255, 230, 150}, boomRim[3] = {120, 30, 10};
+    const int flashCore[3] = {255, 255, 220}, flashRim[3] = {255, 160, 40};
+    const int glintCore[3] = {255, 255, 255}, glintRim[3] = {160, 200, 255};
+    tga32("fire@.tga", 64, MkwGlow(64, 32, fireCore, fireRim, 1.2, 42));      // 37
+    tga32("explode@.tga", 128, MkwGlow(128, 32, boomCore, boomRim, 0.8, 43)); // 38
+    tga32("muzzle@.tga", 32, MkwGlow(32, 32, flashCore, flashRim, 1.5, 49));  // 39
+    tga32("glint.tga", 32, MkwGlow(32, 32, glintCore, glintRim, 3.0, 50));    // 40
+    return v;
+}
