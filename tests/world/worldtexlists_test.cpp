@@ -30,6 +30,7 @@
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dimage.h"
+#include "gfx/gfxhooks.h"
 #include "gfx/glidedraw.h"
 #include "gfx/glidedrv.h"
 #include "gfx/glidetex.h"
@@ -176,15 +177,6 @@ TEST(FontCheckRun, SampleWorldLoadsBothFontsWithoutErrors) {
 }  // namespace
 
 namespace {
-
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines) {
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: [" << line << "]\n" << log;
-        at = found + line.size();
-    }
-}
 
 // The "FILE READ ERROR:" lines that name one of the files.
 std::string ReadErrorsOf(const std::string &log, const std::vector<std::string> &names) {
@@ -371,6 +363,10 @@ TEST_F(TexLibs, DriverSwitchFreesThroughTheOldDriverAndMakesEverythingAgain) {
     EXPECT_GE(counts[1], 85);
     EXPECT_GE(counts[2], 37);
     DriverSwitchOpsSet(&kFakeOps);
+    // The application's follow-up of a switch: the texture lists and fonts.
+    GfxHooks hooks = {};
+    hooks.TextureListsCreate = CreateAllTextureObjLists;
+    GfxHooksInstall(&hooks);
     g_driverSwitch = DriverSwitchState{};
     g_driverSwitch.changePending = 1;
     g_driverSwitch.openRequest = 1;
@@ -412,6 +408,7 @@ TEST_F(TexLibs, DriverSwitchFreesThroughTheOldDriverAndMakesEverythingAgain) {
     EXPECT_EQ(g_drivers[1].freed, g_drivers[1].registered);
     EXPECT_EQ(numPalCreates - numPalDestroys, palettes);
     DriverSwitchOpsSet(nullptr);
+    GfxHooksInstall(nullptr);
     g_driverSwitch = DriverSwitchState{};
 }
 
