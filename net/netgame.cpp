@@ -1,9 +1,10 @@
-// Multiplayer session. Not built yet: the network comes up without a channel and no
-// datagram is sent or received.
+// Multiplayer session. Not built yet: the network comes up without a channel, so no datagram
+// is sent or received (the packet layer is net/netpacket).
 #include "net/netgame.h"
 
 #include "core/netgamedata.h"
 #include "core/simconfig.h"
+#include "net/netedge.h"
 
 int8_t NetLinkState;
 NetFlowFlagsRec NetFlowFlags;
@@ -18,12 +19,15 @@ void NetGameReset(void)
     NetFlowFlags.hosting = 0;
     NetFlowFlags.client = 0;
 }
-void NetworkShutdown(void) { NetFlowFlags.networkUp = 0; }
+// The drops of the checked edge are logged once, at the end of a run with the network up.
+void NetworkShutdown(void)
+{
+    NetEdgeLogDrops();
+    NetFlowFlags.networkUp = 0;
+}
 void NetSendEntryStatus(int, int) {}
 void NetWriteResults(void) {}
 void ReplayFreeMemory(void) {}
-void NetReceiveAll(void) {}
-void NetRetransmitTick(void) {}
 void NetEntryStatusService(void) {}
 int NetCountClients(void) { return 0; }
 void NetChatFrame(void) {}

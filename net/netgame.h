@@ -13,7 +13,9 @@ void NetSendEntryStatus(int status, int arg);
 // After a normal quit: the client slots into the net results file.
 void NetWriteResults(void);
 void ReplayFreeMemory(void);
+// Every game frame: takes and dispatches every waiting datagram (net/netpacket).
 void NetReceiveAll(void);
+// Every game frame while the network is up: the retransmit pass once per 1000 ms.
 void NetRetransmitTick(void);
 void NetEntryStatusService(void);
 int NetCountClients(void);

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "shim/winsock/winsock_posix.h"
@@ -51,6 +53,28 @@ static int WsHandle(SOCKET s)
         return -1;
     }
     return (int)s;
+}
+
+// The test control ZR4_NET_ADDR=A.B.C.D: the address of this machine that the process stands
+// for, in network order; 0 when unset or invalid. Read at each call, so a test may bind
+// channels for several nodes one after the other. An invalid value is reported on standard
+// error once and ignored.
+static uint32_t WsTestAddress(void)
+{
+    const char *text = getenv("ZR4_NET_ADDR");
+    if (!text || !text[0])
+        return 0;
+    uint32_t addr = 0;
+    if (WsPosixParseDotted(text, &addr) && addr != 0 && addr != 0xFFFFFFFFu)
+        return addr;
+    static std::mutex reportedLock;
+    static char reported[64];
+    std::lock_guard<std::mutex> lock(reportedLock);
+    if (strncmp(reported, text, sizeof reported - 1) != 0) {
+        snprintf(reported, sizeof reported, "%s", text);
+        fprintf(stderr, "ZR4_NET_ADDR=%s is not a dotted IPv4 address of this machine; ignored\n", text);
+    }
+    return 0;
 }
 
 // Reads an IPv4 socket address given by the caller; the bytes may lie anywhere in memory.
@@ -142,8 +166,10 @@ int bind(SOCKET s, const SOCKADDR *name, int namelen)
     uint32_t addr;
     uint16_t port;
     int r = WsReadAddr(name, namelen, &addr, &port);
-    if (r == 0)
-        r = WsPosixBind(fd, addr, port);
+    if (r == 0) {
+        uint32_t test = addr == 0 ? WsTestAddress() : 0;  // INADDR_ANY: the test node's address
+        r = WsPosixBind(fd, test ? test : addr, port);
+    }
     return r < 0 ? WsFail(r) : 0;
 }
 
@@ -255,8 +281,17 @@ HOSTENT *gethostbyname(const char *name)
     if (!name || !name[0])
         name = own;
     int n = 0;
-    if (own[0] && strcasecmp(name, own) == 0)
-        n = WsPosixOwnAddresses(h.addrs, kWsMaxHostAddrs);
+    if (own[0] && strcasecmp(name, own) == 0) {
+        // The test node's address first, so a channel's own address is the one it is bound to.
+        uint32_t test = WsTestAddress();
+        uint32_t found[kWsMaxHostAddrs];
+        int m = WsPosixOwnAddresses(found, kWsMaxHostAddrs);
+        if (test)
+            h.addrs[n++] = test;
+        for (int i = 0; i < m && n < kWsMaxHostAddrs; i++)
+            if (found[i] != test)
+                h.addrs[n++] = found[i];
+    }
     if (n == 0)
         n = WsPosixResolve(name, h.addrs, kWsMaxHostAddrs);
     if (n == 0) {

@@ -210,3 +210,12 @@ int WsPosixResolve(const char *name, uint32_t *out, int max)
 }
 
 uint32_t WsPosixInetAddr(const char *text) { return ::inet_addr(text); }
+
+bool WsPosixParseDotted(const char *text, uint32_t *addr)
+{
+    in_addr a;
+    if (!text || inet_pton(AF_INET, text, &a) != 1)
+        return false;
+    *addr = a.s_addr;
+    return true;
+}

@@ -26,3 +26,5 @@ int WsPosixOwnAddresses(uint32_t *out, int max);
 // The IPv4 addresses the resolver gives for a name; the count stored (at most max).
 int WsPosixResolve(const char *name, uint32_t *out, int max);
 uint32_t WsPosixInetAddr(const char *text);
+// Strict dotted-decimal IPv4 text (four parts) to an address in network order.
+bool WsPosixParseDotted(const char *text, uint32_t *addr);

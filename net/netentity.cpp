@@ -1,0 +1,12 @@
+// Network entities. Not built yet: no entity is known and the entity messages change
+// nothing.
+#include "net/netentity.h"
+
+int NetEntityIndexFind(int32_t) { return -1; }
+void NetEntityFrameFlagsClear(void) {}
+int NetRecvCreateEntity(NetInPacket *) { return 0; }
+int NetRecvEntityRemove(NetInPacket *) { return 0; }
+int NetRecvEntityIdQuery(NetInPacket *) { return 0; }
+int NetRecvMissionObjectQuery(NetInPacket *) { return 0; }
+int NetRecvMissionObjectReply(NetInPacket *) { return 0; }
+int NetRecvMissionObjectState(NetInPacket *) { return 0; }

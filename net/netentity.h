@@ -1,0 +1,20 @@
+// Network entities: the entity index, creates and removes, identity queries and the
+// record-only mission objects. Not built yet: the index is empty, so no entity is known, and
+// the received messages change nothing.
+#pragma once
+#include <cstdint>
+
+#include "net/netmsg.h"
+
+// The index entry of an entity id, -1 when the node does not know it.
+int NetEntityIndexFind(int32_t id);
+// Clears the per-frame received marks of the entity records; first thing of the receive loop.
+void NetEntityFrameFlagsClear(void);
+
+// Non-zero when the create must not be acknowledged (it comes again).
+int NetRecvCreateEntity(NetInPacket *in);
+int NetRecvEntityRemove(NetInPacket *in);
+int NetRecvEntityIdQuery(NetInPacket *in);
+int NetRecvMissionObjectQuery(NetInPacket *in);
+int NetRecvMissionObjectReply(NetInPacket *in);
+int NetRecvMissionObjectState(NetInPacket *in);

@@ -1,0 +1,19 @@
+// Replay recording and playback: the recorder the senders feed, the start and stop requests
+// and the playback feed of the receive loop, and the replay messages. Not built yet: nothing
+// is recorded and nothing is played back.
+#pragma once
+#include <cstdint>
+
+#include "net/netmsg.h"
+
+// Called for every packet NetXmitAll stamps.
+void ReplayRecordPacket(const uint8_t *packet, int length);
+// Applied first thing by the receive loop.
+void ReplayApplyRequests(void);
+// During playback: the next recorded packet that is due, copied into `buffer` (512 bytes);
+// 1 with its length, 0 when none is due.
+int ReplayFeedNext(uint8_t *buffer, int *length);
+
+int NetRecvPlaybackNotice(NetInPacket *in);
+int NetRecvSimControl(NetInPacket *in);
+int NetRecvWorldState(NetInPacket *in);

@@ -1,0 +1,8 @@
+// Entity reports, commands and smoothing. Not built yet: no report moves a mirrored object.
+#include "net/netreport.h"
+
+int NetRecvCollision(NetInPacket *) { return 0; }
+int NetRecvEntityUpdate(NetInPacket *) { return 0; }
+int NetRecvEntityQuery(NetInPacket *) { return 0; }
+int NetRecvEntityCommand(NetInPacket *) { return 0; }
+int NetRecvObjectState(NetInPacket *) { return 0; }

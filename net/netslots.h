@@ -1,0 +1,49 @@
+// Client slots and players: the table of 20 player slots (written whole to "ZR3NET.RES", so
+// its layout is exact), the node's own slot, the find by entity id, and the player messages.
+// The slots' admission, scores and restarts are not built yet: the table stays empty until a
+// caller fills it, and the player messages change nothing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "net/netmsg.h"
+#include "platform/plnet.h"
+
+enum : int { NET_CLIENT_SLOTS = 20 };
+enum : uint32_t { CLIENT_SLOT_IN_USE = 0x01, CLIENT_SLOT_SIDE = 0x04, CLIENT_SLOT_DOWN = 0x08 };
+
+struct ClientSlot {
+    uint32_t flags;
+    uint32_t slotIndex;       // the host's own slot is 0
+    int32_t entityId;         // the player's entity
+    uint32_t entityRecord;    // index of the entity record
+    uint32_t aircraft;        // object slot of the player's aircraft
+    uint32_t trackedObject;   // object slot whose events count for the player
+    uint8_t unused24[8];
+    int16_t kills;
+    int16_t shotDown;
+    int16_t crashes;
+    int16_t fourth;
+    int16_t pairs[NET_CLIENT_SLOTS][6];  // row j: kills of j by kind, deaths by j by kind
+    int32_t setup[15];        // netVehicle to Friend Foe
+    char name[32];
+    NetAddress address;
+};
+static_assert(sizeof(ClientSlot) == 404, "ClientSlot is 404 bytes");
+static_assert(offsetof(ClientSlot, entityId) == 8 && offsetof(ClientSlot, kills) == 32 &&
+                  offsetof(ClientSlot, pairs) == 40 && offsetof(ClientSlot, setup) == 280 &&
+                  offsetof(ClientSlot, name) == 340 && offsetof(ClientSlot, address) == 372,
+              "ClientSlot layout");
+
+extern ClientSlot NetClientSlots[NET_CLIENT_SLOTS];
+// This node's own slot, -1 while it has none.
+extern int32_t NetOwnSlotIndex;
+
+// 0 with the used slot that holds the entity (and its index), 1 when none does.
+int NetFindClientById(int32_t entityId, ClientSlot **slot, int *index);
+
+int NetRecvPlayerRoster(NetInPacket *in);
+int NetRecvEntityStatus(NetInPacket *in);
+int NetRecvRestartRequest(NetInPacket *in);
+int NetRecvRestart(NetInPacket *in);
+int NetRecvPlayerDown(NetInPacket *in);
