@@ -13,7 +13,8 @@ extern int64_t NetHostSilenceDeadline;
 enum : int { NET_HOST_SILENCE_MS = 8000 };
 
 // Checks and handles one datagram of `length` bytes from `source`; `fromReplay` marks a packet
-// of the replay feed. 1 when a check dropped it, 0 otherwise.
+// of the replay feed. `id` is the packet's own id byte, which the checks read again from the
+// packet. 1 when a check dropped it, 0 otherwise.
 int NetDispatch(int id, uint8_t *packet, int length, const NetAddress *source, int fromReplay);
 
 // 1 when the two addresses name the same node: equal protocol ids, then for UDP the family,

@@ -405,7 +405,7 @@ enum NetSenderCheck : uint8_t {
 };
 
 struct NetMessageRow {
-    const char *name;      // nullptr for the ids outside the set
+    const char *name;      // nullptr for the ids that name no message
     uint16_t length;       // the table's length; 0 where it has none
     uint16_t minLength;    // shorter datagrams are dropped before the handler
     uint16_t flags;        // the flags its senders set (the first of the choices)

@@ -268,6 +268,27 @@ TEST_F(NetPacket, ANewHighestCountOfSixteenOrMoreInOneFrameIsWarnedOnce)
     EXPECT_EQ(NetStats.acceptedById[NetMsgGameAnnounce], 15u + 16 + 16 + 17);
 }
 
+TEST_F(NetPacket, DuringPlaybackTheNetworkBringsOnlyTheHandShakeAndControlMessages)
+{
+    NetPeer host(NetPeerRole::Host);
+    NetNode.host = host.Address();
+    SetSlot(0, 1, host.Address());
+    NetFlowFlags.replayMode = 5;
+    struct Case {
+        uint8_t id;
+        uint32_t dispatched;
+    } cases[] = {{NetMsgStatus, 0}, {NetMsgEntityStates, 0}, {NetMsgJoinRequest, 1},
+                 {NetMsgEntityIdQuery, 1}, {NetMsgAck, 1}, {NetMsgReset, 1}};
+    for (const Case &c : cases) {
+        Deliver(host, host.Sample(c.id, host.Address()));
+        EXPECT_EQ(NetStats.acceptedById[c.id], c.dispatched) << (int)c.id;
+    }
+    uint32_t drops = 0;
+    for (uint32_t d : NetEdgeDrops)
+        drops += d;
+    EXPECT_EQ(drops, 0u) << "the recording has them: they are not the edge's drops";
+}
+
 TEST(NetSequence, OrderHoldsAcrossTheWrap)
 {
     struct Case {
