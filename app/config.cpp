@@ -239,28 +239,53 @@ struct ConfigKey {
     float defFloat;
     const char *defStr;
     void (*after)(void);  // run right after the key is read
+    // The values a later step can use (an index, a count, a size, a port, a divisor); any
+    // other value is refused for the default. Unchecked keys take the whole 32-bit range.
+    int32_t lo, hi;
+    bool (*accept)(const char *text);  // a string key's check; null takes any text
 };
 
 static ConfigKey KI(const char *s, const char *k, int32_t *v, int32_t d, uint8_t f = 0,
                     void (*after)(void) = nullptr)
 {
-    return {s, k, CK_INT, f, v, 0, d, 0.0f, nullptr, after};
+    return {s, k, CK_INT, f, v, 0, d, 0.0f, nullptr, after, INT32_MIN, INT32_MAX, nullptr};
 }
-static ConfigKey KB(const char *s, const char *k, uint8_t *v, int32_t d, uint8_t f = 0)
+// An integer key whose value must lie in lo..hi.
+static ConfigKey KR(const char *s, const char *k, int32_t *v, int32_t d, int32_t lo, int32_t hi,
+                    uint8_t f = 0, void (*after)(void) = nullptr)
 {
-    return {s, k, CK_BYTE, f, v, 0, d, 0.0f, nullptr, nullptr};
+    return {s, k, CK_INT, f, v, 0, d, 0.0f, nullptr, after, lo, hi, nullptr};
+}
+// A byte field: only what fits it (or the narrower range given) is taken.
+static ConfigKey KB(const char *s, const char *k, uint8_t *v, int32_t d, uint8_t f = 0,
+                    int32_t lo = 0, int32_t hi = 255)
+{
+    return {s, k, CK_BYTE, f, v, 0, d, 0.0f, nullptr, nullptr, lo, hi, nullptr};
 }
 static ConfigKey KF(const char *s, const char *k, float *v, float d, uint8_t f = 0)
 {
-    return {s, k, CK_FLOAT, f, v, 0, 0, d, nullptr, nullptr};
+    return {s, k, CK_FLOAT, f, v, 0, 0, d, nullptr, nullptr, 0, 0, nullptr};
 }
-static ConfigKey KS(const char *s, const char *k, char *v, size_t size, const char *d, uint8_t f = 0)
+static ConfigKey KS(const char *s, const char *k, char *v, size_t size, const char *d, uint8_t f = 0,
+                    bool (*accept)(const char *) = nullptr)
 {
-    return {s, k, CK_STRING, f, v, size, 0, 0.0f, d, nullptr};
+    return {s, k, CK_STRING, f, v, size, 0, 0.0f, d, nullptr, 0, 0, accept};
 }
 static ConfigKey KV(const char *k, int index)
 {
-    return {kSecSound, k, CK_VOLUME, CK_W, &g_simConfig.volumes[index], 0, 32767, 0.0f, nullptr, nullptr};
+    return {kSecSound, k, CK_VOLUME, CK_W, &g_simConfig.volumes[index], 0, 32767, 0.0f, nullptr,
+            nullptr, INT32_MIN, INT32_MAX, nullptr};
+}
+
+// A file name of the data folder: it is joined to "simdata\", so it may name no other folder.
+static bool BareFileName(const char *text)
+{
+    if (!text[0] || strstr(text, ".."))
+        return false;
+    for (const char *p = text; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            return false;
+    return true;
 }
 
 static void AfterTerrainExtent(void) { SetRegionWindow(g_simConfig.simTerrainExtent); }
@@ -287,6 +312,9 @@ static const char *const kButtonKeys[16] = {
     "jstkButton6", "jstkButton7", "jstkButton8", "jstkButton9", "jstkButton10", "jstkHat1Up",
     "jstkHat1Right", "jstkHat1Down", "jstkHat1Left", "jstkButton15",
 };
+
+// A game has at most this many players, one in each client slot of the network game.
+static const int32_t kNetClientSlots = 20;
 
 // The default server address text; the network start resolves it.
 static const char kDefaultServerAdr[] = "127.0.0.1";
@@ -316,26 +344,26 @@ static std::vector<ConfigKey> BuildKeyTable(void)
         KI(kSecDev, "KVD3dDriverId", &c.kvD3dDriverId, -1, N),
         KI(kSecDev, "BlendGeoTex", &c.blendGeoTex, 0, N),
         KI(kSecDev, "inhibitAirExplosion", &c.inhibitAirExplosion, 0, N),
-        KS(kSecDev, "fontFile", c.fontFile, sizeof c.fontFile, "ARIALC26.TFD", N),
+        KS(kSecDev, "fontFile", c.fontFile, sizeof c.fontFile, "ARIALC26.TFD", N, BareFileName),
 
         // "Sim Modes"
-        KI(kSecModes, "simD3dDriverId", &c.simD3dDriverId, -1),
+        KR(kSecModes, "simD3dDriverId", &c.simD3dDriverId, -1, -1, 255),
         KI(kSecModes, "simNoQueryD3d", &c.simNoQueryD3d, 1, W),
         KI(kSecModes, "simBeepOnLoad", &c.simBeepOnLoad, 0, W),
         KI(kSecModes, "simNoGeoTexture", &c.simNoGeoTexture, 0, W),
         KI(kSecModes, "simUseLoaderThread", &c.simUseLoaderThread, 1, W),
-        KI(kSecModes, "simLowestGeoTexLod", &c.simLowestGeoTexLod, 2, W),
+        KR(kSecModes, "simLowestGeoTexLod", &c.simLowestGeoTexLod, 2, 0, 6, W),
         KI(kSecModes, "simGeoPreload", &c.simGeoPreload, 0, W),
         KI(kSecModes, "simCalcLodAlways", &c.simCalcLodAlways, 0, W),
         KI(kSecModes, "simUseMissionOvr", &c.simUseMissionOvr, 0, W),
         KI(kSecModes, "simOriginalScnStates", &c.simOriginalScnStates, 0, W),
         KI(kSecModes, "simWindowed", &c.simWindowed, 0, W),
         KI(kSecModes, "simPreviousSlew", &c.simPreviousSlew, 0),
-        KI(kSecModes, "simGeoTexThreadPriority", &c.simGeoTexThreadPriority, 3, W),
-        KI(kSecModes, "simMaxNumThreadCommands", &c.simMaxNumThreadCommands, 80, W),
+        KR(kSecModes, "simGeoTexThreadPriority", &c.simGeoTexThreadPriority, 3, 0, INT32_MAX, W),
+        KR(kSecModes, "simMaxNumThreadCommands", &c.simMaxNumThreadCommands, 80, 1, 1000, W),
         KI(kSecModes, "simLoadNearbyTexImmediately", &c.simLoadNearbyTexImmediately, 0, W),
-        KI(kSecModes, "simMaxTexLoadsPerMinute", &c.simMaxTexLoadsPerMinute, 60, W),
-        KI(kSecModes, "simTerrainExtent", &c.simTerrainExtent, 1, W, AfterTerrainExtent),
+        KR(kSecModes, "simMaxTexLoadsPerMinute", &c.simMaxTexLoadsPerMinute, 60, 1, 1000, W),
+        KR(kSecModes, "simTerrainExtent", &c.simTerrainExtent, 1, 0, 4, W, AfterTerrainExtent),
         KI(kSecModes, "simGeoTextureExtent", &c.simGeoTextureExtent, 3, W, AfterGeoTextureExtent),
         KI(kSecModes, "simDebugOutput", &c.simDebugOutput, 0),
         KI(kSecModes, "netDebugOutput", &c.netDebugOutput, 0),
@@ -371,9 +399,9 @@ static std::vector<ConfigKey> BuildKeyTable(void)
         KI(kSecCheats, "simNoTurbulance", &r.noTurbulence, 0, W),
 
         // "Sim Display"
-        KI(kSecDisplay, "simHudLevel", &r.hudLevel, 9, W),
-        KI(kSecDisplay, "simVidRes", &c.simVidRes, 1, W),
-        KI(kSecDisplay, "simSimLtbxMode", &r.panelMode, 0, W),
+        KR(kSecDisplay, "simHudLevel", &r.hudLevel, 9, 0, 10, W),
+        KR(kSecDisplay, "simVidRes", &c.simVidRes, 1, 0, 8, W),
+        KR(kSecDisplay, "simSimLtbxMode", &r.panelMode, 0, 0, 2, W),
         KI(kSecDisplay, "simClouds", &r.clouds, 1, W),
         KI(kSecDisplay, "simSunGlare", &r.sunGlare, 1, W),
         KI(kSecDisplay, "simRedOut", &r.redOut, 1, W),
@@ -399,9 +427,9 @@ static std::vector<ConfigKey> BuildKeyTable(void)
         KI(kSecControls, "militaryPower", &c.militaryPower, 80, W, AfterMilitaryPower),
         KI(kSecControls, "mouseSensX", &c.mouseSensX, 40, W),
         KI(kSecControls, "mouseSensY", &c.mouseSensY, 25, W),
-        KI(kSecControls, "jstkDeadZone", &r.axes[AXIS_STICK_X].deadZone, 80, W),
-        KI(kSecControls, "jstkSensitivity", &r.axes[AXIS_STICK_X].sensitivity, 100, W),
-        KI(kSecControls, "jstkForceLevel", &r.forceLevel, 2, W),
+        KR(kSecControls, "jstkDeadZone", &r.axes[AXIS_STICK_X].deadZone, 80, 0, 1024, W),
+        KR(kSecControls, "jstkSensitivity", &r.axes[AXIS_STICK_X].sensitivity, 100, 0, 1000, W),
+        KR(kSecControls, "jstkForceLevel", &r.forceLevel, 2, 0, 4, W),
     };
     for (int i = 0; i < 16; i++)
         t.push_back(KB(kSecControls, kButtonKeys[i], &r.buttonBindings[i], 0, W));
@@ -437,7 +465,7 @@ static std::vector<ConfigKey> BuildKeyTable(void)
         KI(kSecNet, "netGame", &c.netGame, 0),
         KB(kSecNet, "netNodeType", &n.nodeType, 1, W),
         KB(kSecNet, "Game Access", &n.gameAccess, 2, W),
-        KB(kSecNet, "maxPlayers", &n.maxPlayers, 8, W),
+        KB(kSecNet, "maxPlayers", &n.maxPlayers, 8, W, 1, kNetClientSlots),
         KB(kSecNet, "Team Mode", &n.teamMode, 1, W),
         KB(kSecNet, "End Contidion", &n.endCondition, 2, W),
         KI(kSecNet, "timeLimit", &n.timeLimit, 108000, W),
@@ -458,8 +486,8 @@ static std::vector<ConfigKey> BuildKeyTable(void)
         KI(kSecNet, "resupplyDelay", &n.resupplyDelay, 180, W),
         KI(kSecNet, "Max Deaths", &n.maxDeaths, 2, W),
         KI(kSecNet, "Regenerate Delay", &n.regenerateDelay, -1, W),
-        KI(kSecNet, "serverPort", &c.serverPort, 30326, W),
-        KI(kSecNet, "gameSpyPort", &c.gameSpyPort, 30327, W),
+        KR(kSecNet, "serverPort", &c.serverPort, 30326, 1, 65535, W),
+        KR(kSecNet, "gameSpyPort", &c.gameSpyPort, 30327, 1, 65535, W),
     };
     t.insert(t.end(), net.begin(), net.end());
     return t;
@@ -471,26 +499,55 @@ static const std::vector<ConfigKey> &KeyTable(void)
     return table;
 }
 
+// The refusal of a value a later step could not use: one line with the key, the value as the
+// file has it and the default that is kept instead.
+static void ConfigRefuse(const ConfigKey &k, const char *raw, const char *why, const char *kept)
+{
+    SimLog(LOG_ERROR, "ERROR: Config: %s = %s refused (%s); default %s used\n", k.key, raw, why, kept);
+}
+
+static void ConfigIntKeyRead(const ConfigKey &k, int log)
+{
+    char defText[16], raw[256];
+    snprintf(defText, sizeof defText, "%d", k.defInt);
+    ConfigReadRaw(k.section, k.key, defText, raw, sizeof raw);
+    int32_t v = ConfigParseInt(raw);
+    if (v < k.lo || v > k.hi) {
+        char why[48];
+        if (k.hi == INT32_MAX)
+            snprintf(why, sizeof why, "at least %d", k.lo);
+        else
+            snprintf(why, sizeof why, "range %d to %d", k.lo, k.hi);
+        ConfigRefuse(k, raw, why, defText);
+        v = k.defInt;
+    }
+    if (k.type == CK_BYTE)
+        *(uint8_t *)k.var = (uint8_t)v;
+    else
+        *(int32_t *)k.var = v;
+    if (log)
+        SimLog(LOG_CONFIG, "Config: %s = %i\n", k.key, v);
+}
+
 static void ConfigKeyRead(const ConfigKey &k)
 {
     int log = (k.flags & CK_NOLOG) ? 0 : 1;
     switch (k.type) {
     case CK_INT:
     case CK_VOLUME:
-        ConfigGetIntEx(k.section, k.key, (int32_t *)k.var, k.defInt, log);
+    case CK_BYTE:
+        ConfigIntKeyRead(k, log);
         break;
-    case CK_BYTE: {
-        int32_t v;
-        ConfigGetIntEx(k.section, k.key, &v, k.defInt, log);
-        *(uint8_t *)k.var = (uint8_t)v;
-        break;
-    }
     case CK_FLOAT:
         ConfigGetFloatEx(k.section, k.key, (float *)k.var, k.defFloat, log);
         break;
     case CK_STRING:
         ConfigGetString(k.section, k.key, (char *)k.var, k.size, k.defStr,
                         (k.flags & CK_SECRET) ? 0 : log);
+        if (k.accept && !k.accept((const char *)k.var)) {
+            ConfigRefuse(k, (const char *)k.var, "not a file name of the data folder", k.defStr);
+            StrCopyN(k.defStr, (char *)k.var, (int32_t)k.size);
+        }
         if ((k.flags & CK_SECRET) && log)
             SimLog(LOG_CONFIG, "Config: %s = %s\n", k.key, kMaskedValue);
         break;

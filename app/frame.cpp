@@ -18,6 +18,7 @@
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/fixmat.h"
 #include "core/framestate.h"
 #include "core/memory.h"
@@ -71,7 +72,7 @@ static void SceneClose(void)
 void HeapCheck(void)
 {
     if (MemHeapCheck() != 0) {
-        SimLog(LOG_ERROR, "SEVERE ERROR - HEAP MEMORY CORRUPTED\n");
+        FatalMessage("SEVERE ERROR - HEAP MEMORY CORRUPTED\n");
         SimExitCode = -9;
     }
 }

@@ -11,6 +11,8 @@
 #include "cockpit/hudopts.h"
 #include "core/apppath.h"
 #include "core/asmfile.h"
+#include "core/debuglog.h"
+#include "core/fileutil.h"
 #include "core/framestate.h"
 #include "core/settingsrec.h"
 #include "gfx/palette.h"
@@ -21,16 +23,25 @@
 
 // Reads the file into `out` when it is exactly the record's size. The read goes to a buffer
 // one byte larger than the record, so a longer file shows as too big, and nothing reaches the
-// live record unless the size is right: a short or long file cannot half-overwrite it.
+// live record unless the size is right: a short or long file cannot half-overwrite it. A file
+// that is there but of another size is refused with one line naming it and both sizes; a
+// missing one is the normal case of a fresh folder and says nothing.
 static bool SettingsFileRead(const char *name, SettingsRecord *out)
 {
     uint8_t bytes[sizeof(SettingsRecord) + 1];
-    if (FileReadWhole(name, bytes, (int32_t)sizeof bytes, 0, FRW_UPTO) != 1)
-        return false;
-    if (g_asmFile.byteCount != sizeof(SettingsRecord))
-        return false;
-    memcpy(out, bytes, sizeof *out);
-    return true;
+    int result = FileReadWhole(name, bytes, (int32_t)sizeof bytes, 0, FRW_UPTO);
+    if (result == 1 && g_asmFile.byteCount == sizeof(SettingsRecord)) {
+        memcpy(out, bytes, sizeof *out);
+        return true;
+    }
+    if (result != 0) {
+        int fd = FileOpenRead(name);
+        int32_t length = fd >= 0 ? FileLength(fd) : -1;
+        if (fd >= 0) FileClose(fd);
+        SimLog(LOG_ERROR, "ERROR: %s is %i bytes, not the %i of a settings record; it is not used\n",
+               name, length, (int32_t)sizeof(SettingsRecord));
+    }
+    return false;
 }
 
 int BinaryConfigLoad(void)

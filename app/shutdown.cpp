@@ -1,6 +1,8 @@
 // Shut-down: SimShutdown, SimShutdownSystems and SimDataShutdown in their order, the run
-// statistics, the final exit lines and the fatal-message list.
+// statistics, the final exit lines and the showing of the kept fatal texts.
 #include "app/shutdown.h"
+
+#include <string>
 
 #include "app/config.h"
 #include "app/input.h"
@@ -21,29 +23,26 @@
 #include "net/netgame.h"
 #include "platform/plcore.h"
 #include "render/worldrender.h"
+#include "shim/win32/win32_window.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
 #include "world/world.h"
 
-const char *FatalMessages[FATAL_MESSAGE_SLOTS];
-
-void FatalMessage(const char *text)
-{
-    if (!text) return;
-    DebugMsg(0, 0, text);
-    for (const char *&slot : FatalMessages) {
-        if (!slot) {
-            slot = text;
-            return;
-        }
-    }
-}
+const char kFatalBoxCaption[] = "Zephyrider IV ERROR";
 
 void ShowExitMessages(void)
 {
-    // No console exists at this point: the texts were logged when they arrived.
-    for (const char *text : FatalMessages)
+    // The texts were logged when they arrived; here they reach the person. The "$" that ends
+    // a stored text and its line breaks are not part of what is shown. Nothing waits for a
+    // key: the box never blocks.
+    for (const char *text : FatalMessages) {
         if (!text) break;
+        std::string shown(text);
+        if (!shown.empty() && shown.back() == '$') shown.pop_back();
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n' || shown.back() == ' '))
+            shown.pop_back();
+        MessageBoxA(nullptr, shown.c_str(), kFatalBoxCaption, MB_OK | MB_ICONERROR);
+    }
 }
 
 static void LogRunStatistics(void)

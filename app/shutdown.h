@@ -4,13 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "core/fatalmsg.h"
+
 void SimShutdown(void);
 void SimShutdownSystems(void);
 void SimDataShutdown(void);
 void SimFinalExit(void);
-// Logs a "$"-terminated fatal text as stored and keeps it for the exit (100 at most).
-void FatalMessage(const char *text);
-// Walks the kept fatal texts at exit; there is no console to show them on.
+// Shows each kept fatal text at exit in a message box of its own, which the Windows stand-in
+// prints as one line on standard error: the person who started the program sees why it ended.
 void ShowExitMessages(void);
-enum : int { FATAL_MESSAGE_SLOTS = 100 };
-extern const char *FatalMessages[FATAL_MESSAGE_SLOTS];
+// The caption of those boxes, the product's own error title.
+extern const char kFatalBoxCaption[];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/fileutil.h"
 #include "core/simglobals.h"
 
@@ -97,9 +98,8 @@ int FileReadWhole(const char *name, void *buffer, int32_t size, int32_t offset, 
         const char *text = (g_asmFile.status & FRW_STATUS_TOOBIG)     ? "FILE TOO BIG: "
                            : (g_asmFile.status & FRW_STATUS_TOOSMALL) ? "FILE TOO SMALL: "
                                                                       : "FILE READ ERROR: ";
-        AsmLogText(text);
-        AsmLogText(AsmFileName);
-        AsmLogText("\r\n");
+        // The run ends on this: the text is a fatal one, shown to the person at the exit too.
+        FatalMessageF("%s%s\r\n", text, AsmFileName);
         SimExitCode = -2;
     }
     FileReadBusy = 0;

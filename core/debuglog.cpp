@@ -1,16 +1,21 @@
 // Simulator debug log: SimLog by category, SimLogLevel by severity, the internal-error
 // counter and the on-screen error level. Lines are opened, appended and closed one by one so
-// the log survives a crash; a mutex keeps lines whole when the loader thread logs too.
+// the log survives a crash; a mutex keeps lines whole when the loader thread logs too. A log
+// file that cannot be written is told once on standard error.
 #include "core/debuglog.h"
 
 #include "core/simconfig.h"
 #include "platform/plfile.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 SimLogMasks g_simLogMasks = {0, 0, "debug2.txt"};
 uint8_t g_debugTrapDisable = 0;
@@ -20,6 +25,26 @@ static std::atomic<uint32_t> s_internalErrors{0};
 static std::atomic<int> s_errorLevel{0};
 
 static const size_t kLineBytes = 2048;
+static bool s_logFailTold = false;
+
+// A log that cannot be written is skipped line by line; the first time, the person who started
+// the program is told once on standard error why there is no log and in which folder.
+static void LogFileFailTell(const char *path, int err)
+{
+    if (s_logFailTold)
+        return;
+    s_logFailTold = true;
+    std::string folder(path);
+    size_t cut = folder.find_last_of('/');
+    std::string file = cut == std::string::npos ? folder : folder.substr(cut + 1);
+    folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut + 1);
+    char real[PATH_MAX];
+    if (realpath(folder.c_str(), real))
+        folder = real;
+    fprintf(stderr, "%s: cannot write the log \"%s\" in %s (%s); the run goes on without it\n",
+            program_invocation_short_name, file.c_str(), folder.c_str(), strerror(err));
+    fflush(stderr);
+}
 
 static void LogWriteLine(const char *line)
 {
@@ -30,11 +55,13 @@ static void LogWriteLine(const char *line)
     }
     if ((g_simLogMasks.outputMask & 2) && g_simLogMasks.fileName[0]) {
         char path[PL_PATH_MAX];
-        FILE *f = PlPathResolve(g_simLogMasks.fileName, path, sizeof path) == 0 ? fopen(path, "a")
-                                                                                : nullptr;
+        bool resolved = PlPathResolve(g_simLogMasks.fileName, path, sizeof path) == 0;
+        FILE *f = resolved ? fopen(path, "a") : nullptr;
         if (f) {
             fputs(line, f);
             fclose(f);
+        } else {
+            LogFileFailTell(resolved ? path : g_simLogMasks.fileName, resolved ? errno : ENOENT);
         }
     }
 }
@@ -100,6 +127,7 @@ void SimLogSetFile(const char *name)
 {
     std::lock_guard<std::mutex> lock(s_logMutex);
     snprintf(g_simLogMasks.fileName, sizeof g_simLogMasks.fileName, "%s", name ? name : "");
+    s_logFailTold = false;  // a new file is told about again
 }
 
 void SimLogDeleteFile(void)

@@ -8,6 +8,7 @@
 #include "core/apppath.h"
 #include "core/asmfile.h"
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/framestate.h"
 #include "core/simglobals.h"
 #include "gfx/g2dtarget.h"
@@ -49,7 +50,7 @@ int BitmapFontRead(const char *name, BitmapFont font) {
     if (result <= 0) return result;  // reported, and the run ends with -2
     size_t got = g_asmFile.byteCount;
     if (BitmapFontTableCheck(scratch, got, font.rows) != 0) {
-        SimLog(LOG_ERROR, "ERROR: Bad bitmap font table: %s\n", path);
+        FatalMessageF("ERROR: Bad bitmap font table: %s\n", path);
         SimExitCode = -2;
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "gfx/drvswitch.h"
 
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/framestate.h"
 #include "core/simglobals.h"
 #include "gfx/d3ddrv.h"
@@ -62,7 +63,7 @@ static int DriverSetKind(uint8_t kind, bool mayFallBack) {
                     s.requestedDriver = other.kind;
                     return DriverSetKind(other.kind, false);
                 }
-                SimLog(LOG_ERROR, "ERROR: Neither Direct3D nor Glide could be opened\n");
+                FatalMessage("ERROR: Neither Direct3D nor Glide could be opened\n");
                 s.currentDriver = DRIVER_SOFTWARE;
                 s.requestedDriver = DRIVER_SOFTWARE;
                 SimExitCode = -3;

@@ -10,6 +10,7 @@
 
 #include "core/apppath.h"
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/fileutil.h"
 #include "core/framestate.h"
 #include "core/memory.h"
@@ -53,10 +54,13 @@ static TfdFont *FontLoadChecked(const char *name, int32_t firstId, int which) {
     FontDataSums[which * 2] = (uint32_t)sum;
     if (sum != 0 && sum != FontSumExpected(which)) {
         DebugTrapAlways();
-        if (which == 0 && !g_simConfig.allowBadChecksumsFont && !ToolMode) SimExitCode = -8;
+        if (which == 0 && !g_simConfig.allowBadChecksumsFont && !ToolMode) {
+            FatalMessageF("ERROR: Font data check failed: %s\n", path);
+            SimExitCode = -8;
+        }
     }
     if (!font && !ToolMode) {
-        SimLog(LOG_ERROR, "ERROR: Missing font data: %s\n", path);
+        FatalMessageF("ERROR: Missing font data: %s\n", path);
         SimExitCode = -1;
     }
     return font;

@@ -1,6 +1,7 @@
 // Presenter: the last step of every frame of both 3D stand-ins. Uploads the 565 frame into a
-// streaming texture of an SDL renderer on the window and stretches it over the whole window;
-// keeps the capture controls and the frame count.
+// streaming texture of an SDL renderer on the window and stretches it over the whole window,
+// in step with the display's refresh where the driver offers it; keeps the capture controls
+// and the frame count.
 #include "shim/raster/presenter.h"
 
 #include <SDL.h>
@@ -11,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "shim/win32/win32_pace.h"
 #include "shim/win32/win32_sdl.h"
+#include "shim/win32/win32_testctl.h"
 
 struct PresenterState {
     SDL_Window *window;  // the window the renderer belongs to
     SDL_Renderer *renderer;
     SDL_Texture *texture;
+    bool vsync;  // the renderer's present waits for the display's refresh
     int texWidth, texHeight;
     bool captureRead;
     std::string captureDir;  // empty: no capture
@@ -53,6 +57,7 @@ void PresenterShutdown(void)
     s_presenter.texture = nullptr;
     s_presenter.renderer = nullptr;
     s_presenter.window = nullptr;
+    s_presenter.vsync = false;
     s_presenter.texWidth = s_presenter.texHeight = 0;
 }
 
@@ -98,9 +103,18 @@ static bool PresentToWindow(SDL_Window *window, const uint16_t *pixels, int widt
     if (s.window != window)
         PresenterShutdown();
     if (!s.renderer) {
-        s.renderer = SDL_CreateRenderer(window, -1, 0);
+        // A person's run presents in step with the display; a fixed-step test run never waits
+        // for it (ZR4_PACE paces those by the wall clock instead).
+        bool wantVsync = Win32GetTestControls()->frameMs == 0;
+        if (wantVsync)
+            s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!s.renderer)
+            s.renderer = SDL_CreateRenderer(window, -1, 0);
         if (!s.renderer)
             return false;
+        SDL_RendererInfo info;
+        s.vsync = wantVsync && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
+                  (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         s.window = window;
     }
     if (!s.texture || s.texWidth != width || s.texHeight != height) {
@@ -119,6 +133,10 @@ static bool PresentToWindow(SDL_Window *window, const uint16_t *pixels, int widt
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);  // stretched over the window
     SDL_RenderPresent(s.renderer);
+    // Where the driver refused to wait for the display, the message loop's pacer holds the
+    // frame to the display's rate instead.
+    if (s.vsync)
+        Win32FramePresentedInSync();
     return true;
 }
 

@@ -30,6 +30,8 @@ void Win32TestControlsReload(void)
     const char *w = getenv("WAYLAND_DISPLAY");
     bool noDisplay = (!x || !*x) && (!w || !*w);
     s_controls.headless = noDisplay || (h && strcmp(h, "1") == 0);
+    const char *pace = getenv("ZR4_PACE");
+    s_controls.pace = pace && strcmp(pace, "1") == 0;
 }
 
 const Win32TestControls *Win32GetTestControls(void)

@@ -1,5 +1,5 @@
 // Test controls of the stand-ins (environment variables read here and never by the system's
-// own code): frame limit, fixed frame time, headless mode. Also owns the frame counter that
+// own code): frame limit, fixed frame time, headless mode, pacing of fixed-step runs. Also owns the frame counter that
 // the message loop advances once per idle pass.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,7 @@ struct Win32TestControls {
     int64_t frameLimit;   // ZR4_FRAMES: post WM_USER+1 after this frame; 0 = no limit
     int64_t frameMs;      // ZR4_FRAME_MS: fixed time step per frame; 0 = real time
     bool headless;        // no window: ZR4_HEADLESS=1 or no display at all
+    bool pace;            // ZR4_PACE=1: a ZR4_FRAME_MS run keeps to the wall clock
 };
 
 // Reads the environment on first use; tests may call Win32TestControlsReload after setenv.

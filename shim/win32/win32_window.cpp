@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shim/win32/win32_pace.h"
 #include "shim/win32/win32_sdl.h"
 #include "shim/win32/win32_testctl.h"
 #include "shim/win32/win32_timer.h"
@@ -466,7 +468,8 @@ BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     }
     PumpSdlEvents();
 
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::unique_lock<std::mutex> lock(s_mutex);
+    bool paced = false;
     for (int pass = 0; pass < 2; pass++) {
         for (auto it = s_queue.begin(); it != s_queue.end(); ++it) {
             if (!MatchesLocked(*it, hwnd, filterMin, filterMax))
@@ -487,8 +490,16 @@ BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
         if (!(remove & PM_REMOVE) || pass > 0)
             return FALSE;
 
-        // An idle pass: the caller runs a frame now, unless the frame limit is reached, when
-        // the close the test asked for is posted and taken instead.
+        // An idle pass: the frame that ran before it has had its time (the wait happens
+        // without the lock, so other threads can post meanwhile).
+        if (!paced) {
+            paced = true;
+            lock.unlock();
+            Win32FramePace();
+            lock.lock();
+        }
+        // The caller runs a frame now, unless the frame limit is reached, when the close the
+        // test asked for is posted and taken instead.
         const Win32TestControls *tc = Win32GetTestControls();
         Win32Window *main = MainWindowLocked();
         if (tc->frameLimit > 0 && main && !main->frameLimitPosted && (!hwnd || hwnd == main) &&
@@ -592,9 +603,37 @@ int ShowCursor(BOOL show)
     return count;
 }
 
+// One line on standard error for a box of any shape: its line breaks (and runs of them)
+// become single blanks, so a person who started the program from a shell reads the whole box
+// as one line, and a script can take it with one read.
+static std::string MessageBoxLine(const char *text, const char *caption)
+{
+    std::string line = program_invocation_short_name;
+    line += ": ";
+    if (caption && *caption) {
+        line += caption;
+        line += ": ";
+    }
+    bool blank = false;
+    for (const char *p = text ? text : ""; *p; ++p) {
+        if (*p == '\r' || *p == '\n' || *p == '\t' || *p == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && line.back() != ' ')
+            line += ' ';
+        blank = false;
+        line += *p;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + "\n";
+}
+
 int MessageBoxA(HWND, const char *text, const char *caption, UINT type)
 {
-    fprintf(stderr, "MessageBox [%s]: %s\n", caption ? caption : "", text ? text : "");
+    std::string line = MessageBoxLine(text, caption);
+    fputs(line.c_str(), stderr);
     fflush(stderr);
     switch (type & 0xF) {
     case MB_ABORTRETRYIGNORE: return IDABORT;
@@ -603,6 +642,23 @@ int MessageBoxA(HWND, const char *text, const char *caption, UINT type)
     case MB_RETRYCANCEL: return IDRETRY;
     default: return IDOK;
     }
+}
+
+int Win32DisplayRefreshRate(void)
+{
+    SDL_Window *sdl;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        Win32Window *w = MainWindowLocked();
+        sdl = w ? w->sdl : nullptr;
+    }
+    if (!sdl)
+        return 0;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(sdl);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
 }
 
 SDL_Window *Win32GetSDLWindow(HWND hwnd)

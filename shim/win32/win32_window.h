@@ -227,5 +227,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The display counter: the cursor shows while it is 0 or more. Returns the new count.
 int ShowCursor(BOOL show);
-// Never blocks: the caption and text go to standard error and the first button is the answer.
+// Never blocks: one line goes to standard error, "program: caption: text" with the text's line
+// breaks turned into blanks, and the first button is the answer.
 int MessageBoxA(HWND hwnd, const char *text, const char *caption, UINT type);

@@ -1,9 +1,11 @@
-// Sample-world builder core: the writer registry, the game tree's folders and the byte
+// Sample-world builder core: the writer registry, the game tree's folders, the one file writer
+// (a person's files only where missing, the rest only when their bytes change) and the byte
 // helpers the format writers share.
 #include "tools/mkworld/mkworld.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 
@@ -22,10 +24,55 @@ static std::vector<MkwEntry> &MkwRegistry(void)
 
 MkwRegistrar::MkwRegistrar(const char *name, MkwWriterFn fn) { MkwRegistry().push_back({name, fn}); }
 
+static MkwWriteCounts s_counts;
+
+const MkwWriteCounts &MkwCounts(void) { return s_counts; }
+
+// The files a person or the program changes in a game tree: the settings, the editor's state
+// and overrides, and the results of runs. The build writes them only where they are missing,
+// so a rebuild never takes back what a person set.
+static const char *const kPersonFiles[] = {
+    "ZR4.CFG", "ZR4.INI", "EDIT.ENV", "MISSION.OVR", "ZR4.RES", "ZR3NET.RES",
+};
+
+bool MkwIsPersonFile(const std::string &name)
+{
+    size_t cut = name.find_last_of("/\\");
+    std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+    for (const char *p : kPersonFiles)
+        if (strcasecmp(base.c_str(), p) == 0)
+            return true;
+    return false;
+}
+
+// Whether the file at p holds exactly these bytes.
+static bool SameBytes(const fs::path &p, const std::vector<uint8_t> &bytes)
+{
+    std::error_code ec;
+    if (fs::file_size(p, ec) != bytes.size() || ec)
+        return false;
+    std::ifstream in(p, std::ios::binary);
+    std::vector<uint8_t> have(bytes.size());
+    in.read((char *)have.data(), (std::streamsize)have.size());
+    return in && have == bytes;
+}
+
 int MkwWriteFile(const std::string &root, const std::string &name, const std::vector<uint8_t> &bytes)
 {
     fs::path p = fs::path(root) / name;
     std::error_code ec;
+    if (fs::exists(p, ec)) {
+        // Kept as found: a person's own file, or one whose bytes are already these (so its
+        // time stays, and nothing that depends on it is rebuilt).
+        if (MkwIsPersonFile(name)) {
+            s_counts.kept++;
+            return 0;
+        }
+        if (SameBytes(p, bytes)) {
+            s_counts.unchanged++;
+            return 0;
+        }
+    }
     fs::create_directories(p.parent_path(), ec);
     // Written beside and renamed, so an interrupted build never leaves half a file.
     fs::path tmp = p;
@@ -39,7 +86,10 @@ int MkwWriteFile(const std::string &root, const std::string &name, const std::ve
             return -1;
     }
     fs::rename(tmp, p, ec);
-    return ec ? -1 : 0;
+    if (ec)
+        return -1;
+    s_counts.written++;
+    return 0;
 }
 
 int MkwWriteText(const std::string &root, const std::string &name, const std::string &text)

@@ -14,8 +14,18 @@ struct MkwRegistrar {
 };
 #define MKW_WRITER(name, fn) static MkwRegistrar s_mkwReg_##fn(name, fn)
 
-// Writes bytes to root-relative `name` (folders created as needed); 0 on success.
+// Writes bytes to root-relative `name` (folders created as needed); 0 on success. A file that a
+// person or the program changes (MkwIsPersonFile) is written only when it is missing; any other
+// file only when its bytes differ from these, so a rebuild leaves the tree as it was.
 int MkwWriteFile(const std::string &root, const std::string &name, const std::vector<uint8_t> &bytes);
+bool MkwIsPersonFile(const std::string &name);
+// What the writes of this process did, for the builder's summary line.
+struct MkwWriteCounts {
+    int written;    // new or changed
+    int unchanged;  // already these bytes
+    int kept;       // a person's file that was there
+};
+const MkwWriteCounts &MkwCounts(void);
 int MkwWriteText(const std::string &root, const std::string &name, const std::string &text);
 
 // Little-endian appenders for building file images.
