@@ -2,6 +2,7 @@
 // statistics, the final exit lines and the showing of the kept fatal texts.
 #include "app/shutdown.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/config.h"
@@ -37,7 +38,8 @@ void ShowExitMessages(void)
     // key: the box never blocks.
     for (const char *text : FatalMessages) {
         if (!text) break;
-        std::string shown(text);
+        // The box's caption already says it is an error.
+        std::string shown(strncmp(text, "ERROR:", 6) == 0 ? text + 6 : text);
         if (!shown.empty() && shown.back() == '$') shown.pop_back();
         while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n' || shown.back() == ' '))
             shown.pop_back();

@@ -18,6 +18,7 @@
 #include "cockpit/hudopts.h"
 #include "cockpit/screens.h"
 #include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/framestate.h"
 #include "core/memory.h"
 #include "core/settingsrec.h"
@@ -66,6 +67,7 @@ void ClearSimGlobals(void)
 {
     AppHooksInstall();
     ToolMode = 0;
+    FatalMessagesClear();
     SimClockInit();
     std::memset(RenderFeatureFlags, 1, sizeof RenderFeatureFlags);
     std::memset(SimFeatureFlags, 1, sizeof SimFeatureFlags);

@@ -2,7 +2,9 @@
 // lookup, field sizes, the derived values, the volume/level rule and the write-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -348,6 +350,95 @@ TEST_F(ConfigTest, ExitStateWritesTheExitMode)
     ConfigWriteExitState();
     EXPECT_EQ(Key("Sim Modes", "simFailSafe"), "0");
     EXPECT_EQ(Key("Sim Modes", "simExitMode"), "1");
+}
+
+// Values that a later step uses as an index, a count, a size, a port or a divisor: out of
+// range they take their default, with one line naming the key and the value refused; values in
+// range are kept without a word. The refused value goes back to the file as the default.
+TEST_F(ConfigTest, OutOfRangeValuesTakeTheirDefaultWithOneLine)
+{
+    auto i32 = [](const int32_t &v) { return [&v] { return std::to_string(v); }; };
+    auto u8 = [](const uint8_t &v) { return [&v] { return std::to_string(v); }; };
+    SimConfig &c = g_simConfig;
+    SettingsRecord &r = g_settingsRecord;
+    NetGameData &n = g_netGameData;
+    struct Case {
+        const char *section, *key, *text;
+        std::function<std::string()> kept;
+        const char *expectKept;
+        const char *line;  // the refusal, or "" for none
+    } cases[] = {
+        {"Sim Net", "serverPort", "99999999", i32(c.serverPort), "30326",
+         "ERROR: Config: serverPort = 99999999 refused (range 1 to 65535); default 30326 used"},
+        {"Sim Net", "serverPort", "65535", i32(c.serverPort), "65535", ""},
+        {"Sim Net", "serverPort", "abc", i32(c.serverPort), "30326",
+         "ERROR: Config: serverPort = abc refused (range 1 to 65535); default 30326 used"},
+        {"Sim Net", "gameSpyPort", "0", i32(c.gameSpyPort), "30327",
+         "ERROR: Config: gameSpyPort = 0 refused (range 1 to 65535); default 30327 used"},
+        {"Sim Display", "simVidRes", "2147483647", i32(c.simVidRes), "1",
+         "ERROR: Config: simVidRes = 2147483647 refused (range 0 to 8); default 1 used"},
+        {"Sim Display", "simVidRes", "8", i32(c.simVidRes), "8", ""},
+        {"Sim Display", "simHudLevel", "-5", i32(r.hudLevel), "9",
+         "ERROR: Config: simHudLevel = -5 refused (range 0 to 10); default 9 used"},
+        {"Sim Display", "simHudLevel", "0", i32(r.hudLevel), "0", ""},
+        {"Sim Display", "simSimLtbxMode", "3", i32(r.panelMode), "0",
+         "ERROR: Config: simSimLtbxMode = 3 refused (range 0 to 2); default 0 used"},
+        {"Sim Modes", "simMaxNumThreadCommands", "0", i32(c.simMaxNumThreadCommands), "80",
+         "ERROR: Config: simMaxNumThreadCommands = 0 refused (range 1 to 1000); default 80 used"},
+        {"Sim Modes", "simMaxTexLoadsPerMinute", "100000", i32(c.simMaxTexLoadsPerMinute), "60",
+         "ERROR: Config: simMaxTexLoadsPerMinute = 100000 refused (range 1 to 1000); default 60 used"},
+        {"Sim Modes", "simTerrainExtent", "5", i32(c.simTerrainExtent), "1",
+         "ERROR: Config: simTerrainExtent = 5 refused (range 0 to 4); default 1 used"},
+        {"Sim Modes", "simLowestGeoTexLod", "7", i32(c.simLowestGeoTexLod), "2",
+         "ERROR: Config: simLowestGeoTexLod = 7 refused (range 0 to 6); default 2 used"},
+        // Above 6 the loader leaves its priority alone: a value it handles, so it is kept.
+        {"Sim Modes", "simGeoTexThreadPriority", "9", i32(c.simGeoTexThreadPriority), "9", ""},
+        {"Sim Modes", "simGeoTexThreadPriority", "-1", i32(c.simGeoTexThreadPriority), "3",
+         "ERROR: Config: simGeoTexThreadPriority = -1 refused (at least 0); default 3 used"},
+        {"Sim Modes", "simD3dDriverId", "-2", i32(c.simD3dDriverId), "-1",
+         "ERROR: Config: simD3dDriverId = -2 refused (range -1 to 255); default -1 used"},
+        {"Sim Controls", "jstkForceLevel", "5", i32(r.forceLevel), "2",
+         "ERROR: Config: jstkForceLevel = 5 refused (range 0 to 4); default 2 used"},
+        {"Sim Controls", "jstkSensitivity", "2000000000", i32(r.axes[AXIS_STICK_X].sensitivity), "100",
+         "ERROR: Config: jstkSensitivity = 2000000000 refused (range 0 to 1000); default 100 used"},
+        {"Sim Controls", "jstkButton4", "300", u8(r.buttonBindings[4]), "0",
+         "ERROR: Config: jstkButton4 = 300 refused (range 0 to 255); default 0 used"},
+        {"Sim Net", "maxPlayers", "21", u8(n.maxPlayers), "8",
+         "ERROR: Config: maxPlayers = 21 refused (range 1 to 20); default 8 used"},
+        {"Sim Net", "maxPlayers", "20", u8(n.maxPlayers), "20", ""},
+        {"Dev", "fontFile", "..\\..\\X.TFD", [&c] { return std::string(c.fontFile); }, "ARIALC26.TFD",
+         "ERROR: Config: fontFile = ..\\..\\X.TFD refused (not a file name of the data folder); default "
+         "ARIALC26.TFD used"},
+        {"Dev", "fontFile", "MY.TFD", [&c] { return std::string(c.fontFile); }, "MY.TFD", ""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.key) + "=" + k.text);
+        DebugLogStart((dir + "/").c_str());
+        TestWriteFile(ini, std::string("[") + k.section + "]\r\n" + k.key + "=" + k.text + "\r\n");
+        ConfigRead();
+        EXPECT_EQ(k.kept(), k.expectKept);
+        std::vector<std::string> errors;
+        std::istringstream in(TestReadFile(log));
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("ERROR", 0) == 0)
+                errors.push_back(l);
+        if (*k.line) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], k.line);
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+        // The value logged is the one kept.
+        if (strcmp(k.section, "Dev") != 0) {
+            std::string logged = std::string("Config: ") + k.key + " = " + k.expectKept;
+            std::vector<std::string> lines = ConfigLogLines();
+            EXPECT_NE(std::find(lines.begin(), lines.end(), logged), lines.end());
+        }
+    }
+    TestWriteFile(ini, "[Sim Net]\r\nserverPort=99999999\r\n");
+    ConfigRead();
+    ConfigWrite();
+    EXPECT_EQ(Key("Sim Net", "serverPort"), "30326");
 }
 
 // Whole runs of the simulator: the file a run in an empty folder leaves behind, and what a

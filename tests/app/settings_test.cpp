@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "cockpit/hudopts.h"
 #include "core/apppath.h"
+#include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/settingsrec.h"
 #include "gfx/palette.h"
@@ -38,30 +39,41 @@ protected:
     }
 };
 
+// A file of another size is refused with one line naming it, its size and the size expected,
+// and the run goes on with the defaults; a missing file is the normal case and says nothing.
 TEST_F(SettingsTest, OnlyAnExactSizeFileIsLoaded)
 {
     struct Case {
         size_t size;
         int result;
-    } cases[] = {{1107, 1}, {1109, 1}, {0, 1}, {1108, 0}};
+    } cases[] = {{1107, 1}, {1109, 1}, {5000, 1}, {0, 1}, {1108, 0}};
+    const std::string cfg = dir + "/ZR4.CFG";
     for (const Case &c : cases) {
+        DebugLogStart((dir + "/").c_str());
         // A refused file leaves the record as the calibration reset makes it.
         memset(&g_settingsRecord, 0x5A, sizeof g_settingsRecord);
         JoyCalibReset();
         SettingsRecord expected = g_settingsRecord;
         memset(&g_settingsRecord, 0x5A, sizeof g_settingsRecord);
         std::string image = Pattern(c.size);
-        TestWriteFile(dir + "/ZR4.CFG", image);
+        TestWriteFile(cfg, image);
         EXPECT_EQ(BinaryConfigLoad(), c.result) << c.size;
+        std::string log = TestReadFile(dir + "/debug.txt");
         if (c.result == 0) {
             EXPECT_EQ(memcmp(&g_settingsRecord, image.data(), sizeof g_settingsRecord), 0);
+            EXPECT_EQ(log, "");
         } else {
             // Nothing of a refused file reaches the live record.
             EXPECT_EQ(memcmp(&g_settingsRecord, &expected, sizeof g_settingsRecord), 0) << c.size;
+            EXPECT_EQ(log, "ERROR: " + cfg + " is " + std::to_string(c.size) +
+                               " bytes, not the 1108 of a settings record; it is not used\n");
         }
     }
-    std::remove((dir + "/ZR4.CFG").c_str());
+    DebugLogStart((dir + "/").c_str());
+    std::remove(cfg.c_str());
     EXPECT_EQ(BinaryConfigLoad(), 1);
+    EXPECT_EQ(TestReadFile(dir + "/debug.txt"), "");
+    SimLogSetOutputs(0);
 }
 
 TEST_F(SettingsTest, SampleWorldFileLoads)

@@ -2,7 +2,11 @@
 // results file by exit code, the balance of allocations and the Q switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "app/config.h"
 #include "app/frame.h"
@@ -104,7 +108,10 @@ TEST_F(StartupTest, MemoryFailureEndsAtTheFirstFrameWithoutAScene)
     EXPECT_EQ(SimRunFrame(), 1);
     EXPECT_EQ(SimExitCode, -3);
     EXPECT_EQ(DriverRunStats.totSceneBegins, scenes);
+    ::testing::internal::CaptureStderr();
     End();
+    // The kept text reaches the person at the exit, once, as one line.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "test_app: Zephyrider IV ERROR: NOT ENOUGH MEMORY\n");
     std::string log = Log();
     ExpectInOrder(log, {"Preparing to init Sounds\n", "Preparing to init Network\n",
                         "Setting up for D3D\n", "NOT ENOUGH MEMORY\r\n$", "Shutting down sim\n",
@@ -160,11 +167,60 @@ TEST_F(StartupTest, QSwitchSkipsTheSoundStartButNotItsShutDown)
 
 TEST(FatalMessages, KeepsAHundredAndLogsTheRest)
 {
-    for (const char *&slot : FatalMessages) slot = nullptr;
+    FatalMessagesClear();
     static const char kText[] = "TEST FATAL\r\n$";
     for (int i = 0; i < FATAL_MESSAGE_SLOTS + 5; i++) FatalMessage(kText);
     for (const char *slot : FatalMessages) EXPECT_EQ(slot, kText);
-    for (const char *&slot : FatalMessages) slot = nullptr;
+    FatalMessagesClear();
+    // A text made at run time is kept in storage of its own entry.
+    FatalMessageF("FILE READ ERROR: %s\r\n", "simdata\\ZR3X07A.DAT");
+    FatalMessageF("%s", std::string(400, 'x').c_str());
+    ASSERT_NE(FatalMessages[1], nullptr);
+    EXPECT_STREQ(FatalMessages[0], "FILE READ ERROR: simdata\\ZR3X07A.DAT\r\n");
+    EXPECT_EQ(strlen(FatalMessages[1]), 255u);
+    ::testing::internal::CaptureStderr();
+    ShowExitMessages();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "test_app: Zephyrider IV ERROR: FILE READ ERROR: simdata\\ZR3X07A.DAT\n"
+              "test_app: Zephyrider IV ERROR: " + std::string(255, 'x') + "\n");
+    FatalMessagesClear();
+}
+
+// Runs that end on a fatal error: the person who started the program sees one line on standard
+// error naming the file or the cause, and the exit status stays what the launcher expects.
+TEST(FatalRun, EachEndShowsOneLineNamingItsCause)
+{
+    struct Case {
+        const char *tag;
+        std::vector<std::string> removed;
+        std::map<std::string, std::string> env;
+        std::string lineStart, lineEnd;
+        const char *exitLine;
+    } cases[] = {
+        {"fatal_bmfont", {"simdata/ZR3X07A.DAT"}, {},
+         "zr4sim: Zephyrider IV ERROR: FILE READ ERROR: ", "simdata\\ZR3X07A.DAT\n", "Exit code: -3\n"},
+        {"fatal_tfdfont", {"simdata/ARIALC26.TFD"}, {},
+         "zr4sim: Zephyrider IV ERROR: Missing font data: ", "ARIALC26.TFD\n", "Exit code: -1\n"},
+    };
+    for (const Case &c : cases) {
+        SimRunExtras extras;
+        extras.removed = c.removed;
+        std::map<std::string, std::string> env = c.env;
+        env["ZR4_FRAMES"] = "20";
+        env["ZR4_FRAME_MS"] = "10";
+        SimRun run = TestRunSim(c.tag, kTestIniDebugOn, env, {}, 120, extras);
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.log.find(c.exitLine), std::string::npos) << run.log;
+        ASSERT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+        EXPECT_EQ(run.stderrText.rfind(c.lineStart, 0), 0u) << run.stderrText;
+        ASSERT_GE(run.stderrText.size(), c.lineEnd.size());
+        EXPECT_EQ(run.stderrText.substr(run.stderrText.size() - c.lineEnd.size()), c.lineEnd);
+    }
+    // A run that ends well says nothing there.
+    SimRun run = TestRunSim("fatal_none", kTestIniDebugOn, {{"ZR4_FRAMES", "20"}, {"ZR4_FRAME_MS", "10"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stderrText, "");
 }
 
 TEST(SimRunHeadless, StartAndShutDownLinesInOrder)

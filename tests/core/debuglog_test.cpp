@@ -1,5 +1,8 @@
-// The simulator log's filtering rules, the error level and the trap counter.
+// The simulator log's filtering rules, the error level, the trap counter and the word on standard
+// error when the log cannot be written.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "core/debuglog.h"
 #include "core/simconfig.h"
@@ -106,4 +109,21 @@ TEST_F(DebugLogTest, ConfigureAfterTheCommandLine)
     }
     g_simConfig = savedConfig;
     g_switchFlags = savedSwitches;
+}
+
+// A log that cannot be written: the lines are skipped, and the person is told once on standard
+// error, with the folder the log would be in.
+TEST_F(DebugLogTest, AnUnwritableLogIsToldOnceOnStandardError)
+{
+    std::filesystem::create_directory(file);  // "debug.txt" that cannot be opened for appending
+    const std::string folder = std::filesystem::canonical(dir).string();
+    ::testing::internal::CaptureStderr();
+    SimLog(LOG_ALL, "first\n");
+    SimLog(LOG_ALL, "second\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "test_core: cannot write the log \"debug.txt\" in " + folder +
+                  " (Is a directory); the run goes on without it\n");
+    std::filesystem::remove(file);
+    SimLog(LOG_ALL, "third\n");
+    EXPECT_EQ(TestReadFile(file), "third\n");
 }

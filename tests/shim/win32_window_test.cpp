@@ -215,10 +215,37 @@ TEST(Win32Misc, MessageBoxNeverBlocksAndCursorCounts)
 {
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_ABORTRETRYIGNORE), IDABORT);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_RETRYCANCEL), IDRETRY);
     int start = ShowCursor(TRUE) - 1;
     EXPECT_EQ(ShowCursor(FALSE), start);
     EXPECT_EQ(ShowCursor(FALSE), start - 1);
     EXPECT_EQ(ShowCursor(TRUE), start);
+}
+
+// Every box is one line on standard error, whatever line breaks its text has: the person who
+// started the program from a shell reads it whole.
+TEST(Win32Misc, MessageBoxIsOneLineOnStandardError)
+{
+    struct Case {
+        const char *text, *caption, *line;
+    } cases[] = {
+        {"Could not initialize ZR4MFD.DLL.\n\nA required component of Zephyrider IV was not found.  Please "
+         "reinstall and try again.",
+         "Zephyrider IV ERROR",
+         "test_shim: Zephyrider IV ERROR: Could not initialize ZR4MFD.DLL. A required component of "
+         "Zephyrider IV was not found. Please reinstall and try again.\n"},
+        {"\nDirextX 7 not found.\n\nPlease install DirectX 7 and try again.\n\n", "DirectX 7 Check",
+         "test_shim: DirectX 7 Check: DirextX 7 not found. Please install DirectX 7 and try again.\n"},
+        {"  CreateSurface() id=7", "DX7 Error", "test_shim: DX7 Error: CreateSurface() id=7\n"},
+        {"NOT ENOUGH MEMORY\r\n", "", "test_shim: NOT ENOUGH MEMORY\n"},
+        {nullptr, nullptr, "test_shim:\n"},
+    };
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStderr();
+        MessageBoxA(nullptr, c.text, c.caption, MB_OK);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
 }
 
 }  // namespace

@@ -92,7 +92,10 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
         TestWriteFile(run.dir + "/ZR4.INI", ini);
     for (const auto &f : extras.files)
         TestWriteFile(run.dir + "/" + f.first, f.second);
+    for (const auto &name : extras.removed)
+        fs::remove(run.dir + "/" + name);
     std::string outPath = run.dir + "/stdout.txt";
+    std::string errPath = run.dir + "/stderr.txt";
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -105,7 +108,9 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
         for (const auto &kv : env)
             setenv(kv.first.c_str(), kv.second.c_str(), 1);
         FILE *o = freopen(outPath.c_str(), "w", stdout);
+        FILE *e = freopen(errPath.c_str(), "w", stderr);
         (void)o;
+        (void)e;
         std::string prog = run.dir + "/zr4sim";
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(prog.c_str()));
@@ -138,6 +143,7 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
     run.status = (st != -1 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
     run.log = TestReadFile(run.dir + "/debug.txt");
     run.stdoutText = TestReadFile(outPath);
+    run.stderrText = TestReadFile(errPath);
     return run;
 }
 

@@ -15,11 +15,13 @@ struct SimRun {
     int status = -1;    // exit status 0..255, or -1 when it did not exit normally
     std::string log;    // "debug.txt" after the run
     std::string stdoutText;
+    std::string stderrText;  // what the program printed on standard error
 };
 
 // What a run may need beyond the environment and arguments.
 struct SimRunExtras {
     std::map<std::string, std::string> files;  // tree-relative name -> bytes, written before the run
+    std::vector<std::string> removed;           // tree-relative names taken out before the run
     int signal = 0;                             // sent once, as soon as `signalAfter` is in debug.txt
     std::string signalAfter;
 };
