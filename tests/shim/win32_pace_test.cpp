@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "shim/win32/win32_pace.h"
 #include "shim/win32/win32_testctl.h"
@@ -42,6 +44,8 @@ struct PaceCase {
     int64_t syncedMicros;  // > 0: each frame's present waits this long and says so
     int64_t waitMin, waitMax;  // what the pacer asks the clock to wait in all
 };
+
+void PrintTo(const PaceCase &c, std::ostream *os) { *os << c.what; }
 
 class Win32Pace : public ::testing::TestWithParam<PaceCase> {
 protected:
