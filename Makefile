@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: installs what is missing, builds, runs and tests.
-#   make run    build everything and fly (a window when a display is present)
+#   make run    build everything and start the launcher (a window when a display is present)
 #   make test   build everything and run every test
 #   make test-asan  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the tests labelled `threaded` under ThreadSanitizer
@@ -34,7 +34,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd $(BUILD)/game && ./zr4sim
+	cd $(BUILD)/game && ./zr4
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -280,6 +280,22 @@ public:
     }
 };
 
+HRESULT DirectDrawCreateEx(GUID *device, void **directDraw, const GUID &iid, void *outer)
+{
+    if (!directDraw)
+        return DDERR_INVALIDPARAMS;
+    *directDraw = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    if (device)
+        return DDERR_INVALIDDIRECTDRAWGUID;
+    if (memcmp(&iid, &IID_IDirectDraw7, sizeof iid) != 0)
+        return E_NOINTERFACE;
+    D3D7_GUARD;
+    *directDraw = static_cast<IDirectDraw7 *>(new StandInDirectDraw());
+    return DD_OK;
+}
+
 // ---------------------------------------------------------------------------------------
 // The device: states kept as given, turned into raster state at each draw.
 

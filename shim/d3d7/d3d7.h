@@ -25,6 +25,9 @@ enum : HRESULT {
     DDERR_NOTLOCKED = (HRESULT)0x887601E8u,
     DDERR_SURFACELOST = (HRESULT)0x887601C2u,
     DDERR_INVALIDPIXELFORMAT = (HRESULT)0x88760091u,
+    DDERR_INVALIDDIRECTDRAWGUID = (HRESULT)0x88760231u,
+    E_NOINTERFACE = (HRESULT)0x80004002u,
+    CLASS_E_NOAGGREGATION = (HRESULT)0x80040110u,
     D3DERR_SCENE_IN_SCENE = (HRESULT)0x88760B72u,
     D3DERR_SCENE_NOT_IN_SCENE = (HRESULT)0x88760B73u,
     D3DERR_SCENE_BEGIN_FAILED = (HRESULT)0x88760B74u,
@@ -255,6 +258,17 @@ public:
     // Flip in full screen, copy to the window when windowed: both show the back buffer.
     virtual HRESULT UpdateFrame(DWORD flags) = 0;
 };
+
+// The interface identifier of IDirectDraw7.
+inline constexpr GUID IID_IDirectDraw7 = {0x15E65EC0, 0x3B9C, 0x11D2,
+                                          {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
+
+// DirectDraw's entry point, the one name "DDRAW.DLL" (libddraw.so) exports: a new reference
+// to a DirectDraw object of the stand-in for the primary display (device GUID null) when
+// IID_IDirectDraw7 is asked for. E_NOINTERFACE for another interface, DDERR_INVALIDPARAMS
+// without an out pointer, CLASS_E_NOAGGREGATION with an outer object.
+extern "C" HRESULT DirectDrawCreateEx(GUID *device, void **directDraw, const GUID &iid, void *outer);
+typedef HRESULT (*LPDIRECTDRAWCREATEEX)(GUID *device, void **directDraw, const GUID &iid, void *outer);
 
 HRESULT D3DXInitialize(void);
 HRESULT D3DXUninitialize(void);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shim/win32/win32_gdi.h"
 #include "shim/win32/win32_pace.h"
 #include "shim/win32/win32_sdl.h"
 #include "shim/win32/win32_testctl.h"
@@ -26,6 +27,7 @@ struct Win32Window {
     HWND parent;
     RECT rect;  // outer rectangle, as created (an SDL window is asked for its own)
     SDL_Window *sdl;
+    HBRUSH background;  // the class brush; a pattern brush is painted into the window
     bool visible;
     bool active;
     bool destroying;
@@ -35,21 +37,8 @@ struct Win32Window {
 struct Win32Class {
     std::string name;
     WNDPROC proc;
+    HBRUSH background;
 };
-
-// Opaque tokens for the standard icon, cursor and stock brush: never drawn, only carried.
-struct Win32Icon {
-    int id;
-};
-struct Win32Cursor {
-    int id;
-};
-struct Win32Brush {
-    int id;
-};
-static Win32Icon s_appIcon{32512};
-static Win32Cursor s_arrowCursor{32512};
-static Win32Brush s_blackBrush{BLACK_BRUSH};
 
 static std::mutex s_mutex;  // guards everything below; never held while a procedure runs
 static std::vector<Win32Class> s_classes;
@@ -243,24 +232,23 @@ ATOM RegisterClassExA(const WNDCLASSEXA *wc)
     for (const Win32Class &c : s_classes)
         if (c.name == wc->lpszClassName)
             return 0;  // already registered
-    s_classes.push_back({wc->lpszClassName, wc->lpfnWndProc});
+    s_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hbrBackground});
     return (ATOM)(0xC000 + s_classes.size());
 }
-
-HICON LoadIconA(HINSTANCE, const char *name) { return name == IDI_APPLICATION ? &s_appIcon : nullptr; }
-HCURSOR LoadCursorA(HINSTANCE, const char *name) { return name == IDC_ARROW ? &s_arrowCursor : nullptr; }
-HGDIOBJ GetStockObject(int object) { return object == BLACK_BRUSH ? &s_blackBrush : nullptr; }
 
 HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void *param)
 {
     InstallSignalHandlers();
     WNDPROC proc = nullptr;
+    HBRUSH background = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_mutex);
         for (const Win32Class &c : s_classes)
-            if (className && c.name == className)
+            if (className && c.name == className) {
                 proc = c.proc;
+                background = c.background;
+            }
     }
     if (!proc)
         return nullptr;
@@ -269,6 +257,7 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->proc = proc;
     w->style = style;
     w->parent = parent;
+    w->background = background;
     w->rect = {x, y, x + width, y + height};
     if (VideoStart()) {
         int l, t, r, b;
@@ -278,7 +267,9 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & WS_THICKFRAME)
             flags |= SDL_WINDOW_RESIZABLE;
-        if (!(style & (WS_CAPTION | WS_THICKFRAME)))
+        // A popup has no caption even with a sizing border, and SDL has no border without
+        // one: it becomes a borderless window of its client area.
+        if (!(style & (WS_CAPTION | WS_THICKFRAME)) || ((style & WS_POPUP) && !(style & WS_CAPTION)))
             flags |= SDL_WINDOW_BORDERLESS;
         w->sdl = SDL_CreateWindow(title ? title : "", x + l, y + t, cw, ch, flags);
         if (!w->sdl)
@@ -355,6 +346,40 @@ BOOL IsWindow(HWND hwnd)
     return LiveLocked(hwnd) ? TRUE : FALSE;
 }
 
+// The class background of a visible window, when it is a pattern brush, repeated from the
+// client area's top left corner (what the default erase does). Other brushes draw nothing:
+// those windows are drawn by their owners.
+static void PaintBackground(HWND hwnd)
+{
+    SDL_Window *sdl;
+    HBRUSH brush;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        Win32Window *w = LiveLocked(hwnd);
+        if (!w || !w->visible || !w->sdl)
+            return;
+        sdl = w->sdl;
+        brush = w->background;
+    }
+    int pw, ph;
+    std::vector<uint32_t> pattern;
+    if (!Win32BrushPatternCopy(brush, &pw, &ph, &pattern))
+        return;
+    SDL_Surface *target = SDL_GetWindowSurface(sdl);
+    SDL_Surface *tile = SDL_CreateRGBSurfaceWithFormatFrom(pattern.data(), pw, ph, 32, pw * 4,
+                                                           SDL_PIXELFORMAT_RGB888);
+    if (target && tile) {
+        for (int y = 0; y < target->h; y += ph)
+            for (int x = 0; x < target->w; x += pw) {
+                SDL_Rect at = {x, y, pw, ph};
+                SDL_BlitSurface(tile, nullptr, target, &at);
+            }
+        SDL_UpdateWindowSurface(sdl);
+    }
+    if (tile)
+        SDL_FreeSurface(tile);
+}
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
     bool show = command != SW_HIDE;
@@ -396,10 +421,18 @@ BOOL ShowWindow(HWND hwnd, int command)
             SDL_HideWindow(sdl);
         }
     }
+    if (show && !previous)
+        PaintBackground(hwnd);
     return previous;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+BOOL UpdateWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    PaintBackground(hwnd);
+    return TRUE;
+}
 
 HWND GetDesktopWindow(void) { return &s_desktop; }
 

@@ -178,6 +178,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 enum : int { BLACK_BRUSH = 4 };
 
 ATOM RegisterClassExA(const WNDCLASSEXA *wc);
+// The standard icon (IDI_APPLICATION), or an icon group of the program's resources by its id;
+// the standard arrow cursor; the stock black brush. Defined with the other drawing objects
+// (win32_gdi.cpp).
 HICON LoadIconA(HINSTANCE instance, const char *name);
 HCURSOR LoadCursorA(HINSTANCE instance, const char *name);
 HGDIOBJ GetStockObject(int object);
@@ -186,7 +189,8 @@ HGDIOBJ GetStockObject(int object);
 // (caption and frame) has a client area 8 pixels narrower and 27 pixels lower, so 808 x 627
 // gives the 800 x 600 the presenter draws into. WM_CREATE is sent before it returns; the
 // window starts hidden unless WS_VISIBLE is given. Null when the class is unknown or the
-// procedure answers WM_CREATE with -1.
+// procedure answers WM_CREATE with -1. A popup without a caption is a borderless window of its
+// client area (a sizing border only makes it resizable).
 HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void *param);
@@ -196,6 +200,8 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 // Showing with an activating command makes the window the active one: WM_ACTIVATEAPP (TRUE)
 // and WM_ACTIVATE (WA_ACTIVE) are sent when it was not active. Returns the previous visibility.
+// A window whose class background is a pattern brush shows the pattern (from the client
+// area's top left corner) when it is first shown and at each UpdateWindow.
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL UpdateWindow(HWND hwnd);
 
