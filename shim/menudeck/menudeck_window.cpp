@@ -125,8 +125,8 @@ static void DrawMenu(MdCanvas *c, const MdMenu &m)
         Blend(c, x, 98, Rgb(240, 176, 64), 1.0f - std::abs(x - kWidth / 2.0f) / (kWidth / 2.0f - 200));
     TextCentred(c, MD_FONT_SMALL, 124, Rgb(240, 196, 124), "M A I N    M E N U", false);
 
-    const int left = 140, right = 660, top = 152, height = 50, gap = 10;
-    const int fieldLeft = 430, fieldRight = right - 14;
+    const int left = 110, right = 690, top = 152, height = 50, gap = 10;
+    const int fieldLeft = 464, fieldRight = right - 12;
     for (int i = 0; i < MD_ITEM_COUNT; i++) {
         int y0 = top + i * (height + gap), y1 = y0 + height;
         bool sel = i == m.selected;
@@ -257,6 +257,10 @@ bool MdWindowRun(MdSettings *settings, const std::string &resultText, MdChoice *
     }
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
+    // Keys pressed before the menu was up (during a flight, into the launcher's splash) are
+    // not meant for it.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     const Uint32 windowId = SDL_GetWindowID(window);
 
     // Ctrl+C or a kill while the menu is up ends the launcher in order, as Quit does.

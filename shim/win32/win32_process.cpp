@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shim/win32/win32_module.h"
+#include "shim/win32/win32_sdl.h"
 
 extern char **environ;
 
@@ -262,7 +263,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    if (milliseconds == INFINITE) {
+    // With windows on a display the wait polls, so they stay drawn while it lasts.
+    bool keepDrawn = Win32VideoActive();
+    if (milliseconds == INFINITE && !keepDrawn) {
         Reap(p, true);
         return WAIT_OBJECT_0;
     }
@@ -270,9 +273,11 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     for (;;) {
         if (Reap(p, false))
             return WAIT_OBJECT_0;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)
             return WAIT_TIMEOUT;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (keepDrawn)
+            Win32KeepWindowsDrawn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(keepDrawn ? 15 : 1));
     }
 }
 

@@ -28,6 +28,7 @@ struct Win32Window {
     RECT rect;  // outer rectangle, as created (an SDL window is asked for its own)
     SDL_Window *sdl;
     HBRUSH background;  // the class brush; a pattern brush is painted into the window
+    bool painted;       // its window surface holds the pattern, shown again when uncovered
     bool visible;
     bool active;
     bool destroying;
@@ -78,6 +79,8 @@ static void InstallSignalHandlers(void)
     });
 }
 
+static int KeepDrawnWatch(void *, SDL_Event *ev);
+
 static bool VideoStart(void)
 {
     if (Win32GetTestControls()->headless)
@@ -86,9 +89,10 @@ static bool VideoStart(void)
         s_videoTried = true;
         // Our handlers turn SIGINT/SIGTERM into the orderly close; SDL must not take them.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             s_video = true;
-        else
+            SDL_AddEventWatch(KeepDrawnWatch, nullptr);
+        } else
             fprintf(stderr, "win32: no video (%s); running without a window\n", SDL_GetError());
     }
     return s_video;
@@ -185,6 +189,33 @@ static Win32Window *WindowOfSdlIdLocked(Uint32 id)
             return w;
     return nullptr;
 }
+
+// A painted window that was covered shows its picture again, whoever pumps SDL's events (a
+// front end's own loop, or a wait for a child process), as a desktop that keeps each window's
+// picture does. Runs inside SDL's event pump.
+static int KeepDrawnWatch(void *, SDL_Event *ev)
+{
+    if (ev->type != SDL_WINDOWEVENT || ev->window.event != SDL_WINDOWEVENT_EXPOSED)
+        return 0;
+    SDL_Window *sdl = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        for (Win32Window *w : s_windows)
+            if (w->sdl && w->painted && SDL_GetWindowID(w->sdl) == ev->window.windowID)
+                sdl = w->sdl;
+    }
+    if (sdl)
+        SDL_UpdateWindowSurface(sdl);
+    return 0;
+}
+
+void Win32KeepWindowsDrawn(void)
+{
+    if (s_video)
+        SDL_PumpEvents();
+}
+
+bool Win32VideoActive(void) { return s_video; }
 
 // SDL's events become messages: focus, the window manager's close and keys.
 static void PumpSdlEvents(void)
@@ -333,6 +364,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (sdl)
         SDL_DestroyWindow(sdl);
     if (last && s_video) {
+        SDL_DelEventWatch(KeepDrawnWatch, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s_video = false;
         s_videoTried = false;
@@ -375,6 +407,9 @@ static void PaintBackground(HWND hwnd)
                 SDL_BlitSurface(tile, nullptr, target, &at);
             }
         SDL_UpdateWindowSurface(sdl);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (Win32Window *w = LiveLocked(hwnd))
+            w->painted = true;
     }
     if (tile)
         SDL_FreeSurface(tile);
