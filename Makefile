@@ -33,8 +33,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The launcher ends with 1 when the player quits in its front end and with 255 (-1) when the
+# player leaves from the simulator: both are a normal end.
 run: build
-	cd $(BUILD)/game && ./zr4
+	cd $(BUILD)/game && { ./zr4; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 1 ] || [ $$rc -eq 255 ]; }
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -49,21 +49,21 @@ static std::vector<Win32Resource> &Resources(void)
     return table;
 }
 
-static bool IntResource(const char *name, WORD *id)
-{
-    uintptr_t v = (uintptr_t)name;
-    if (v == 0 || v > 0xFFFF)
-        return false;
-    *id = (WORD)v;
-    return true;
-}
-
 static Win32Resource *FindLocked(WORD type, WORD id)
 {
     for (Win32Resource &r : Resources())
         if (r.type == type && r.id == id)
             return &r;
     return nullptr;
+}
+
+// A resource named by its integer id (MAKEINTRESOURCEA); names that are texts are not kept.
+static Win32Resource *FindNamedLocked(WORD type, const char *name)
+{
+    uintptr_t v = (uintptr_t)name;
+    if (v == 0 || v > 0xFFFF)
+        return nullptr;
+    return FindLocked(type, (WORD)v);
 }
 
 BOOL Win32ResourceAdd(WORD type, WORD id, const void *bytes, size_t size)
@@ -116,11 +116,8 @@ static Win32Bitmap *DecodeTga(const uint8_t *b, size_t size)
 
 HBITMAP LoadBitmapA(HINSTANCE, const char *name)
 {
-    WORD id;
-    if (!IntResource(name, &id))
-        return nullptr;
     std::lock_guard<std::mutex> lock(s_mutex);
-    Win32Resource *r = FindLocked(RT_BITMAP, id);
+    Win32Resource *r = FindNamedLocked(RT_BITMAP, name);
     if (!r)
         return nullptr;
     Win32Bitmap *bm = DecodeTga(r->bytes, r->size);
@@ -174,15 +171,12 @@ HICON LoadIconA(HINSTANCE, const char *name)
 {
     if (name == IDI_APPLICATION)
         return &s_appIcon;
-    WORD id;
-    if (!IntResource(name, &id))
-        return nullptr;
     std::lock_guard<std::mutex> lock(s_mutex);
-    Win32Resource *r = FindLocked(RT_GROUP_ICON, id);
+    Win32Resource *r = FindNamedLocked(RT_GROUP_ICON, name);
     if (!r)
         return nullptr;
     if (!r->icon)
-        r->icon = new Win32Icon{id};
+        r->icon = new Win32Icon{r->id};
     return r->icon;
 }
 

@@ -117,8 +117,8 @@ static std::string CurrentFolder(void)
 }
 
 // The file a program name stands for: backslashes as slashes, ".exe" dropped, a bare name
-// from the program's folder first, then the current folder.
-static std::string ProgramFile(std::string name)
+// from the program's folder first, then `folder` (the child's current folder).
+static std::string ProgramFile(std::string name, const std::string &folder)
 {
     for (char &c : name)
         if (c == '\\')
@@ -131,7 +131,7 @@ static std::string ProgramFile(std::string name)
             name.resize(name.size() - 4);
     }
     if (name.find('/') != std::string::npos)
-        return name[0] == '/' ? name : CurrentFolder() + "/" + name;
+        return name[0] == '/' ? name : folder + "/" + name;
     char self[4096];
     DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     std::string own(self, n);
@@ -141,7 +141,7 @@ static std::string ProgramFile(std::string name)
         if (access(beside.c_str(), F_OK) == 0)
             return beside;
     }
-    return CurrentFolder() + "/" + name;
+    return folder + "/" + name;
 }
 
 static DWORD ErrorOfErrno(int e)
@@ -175,7 +175,11 @@ BOOL CreateProcessA(const char *applicationName, char *commandLine, SECURITY_ATT
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    std::string file = ProgramFile(program);
+    // The name is made absolute before the child changes folder.
+    std::string folder = currentFolder ? std::string(currentFolder) : CurrentFolder();
+    if (folder.empty() || folder[0] != '/')
+        folder = CurrentFolder() + "/" + folder;
+    std::string file = ProgramFile(program, folder);
 
     std::vector<char *> argv;
     argv.push_back(file.data());
