@@ -85,6 +85,20 @@ TEST_F(Win32Process, TheCommandLineNamesTheProgramAndItsArguments)
         PROCESS_INFORMATION pi{};
         EXPECT_EQ(Start(c.command, &pi), c.error) << c.command;
     }
+    // A bare name or a relative one is found in the child's current folder when one is given.
+    for (std::string command : {"prog.exe 5", ".\\prog.exe 5"}) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+            << command;
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        EXPECT_EQ(code, 5u);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
     STARTUPINFOA si{};  // the size must be set
     PROCESS_INFORMATION pi{};
     std::string line = "\"" + dir + "/prog\"";
