@@ -28,8 +28,11 @@ DWORD GetLastError(void) { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
 
 struct Win32Process;
-// A process handle or a thread handle: both name the one process record.
+// A process handle or a thread handle: both name the one process record. The tag comes first,
+// as in the thread module's records, which read a handle's first word to tell its kind.
+enum : uint32_t { kProcessTag = 0x434F5250u };
 struct Win32ProcessHandle {
+    uint32_t tag;
     Win32Process *process;
     bool open;
 };
@@ -41,7 +44,10 @@ struct Win32Process {
     Win32ProcessHandle threadHandle;
 };
 
-static std::mutex s_mutex;                     // guards the list and the records' flags
+// Every process started, kept for the run: a closed handle stays readable memory, so a second
+// close or a wait on it (which the thread module first reads as a tagged record) is refused
+// safely. One small record a process.
+static std::mutex s_mutex;  // guards the list and the records' flags
 static std::vector<Win32Process *> s_processes;
 
 // The record behind a handle; null for anything that is not an open handle of ours (the
@@ -213,8 +219,8 @@ BOOL CreateProcessA(const char *applicationName, char *commandLine, SECURITY_ATT
 
     Win32Process *p = new Win32Process{};
     p->pid = pid;
-    p->processHandle = {p, true};
-    p->threadHandle = {p, true};
+    p->processHandle = {kProcessTag, p, true};
+    p->threadHandle = {kProcessTag, p, true};
     {
         std::lock_guard<std::mutex> lock(s_mutex);
         s_processes.push_back(p);
@@ -260,7 +266,13 @@ static Win32Process *ProcessOfHandle(HANDLE handle)
     return h && h == &h->process->processHandle ? h->process : nullptr;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+bool Win32ProcessHandleIs(HANDLE handle)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return FindHandleLocked(handle) != nullptr;
+}
+
+DWORD Win32ProcessWait(HANDLE handle, DWORD milliseconds)
 {
     Win32Process *p = ProcessOfHandle(handle);
     if (!p) {
@@ -304,9 +316,9 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD *exitCode)
     return TRUE;
 }
 
-BOOL CloseHandle(HANDLE handle)
+BOOL Win32ProcessHandleClose(HANDLE handle)
 {
-    Win32Process *orphan = nullptr;
+    pid_t orphan = 0;
     {
         std::lock_guard<std::mutex> lock(s_mutex);
         Win32ProcessHandle *h = FindHandleLocked(handle);
@@ -316,25 +328,14 @@ BOOL CloseHandle(HANDLE handle)
         }
         h->open = false;
         Win32Process *p = h->process;
-        if (p->processHandle.open || p->threadHandle.open)
-            return TRUE;
-        for (size_t i = 0; i < s_processes.size(); i++)
-            if (s_processes[i] == p) {
-                s_processes.erase(s_processes.begin() + (long)i);
-                break;
-            }
-        if (p->ended)
-            delete p;
-        else
-            orphan = p;
+        if (!p->processHandle.open && !p->threadHandle.open && !p->ended)
+            orphan = p->pid;
     }
     if (orphan) {
         // Nobody can wait for it any more: a thread collects its end so it leaves no zombie.
-        pid_t pid = orphan->pid;
-        delete orphan;
-        std::thread([pid] {
+        std::thread([orphan] {
             int status;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            while (waitpid(orphan, &status, 0) < 0 && errno == EINTR) {
             }
         }).detach();
     }

@@ -1,8 +1,10 @@
 // Processes of the Windows stand-in: CreateProcessA starts a program of the game tree
 // ("zr4sim.exe" is the program "zr4sim"), WaitForSingleObject waits for it, GetExitCodeProcess
-// reads its exit code back as Windows reports it, CloseHandle drops the handles. Also the
-// thread's last error. Owns the process records.
+// reads its exit code back as Windows reports it, CloseHandle drops the handles (the two calls
+// of win32_thread.h, which hand process handles to this module). Also the thread's last
+// error. Owns the process records.
 #pragma once
+#include "shim/win32/win32_thread.h"
 #include "shim/win32/win32_types.h"
 
 // Errors GetLastError reports.
@@ -49,8 +51,6 @@ struct PROCESS_INFORMATION {
 struct SECURITY_ATTRIBUTES;
 
 enum : DWORD { NORMAL_PRIORITY_CLASS = 0x20 };
-enum : DWORD { INFINITE = 0xFFFFFFFFu };
-enum : DWORD { WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFFu };
 enum : DWORD { STILL_ACTIVE = 259 };
 
 // Starts a program. With no application name the program is the first part of the command
@@ -70,16 +70,16 @@ BOOL CreateProcessA(const char *applicationName, char *commandLine,
                     const char *currentFolder, STARTUPINFOA *startupInfo,
                     PROCESS_INFORMATION *processInformation);
 
-// For a process handle: WAIT_OBJECT_0 once the process has ended (INFINITE waits as long as
-// it takes), WAIT_TIMEOUT when it still runs after `milliseconds`; WAIT_FAILED with
-// ERROR_INVALID_HANDLE for anything else.
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-
 // STILL_ACTIVE while it runs. The child's exit status is read back as the signed 32-bit value
 // a Windows program returns: 255 reads 0xFFFFFFFF (-1), 253 reads -3. A child ended by a
 // signal reads 128 + the signal number, as a shell shows it, so it is never 0.
 BOOL GetExitCodeProcess(HANDLE process, DWORD *exitCode);
 
-// Process and thread handles of CreateProcessA. A process whose handles are all closed while
-// it runs goes on; it is reaped when it ends.
-BOOL CloseHandle(HANDLE handle);
+// For WaitForSingleObject and CloseHandle (win32_thread.cpp), which pass the handles of
+// CreateProcessA here. A process handle is waited on until the process has ended (INFINITE
+// as long as it takes): WAIT_OBJECT_0, or WAIT_TIMEOUT when it still runs after
+// `milliseconds`; its thread handle cannot be waited on (WAIT_FAILED, ERROR_INVALID_HANDLE).
+// A process whose handles are all closed while it runs goes on and is collected when it ends.
+bool Win32ProcessHandleIs(HANDLE handle);
+DWORD Win32ProcessWait(HANDLE handle, DWORD milliseconds);
+BOOL Win32ProcessHandleClose(HANDLE handle);

@@ -3,6 +3,8 @@
 // frees it; an event record is a flag under a mutex with a condition variable.
 #include "shim/win32/win32_thread.h"
 
+#include "shim/win32/win32_process.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -198,6 +200,9 @@ BOOL SetEvent(HANDLE event)
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
 {
+    // Handles of CreateProcessA are found by address, before any handle is read here.
+    if (Win32ProcessHandleIs(handle))
+        return Win32ProcessWait(handle, ms);
     if (Win32Event *e = AsEvent(handle)) {
         std::unique_lock<std::mutex> hold(e->lock);
         if (!WaitFor(hold, e->changed, ms, [e] { return e->set; }))
@@ -221,6 +226,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
 
 BOOL CloseHandle(HANDLE handle)
 {
+    if (Win32ProcessHandleIs(handle))
+        return Win32ProcessHandleClose(handle);
     if (Win32Event *e = AsEvent(handle)) {
         e->tag = 0;
         delete e;

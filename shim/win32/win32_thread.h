@@ -49,10 +49,11 @@ BOOL SetThreadPriority(HANDLE thread, int priority);
 HANDLE CreateEventA(void *security, BOOL manualReset, BOOL initialState, const char *name);
 BOOL SetEvent(HANDLE event);
 
-// Waits until a thread has ended (it is then joined) or an event is set (an auto-reset event
-// is consumed), at most `ms` milliseconds (INFINITE: no limit). WAIT_OBJECT_0, WAIT_TIMEOUT,
-// or WAIT_FAILED for a handle that is neither.
+// Waits until a thread has ended (it is then joined), an event is set (an auto-reset event
+// is consumed) or a process of CreateProcessA has ended (win32_process.h), at most `ms`
+// milliseconds (INFINITE: no limit). WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED for a handle
+// that is none of these.
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
-// Closes a thread or event handle. A thread that still runs goes on and is cleaned up when it
-// ends; an event must have no waiter left.
+// Closes a thread, event or process handle. A thread that still runs goes on and is cleaned
+// up when it ends; an event must have no waiter left; for processes see win32_process.h.
 BOOL CloseHandle(HANDLE handle);
