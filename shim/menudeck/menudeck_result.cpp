@@ -28,7 +28,7 @@ MdLastResult MdResultRead(const std::string &path)
 std::string MdResultText(const MdLastResult &result)
 {
     if (result.state == MD_RESULT_NONE)
-        return "No flight flown yet.";
+        return "No flight result yet.";
     if (result.state == MD_RESULT_BAD)
         return "Last flight: its result file (simdata/ZR4.RES) could not be read.";
     const char *what;

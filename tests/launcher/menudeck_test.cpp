@@ -125,7 +125,7 @@ TEST(MenudeckResult, ReadsTheExitModeOfAWholeBlockOnly)
     std::string dir = TestTempDir("menudeck-result");
     std::string path = dir + "/ZR4.RES";
     EXPECT_EQ(MdResultRead(path).state, MD_RESULT_NONE);
-    EXPECT_EQ(MdResultText(MdResultRead(path)), "No flight flown yet.");
+    EXPECT_EQ(MdResultText(MdResultRead(path)), "No flight result yet.");
     struct Case {
         size_t size;
         int32_t mode;
