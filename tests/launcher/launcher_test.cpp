@@ -125,9 +125,23 @@ LaunchRun RunLauncher(const std::string &dir, const std::map<std::string, std::s
     return run;
 }
 
+// The line the message-box stand-in prints for the launcher: "zr4: caption: text", with the
+// text's line breaks and runs of blanks made one blank.
 std::string Box(const char *caption, const char *text)
 {
-    return std::string("MessageBox [") + caption + "]: " + text + "\n";
+    std::string line = std::string("zr4: ") + caption + ": ";
+    bool blank = false;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n' || *p == '\t' || *p == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && line.back() != ' ')
+            line += ' ';
+        blank = false;
+        line += *p;
+    }
+    return line + "\n";
 }
 
 TEST(Launcher, SimulatorResultsDriveTheFrontEndLoop)
@@ -204,7 +218,7 @@ TEST(Launcher, AVeryLongOwnPathFailsTheStartCleanly)
         path += "/a-folder-name-that-is-rather-long";
     LaunchRun run = RunLauncher(dir, {{"ZR4_MD_CHOICES", "fly"}}, path + "/zr4");
     EXPECT_EQ(run.status, 255);
-    EXPECT_NE(run.stderrText.find("MessageBox [CreateProcess() Error]: error code "), std::string::npos)
+    EXPECT_NE(run.stderrText.find("zr4: CreateProcess() Error: error code "), std::string::npos)
         << run.stderrText;
     EXPECT_TRUE(run.starts.empty());
     fs::remove_all(dir);
