@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -302,6 +303,28 @@ static void SDLCALL MssDeviceCallback(void *, Uint8 *stream, int len)
 
 // ---- start-up and the driver ----------------------------------------------------------
 
+// alsa-lib prints its probe errors on stderr (eight lines at every start on a machine without
+// a sound card), which would bury the one line a person must see when a run fails; whether a
+// device opens is still told by SDL. SDL later loads this same library, so the silent handler
+// stays in force.
+static void MssAlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
+
+static void MssAlsaSilence(void)
+{
+    static bool done;
+    if (done)
+        return;
+    done = true;
+    void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!lib)
+        return;
+    typedef void (*ErrorHandler)(const char *, int, const char *, int, const char *, ...);
+    typedef int (*SetHandler)(ErrorHandler);
+    SetHandler set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set)
+        set(MssAlsaQuiet);
+}
+
 int32_t AIL_startup(void)
 {
     std::lock_guard<std::mutex> g(s_mss.lock);
@@ -396,6 +419,8 @@ int32_t AIL_waveOutOpen(HDIGDRIVER *driver, void **waveOut, int32_t, const MssPc
         s_mss.driver = d;
         s_mss.allocCount = 0;
     }
+    if (!manual)
+        MssAlsaSilence();
     if (!manual && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want = {}, have = {};
         want.freq = (int)fmt.samplesPerSec;
