@@ -1,6 +1,8 @@
 // Threads and events over POSIX. A handle is a record with a kind tag: a thread record lives
 // until its handle is closed and the thread has ended, and whichever of the two comes last
-// frees it; an event record is a flag under a mutex with a condition variable.
+// frees it; an event record is a flag under a mutex with a condition variable. Every live
+// record is registered, so a handle already closed (a second CloseHandle, a wait after the
+// close) is refused without its freed memory being read.
 #include "shim/win32/win32_thread.h"
 
 #include "shim/win32/win32_process.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -45,17 +48,37 @@ struct Win32Event : Win32Object {
 
 }  // namespace
 
-static Win32Thread *AsThread(HANDLE h)
+static std::mutex s_objectsLock;
+static std::unordered_set<const void *> s_objects;
+
+static void ObjectAdd(Win32Object *o)
 {
-    Win32Object *o = static_cast<Win32Object *>(h);
-    return o && o->tag == kThreadTag ? static_cast<Win32Thread *>(o) : nullptr;
+    std::lock_guard<std::mutex> hold(s_objectsLock);
+    s_objects.insert(o);
 }
 
-static Win32Event *AsEvent(HANDLE h)
+static void ObjectFree(Win32Object *o)
 {
-    Win32Object *o = static_cast<Win32Object *>(h);
-    return o && o->tag == kEventTag ? static_cast<Win32Event *>(o) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(s_objectsLock);
+        s_objects.erase(o);
+    }
+    o->tag = 0;
 }
+
+// The handle's record when it is live and of the kind asked for, else null.
+static Win32Object *AsObject(HANDLE h, uint32_t tag)
+{
+    std::lock_guard<std::mutex> hold(s_objectsLock);
+    if (!h || !s_objects.count(h))
+        return nullptr;
+    Win32Object *o = static_cast<Win32Object *>(h);
+    return o->tag == tag ? o : nullptr;
+}
+
+static Win32Thread *AsThread(HANDLE h) { return static_cast<Win32Thread *>(AsObject(h, kThreadTag)); }
+
+static Win32Event *AsEvent(HANDLE h) { return static_cast<Win32Event *>(AsObject(h, kEventTag)); }
 
 static pid_t LinuxThreadId(void) { return (pid_t)syscall(SYS_gettid); }
 
@@ -89,7 +112,7 @@ static void *ThreadMain(void *arg)
         t->changed.notify_all();
     }
     if (freeIt) {
-        t->tag = 0;
+        ObjectFree(t);
         delete t;
     }
     return nullptr;
@@ -109,9 +132,11 @@ HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, void
     if (stackSize)
         pthread_attr_setstacksize(&attr, stackSize < (size_t)PTHREAD_STACK_MIN ? (size_t)PTHREAD_STACK_MIN
                                                                                 : stackSize);
+    ObjectAdd(t);
     int rc = pthread_create(&t->thread, &attr, ThreadMain, t);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        ObjectFree(t);
         delete t;
         return nullptr;
     }
@@ -184,6 +209,7 @@ HANDLE CreateEventA(void *, BOOL manualReset, BOOL initialState, const char *nam
     Win32Event *e = new Win32Event;
     e->tag = kEventTag;
     e->set = initialState != FALSE;
+    ObjectAdd(e);
     return static_cast<Win32Object *>(e);
 }
 
@@ -229,7 +255,7 @@ BOOL CloseHandle(HANDLE handle)
     if (Win32ProcessHandleIs(handle))
         return Win32ProcessHandleClose(handle);
     if (Win32Event *e = AsEvent(handle)) {
-        e->tag = 0;
+        ObjectFree(e);
         delete e;
         return TRUE;
     }
@@ -248,7 +274,7 @@ BOOL CloseHandle(HANDLE handle)
     hold.unlock();
     if (join)
         pthread_join(t->thread, nullptr);
-    t->tag = 0;
+    ObjectFree(t);
     delete t;
     return TRUE;
 }

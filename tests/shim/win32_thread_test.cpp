@@ -88,6 +88,28 @@ TEST(Win32Thread, RefusedCallsAndHandles)
     EXPECT_EQ(g.runs.load(), 0);
 }
 
+// A handle already closed is refused, never read: a second close, or a wait or a signal after
+// the close (the sanitizers catch the read of the freed record this once was).
+TEST(Win32Thread, AClosedHandleIsRefused)
+{
+    Gate g;
+    g.open = true;
+    HANDLE t = CreateThread(nullptr, 0, RunUntilOpen, &g, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(t));
+    EXPECT_FALSE(CloseHandle(t));
+    EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_FAILED);
+    EXPECT_FALSE(SetThreadPriority(t, THREAD_PRIORITY_NORMAL));
+
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(CloseHandle(e));
+    EXPECT_FALSE(CloseHandle(e));
+    EXPECT_FALSE(SetEvent(e));
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_FAILED);
+}
+
 // An auto-reset event keeps a signal given before the wait, and one wait consumes it.
 TEST(Win32Thread, AnEventStaysSetUntilOneWaitConsumesIt)
 {
