@@ -36,7 +36,7 @@ static size_t Count(const std::string &text, const std::string &what)
 TEST(GameFlowRun, StartUpStatesOneAFrameUpToTheMenu)
 {
     std::string dir = TestTempDir("gameflow_start");
-    fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TestCopyGameTree(dir);
     fs::remove(dir + "/ZR4.INI");
     PlSetTimeFunc(FakeTime);
     SimExitCode = 0;

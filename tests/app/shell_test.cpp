@@ -120,7 +120,7 @@ protected:
         Win32TestControlsReload();
         Win32FrameReset();
         dir = TestTempDir("shell");
-        fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TestCopyGameTree(dir);
         TestWriteFile(dir + "/ZR4.INI", kTestIniDebugOn);
         program = dir + "/zr4sim";
         g_rec = LoopRecord{};

@@ -40,7 +40,7 @@ protected:
     void Begin(const std::string &tag)
     {
         dir = TestTempDir(tag);
-        fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TestCopyGameTree(dir);
         fs::remove(dir + "/ZR4.INI");
         fs::remove(dir + "/simdata/ZR4.RES");
         PlSetTimeFunc(FakeTime);

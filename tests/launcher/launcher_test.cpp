@@ -262,7 +262,7 @@ TEST(Launcher, MissingPiecesShowTheirBoxes)
 TEST(Launcher, RunsTheRealSimulatorOnceAndEndsWhenTheFrontEndQuits)
 {
     std::string dir = TestTempDir("launcher-real");
-    fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TestCopyGameTree(dir);
     fs::remove(dir + "/debug.txt");
     TestWriteFile(dir + "/ZR4.INI", kTestIniDebugOn);
     LaunchRun run = RunLauncher(dir, {{"ZR4_MD_CHOICES", "fly,quit"}, {"ZR4_FRAMES", "300"}}, "", 240);

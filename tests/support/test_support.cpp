@@ -2,6 +2,8 @@
 // log lines checked in order.
 #include "tests/support/test_support.h"
 
+#include "tools/mkworld/mkw_cfg.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,6 +66,19 @@ std::string TestTempDir(const std::string &tag)
     return p.string();
 }
 
+void TestCopyGameTree(const std::string &dir)
+{
+    fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    static const char *const kRunWritten[] = {"debug.txt", "PlDebug.txt", "ZR4.INI", "ZR4.RES",
+                                              "simdata/ZR4.RES", "ZR3NET.RES", "BDGTEX.TXT", "stdout.txt"};
+    std::error_code ec;
+    for (const char *name : kRunWritten)
+        fs::remove(fs::path(dir) / name, ec);
+    // The sample's settings record, whatever a person made of the built one.
+    fs::remove(fs::path(dir) / "ZR4.CFG", ec);
+    MkwWriteCfg(dir + "/");
+}
+
 std::string TestReadFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -87,7 +102,7 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
 {
     SimRun run;
     run.dir = TestTempDir(tag);
-    fs::copy(ZR4_GAME_DIR, run.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TestCopyGameTree(run.dir);
     if (!ini.empty())
         TestWriteFile(run.dir + "/ZR4.INI", ini);
     for (const auto &f : extras.files)

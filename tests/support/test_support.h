@@ -6,6 +6,10 @@
 #include <vector>
 
 std::string TestTempDir(const std::string &tag);  // fresh folder under the build tree
+// Copies the built game tree into dir as the sample world ships it: without the files a run
+// writes there (logs, "ZR4.INI", results) and with the sample's own settings record, so what
+// a person's runs left in build/game never reaches a test.
+void TestCopyGameTree(const std::string &dir);
 std::string TestReadFile(const std::string &path);
 bool TestWriteFile(const std::string &path, const std::string &bytes);
 bool TestFileExists(const std::string &path);

@@ -637,7 +637,7 @@ protected:
     void Begin()
     {
         game = dir + "/game";
-        fs::copy(ZR4_GAME_DIR, game, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TestCopyGameTree(game);
         fs::remove(game + "/ZR4.INI");
         PlSetTimeFunc(FakeTime);
         SimExitCode = 0;

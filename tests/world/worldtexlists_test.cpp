@@ -506,7 +506,7 @@ TEST_F(TexLibs, SampleWorldLists) {
 
 TEST(TexLibsStartup, StartAndShutDownLinesInOrderWithBalancedCounters) {
     std::string dir = TestTempDir("texlibs_startup");
-    fs::copy(ZR4_GAME_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TestCopyGameTree(dir);
     fs::remove(dir + "/ZR4.INI");
     static uint32_t s_ms;
     PlSetTimeFunc([] { return s_ms += 5; });
