@@ -62,7 +62,7 @@ uint8_t *ObjectMissionRecord(const MOBJ *obj)
     if (slot >= 0) {
         uint32_t ref;
         std::memcpy(&ref, rec + MREC_OBJECT, sizeof ref);
-        if (ref != HandleOfIndex(slot)) {
+        if (ref != MissionRefOfSlot(slot)) {
             DebugTrap();
             return nullptr;
         }

@@ -8,8 +8,10 @@
 
 #include "core/debuglog.h"
 #include "mission/mission.h"
+#include "mission/missionimage.h"
 #include "net/netgame.h"
 #include "sim/objtable.h"
+#include "world/worlddata.h"
 
 class ObjectTableTest : public ::testing::Test {
 protected:
@@ -17,6 +19,10 @@ protected:
     std::vector<uint8_t> records =
         std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
     uint8_t *savedVars = nullptr;
+    // A mission image whose script list holds the ids 0..127, so the records of those ids
+    // are the mission's.
+    std::vector<uint8_t> image;
+    WorldDataFilesRec savedFiles{};
 
     void SetUp() override
     {
@@ -24,12 +30,24 @@ protected:
         savedVars = MissionObjectVars;
         MissionObjectVars = records.data();
         NetFlowFlags = NetFlowFlagsRec{};
+        image.assign(MHDR_BYTES, 0);
+        uint32_t list = MHDR_BYTES;
+        std::memcpy(image.data() + MHDR_SCRIPT_LIST, &list, 4);
+        for (int32_t id = 0; id <= OBJECT_TABLE_SLOTS; id++) {
+            int32_t entry[2] = {id < OBJECT_TABLE_SLOTS ? id : -1, 0};
+            image.insert(image.end(), (const uint8_t *)entry, (const uint8_t *)entry + 8);
+        }
+        savedFiles = WorldDataFiles;
+        WorldDataFiles.missionData = image.data();
+        WorldDataFiles.missionDataSize = (int32_t)image.size();
+        ASSERT_EQ(InitObjectsXrefs(), 0);
     }
     void TearDown() override
     {
         ObjectTableBase = nullptr;
         MissionObjectVars = savedVars;
         NetFlowFlags = NetFlowFlagsRec{};
+        WorldDataFiles = savedFiles;
     }
     static MOBJ *Slot(int slot) { return SimObjectSlot(slot); }
     // An active object in a clean slot.
@@ -46,7 +64,7 @@ protected:
     static void Link(MOBJ *obj, int index)
     {
         uint8_t *rec = MissionObjectRecordAt(index);
-        uint32_t ref = HandleOfIndex(ObjectSlotOf(obj));
+        uint32_t ref = MissionRefOfSlot(ObjectSlotOf(obj));
         int32_t id = index;
         std::memcpy(rec + MREC_OBJECT, &ref, sizeof ref);
         std::memcpy(rec + MREC_ID, &id, sizeof id);

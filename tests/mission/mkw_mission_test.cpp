@@ -1,0 +1,207 @@
+// The mission writer: the free flight's bytes on every run and in the game tree, read back
+// through the mission reader, its dump; labels, texts, sound names and CK BOUNDS lengths laid
+// out and resolved; descriptions the writer refuses; and the game tree's sample folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mission/misnobj.h"
+#include "mission/missionimage.h"
+#include "mission/scriptcmd.h"
+#include "tests/mission/image_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_mission.h"
+
+namespace {
+
+std::vector<uint8_t> Image(const MkwMission &m)
+{
+    std::vector<uint8_t> b;
+    std::string error;
+    EXPECT_TRUE(MkwMissionImage(m, &b, &error)) << error;
+    return b;
+}
+
+std::vector<uint8_t> Bytes(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST(MissionWriter, TheFreeFlightIsTheSameBytesOnEveryRunAndInTheTree)
+{
+    std::vector<uint8_t> a = Image(MkwFreeFlightMission());
+    std::vector<uint8_t> b = Image(MkwFreeFlightMission());
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    std::string game = ZR4_GAME_DIR;
+    EXPECT_EQ(Bytes(TestReadFile(game + "/simdata/ZR4X10.DAT")), a);
+    EXPECT_EQ(TestReadFile(game + "/simdata/ZR4X10.TXT"), MkwMissionText(MkwFreeFlightMission()));
+    EXPECT_EQ(Bytes(TestReadFile(game + "/samples/missions/m01-free/ZR4X10.DAT")), a);
+    EXPECT_EQ(TestReadFile(game + "/samples/missions/m01-free/ZR4X10.TXT"),
+              MkwMissionText(MkwFreeFlightMission()));
+}
+
+TEST(MissionWriter, TheFreeFlightReadsBackAsDescribed)
+{
+    TestImage img;
+    img.b = Image(MkwFreeFlightMission());
+    LoadedImageScope scope(img);
+    MissionImageRef r = MissionImage();
+    MissionHeader h;
+    ASSERT_TRUE(MissionHeaderRead(r, &h));
+    EXPECT_EQ(h.missionNumber, 1);
+    EXPECT_EQ(h.startTime, 600);
+    EXPECT_EQ(h.playerStart, 104);
+    EXPECT_EQ(h.homeRunway, 104);
+    EXPECT_EQ(h.cloudLower, 4000);
+    EXPECT_EQ(h.cloudUpper, 16000);
+    EXPECT_EQ(h.vehicle, 0x1C0004u);
+    EXPECT_EQ(h.fuel, 14500);
+    EXPECT_EQ(std::vector<uint16_t>(h.stores, h.stores + 8), (std::vector<uint16_t>{500, 4, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h.countermeasures[0], 30);
+    EXPECT_EQ(h.countermeasures[1], 30);
+    EXPECT_EQ(h.snTable, 0);
+
+    // One script, the player's: its type, its side, its end.
+    ASSERT_EQ(InitObjectsXrefs(), 0);
+    EXPECT_EQ(MissionObjectLookup(0).record, MissionRecord(0));
+    ScriptListEntry e;
+    ASSERT_EQ(MissionScriptEntryRead(r, 0, &e), MISSION_ENTRY);
+    EXPECT_EQ(e.id, 0);
+    EXPECT_EQ(MissionScriptEntryRead(r, 1, &e), MISSION_TABLE_END);
+    MissionScriptEntryRead(r, 0, &e);
+    const struct {
+        uint16_t var;
+        int32_t value;
+    } objvars[] = {{0xC0, 0x1C0004}, {0xCC, 1}};
+    uint32_t pos = e.position;
+    for (const auto &v : objvars) {
+        ScriptCommand c;
+        ASSERT_EQ(ScriptCommandRead(r, pos, &c), SCRIPT_CMD_OK);
+        EXPECT_EQ(c.opcode, OP_OBJVAR);
+        EXPECT_EQ(c.objectId, 0);
+        uint16_t var;
+        int32_t value;
+        ScriptArgU16(r, c, 4, &var);
+        ScriptArgI32(r, c, 8, &value);
+        EXPECT_EQ(var, v.var);
+        EXPECT_EQ(value, v.value);
+        pos += c.length;
+    }
+    ScriptCommand c;
+    EXPECT_EQ(ScriptCommandRead(r, pos, &c), SCRIPT_CMD_END);
+
+    // Two fixed points over the bay.
+    NavPointRecord n;
+    int count = 0;
+    for (; MissionNavPointRead(r, count, &n) == MISSION_ENTRY; count++) {
+        EXPECT_EQ(n.reference, NAV_REF_FIXED);
+        EXPECT_GT(n.a, 37 * 3600000);  // north of 37 degrees
+        EXPECT_LT(n.a, 38 * 3600000);
+        EXPECT_LT(n.b, -122 * 3600000);  // west of 122 degrees
+        EXPECT_GT(n.b, -123 * 3600000);
+    }
+    EXPECT_EQ(count, 2);
+    MissionNavPointRead(r, 1, &n);
+    EXPECT_EQ(MissionImageText(r, n.nameOffset, NAV_NAME_CHARS), "ALCATRAZ");
+}
+
+TEST(MissionWriter, TheFreeFlightDumpsAsItsGoldenText)
+{
+    const char *golden =
+        "mission 1, 744 bytes\n"
+        "start time 600, view 0 (0, 0, 0), kind 0\n"
+        "clouds 4000 16000\n"
+        "player start 104, home 104, deck 0, at (0, 0, 0), heading 0, speed 0\n"
+        "vehicle 0x1C0004, fuel 14500, stores 500 4 4 0 0 0 0 0, countermeasures 30 30\n"
+        "options 0x0\n"
+        "navigation points at 0x210\n"
+        "  1: kind 0, ref 0xFFFF, (135306000, -439920000, 3000), radius 35, flags 0x0, \"SOUTHBAY\" "
+        "\"South bay, over the San Mateo bridge\"\n"
+        "  2: kind 0, ref 0xFFFF, (136177200, -440722800, 4000), radius 35, flags 0x0, \"ALCATRAZ\" "
+        "\"Alcatraz island, north of the city\"\n"
+        "scenery records at 0x0\n"
+        "script list at 0x200\n"
+        "  id 0 at 0x270\n"
+        "script 0\n"
+        "  0x270 OBJVAR 0: 0xC0 0x1C0004\n"
+        "  0x27C OBJVAR 0: 0xCC 1\n"
+        "  0x288 END\n";
+    EXPECT_EQ(MkwMissionDump(Image(MkwFreeFlightMission())), golden);
+}
+
+// A mission of the writer's other features: a jump back to a label, a message text, a sound
+// name, CK BOUNDS with a stored and with a zero length, a scenery record.
+MkwMission FeatureMission()
+{
+    MkwMission m;
+    m.header.missionNumber = 9;
+    MkwScript s;
+    s.id = 3;
+    s.commands = {
+        MkwCmd(OP_OBJVAR, 3, {0xC0, 0x148050}),
+        MkwCmd(OP_MESSAGE, 3, {MkwText("Convoy moving")}, "top"),
+        MkwCkBounds(3, 0x100, 0, {{{1, 2}, {3, 4}, {5, 6}}}, true),
+        MkwCkBounds(3, 0x104, 1, {{{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {9, 10}, {11, 12}}}, false),
+        MkwCmd(OP_PLAYSND, 3, {MkwText("sounds\\horn.wav"), 2, 0}),
+        MkwCmd(OP_JVEC, 3, {0x100, 1, MkwLabel("top")}),
+        MkwCmd(OP_JUMP, 3, {MkwLabel("end")}),
+        MkwCmd(OP_DELAY, 3, {50}, "end"),
+    };
+    m.scripts = {s};
+    m.scenery = {SnRecord{100, 200, 0x42, 0, 1}};
+    m.text = {"Map", "", "", "", "Orders", "Objective"};
+    return m;
+}
+
+TEST(MissionWriter, LabelsTextsAndAreasAreLaidOutAndResolved)
+{
+    std::vector<uint8_t> b = Image(FeatureMission());
+    std::string dump = MkwMissionDump(b);
+    // Behind the header, the list of one script and the scenery table of one record: the
+    // commands of 12, 12, 12 + 32, 12 + 60, 140, 16, 8 and 6 bytes, the end, then the text.
+    const char *script =
+        "script list at 0x200\n"
+        "  id 3 at 0x238\n"
+        "script 3\n"
+        "  0x238 OBJVAR 3: 0xC0 0x148050\n"
+        "  0x244 MESSAGE 3: \"Convoy moving\"\n"
+        "  0x250 CK BOUNDS 3: 0x100 0x0 length 44 area (1, 2) (3, 4) (5, 6)\n"
+        "  0x27C CK BOUNDS 3: 0x104 0x1 length 72 (found) area (1, 2) (3, 4) (5, 6) | area (7, 8) (9, 10) (11, 12)\n"
+        "  0x2C4 PLAYSND 3: \"sounds\\horn.wav\" 2 0\n"
+        "  0x350 JVEC 3: 0x100 1 @0x244\n"
+        "  0x360 JUMP 3: @0x368\n"
+        "  0x368 DELAY 3: 0x32\n"
+        "  0x36E END\n";
+    EXPECT_NE(dump.find(script), std::string::npos) << dump;
+    EXPECT_NE(dump.find("scenery records at 0x210\n  0: (100, 200), key 0x42, bound 0x0, state 1\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(MissionImageText(MissionImageRef{b.data(), (uint32_t)b.size()}, 0x372, 64), "Convoy moving");
+    EXPECT_EQ(MkwMissionText(FeatureMission()), "Map~~~~Orders~Objective");
+}
+
+TEST(MissionWriter, DescriptionsThatCannotBeLaidOutAreRefused)
+{
+    auto Refused = [](MkwCommand c) {
+        MkwMission m;
+        MkwScript s;
+        s.commands = {c};
+        m.scripts = {s};
+        std::vector<uint8_t> b;
+        std::string error;
+        bool ok = MkwMissionImage(m, &b, &error);
+        return !ok && !error.empty() && b.empty();
+    };
+    EXPECT_TRUE(Refused(MkwCmd(50, 0)));
+    EXPECT_TRUE(Refused(MkwCmd(0, 0)));
+    EXPECT_TRUE(Refused(MkwCmd(OP_JUMP, 0, {MkwLabel("nowhere")})));
+    EXPECT_TRUE(Refused(MkwCmd(OP_OBJVAR, 0, {0xC0, 1, 2})));       // too many arguments
+    EXPECT_TRUE(Refused(MkwCmd(OP_DELAY, 0, {70000})));             // a u16 field
+    EXPECT_TRUE(Refused(MkwCmd(OP_OBJVAR, 0, {MkwText("x"), 1})));  // a text in a u16 field
+    EXPECT_TRUE(Refused(MkwCmd(OP_PLAYSND, 0, {MkwText(std::string(128, 'a'))})));
+    EXPECT_FALSE(Refused(MkwCmd(OP_PLAYSND, 0, {MkwText(std::string(127, 'a'))})));
+    MkwMission none;
+    std::vector<uint8_t> b;
+    EXPECT_FALSE(MkwMissionImage(none, &b, nullptr));
+}
+
+}  // namespace
