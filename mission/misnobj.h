@@ -233,7 +233,7 @@ enum : int { STATIC_OBJECT_LIST_MAX = 1000 };
 extern MissionObjectRecord *StaticObjectList[STATIC_OBJECT_LIST_MAX + 1];
 // Appends the record unless it is listed already: 0; a full list counts an internal error, 1.
 int StaticObjectListAdd(MissionObjectRecord *rec);
-// Takes the record out, moving the later entries down one place; 0 when it was not listed.
+// Takes the record out, moving the later entries down one place: 1, or 0 when it was not listed.
 int StaticObjectListRemove(const MissionObjectRecord *rec);
 bool StaticObjectListContains(const MissionObjectRecord *rec);
 void StaticObjectListClear(void);

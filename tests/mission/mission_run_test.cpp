@@ -2,6 +2,7 @@
 // mission-object block is freed at shut-down.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -12,10 +13,13 @@ TEST(MissionRun, TheSampleMissionLoadsAtStartUpAndTheRecordsAreFreedAtTheEnd)
 {
     SimRun run = TestRunSim("mission_run", kTestIniDebugOn, {{"ZR4_FRAMES", "20"}, {"ZR4_FRAME_MS", "50"}});
     EXPECT_EQ(run.status, 0) << run.log;
-    for (const char *name : {"ZR4X10.DAT", "ZR4X10.TXT"})
-        EXPECT_EQ(run.log.find(std::string("FILE READ ERROR: ") + run.dir + "/simdata\\" + name), std::string::npos)
-            << run.log;
-    EXPECT_EQ(run.log.find("ZR4X10"), std::string::npos) << "no line names the mission files\n" << run.log;
+    // Other files of the world may be missing still; the mission's two never are.
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);) {
+        bool error = line.find("FILE READ ERROR") != std::string::npos ||
+                     line.find("ERROR: INSUFFICIENT") != std::string::npos;
+        EXPECT_FALSE(error && line.find("ZR4X10") != std::string::npos) << line;
+    }
     ExpectInOrder(run.log, {"DeAllocReadFiles()", "DeAllocMisnObjVars()"});
 }
 

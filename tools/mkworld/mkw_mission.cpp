@@ -327,12 +327,18 @@ int MkwWriteMission(const std::string &root, const std::string &folder, const Mk
 static void Line(std::string &out, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 static void Line(std::string &out, const char *fmt, ...)
 {
-    char buf[512];
-    va_list ap;
+    va_list ap, again;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap);
     va_end(ap);
-    out += buf;
+    if (n > 0) {
+        std::string line((size_t)n + 1, '\0');
+        std::vsnprintf(line.data(), line.size(), fmt, again);
+        line.resize((size_t)n);
+        out += line;
+    }
+    va_end(again);
     out += '\n';
 }
 

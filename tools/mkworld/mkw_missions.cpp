@@ -33,8 +33,10 @@ MkwMission MkwFreeFlightMission(void)
     h.countermeasures[1] = 30;
 
     m.navPoints = {
-        {1, 0, NAV_REF_FIXED, Arc(37.585), Arc(-122.200), 3000, 35, 0, "SOUTHBAY", "South bay, over the San Mateo bridge"},
-        {2, 0, NAV_REF_FIXED, Arc(37.827), Arc(-122.423), 4000, 35, 0, "ALCATRAZ", "Alcatraz island, north of the city"},
+        {1, 0, NAV_REF_FIXED, Arc(37.585), Arc(-122.200), 3000, 35, 0, "SOUTHBAY",
+         "South bay, over the San Mateo bridge"},
+        {2, 0, NAV_REF_FIXED, Arc(37.827), Arc(-122.423), 4000, 35, 0, "ALCATRAZ",
+         "Alcatraz island, north of the city"},
     };
     MkwScript player;  // id 0: the player's own record
     player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1})};
