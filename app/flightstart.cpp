@@ -27,7 +27,6 @@
 #include "sound/sound.h"
 #include "world/world.h"
 
-int8_t BriefingPage;
 int32_t LaunchNoticeUntil;
 int32_t OffRecordNoticeUntil;
 int32_t RestartNoticeUntil;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Page of the mission briefing, 0..4; outside numbered missions a frame countdown.
-extern int8_t BriefingPage;
+#include "core/flowstate.h"  // BriefingPage
+
 // Whole-second deadlines of the notices FlowRunning shows.
 extern int32_t LaunchNoticeUntil;
 extern int32_t OffRecordNoticeUntil;

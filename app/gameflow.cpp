@@ -55,7 +55,8 @@ static void ShowScreen(uint16_t id)
     ScreenQueueAdd(id);
 }
 
-// Four digits over the "xxx " of screen 0x28's field " xxx % ", then two characters.
+// Four digits over the "xxx " of screen 0x28's field " xxx % ", then two characters. The field
+// is the screen's own text, so its seven characters are all that is written.
 static void NumberFieldWrite(int32_t value, const char tail[2])
 {
     if (value < 0) value = 0;
@@ -67,7 +68,6 @@ static void NumberFieldWrite(int32_t value, const char tail[2])
     memcpy(f + 1, digits, 4);
     f[5] = tail[0];
     f[6] = tail[1];
-    f[7] = 0;
 }
 
 void GameLinking(void)

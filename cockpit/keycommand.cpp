@@ -11,7 +11,13 @@ uint8_t FastTimeOfDayMode;
 uint8_t KeyOptionByte;
 uint8_t DetailLevel;
 
-void KeyCommand(uint8_t) { KeyCommandDone(); }
+int8_t KeySwallowCounter = 1;
+
+void KeyCommand(uint8_t)
+{
+    if (KeySwallowCounter <= 0) KeySwallowCounter++;  // the event is dropped
+    KeyCommandDone();
+}
 
 void KeyCommandDone(void)
 {

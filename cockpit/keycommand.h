@@ -14,6 +14,9 @@ extern uint8_t DetailLevel;
 
 // Dispatches one key code.
 void KeyCommand(uint8_t key);
+// The key swallow counter: while it is 0 or negative each key event adds 1 to it and is
+// dropped (the text-screen engine sets 0 when Enter ends an input field). 1 at start.
+extern int8_t KeySwallowCounter;
 // The common exit of the dispatcher: clears the Shift-press latch and the joystick flags of
 // the keyboard frame (a joystick-mapped key also takes FlowKey back to -1).
 void KeyCommandDone(void);

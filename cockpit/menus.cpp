@@ -11,6 +11,7 @@ MenuFlowBytesRec g_menuFlow;
 void PauseMenuOpen(void) { InFlightMenuActive = 1; }
 void PauseMenuClose(void) { InFlightMenuActive = 0; }
 void PauseMenuBuild(void) {}
+void MenuPanelsClear(void) {}  // no panel is registered yet
 int MenuFieldStep(void) { return 0; }
 int MenuKeyDispatch(void) { return 0; }
 int MenuQueueNext(void) { return 0; }

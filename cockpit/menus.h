@@ -1,5 +1,6 @@
 // In-flight pause menu: opening, closing and building it, one menu step, the key dispatch and
-// the queue of chosen actions, with the state bytes the game flow reads.
+// the queue of chosen actions, the list of panels drawn over the scene, with the state bytes
+// the game flow reads.
 #pragma once
 #include <cstdint>
 
@@ -58,6 +59,9 @@ void MenuSoundAndTimer(void);
 // The value of the one to three digits typed into the screen engine's text entry when it lies
 // within the bounds, else 0.
 int ParseNumberField(int low, int high);
+
+// Empties the list of menu panels drawn over the scene (the text-screen engine's reset).
+void MenuPanelsClear(void);
 
 // The menu sound at volume 0x7fff.
 void MenuSoundPlay(void);

@@ -7,3 +7,4 @@ uint8_t FlowStartMode;
 int8_t FlowKey = FLOW_KEY_NONE;
 uint8_t LookingForHost;
 uint8_t MissionLoaded;
+int8_t BriefingPage;

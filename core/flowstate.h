@@ -10,6 +10,10 @@ extern uint8_t FlowStartMode;       // free-flight start: 1 ground, 2 (or 3) air
 extern int8_t FlowKey;              // last key for the flow and the menus; -1 none
 extern uint8_t LookingForHost;
 extern uint8_t MissionLoaded;       // 1 once mission data is loaded
+// Page of the mission briefing, 0..4 (outside numbered missions a frame countdown); the
+// text-screen engine shows this sub-screen of an "M" library entry and lowers it when the
+// entry has fewer.
+extern int8_t BriefingPage;
 
 // Key codes the flow reads.
 enum : int8_t {

@@ -1,6 +1,7 @@
 // Keyboard values the subsystems read and the input step writes: the keyboard frame with its
-// joystick code queue, the player-control gate, and the key ring with the screen engine's text
-// entry. The input step itself is app/keyboard.h.
+// joystick code queue, the player-control gate, the key ring with the screen engine's text
+// entry, and the character table with the name-symbol test that the input step and the screen
+// engine share. The input step itself is app/keyboard.h.
 #pragma once
 #include <cstdint>
 
@@ -34,3 +35,10 @@ struct KeyRingState {
     int8_t entryMode;               // above 0 while an entry field takes characters
 };
 extern KeyRingState KeyRing;
+
+// Characters by key code: 0x00-0x7f unshifted, 0x80 + key shifted; 0 = none.
+extern const char ScanCodeCharTable[256];
+// True when the code, or the code with bit 7 cleared, is in the list.
+bool KeyInList(uint8_t code, const uint8_t *list, int count);
+// True for the characters the name-symbol list holds (the underscore).
+bool KeyIsNameSymbol(char c);

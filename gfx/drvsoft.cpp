@@ -352,11 +352,12 @@ void DiscSpans(int cx, int cy, int radius) {
 // --- present ------------------------------------------------------------------------------
 
 void PresentFrame(void) {
+    // Every frame is shown, paused or not: the menus, prompts and end screens are drawn while
+    // the flow holds the simulation. Only the display hold keeps the present to a plain swap.
     if (DisplayHold) {
         g_driverVect.BufferSwap();
         return;
     }
-    if (SimPaused) return;
     SoftRasterState &s = g_softRaster;
     bool now = s.frozenFrame & 1, before = s.frozenFrameLast & 1;
     s.frozenFrameLast = s.frozenFrame & 1;

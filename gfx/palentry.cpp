@@ -13,7 +13,9 @@
 #include "gfx/g2dtext.h"
 #include "gfx/palette.h"
 
-MenuTransformRec g_menuTransform = {16, 16, 0, 0};
+// The panels and the screen scripts place things on a virtual screen of 320 x 200 over the
+// 800 x 600 layout, which every display mode scales to its size: 2.5 and 3 pixels a unit.
+MenuTransformRec g_menuTransform = {40, 48, 0, 0};
 uint8_t PanelLastColour;
 
 void PalEntrySet(int index, int red, int green, int blue) {

@@ -107,6 +107,7 @@ static FontStateRec ResetValues(void) {
 void FontStateReset(void) {
     FontState = ResetValues();
     FontDrawColour = &FontState.red;
+    FontHeightFactor = 0.0f;
 }
 
 void FontSavedStateReset(void) {
@@ -170,6 +171,9 @@ void FontSetColor565(uint32_t pixel565) {
 void FontAlignLeft(void) { FontState.alignment = FONT_ALIGN_LEFT; }
 void FontAlignCenter(void) { FontState.alignment = FONT_ALIGN_CENTER; }
 void FontAlignRight(void) { FontState.alignment = FONT_ALIGN_RIGHT; }
+
+float FontHeightFactor;
+void FontSetHeightFactor(float factor) { FontHeightFactor = factor; }
 
 void FontStateScale(FontStateRec *state, float fx, float fy) {
     if (!state) return;

@@ -104,6 +104,10 @@ void FontSetColor565(uint32_t pixel565);
 void FontAlignLeft(void);
 void FontAlignCenter(void);
 void FontAlignRight(void);
+// The height factor of the text's background band (0 none; the screen engine sets 0 or 0.2);
+// FontStateReset sets 0.
+void FontSetHeightFactor(float factor);
+extern float FontHeightFactor;
 // Multiplies the scale and the shadow offset (rounded) of a state record.
 void FontStateScale(FontStateRec *state, float fx, float fy);
 

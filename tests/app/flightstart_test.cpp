@@ -131,8 +131,10 @@ TEST_F(FlightStartTest, BriefingRoadPagesAndStart)
     FlowKey = 0x51;
     GameFrame();
     EXPECT_EQ(GameFlowState, &game1b);
+    // GameFrame resets the screen engine (its done mark too) while ScreenHold is 0, so the
+    // state runs on its own once the screens are done.
     ScreenQueue.done = 1;
-    GameFrame();
+    game1b();
     EXPECT_EQ(GameFlowState, &game1a);
     EXPECT_EQ(BriefingPage, 1);
     GameFrame();  // the page redrawn; the keys start afresh

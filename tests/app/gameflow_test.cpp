@@ -213,11 +213,11 @@ TEST_F(GameFlowTest, LinkScreensAndTheReturnToSelection)
     GameFrame();
     EXPECT_EQ(ScreenQueue.ids[0], 0x20);
     EXPECT_EQ(ScreenQueue.ids[1], 0x28);
-    EXPECT_STREQ(ScreenQueue.numberField, "    0  ");
+    EXPECT_EQ(std::string(ScreenQueue.numberField, 7), "    0  ");
     NetFlowFlags.joinPercent = 42;
     GameFrame();
     EXPECT_EQ(ScreenQueue.ids[0], 0x21);
-    EXPECT_STREQ(ScreenQueue.numberField, "   42 %");
+    EXPECT_EQ(std::string(ScreenQueue.numberField, 7), "   42 %");
     NetFlowFlags.joinPercent = 0;
     FlowKey = 1;  // Esc aborts
     GameFrame();

@@ -157,7 +157,7 @@ TEST_F(MissionSelectTest, ClientWithoutAHostTimesOutAndEnds)
     Frame();
     EXPECT_EQ(ScreenQueue.ids[0], 0x20);  // the seconds left
     EXPECT_EQ(ScreenQueue.ids[1], 0x28);
-    EXPECT_STREQ(ScreenQueue.numberField, "   60  ");
+    EXPECT_EQ(std::string(ScreenQueue.numberField, 7), "   60  ");
 
     uint32_t ms = RunWhile(FlowHostSearch, 1000);
     ASSERT_EQ(GameFlowState, &FlowNetFailWait);

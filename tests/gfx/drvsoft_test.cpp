@@ -276,15 +276,39 @@ TEST(SoftPresent, FrozenFrameKeyPressedTwice) {
         frames += g_calls + "|";
     }
     EXPECT_EQ(frames, "S|SFC|||BS|S|");
-    g_calls.clear();
-    SimPaused = 1;
-    PresentFrame();
-    EXPECT_EQ(g_calls, "");
-    DisplayHold = 1;
-    PresentFrame();
-    EXPECT_EQ(g_calls, "S");
     DisplayHold = 0;
     SimPaused = 0;
+}
+
+// The menus, prompts and end screens are drawn while the flow holds the simulation: a paused
+// frame is presented as any other, the frozen-frame steps included; the display hold only swaps.
+TEST(SoftPresent, PausedFramesArePresented) {
+    TestTarget t(8, 8);
+    g_driverVect.BufferSwap = CallSwap;
+    g_driverVect.RenderBufferFront = CallFront;
+    g_driverVect.RenderBufferBack = CallBack;
+    g_driverVect.CombineReset = CallCombine;
+    struct Case {
+        int8_t paused;
+        uint8_t hold;
+        uint8_t frozen, frozenLast;
+        const char *calls;
+    } cases[] = {
+        {1, 0, 0, 0, "S"},  {-1, 0, 0, 0, "S"}, {1, 0, 1, 0, "SFC"}, {-1, 0, 0, 1, "BS"},
+        {1, 0, 1, 1, ""},   {1, 1, 0, 0, "S"},  {-1, 1, 1, 0, "S"},  {0, 1, 0, 1, "S"},
+    };
+    for (const Case &c : cases) {
+        g_calls.clear();
+        SimPaused = c.paused;
+        DisplayHold = c.hold;
+        g_softRaster.frozenFrame = c.frozen;
+        g_softRaster.frozenFrameLast = c.frozenLast;
+        PresentFrame();
+        EXPECT_EQ(g_calls, c.calls) << int(c.paused) << " " << int(c.hold) << " " << int(c.frozen) << int(c.frozenLast);
+    }
+    DisplayHold = 0;
+    SimPaused = 0;
+    g_softRaster.frozenFrame = g_softRaster.frozenFrameLast = 0;
 }
 
 }  // namespace
