@@ -264,8 +264,13 @@ static void ScreenInputStep(void)
         take();
         FieldEnd();
         if ((uint8_t)ScreenQueue.done == SCREEN_STATE_INPUT_ACCEPT) {
+            // The field ends the queue: accepted, and finished (negative) until the next reset.
             E.accepted = 1;
             ScreenQueue.done = (int8_t)((uint8_t)SCREEN_STATE_INPUT_ACCEPT | SCREEN_STATE_EXPIRED);
+            ScreenQueue.ids[0] = ScreenQueue.ids[1] = 0;
+            ScreenQueue.show = 0;
+            E.queuePos = 0;
+            E.started = 0;
         } else {
             ScreenQueue.done = SCREEN_STATE_PRINTING;  // printing goes on with the rest of the screen
             E.lastChar = 0;

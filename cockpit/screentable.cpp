@@ -71,7 +71,7 @@ char *ScreenFieldText(ScreenFieldId id, int *length)
 
 static char *StatsLine(int line)
 {
-    char *p = ScreenBuiltinLine(14, line + 1);
+    char *p = ScreenBuiltinLine(14, line + 2);  // behind the title and an empty line
     return p ? p + 5 : nullptr;
 }
 char *const WeaponStatsLines[WEAPON_STATS_LINES] = {

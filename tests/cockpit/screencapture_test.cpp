@@ -1,0 +1,131 @@
+// A text screen through the Direct3D stand-in: the quit prompt queued while the flow holds the
+// simulation is drawn by the engine in the sample world's texture font, presented by the
+// present step, and its glyphs are in the captured frame on the prompt's rows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cockpit/screens.h"
+#include "core/format.h"
+#include "core/framestate.h"
+#include "core/simconfig.h"
+#include "gfx/drvsoft.h"
+#include "gfx/palentry.h"
+#include "gfx/texslot.h"
+#include "gfx/tfdfont.h"
+#include "shim/raster/presenter.h"
+#include "tests/gfx/d3d_fixture.h"
+#include "tools/mkworld/mkw_tfdfont.h"
+
+namespace {
+
+class ScreenCaptureTest : public D3dTest {
+protected:
+    TexSlot slots[20] = {};
+    std::vector<IDirectDrawSurface7 *> sheets;
+    TfdFont *font = nullptr;
+    void SetUp() override
+    {
+        D3dTest::SetUp();
+        ASSERT_EQ(Open(1), 0);
+        Target2d(800, 600);
+        // The texture fonts' glyph sheets in the effects library, as the start-up registers them.
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {slots, 19};
+        int id = 13;
+        for (const MkwTfdFontData &f : MkwTfdFonts())
+            for (const MkwTfdSheet &s : f.sheets) {
+                DWORD w = MKW_TFD_SHEET_SIDE, h = MKW_TFD_SHEET_SIDE;
+                D3DX_SURFACEFORMAT format = D3DX_SF_A8R8G8B8;
+                IDirectDrawSurface7 *surface = nullptr;
+                ASSERT_EQ(D3DXCreateTexture(g_d3d.D3dDevice, nullptr, &w, &h, &format, nullptr, &surface, nullptr), DD_OK);
+                ASSERT_EQ(D3DXLoadTextureFromMemory(g_d3d.D3dDevice, surface, 0, s.bgra.data(), nullptr, format,
+                                                    4 * MKW_TFD_SHEET_SIDE, nullptr, 0), DD_OK);
+                slots[id] = TexSlot{};
+                slots[id].state = 1;
+                slots[id].width = slots[id].height = MKW_TFD_SHEET_SIDE;
+                slots[id].format = IMG_ARGB_8888;
+                slots[id].hasAlpha = 1;
+                pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = surface;
+                sheets.push_back(surface);
+                ++id;
+            }
+        const MkwTfdFontData &first = MkwTfdFonts()[0];
+        std::string path = dir + first.name;
+        ASSERT_TRUE(TestWriteFile(path, std::string(first.tfd.begin(), first.tfd.end())));
+        int32_t sum = 0;
+        font = FontLoadTfd(path.c_str(), 13, &sum);
+        ASSERT_NE(font, nullptr);
+        FontStateReset();
+        FontScalesUpdate();
+        FontFirst = font;
+        NamedColorsInit();
+        g_menuTransform = {40, 48, 0, 0};
+        SimConfig &c = g_simConfig;  // the see-through panel colour's defaults
+        c.menu1Red = 0.3f, c.menu1Grn = 0.5f, c.menu1Blu = 0.7f, c.menu1Alp = 0.9f;
+        g_displayMode.currentCode = SCREEN_KIND_OTHER;
+    }
+    void TearDown() override
+    {
+        ScreenStateReset();
+        SimPaused = 0;
+        FontFirst = nullptr;
+        FontState.font = nullptr;
+        FontFree(font);
+        for (int id = 13; id < 13 + (int)sheets.size(); ++id) pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = nullptr;
+        if (g_d3d.D3dDevice) g_d3d.D3dDevice->SetTexture(0, nullptr);
+        for (IDirectDrawSurface7 *s : sheets) s->Release();
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};
+        D3dTest::TearDown();
+    }
+};
+
+TEST_F(ScreenCaptureTest, QuitPromptWhilePausedIsDrawnPresentedAndCaptured)
+{
+    std::string cap = dir + "capture";
+    ASSERT_EQ(mkdir(cap.c_str(), 0755), 0);
+    setenv("ZR4_CAPTURE", cap.c_str(), 1);
+    PresenterCaptureReload();
+    ClearBack(0);
+    SimPaused = 1;
+    DisplayHold = 0;
+    ScreenStateReset();
+    ScreenQueueAdd(0x3b);
+    g_driverVect.DepthTestOff();  // as the overlay pass runs it
+    ScreenScriptRun();
+    EXPECT_EQ(ScreenQueue.done, SCREEN_STATE_DONE);
+    PresentFrame();
+    unsetenv("ZR4_CAPTURE");
+    PresenterCaptureReload();
+
+    std::vector<std::string> frames;
+    for (const auto &e : std::filesystem::directory_iterator(cap)) frames.push_back(e.path().string());
+    ASSERT_EQ(frames.size(), 1u) << "the paused frame is presented";
+    std::string tga = TestReadFile(frames[0]);
+    ASSERT_EQ(tga.size(), 18u + 800u * 600u * 3u);
+    // Pixels of the prompt's amber text (red high, blue low), by row, in the prompt's columns.
+    auto amberInRows = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 150; x < 650; ++x) {
+                size_t at = 18 + ((size_t)(599 - y) * 800 + (size_t)x) * 3;
+                uint8_t b = (uint8_t)tga[at], g = (uint8_t)tga[at + 1], r = (uint8_t)tga[at + 2];
+                if (r > 180 && g > 120 && b < 110) ++n;
+            }
+        return n;
+    };
+    // The header "096 44": the first line at y 288, the empty one at 301, the last at 314.
+    EXPECT_GT(amberInRows(286, 302), 100) << "Exit ZEPHYRIDER IV . . . Y / N";
+    EXPECT_GT(amberInRows(312, 328), 100) << "Restart Mission . . . . . . R";
+    EXPECT_EQ(amberInRows(304, 311), 0) << "the empty line between them";
+    EXPECT_EQ(amberInRows(0, 260), 0);
+    EXPECT_EQ(amberInRows(350, 600), 0);
+    // The bordered box behind it in the see-through panel colour (bluish).
+    size_t at = 18 + ((size_t)(599 - 275) * 800 + 200) * 3;
+    EXPECT_GT((uint8_t)tga[at], (uint8_t)tga[at + 2]) << "blue above red inside the box";
+}
+
+}  // namespace
