@@ -344,7 +344,6 @@ static StartResult ScreenStart(uint16_t id)
         E.repeatDelay = SCREEN_KEY_REPEAT_DELAY;
     }
     E.lineRepeats = SCREEN_LINE_REPEATS;
-    E.lineDrawn = 0;
     E.started = 1;
     if (!ScreenLineStyle()) return START_END;
     LineStartRemember();
@@ -383,9 +382,7 @@ static bool ScreenDraw(void)
     for (;;) {
         const uint8_t *p = E.text;
         if (p >= end || *p == SCREEN_END_BYTE) return ScreenEnd();
-        if (E.lineDrawn) {
-            while (p < end && *p != '\r' && *p != SCREEN_END_BYTE) ++p;
-        } else if (*p != '\r') {
+        if (*p != '\r') {
             char line[SCREEN_LINE_CHARS + 1];
             int n = 0;
             while (p < end && *p != '\r' && *p != SCREEN_END_BYTE && n < SCREEN_LINE_CHARS) line[n++] = (char)*p++;
@@ -395,11 +392,9 @@ static bool ScreenDraw(void)
             if (line[0] == 0) line[0] = ' ';
             bool framed = (s_look.style & SCREEN_STYLE_FRAMED) && (uint8_t)line[0] != ScreenQueue.entryParams[0];
             ScreenTextOut(ScreenColumnX(E.column, E.narrow), E.y, line, s_look, framed);
-            E.lineDrawn = 1;
         }
         E.text = p;
         // The end of the line.
-        E.lineDrawn = 0;
         E.marked = 0;
         if (!WholeRun() && --E.lineRepeats >= 0) {
             E.text = E.lineText;

@@ -67,7 +67,6 @@ struct ScreenEngineRec {
     int32_t columnOffset;     // the header's column
     int32_t lineAdvance;      // ScreenLineHeight in pixels, set at every run
     uint8_t selected, marked; // of the current screen; the mark is cleared after the first line
-    uint8_t lineDrawn;
     char libName[SCREEN_LIBRARY_NAME_BYTES];  // the library entry last read, and its scramble mode
     uint8_t libScrambled;
     // The input field.

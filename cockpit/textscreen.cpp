@@ -140,4 +140,7 @@ void ScreenTextOut(int x, int y, const char *text, const ScreenLineLookRec &look
     TextKeepZeros = 1;
     void (*slot)(int, int, const char *) = framed ? g_driverVect.ScreenTextDrawFramed : g_driverVect.ScreenTextDraw;
     if (slot) slot(x, y, text);
+    // As after every 2D text: the keep-zeros byte cleared; the background is the screen's only.
+    TextKeepZeros = 0;
+    G2dTextState.backgroundIndex = 0xFF;
 }
