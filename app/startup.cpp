@@ -41,7 +41,6 @@
 
 uint8_t SimInitFailed;
 uint8_t SimMemoryOk;
-TcpControl *SimTcpControl;
 ModelRefEntry *SimModelRefList;
 uint8_t RenderFeatureFlags[10];
 uint8_t SimFeatureFlags[9];

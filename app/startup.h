@@ -14,10 +14,8 @@ extern uint8_t SimInitFailed;
 extern uint8_t SimMemoryOk;
 
 // The data pointers ResetDataPointers zeroes and SimDataShutdown frees: the loader's
-// control record and the general model reference list.
-struct TcpControl;
+// control record (SimTcpControl, world/loader.h) and the general model reference list.
 struct ModelRefEntry;
-extern TcpControl *SimTcpControl;
 extern ModelRefEntry *SimModelRefList;
 
 // The simulation memory table: each entry a block descriptor and up to four candidate sizes

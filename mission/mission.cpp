@@ -13,6 +13,7 @@ void MissionReset(void) {}
 
 void MissionSetStartView(void) {}
 void MissionBindSnObjects(void) {}
+void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
 

@@ -15,6 +15,9 @@ void MissionReset(void);
 // the empty hook of a mission start.
 void MissionSetStartView(void);
 void MissionBindSnObjects(void);
+// Places every object of the placement list that still exists again by its set-position
+// command (after a region load built a mesh, and after the window requested loads).
+void MissionPlaceObject(void);
 void MissionStartHook(void);
 // 1 lets the mission script step.
 extern uint8_t MissionScriptGate;

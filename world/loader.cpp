@@ -22,6 +22,7 @@
 #include "world/streaming.h"
 #include "world/world.h"
 
+TcpControl *SimTcpControl;
 void *(*TcpAllocFn)(size_t size) = MemAlloc;
 void (*TcpBeforeIdleHook)(TcpControl *control);
 int32_t LoaderOverflowCounts[6];

@@ -99,6 +99,10 @@ extern void (*TcpBeforeIdleHook)(TcpControl *control);
 // three count into LoaderOverflowCounts (world/world.h).
 extern int32_t TcpOtherOverflowCounts[4];
 
+// The simulator's loader, created by the simulation data start-up and destroyed at shut-down;
+// null while there is none (loads then run on the main thread).
+extern TcpControl *SimTcpControl;
+
 // Every call takes the record first and fails (1, -1 or nothing) on a null record.
 // A record with a ring of simMaxNumThreadCommands slots in state 0, or null when memory is
 // refused (nothing is left allocated). Clears the once-only ring-full flag in either case.

@@ -62,6 +62,18 @@ int AllocSuppObjects(void);
 int InitAirfieldPatchTables(void);
 // Builds the runway table from the runway file read at start-up (size bytes).
 void RunwaysBuild(const uint8_t *file, int32_t size);
+struct RegionRecord;
+// Sets up the airports of a region whose .APT file was read (inside its load).
+void BuildRegionAirports(RegionRecord *region);
+// Links every runway to its airport among the loaded regions of slots 0 to 3 (main thread).
+void LinkRunwaysToAirports(void);
+
+struct TerrainCell;
+// The preparation of a new cell's mesh data from its loaded heights: the scaled heights, the
+// triangle planes and the morph heights. The region mesh build runs them for every full cell.
+void ScaleCellHeights(TerrainCell *cell);
+void BuildCellPlanes(TerrainCell *cell);
+void ComputeMorphHeights(TerrainCell *cell);
 
 struct ModelRefEntry;
 // Their shut-down twins; each does nothing for what was never allocated.
@@ -105,6 +117,9 @@ void InitTerrainGrid(void);
 // buffer, 0 on failure.
 int32_t LoadSceneryObjectFile(const char *path, void **outBuffer, int32_t size, int32_t offset,
                               int32_t regionX, int32_t regionZ);
+// After a .SUP load: resets the stored object states of the region's lists (supplemental 1:
+// the .SUP lists), marking the region edited when any changed.
+void ResetRegionObjectStates(RegionRecord *region, uint8_t *lists, int32_t supplemental);
 
 // ---- Shut-down writers ----------------------------------------------------------------------
 // "EDIT.ENV", "MISSION.OVR" (only when changed; 0 written, 1 nothing to write), "BDGTEX.TXT"
@@ -120,7 +135,8 @@ int SaveResFile(void);
 // TcpCreate, TcpStartThread, the posters, TcpFlush, TcpStopThread and TcpDestroy are in
 // world/loader.h.
 // The loaders the loader thread executes (also called on the main thread). Each reports its
-// own errors; the loader does not use the result.
+// own errors; the loader does not use the result. LoadRegionFiles loads every file of region
+// (x, z) into the slot's record (world/region.h): 0 when the elevation file was read, else 1.
 int LoadRegionFiles(int32_t slot, int32_t regionX, int32_t regionZ, int32_t resolution);
 int LoadGeoTexJob(const char *fileName, int32_t tileX, int32_t tileZ, int32_t levelIndex,
                   int32_t library, int32_t texture);

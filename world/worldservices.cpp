@@ -15,12 +15,16 @@ int AllocMeshMemory(void) { return 0; }
 int LoadLibTables(void) { return 0; }
 int InitAirfieldPatchTables(void) { return 0; }
 void RunwaysBuild(const uint8_t *, int32_t) {}
+void BuildRegionAirports(RegionRecord *) {}
+void LinkRunwaysToAirports(void) {}
+void ScaleCellHeights(TerrainCell *) {}
+void BuildCellPlanes(TerrainCell *) {}
+void ComputeMorphHeights(TerrainCell *) {}
 
 void FreeMeshMemory(void) {}
 void FreeGeoMemory(void) {}
 void DeAllocObjects(ModelRefEntry *) {}
 void DeAllocLibTables(void) {}
-void FreeRegionMemory(void) {}
 
 int LoadGeoTexImage(const char *, void *, int32_t, int32_t, int32_t, int32_t, int32_t, void *,
                     int32_t, int32_t)
@@ -50,12 +54,12 @@ int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, 
         *outBuffer = nullptr;
     return 0;
 }
+void ResetRegionObjectStates(RegionRecord *, uint8_t *, int32_t) {}
 
 int SaveEditEnv(void) { return 0; }
 int SaveMissionOverride(void) { return 1; }
 int SaveSceneryObjects(void) { return 0; }
 
-int LoadRegionFiles(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 int LoadLibModel(ModelSlot *, ModelRefEntry *, ModelRefEntry *, int32_t, int32_t) { return 0; }
 
