@@ -32,7 +32,7 @@ enum : uint32_t {
 // window update reorders the table while it holds the busy half of regionTableLock), so the
 // word copies by value.
 struct RegionStateWord : std::atomic<uint32_t> {
-    RegionStateWord(uint32_t v = 0) : std::atomic<uint32_t>(v) {}
+    constexpr RegionStateWord(uint32_t v = 0) noexcept : std::atomic<uint32_t>(v) {}
     RegionStateWord(const RegionStateWord &o) : std::atomic<uint32_t>(o.load()) {}
     RegionStateWord &operator=(const RegionStateWord &o)
     {
@@ -108,7 +108,7 @@ int32_t LoadSceneryFile(const char *relPath, void **outBuffer, int32_t *outSize,
                         int objectFile, int32_t x, int32_t z, int report);
 
 // Loads the region whose column and row the record of `slot` holds. With the loader, streaming
-// on (asyncLoadingOn) and mode 1: the state becomes exactly 0x1 and the load is posted (the
+// on (asyncLoadingOn, SceneryStreamingOn[1]) and mode 1: the state becomes exactly 0x1 and the load is posted (the
 // post's result; a refused post leaves the record empty). Otherwise LoadRegionFiles runs here.
 int LoadRegion(int32_t slot, int32_t resolution, int32_t mode);
 // LoadRegionFiles (declared in world/world.h): 0 when the elevation file was read, 1 when not.

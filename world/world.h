@@ -16,7 +16,8 @@ void UpdateElevScaleFactor(void);
 extern int32_t GeoTexRingSizes[5];
 extern int32_t GeoTexLowestLevel;
 extern float TexLoadsPerMinute;
-// The drive letter the scenery loader tries second.
+// The settings' data drive letter. Scenery paths here carry no drive, so the scenery loader's
+// second try of a file reads the same path again.
 extern uint8_t DataDriveLetter;
 
 // The 648-byte run-result block written to "simdata\ZR4.RES": 162 little-endian words, the
