@@ -1,11 +1,13 @@
-// Application-layer hooks: the graphics layer's table of calls up, which only this floor,
-// knowing both sides, can fill.
+// Application-layer hooks: the graphics layer's and the simulation's tables of calls up,
+// which only this floor, knowing both sides, can fill.
 #include "app/apphooks.h"
 
+#include "app/frame.h"
 #include "cockpit/hudopts.h"
 #include "gfx/gfxhooks.h"
 #include "render/polypipe.h"
 #include "render/worldrender.h"
+#include "sim/simhooks.h"
 #include "world/world.h"
 #include "world/worldtexlists.h"
 
@@ -22,4 +24,6 @@ void AppHooksInstall(void)
         SceneGroundHeightBlendStep,
     };
     GfxHooksInstall(&hooks);
+    static const SimHooks simHooks = {FirstFlightFrame};
+    SimHooksInstall(&simHooks);
 }

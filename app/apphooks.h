@@ -2,5 +2,6 @@
 // that the lower floors make, installed at start-up.
 #pragma once
 
-// Installs the graphics layer's calls into the scene, the cockpit and the world.
+// Installs the graphics layer's calls into the scene, the cockpit and the world, and the
+// simulation's call of the frame's view step.
 void AppHooksInstall(void);

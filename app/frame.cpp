@@ -17,6 +17,7 @@
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/fatalmsg.h"
 #include "core/fixmat.h"
@@ -114,10 +115,12 @@ static void PalEffectResetStep(void)
 
 // --- simulation ------------------------------------------------------------------------------
 
+// HudUpdateVsi holds the place of the seeker step: the head-up display's frame runs both.
 void (*SimBlockSteps[SIM_BLOCK_STEPS])(void) = {
-    PlayerAdjustRequestUpdate, TimedCallbacksStep, PanelModeToggle,
-    HudUpdateBoresight,        ObjectLoopStep,     ProjectilesStep,
-    SimFrame,                  HudUpdateVsi,       PodAimPointUpdate,
+    PlayerAdjustRequestUpdate, ViewedObjectReadoutUpdate, TimedCallbacksStep,
+    PanelModeToggle,           ViewOutsideToggle,         HudUpdateBoresight,
+    ProjectilesStep,           SimFrame,                  HudUpdateVsi,
+    PodAimPointUpdate,
 };
 
 void SimUpdate(void)

@@ -12,9 +12,10 @@ void FrameBegin(void);
 // A damaged heap block logs "SEVERE ERROR - HEAP MEMORY CORRUPTED" and sets exit code -9.
 void HeapCheck(void);
 // The simulation block: the chat step once, then these steps in order, repeated once per
-// time-acceleration level plus one (at most four times).
+// time-acceleration level plus one (at most four times). The object loop runs once a pass,
+// inside the world step of SimFrame.
 void SimUpdate(void);
-enum : int { SIM_BLOCK_STEPS = 9 };
+enum : int { SIM_BLOCK_STEPS = 10 };
 extern void (*SimBlockSteps[SIM_BLOCK_STEPS])(void);
 void FirstFlightFrame(void);
 void DrawOverlays(void);

@@ -33,8 +33,14 @@ struct PanelStateRec {
 extern PanelStateRec g_panelState;
 enum : uint8_t { PANEL_FLAG_TEXT = 0x01 };
 
+// A panel readout: the value it last showed and the frames it is still redrawn.
+struct PanelReadoutRec {
+    int16_t lastValue;
+    int16_t redrawCount;
+};
 // Panel values the game flow writes: redraw count, refresh byte, saved page, map-overlay
-// blink byte, player control state (-2 after a resume), and the menu flags.
+// blink byte, player control state (-2 after a resume), and the menu flags; and the power
+// readout, which the simulation's power request redraws when it steps into the afterburner.
 struct PanelFlowVariablesRec {
     uint8_t redrawCount;
     uint8_t refreshByte;
@@ -43,6 +49,7 @@ struct PanelFlowVariablesRec {
     int8_t playerControlState;
     uint8_t menuChosen;
     uint8_t overlayPageUp;   // an overlay page is up (the quit prompt keeps it with screen 9)
+    PanelReadoutRec powerReadout;
 };
 extern PanelFlowVariablesRec PanelFlowVariables;
 // Saves the current panel page.

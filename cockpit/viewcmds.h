@@ -4,3 +4,7 @@
 #include <cstdint>
 
 #include "gfx/cockpitdraw.h"
+
+// The view toggle of the simulation pass: a pending switch between the cockpit and the
+// outside view takes effect.
+void ViewOutsideToggle(void);

@@ -159,7 +159,9 @@ enum : uint8_t {
     MREC_M_EDITED = 0x80,
     MREC_INVALID_BIT = 0x80, MREC_INVALID_ALL = 0xFF,
 };
-enum : uint32_t { MREC_DESTROYED_BIT = 0x04 };  // of the destruction variable
+// Bits of the destruction variable, the object's events: the player moved under power, the
+// object was destroyed or removed, the player came to rest on the carrier deck or an airfield.
+enum : uint32_t { MREC_EVENT_MOVED = 0x02, MREC_DESTROYED_BIT = 0x04, MREC_EVENT_AT_REST = 0x08 };
 
 // The object reference of a record: 0 no object, 0x5555 a placed record-only object, -1 the
 // object is gone, and 0x00100000 + slot x 0x800 an object of the table. The last are positive

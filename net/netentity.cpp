@@ -2,6 +2,7 @@
 // nothing.
 #include "net/netentity.h"
 
+int32_t NetGetEntityId(const MOBJ *) { return -1; }
 int NetEntityIndexFind(int32_t) { return -1; }
 void NetEntityFrameFlagsClear(void) {}
 int NetRecvCreateEntity(NetInPacket *) { return 0; }

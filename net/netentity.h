@@ -6,6 +6,10 @@
 
 #include "net/netmsg.h"
 
+struct MOBJ;
+
+// The object's entity id, or -1 when it is outside the object table or has no entity.
+int32_t NetGetEntityId(const MOBJ *obj);
 // The index entry of an entity id, -1 when the node does not know it.
 int NetEntityIndexFind(int32_t id);
 // Clears the per-frame received marks of the entity records; first thing of the receive loop.

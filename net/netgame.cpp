@@ -8,6 +8,7 @@
 
 int8_t NetLinkState;
 NetFlowFlagsRec NetFlowFlags;
+uint8_t NetGamePhase;
 MemBlockDesc RetransmitBuffer;
 
 void NetworkInit(void)

@@ -65,6 +65,9 @@ struct NetFlowFlagsRec {
     uint8_t gameDataPresent;       // the network game data is set up for this run
 };
 extern NetFlowFlagsRec NetFlowFlags;
+// The phase of a network game; the host decides the end of a flight only while it is in play.
+enum : uint8_t { NET_PHASE_IN_PLAY = 4 };
+extern uint8_t NetGamePhase;
 
 // The reliable-delivery retransmit buffer: 30 slots of 528 bytes, allocated by the start-up's
 // simulation memory block.

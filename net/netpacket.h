@@ -111,6 +111,9 @@ struct NetNodeState {
     uint32_t nextRetransmitTick;  // platform milliseconds of the next retransmit pass
     int frameMessages;            // packets taken by this frame's receive loop
     int frameMessagesHighest;     // the most any frame took so far
+    // Set when a distributed create went out: the periodic tasks and the object reports skip
+    // the rest of this simulation frame. The simulation frame clears it first.
+    uint8_t frameStateChanged;
 };
 extern NetNodeState NetNode;
 

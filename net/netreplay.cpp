@@ -2,6 +2,8 @@
 // the replay messages change nothing.
 #include "net/netreplay.h"
 
+ReplayViewpointRec ReplayViewpoint;
+
 void ReplayRecordPacket(const uint8_t *, int) {}
 void ReplayApplyRequests(void) {}
 int ReplayFeedNext(uint8_t *, int *) { return 0; }

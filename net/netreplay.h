@@ -6,6 +6,15 @@
 
 #include "net/netmsg.h"
 
+// The viewpoint of a replay watched from outside: while it is active the displays read the
+// recorded altitudes and the simulation takes no end-of-flight decision.
+struct ReplayViewpointRec {
+    uint8_t active;
+    int32_t altitude;           // altitude units above sea level
+    int32_t heightAboveGround;  // altitude units above the ground
+};
+extern ReplayViewpointRec ReplayViewpoint;
+
 // Called for every packet NetXmitAll stamps.
 void ReplayRecordPacket(const uint8_t *packet, int length);
 // Applied first thing by the receive loop.

@@ -1,4 +1,6 @@
-// Aircraft moving parts. Not built yet: no bay door ever opens, so closing does nothing.
+// Aircraft moving parts. Not built yet: no part moves and no bay door ever opens, so closing
+// does nothing.
 #include "sim/parts.h"
 
 void PartPairACloseIfOpen(MOBJ *) {}
+void ObjectPartsUpdate(MOBJ *) {}

@@ -1,8 +1,16 @@
 // Aircraft moving parts: the part records of every object, the part groups and their state
 // setters, the table-driven angles and the effect points.
 #pragma once
+#include <cstdint>
 
 struct MOBJ;
 
+// Part kinds the other steps test: the first landing-gear part and the tail hook.
+enum : int { PART_GEAR = 0, PART_TAIL_HOOK = 6 };
+// Part state bits: bit 0 the target state (1 extended, open, down), bit 7 settled there.
+enum : uint8_t { PART_STATE_DOWN = 0x01, PART_STATE_SETTLED = 0x80 };
+
 // Closes the object's weapons-bay doors when they are open.
 void PartPairACloseIfOpen(MOBJ *obj);
+// The per-frame update of the object's part angles (the object loop's step).
+void ObjectPartsUpdate(MOBJ *obj);

@@ -1,15 +1,24 @@
-// Simulation loop services: the steps of the simulation block the frame step repeats, the
-// projectile post steps, flight start and reset, the mission statistics, and the flight
-// variables the core reads and writes.
+// Simulation loop: the steps of the simulation pass that the frame step repeats, the world
+// step with the mission scripts, the object loop and the end-of-flight decision, the
+// once-a-second countdowns of all objects and the player's power request. Also the projectile
+// post steps, flight start and reset, the mission statistics and the flight variables the
+// core reads and writes. Owns the current-object convention of the per-object routines.
 #pragma once
 #include <cstdint>
 
-// The steps of the simulation block, in the order the frame step runs them.
-void SimFrame(void);
+struct MOBJ;
+struct SituationRecord;
+
+// ---- The simulation pass, in the order the frame step runs its steps --------------------
+// The player's power request through the throttle-key bits (only while the flight runs, not
+// paused, in flow modes 1, 2, 3, 4, 5, 10, 14 and 16).
 void PlayerAdjustRequestUpdate(void);
+// The viewed object's altitude and airspeed readouts (ViewedReadouts).
+void ViewedObjectReadoutUpdate(void);
 void TimedCallbacksStep(void);
-void ObjectLoopStep(void);
 void ProjectilesStep(void);
+// The ground-detail step, the world step, the network's periodic tasks, then the camera.
+void SimFrame(void);
 void PodAimPointUpdate(void);
 // The projectile-table post steps after the simulation block.
 void ProjectileHitsResolve(void);
@@ -17,8 +26,85 @@ void ProjectileTableTidy(void);
 // Zeroes the projectile table (flight start, object-table clearing).
 void ProjectilesClear(void);
 
+// The displays' values of the viewed object: feet above sea level (above the ground when the
+// altimeter is set to ground; never negative) and its airspeed in readout units.
+struct ViewedReadoutsRec {
+    int32_t altitudeFeet;
+    int32_t airspeed;
+};
+extern ViewedReadoutsRec ViewedReadouts;
+
+// ---- The world step ------------------------------------------------------------------------
+// One world step: the counter, the attacker recount, the mission scripts, the designated
+// object, the object loop; unless paused the ground sites and the end-of-flight decision.
+void WorldStep(void);
+// Counted once per world step (1 to 4 a frame); the AI's fire window and think ticks read it.
+// The renderer's count of drawn frames is WorldFrameCounter (gfx/scenestate.h).
+extern uint32_t WorldStepCounter;
+// The designated point and the pod's aim point follow the designated object of the table.
+void DesignatedObjectTrack(void);
+// Once per qualifying second (the sim clock's whole seconds modulo 4 equal 1), every mission
+// object's attacker count is counted again from 0.
+void AttackerRecount(void);
+extern uint8_t AttackerRecountLatch;
+// The end of the flight for the player: the mission's verdict, a stop on the ground, at rest
+// on the carrier or an airfield; writes MissionOutcome, OutcomeScreenDelay, the run result
+// and the end sequence request. Only on a single-player machine or the host.
+void EndOfFlightDecision(void);
+// Set by a mission end that came from an event; the decision clears it while the flight runs.
+extern uint8_t EndByEventFlag;
+// The camera sweep of the outside views: up to 10 rounds of the camera update and the view
+// step while the camera collides (EyeGroundFlags, world/world.h).
+void ViewCameraSweep(void);
+
+// ---- The object loop -------------------------------------------------------------------------
+// Every active object thinks, fires and moves once: the carrier first, then the player, then
+// slots 1..127. While paused only the moving parts and the world coordinates are refreshed.
+void ObjectsSimulateAll(void);
+// The current object of the per-object routines: its record, its byte offset in the table
+// (slot x 2048; 0 for the player and while no loop runs) and its mission object's situation
+// record (the first record for the player).
+extern MOBJ *CurrentObject;
+extern uint32_t CurrentSlotOffset;
+extern SituationRecord *CurrentSituation;
+// The aircraft carrier (the mission's first object of type 0x400), simulated before all
+// others so that the aircraft on its deck move with it; null when there is none.
+extern MOBJ *CarrierObject;
+// The rotating cursor over the local aircraft and ships that the collision scan favours.
+extern MOBJ *CollisionFocusObject;
+// Zeroed at the start of every object loop: the player and the objects the think step counts,
+// and the objects the AI thinks about.
+extern uint32_t ObjectsSimulatedCount;
+extern uint32_t ObjectsThoughtCount;
+// Set when a fire was started by the player's fire key or the AI; the launch consumes it.
+extern uint8_t FireByCommandLatch;
+// Once a second: the lifetime countdown, then the placement grace countdown, of all 128 slots
+// (they go below 0).
+void ObjectsLifetimeTick(void);
+void ObjectsGraceTick(void);
+// The two timer words, the lifetime and the counter byte of every slot, and the two timer
+// words of every wreck mark, become 0 (on the flight bits' counters-reset request).
+void ObjectsCountersReset(void);
+// The player's target is dropped once its object is no longer active.
+void PlayerTargetLostCheck(void);
+void PlayerTargetClear(void);
+// The over-load warning (code 8) once per excursion of the player's folded pitch rate to 76.
+void PlayerLoadCheck(void);
+// The player's ejection step, then the explosion cue of a destroyed player.
+void PlayerEjectAndDestroyStep(void);
+// The over-load warning hook; empty.
+void PlayerOverloadWarning(int code);
+// Puts the world step's variables in their flight-start state (the flight start runs it).
+void WorldStepReset(void);
+
+// The power request in percent of the throttle (keys and the flight start set it; 0 none
+// pending, a negative request means 0 percent); the power request step moves the throttle
+// toward it and clears it on arrival.
+extern int8_t PowerRequest;
+
 // Start-up defaults of the simulation flags (player vehicle type 0x203).
 void SimDefaultsInit(void);
+// Prepares a flight; among the rest the world step's variables are reset (WorldStepReset).
 void FlightStart(void);
 void FlightStateReset(void);
 // Zeroes the object table and its companion tables, the situation records and the wreck
@@ -30,8 +116,9 @@ void MissionStatsFinish(void);
 // Copies the cockpit colour ramp of the applied cockpit kind.
 void ColourRampOffsetCopy(void);
 
-// Flight bits: 0x40 the flight runs (the clock counts flight seconds), 0x10 a started flight.
-enum : uint8_t { FLIGHT_BIT_STARTED = 0x10, FLIGHT_BIT_RUNNING = 0x40 };
+// Flight bits: 0x40 the flight runs (the clock counts flight seconds), 0x10 a started flight,
+// 0x02 a request that the object loop resets the objects' counters (ObjectsCountersReset).
+enum : uint8_t { FLIGHT_BIT_COUNTERS_RESET = 0x02, FLIGHT_BIT_STARTED = 0x10, FLIGHT_BIT_RUNNING = 0x40 };
 extern uint8_t FlightBits;
 // The player's vehicle type word (0x203 after SimDefaultsInit).
 extern uint16_t PlayerVehicleType;
@@ -51,21 +138,19 @@ int IsNormalFlightMode(void);
 // closes the statistics.
 extern uint8_t StatsChangedLatch;
 
-// Requests of the world step to the flow: MissionOutcome -1 achieved, -2 lost, -3 landed
-// after a loss, -4 landed, -18 belly landing, -19 water landing (the flow writes -16 and the
-// acknowledged values); EndRequest 1/-1 menu, 2 bail-out ended, 3 outcome reached, acted on
-// once EndRequestDelay is below 0; the outcome screen's delay in seconds.
+// Requests of the world step to the flow: MissionOutcome -1 won, -2 lost, -3 ended by an
+// event after a loss, -4 ended at rest or by an event, -18 stopped on the ground, -19 stopped
+// over water (the flow writes -16 and the acknowledged values 1, 2, 4); EndRequest 1/-1 menu,
+// 2 bail-out ended, 3 outcome reached, acted on once EndRequestDelay is below 0; the outcome
+// screen's delay in seconds (8, 2 or 0).
 extern int8_t MissionOutcome;
 extern int8_t EndRequest;
 extern int8_t EndRequestDelay;
 extern int8_t OutcomeScreenDelay;
 // Player-state byte: bit 0 set by the object step; bit 3 (8) a free flight from the menu.
 extern uint8_t PlayerStateByte;
-// Runs the external camera update while its sweep flag is set.
-void ViewCameraSweep(void);
 
 // ---- The object table and the flight services the game flow calls ----------------------
-struct MOBJ;
 enum : int { OBJECT_TABLE_SLOTS = 128 };
 // The object table: 128 records of 2,048 bytes, null while no table exists.
 extern uint8_t *ObjectTableBase;
@@ -81,6 +166,8 @@ void PlayerStartAir(void);
 void PlayerStartAirDefault(void);
 void PlayerReset(void);
 void PlayerResetStub(void);
+// Puts the player, at rest with the hook up, back on the carrier deck or at runway 0.
+void PlayerRespawn(void);
 
 // Bytes and words of the object simulation that the flow sets or tests.
 struct FlowSimMarksRec {

@@ -4,5 +4,10 @@
 
 struct MOBJ;
 
+// The object's think step; the loop sets CurrentObject and CurrentSituation first.
+void ObjectThink(MOBJ *obj);
+// Clears the think target and both tick bytes (the loop runs it for the player before its
+// motion step).
+void ObjectThinkReset(void);
 // The AI forgets the object as the threat it is reacting to (an object being removed).
 void AiForgetThreat(const MOBJ *obj);

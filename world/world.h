@@ -156,6 +156,14 @@ extern int32_t SceneryStreamingOn[2];
 
 // The world's terrain-under-eye step of the first flight frame: refreshes the eye height.
 void TerrainUnderEyeStep(void);
+// The two eye flags that step leaves for the frame: the eye was held above the ground, and
+// the camera collided with something between it and the viewed object (the outside camera
+// repeats its update while this one is set).
+struct EyeGroundFlagsRec {
+    uint8_t clamped;
+    uint8_t collided;
+};
+extern EyeGroundFlagsRec EyeGroundFlags;
 
 // ---- Ground height ----------------------------------------------------------------------------
 // The ground height (altitude units) at a zone position; 0 and a null plane (four floats a, b,

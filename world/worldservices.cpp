@@ -63,6 +63,7 @@ int SaveSceneryObjects(void) { return 0; }
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 int LoadLibModel(ModelSlot *, ModelRefEntry *, ModelRefEntry *, int32_t, int32_t) { return 0; }
 
+EyeGroundFlagsRec EyeGroundFlags;
 void TerrainUnderEyeStep(void) {}
 void UpdateSceneryStreaming(void) {}
 

@@ -1,0 +1,13 @@
+// Radar scope, warnings and target selection: the player's selected target as the displays
+// and the simulation see it.
+#pragma once
+#include <cstdint>
+
+struct MOBJ;
+
+struct RadarTargetRec {
+    MOBJ *object;              // the player's target object, or null
+    uint16_t displayedTarget;  // the target word the displays show; 0xFFFF none
+    uint8_t displayDirty;      // 1: the target displays are redrawn
+};
+extern RadarTargetRec RadarTarget;

@@ -1,0 +1,4 @@
+// Mission script interpreter. Not built yet: no script is loaded, so nothing runs.
+#include "mission/script.h"
+
+void MissionScriptStep(void) {}

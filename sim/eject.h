@@ -1,0 +1,8 @@
+// Ejection and parachute: the aircraft's ejection sequence from the canopy to the landed
+// pilot, one step a frame.
+#pragma once
+
+struct MOBJ;
+
+// One step of the object's ejection sequence (nothing while no ejection runs).
+void ObjectEjectStep(MOBJ *obj);

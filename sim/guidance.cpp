@@ -1,0 +1,10 @@
+// Missile, bomb and shell guidance. Not built yet: the explosion cue marks the explosion as
+// shown and plays nothing.
+#include "sim/guidance.h"
+
+#include "sim/mobj.h"
+
+void ExplosionNearEyeCue(MOBJ *obj)
+{
+    if (obj) obj->Flags5 |= FLAGS5_EXPLOSION_SHOWN;
+}

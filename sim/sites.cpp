@@ -1,0 +1,4 @@
+// Ground defence sites. Not built yet: no site fires.
+#include "sim/sites.h"
+
+void StaticSitesStep(void) {}

@@ -1,0 +1,8 @@
+// Weapon firing and launch. Not built yet: no weapon fires.
+#include "sim/weapons.h"
+
+uint8_t FireKeyLatch;
+
+int PlayerFireStep(MOBJ *) { return 0; }
+int RemoteFireStep(MOBJ *) { return 0; }
+int AiFireStep(MOBJ *) { return 0; }

@@ -1,0 +1,17 @@
+// Weapon firing and launch: the steps that turn the player's fire key, the AI's decision or a
+// fire request from the network into a launched object or a gun burst, and the fire-key latch
+// the keyboard sets.
+#pragma once
+#include <cstdint>
+
+struct MOBJ;
+
+// Set by the keyboard's fire command; the object loop then runs the player's fire step.
+extern uint8_t FireKeyLatch;
+// Each answers 1 when the weapon fired, 0 when the shot was refused.
+// The player's fire key (refused on the ground or while riding the carrier deck).
+int PlayerFireStep(MOBJ *player);
+// An object whose fire request came from the network.
+int RemoteFireStep(MOBJ *obj);
+// An AI object whose fire decision said yes, inside its fire window.
+int AiFireStep(MOBJ *obj);
