@@ -3,7 +3,6 @@
 #include "sim/loopops.h"
 
 #include "cockpit/statusline.h"
-#include "core/debuglog.h"
 #include "mission/endcheck.h"
 #include "mission/script.h"
 #include "net/netstatus.h"
@@ -21,20 +20,10 @@
 #include "sim/think.h"
 #include "sim/weapons.h"
 
-#define SIM_LOOP_OP_FILL(name, result, args) name,
-const SimLoopOps SimLoopOpsOfOwners = {SIM_LOOP_OPS(SIM_LOOP_OP_FILL)};
-SimLoopOps g_simLoopOps = {SIM_LOOP_OPS(SIM_LOOP_OP_FILL)};
-#undef SIM_LOOP_OP_FILL
+const SimLoopOps SimLoopOpsOfOwners = {SIM_LOOP_OPS(SIM_OPS_FILL)};
+SimLoopOps g_simLoopOps = {SIM_LOOP_OPS(SIM_OPS_FILL)};
 
 int SimLoopOpsInstall(const SimLoopOps *ops)
 {
-    if (!ops) ops = &SimLoopOpsOfOwners;
-#define SIM_LOOP_OP_EMPTY(name, result, args) !ops->name ||
-    if (SIM_LOOP_OPS(SIM_LOOP_OP_EMPTY) false) {
-        DebugTrap();
-        return -1;
-    }
-#undef SIM_LOOP_OP_EMPTY
-    g_simLoopOps = *ops;
-    return 0;
+    return SimOpsInstall(g_simLoopOps, ops, SimLoopOpsOfOwners);
 }

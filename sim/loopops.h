@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/opstable.h"
+
 struct MOBJ;
 
 // Every slot in order: name, result, arguments (the owner's function of the same name).
@@ -34,15 +36,11 @@ struct MOBJ;
     X(ViewCameraUpdate, void, (void))
 
 struct SimLoopOps {
-#define SIM_LOOP_OP_SLOT(name, result, args) result(*name) args;
-    SIM_LOOP_OPS(SIM_LOOP_OP_SLOT)
-#undef SIM_LOOP_OP_SLOT
+    SIM_LOOP_OPS(SIM_OPS_SLOT)
 };
 
-// The owners' own set, and the set the loop calls (the owners' from the start).
+// The owners' own set, and the set the loop calls (the owners' from the start); a set is
+// installed whole, by the rule of SimOpsInstall (null: the owners' own back).
 extern const SimLoopOps SimLoopOpsOfOwners;
 extern SimLoopOps g_simLoopOps;
-
-// Installs a whole set; null puts the owners' own back. A set with an empty slot is refused
-// (an internal error) and the table keeps what it held.
 int SimLoopOpsInstall(const SimLoopOps *ops);

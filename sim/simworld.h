@@ -4,15 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/opstable.h"
+
 // Every slot in order: name, result, arguments (the world's functions of the same name).
 #define SIM_WORLD_OPS(X) \
     X(GetGroundHeight, int32_t, (int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ, const float **plane)) \
     X(CheckGroundColour, int, (void))
 
 struct SimWorldOps {
-#define SIM_WORLD_OP_SLOT(name, result, args) result(*name) args;
-    SIM_WORLD_OPS(SIM_WORLD_OP_SLOT)
-#undef SIM_WORLD_OP_SLOT
+    SIM_WORLD_OPS(SIM_OPS_SLOT)
 };
 
 // The world's own set, and the set the simulation calls (the world's from the start).

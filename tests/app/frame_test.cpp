@@ -2,10 +2,14 @@
 // fade and the heap check.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/frame.h"
 #include "app/gameflow.h"
 #include "app/startup.h"
+#include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/memory.h"
@@ -78,10 +82,40 @@ TEST_F(FrameTest, StopPointsAndTheScene)
     EXPECT_EQ(DriverRunStats.totFrames, before.totFrames + 1);
 }
 
+// The pass in its order; the object loop is not a step of its own (it runs inside SimFrame).
+TEST_F(FrameTest, OnePassRunsTheStepsOnceEachInOrder)
+{
+    void (*const expected[SIM_BLOCK_STEPS])(void) = {
+        PlayerAdjustRequestUpdate, ViewedObjectReadoutUpdate, TimedCallbacksStep, PanelModeToggle,
+        ViewOutsideToggle,         HudUpdateBoresight,        ProjectilesStep,    SimFrame,
+        HudUpdateVsi,              PodAimPointUpdate,
+    };
+    for (int i = 0; i < SIM_BLOCK_STEPS; i++) EXPECT_EQ(SimBlockSteps[i], expected[i]) << i;
+
+    // A recording table: each entry notes its index when it runs.
+    static std::vector<int> ran;
+    static void (*const recorders[SIM_BLOCK_STEPS])(void) = {
+        [] { ran.push_back(0); }, [] { ran.push_back(1); }, [] { ran.push_back(2); },
+        [] { ran.push_back(3); }, [] { ran.push_back(4); }, [] { ran.push_back(5); },
+        [] { ran.push_back(6); }, [] { ran.push_back(7); }, [] { ran.push_back(8); },
+        [] { ran.push_back(9); },
+    };
+    void (*saved[SIM_BLOCK_STEPS])(void);
+    for (int i = 0; i < SIM_BLOCK_STEPS; i++) {
+        saved[i] = SimBlockSteps[i];
+        SimBlockSteps[i] = recorders[i];
+    }
+    ran.clear();
+    TimeAccelerationLevel = 0;
+    SimUpdate();
+    for (int i = 0; i < SIM_BLOCK_STEPS; i++) SimBlockSteps[i] = saved[i];
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(FrameTest, TimeAccelerationRepeatsTheSimulationBlock)
 {
-    void (*saved)(void) = SimBlockSteps[6];
-    SimBlockSteps[6] = CountBlock;
+    void (*saved)(void) = SimBlockSteps[7];
+    SimBlockSteps[7] = CountBlock;
     FlightActive = 1;
     struct Case { uint8_t level; int runs; };
     const Case cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 4}, {255, 4}};
@@ -96,7 +130,7 @@ TEST_F(FrameTest, TimeAccelerationRepeatsTheSimulationBlock)
     FlightActive = 0;  // the menus and screens run no simulation
     EXPECT_EQ(SimRunFrame(), 0);
     EXPECT_EQ(s_blockRuns, 0);
-    SimBlockSteps[6] = saved;
+    SimBlockSteps[7] = saved;
 }
 
 TEST_F(FrameTest, FadeSteps)

@@ -11,14 +11,11 @@
 #include "mission/missionimage.h"
 #include "net/netgame.h"
 #include "sim/objtable.h"
+#include "tests/support/objtable_fixture.h"
 #include "world/worlddata.h"
 
-class ObjectTableTest : public ::testing::Test {
+class ObjectTableTest : public ObjectTableFixture {
 protected:
-    std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
-    std::vector<uint8_t> records =
-        std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
-    uint8_t *savedVars = nullptr;
     // A mission image whose script list holds the ids 0..127, so the records of those ids
     // are the mission's.
     std::vector<uint8_t> image;
@@ -26,9 +23,7 @@ protected:
 
     void SetUp() override
     {
-        ObjectTableBase = table.data();
-        savedVars = MissionObjectVars;
-        MissionObjectVars = records.data();
+        ObjectTableFixture::SetUp();
         NetFlowFlags = NetFlowFlagsRec{};
         image.assign(MHDR_BYTES, 0);
         uint32_t list = MHDR_BYTES;
@@ -44,12 +39,10 @@ protected:
     }
     void TearDown() override
     {
-        ObjectTableBase = nullptr;
-        MissionObjectVars = savedVars;
+        ObjectTableFixture::TearDown();
         NetFlowFlags = NetFlowFlagsRec{};
         WorldDataFiles = savedFiles;
     }
-    static MOBJ *Slot(int slot) { return SimObjectSlot(slot); }
     // An active object in a clean slot.
     static MOBJ *Spawn(int slot, uint16_t owner)
     {
@@ -60,26 +53,10 @@ protected:
         obj->type = 0x203;
         return obj;
     }
-    // Links the object and mission-object record `index` both ways.
-    static void Link(MOBJ *obj, int index)
-    {
-        uint8_t *rec = MissionObjectRecordAt(index);
-        uint32_t ref = MissionRefOfSlot(ObjectSlotOf(obj));
-        int32_t id = index;
-        std::memcpy(rec + MREC_OBJECT, &ref, sizeof ref);
-        std::memcpy(rec + MREC_ID, &id, sizeof id);
-        obj->missionRecordHandle = HandleOfIndex(index);
-    }
     static uint8_t FlagBytesOr(const MOBJ *obj)
     {
         return obj->Flags0 | obj->Flags1 | obj->Flags2 | obj->Flags3 | obj->Flags4 | obj->Flags5 |
                obj->Flags6 | obj->Flags7 | obj->Flags8 | obj->Flags9 | obj->Flags10;
-    }
-    static uint32_t RecordWord(int index, size_t offset)
-    {
-        uint32_t v;
-        std::memcpy(&v, MissionObjectRecordAt(index) + offset, sizeof v);
-        return v;
     }
 };
 
