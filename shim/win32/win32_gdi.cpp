@@ -38,14 +38,16 @@ static std::mutex s_mutex;
 static Win32Icon s_appIcon{32512};
 static Win32Cursor s_arrowCursor{32512};
 static Win32Brush s_blackBrush{BLACK_BRUSH, 0, 0, {}};
-static std::vector<Win32Bitmap *> s_bitmaps;
-static std::vector<Win32Brush *> s_brushes;
+// Never destroyed: the records it holds live to the end of the process, past the static
+// destructors (and the exit-time leak check that follows them).
+static std::vector<Win32Bitmap *> &s_bitmaps = *new std::vector<Win32Bitmap *>;
+static std::vector<Win32Brush *> &s_brushes = *new std::vector<Win32Brush *>;
 
 // Resources are added by static constructors of the program, so the table must exist before
-// any of them runs.
+// any of them runs; it is never destroyed, so the icons it holds live to the end.
 static std::vector<Win32Resource> &Resources(void)
 {
-    static std::vector<Win32Resource> table;
+    static std::vector<Win32Resource> &table = *new std::vector<Win32Resource>;
     return table;
 }
 

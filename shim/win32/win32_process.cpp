@@ -48,7 +48,9 @@ struct Win32Process {
 // close or a wait on it (which the thread module first reads as a tagged record) is refused
 // safely. One small record a process.
 static std::mutex s_mutex;  // guards the list and the records' flags
-static std::vector<Win32Process *> s_processes;
+// Never destroyed: the records it holds live to the end of the process, past the static
+// destructors (and the exit-time leak check that follows them).
+static std::vector<Win32Process *> &s_processes = *new std::vector<Win32Process *>;
 
 // The record behind a handle; null for anything that is not an open handle of ours (the
 // handle is only compared, never followed, until it is found).

@@ -43,7 +43,10 @@ struct Win32Class {
 
 static std::mutex s_mutex;  // guards everything below; never held while a procedure runs
 static std::vector<Win32Class> s_classes;
-static std::vector<Win32Window *> s_windows;  // creation order; the first top-level is main
+// In creation order; the first top-level window is the main one. Never destroyed: the records
+// it holds live to the end of the process, past the static destructors (and the exit-time
+// leak check that follows them).
+static std::vector<Win32Window *> &s_windows = *new std::vector<Win32Window *>;
 static std::deque<MSG> s_queue;
 static bool s_quitPending = false;
 static int s_quitCode = 0;

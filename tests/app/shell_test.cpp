@@ -18,6 +18,7 @@
 #include "platform/plcore.h"
 #include "platform/plinput.h"
 #include "shim/win32/win32_testctl.h"
+#include "sound/sound.h"
 #include "tests/support/test_support.h"
 #include "world/world.h"
 
@@ -131,6 +132,7 @@ protected:
     }
     void TearDown() override
     {
+        SoundsShutdown();  // what the last run's start-up holds (see Run)
         g_shellSteps = saved;
         SimLogSetOutputs(0);
         PlDebugSetFlags(1);
@@ -141,6 +143,9 @@ protected:
     }
     int Run(const std::string &argv0)
     {
+        // The recorded shut-down does not stop the sound manager; it goes here, after the
+        // earlier run's log was read, or this run's start-up would lose what it holds.
+        SoundsShutdown();
         argv = {const_cast<char *>(argv0.c_str()), nullptr};
         PlSetArgs(1, argv.data());
         return WinMain(nullptr, nullptr, const_cast<char *>(""), SW_SHOWDEFAULT);
