@@ -1,11 +1,13 @@
-// Application-layer hooks: the graphics layer's and the simulation's tables of calls up,
-// which only this floor, knowing both sides, can fill.
+// Application-layer hooks: the graphics layer's, the simulation's and the renderer's tables of
+// calls up, which only this floor, knowing both sides, can fill.
 #include "app/apphooks.h"
 
 #include "app/frame.h"
+#include "app/rendstart.h"
 #include "cockpit/hudopts.h"
 #include "gfx/gfxhooks.h"
 #include "render/polypipe.h"
+#include "render/renderhooks.h"
 #include "render/worldrender.h"
 #include "sim/simhooks.h"
 #include "world/world.h"
@@ -26,4 +28,14 @@ void AppHooksInstall(void)
     GfxHooksInstall(&hooks);
     static const SimHooks simHooks = {FirstFlightFrame};
     SimHooksInstall(&simHooks);
+    static const RenderHooks renderHooks = {
+        RendererParamsApply,
+        CockpitPanUpdate,
+        CockpitPanelStep,
+        PhaseAccumulatorStep,
+        ViewWindowLetterbox,
+        PlayerTagsPass,
+        RadarScopePass,
+    };
+    RenderHooksInstall(&renderHooks);
 }

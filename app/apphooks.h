@@ -2,6 +2,7 @@
 // that the lower floors make, installed at start-up.
 #pragma once
 
-// Installs the graphics layer's calls into the scene, the cockpit and the world, and the
-// simulation's call of the frame's view step.
+// Installs the graphics layer's calls into the scene, the cockpit and the world, the
+// simulation's call of the frame's view step, and the renderer's calls into the frame step's
+// helpers.
 void AppHooksInstall(void);

@@ -41,7 +41,6 @@
 #include "world/world.h"
 
 uint8_t ViewPanelMode = 0;
-uint8_t ScreenRefreshCount = 0;
 uint8_t CockpitKind;
 uint8_t CockpitKindApplied;
 int32_t CockpitPanX;
@@ -57,10 +56,9 @@ MemoryStatusWords g_memoryStatus;
 uint32_t PhaseAccumulator;
 uint32_t OverlayFrameCounter;
 
-// The panel band in use and the band fills still to run.
+// The panel band in use (the band fills still to run are g_panelBandFills).
 static int32_t s_bandInUse;
 static uint8_t s_lastPanelMode = 0xFF;
-static uint8_t s_topBandFills, s_bottomBandFills;
 
 static void SceneClose(void)
 {
@@ -287,17 +285,17 @@ void ViewWindowApply(int width, int height, int left, int top)
             RenderFullRedrawCount = 3;
         }
         int32_t w = g_displayTable.v[DT_WIDTH], h = g_displayTable.v[DT_HEIGHT];
-        if (s_topBandFills) {
-            s_topBandFills--;
+        if (g_panelBandFills.top) {
+            g_panelBandFills.top--;
             if (s_bandInUse) PanelFillRect(0, w - 1, 0, s_bandInUse - 1, 0);
         }
-        if (s_bottomBandFills) {
-            s_bottomBandFills--;
+        if (g_panelBandFills.bottom) {
+            g_panelBandFills.bottom--;
             if (s_bandInUse) PanelFillRect(0, w - 1, h - s_bandInUse, h - 1, 0);
         }
     } else {
-        s_topBandFills = 0;
-        s_bottomBandFills = 0;
+        g_panelBandFills.top = 0;
+        g_panelBandFills.bottom = 0;
     }
 }
 
@@ -314,8 +312,7 @@ void ViewWindowLetterbox(void)
 
 void PanelBandsRefresh(void)
 {
-    s_topBandFills = 2;
-    s_bottomBandFills = 2;
+    PanelBandsRepaintRequest();
     int32_t w = g_displayTable.v[DT_WIDTH], h = g_displayTable.v[DT_HEIGHT];
     if (s_bandInUse) {
         PanelFillRect(0, w - 1, 0, s_bandInUse - 1, 0);
@@ -359,8 +356,8 @@ void CockpitPanelStep(void)
 void TextPanelOverlayDraw(void)
 {
     TextPanelReadoutsDraw();
-    if (s_bottomBandFills) {
-        s_bottomBandFills--;
+    if (g_panelBandFills.bottom) {
+        g_panelBandFills.bottom--;
         int32_t w = g_displayTable.v[DT_WIDTH], h = g_displayTable.v[DT_HEIGHT];
         if (s_bandInUse) PanelFillRect(0, w - 1, h - s_bandInUse, h - 1, 0);
     }

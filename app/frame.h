@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/framestate.h"
+
 // 0 go on, 1 stop.
 int SimRunFrame(void);
 void FrameBegin(void);
@@ -72,5 +74,5 @@ void CockpitPanelStep(void);
 void TextPanelOverlayDraw(void);
 extern uint32_t PhaseAccumulator;
 extern uint32_t OverlayFrameCounter;
-// Frames of full redraw still requested (the flow and the keyboard frame set 3).
-extern uint8_t ScreenRefreshCount;
+// ScreenRefreshCount, the second band-repaint countdown the flow and the keyboard frame set,
+// and the band fills are in core/framestate.h: the world frame steps them.

@@ -65,6 +65,8 @@ static uint8_t s_airfieldTablesDone;
 void ClearSimGlobals(void)
 {
     AppHooksInstall();
+    // A second start in one process draws its first scene only after a new latch.
+    SceneStateReset();
     ToolMode = 0;
     FatalMessagesClear();
     SimClockInit();

@@ -34,7 +34,8 @@ function(zr4_test name folder)
   target_link_libraries(${name} PRIVATE mkworld_writers ${libs} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZR4_GAME_DIR="${ZR4_GAME_DIR}"
-      ZR4_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR4_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      ZR4_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR4_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      ZR4_SCENE_RUN="${CMAKE_BINARY_DIR}/tests/scene_run")
   add_dependencies(${name} zr4sim world)
   if(ARG_THREADED)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_THREADED}"

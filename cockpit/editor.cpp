@@ -8,3 +8,5 @@ void EditApplyColourB(const float *) {}
 void EditFrame(void) {}
 void EditColourFrame(void) {}
 void EditSlewCamera(void) {}
+void EditHighlightSelected(void) {}
+void EditOverlayDraw(void) {}

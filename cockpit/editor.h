@@ -14,3 +14,7 @@ void EditSlewCamera(void);
 // Set by the editor when it changed the building texture table; shut-down then writes the
 // table back to "BDGTEX.TXT".
 extern uint8_t BuildingTexEdited;
+// The world frame's editor draws: the glow on the selected object and, in developer mode, the
+// editor overlay. Nothing is selected yet, so both draw nothing.
+void EditHighlightSelected(void);
+void EditOverlayDraw(void);

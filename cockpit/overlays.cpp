@@ -1,7 +1,21 @@
 // In-game overlays. Not built yet: nothing is drawn.
 #include "cockpit/overlays.h"
 
+#include "gfx/drvvect.h"
+
 OverlayStateRec g_overlayState;
+uint16_t InGameScreenId;
+
+void TextScreenFrameDraw(void)
+{
+    g_driverVect.LfbLock();
+    TextScreenOverlayDraw();
+    g_driverVect.LfbUnlock();
+}
+void TextScreenOverlayDraw(void) {}
+void ScreenStatusPick(void) {}
+void MapOverlayDraw(void) {}
+void ScreenIdSet(uint16_t id) { InGameScreenId = id; }
 
 void MenuOverlayDrawAll(void) {}
 void OverlayViewNameDraw(void) {}

@@ -13,6 +13,7 @@ void PanelDrawPage(void) {}
 void PanelFillRect(int, int, int, int, int) {}
 void ViewModeStep(void) {}
 void ViewEyeUpdate(void) {}
+void ViewSectorFlags(int32_t, int32_t) {}
 void CockpitObjectDraw(void) {}
 PanelFlowVariablesRec PanelFlowVariables;
 void PanelPageSave(void) {}

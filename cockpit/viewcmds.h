@@ -1,5 +1,8 @@
-// In-flight view commands. Not built yet: the map-view bytes the view keys set are in
-// gfx/cockpitdraw.h, and the map view stays off.
+// In-flight view commands: the view toggle of the simulation pass, and the view-state bytes
+// the view keys and view modes set and the scene reads. The map-view bytes the view keys set
+// are in gfx/cockpitdraw.h and the outside-view selector is CameraSelectors.outsideView
+// (render/worldrender.h); the rest are here. Not built yet beyond the bytes: the map view stays
+// off and the keys that change the bytes come with the view commands.
 #pragma once
 #include <cstdint>
 
@@ -8,3 +11,14 @@
 // The view toggle of the simulation pass: a pending switch between the cockpit and the
 // outside view takes effect.
 void ViewOutsideToggle(void);
+
+struct ViewStateBytesRec {
+    uint8_t podViewMode;        // 0 off, 1 .. 7
+    uint8_t virtualCockpit;     // 1 while the virtual cockpit is on
+    uint8_t viewChanged;        // a camera cut this frame; the frame step clears it
+    uint8_t frontBufferDebug;   // the sky is drawn once more before everything
+    uint8_t externalStores;     // 1: external stores drawn (the default); a key toggles it
+    uint8_t messageLineOverlay; // the overlay message line was drawn this frame
+    uint8_t messageCountdown;   // set to 4 by two key commands, counted down by the world frame
+};
+extern ViewStateBytesRec g_viewState;

@@ -303,6 +303,19 @@ int16_t ApproachAngleDecreasing(int16_t current, int16_t target, int32_t rate, i
     return ApproachAngle(current, target, rate, fraction, TurnWay::Down);
 }
 
+uint16_t IntSqrtApprox(uint32_t v)
+{
+    // The guess never reaches 0: it starts at 2 or more and each average of a guess of 2 or
+    // more with a quotient of 0 or more is at least 1.
+    uint32_t guess = v / 200 + 2;
+    for (;;) {
+        uint32_t q = v / guess;
+        int64_t d = (int64_t)q - (int64_t)guess;
+        if (d >= -1 && d <= 1) return (uint16_t)q;
+        guess = (uint32_t)(((uint64_t)guess + q) / 2);
+    }
+}
+
 uint32_t RandomNext()
 {
     RandomSeed = (RandomSeed * 1629 + 1) & 0xFFFFF;

@@ -16,6 +16,11 @@ int32_t Vec3iApproxLength(const Vec3i* v);
 float Vec2fApproxLength(const float* v);
 float Vec3fApproxLength(Vec3f* v);  // replaces the components by their magnitudes
 
+// Integer square root by Newton steps: the first guess is v / 200 + 2, each step averages the
+// guess with v / guess, and the quotient v / guess is returned as soon as it lies within 1 of
+// the guess (9 for 75: the star field relies on that rounding).
+uint16_t IntSqrtApprox(uint32_t v);
+
 // v scaled to length L with the table length (L = 0 or a zero vector give zero).
 Vec3i VectorScaleToLength(int32_t x, int32_t y, int32_t z, int32_t length);
 Vec3i VectorScaleToLength16(int16_t x, int16_t y, int16_t z, int16_t length);

@@ -18,3 +18,13 @@ uint8_t WorldBehindScreens;
 char InFlightMenuPage;
 uint32_t TimeOfDaySeconds;
 uint8_t FastTimeActive;
+uint8_t ScreenRefreshCount;
+PanelBandFillsRec g_panelBandFills;
+
+void PanelBandsRepaintRequest(void)
+{
+    g_panelBandFills.top = 2;
+    g_panelBandFills.bottom = 2;
+}
+
+void PanelBandTopRepaintRequest(void) { g_panelBandFills.top = 2; }

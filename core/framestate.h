@@ -37,6 +37,21 @@ extern int8_t SimPaused;
 // Set by the frame step while the shown picture is held: the present step only swaps.
 extern uint8_t DisplayHold;
 
+// The second band-repaint countdown: frames in which the world frame still schedules the top
+// letterbox band for repainting (the flow and a few key commands set 3). The first countdown
+// is RenderFullRedrawCount (gfx/scenestate.h).
+extern uint8_t ScreenRefreshCount;
+// Band fills still to run for the top and the bottom letterbox band; the view-window apply
+// fills a band's rectangle and decrements its count while it is positive.
+struct PanelBandFillsRec {
+    uint8_t top;
+    uint8_t bottom;
+};
+extern PanelBandFillsRec g_panelBandFills;
+// Schedule both bands, or the top band only, for the next two view-window applications.
+void PanelBandsRepaintRequest(void);
+void PanelBandTopRepaintRequest(void);
+
 // Computed by the frame step every frame with WorldBehindScreens (below): 1 only for a
 // hardware driver without a network game.
 extern uint8_t LocalPlay;

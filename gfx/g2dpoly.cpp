@@ -18,6 +18,9 @@
 
 G2dPolyListRec g_g2dPolyList;
 G2dPolyStyleRec g_g2dPolyStyle;
+uint32_t G2dPolyFlagWord;
+
+void G2dPolyFlagClear(void) { G2dPolyFlagWord = 0; }
 
 // --- 2D polygon lists ---------------------------------------------------------------------
 

@@ -38,6 +38,10 @@ int G2dPolyDraw_Vga(void);
 // Empties the filler's depth array (every pixel as far as it can be).
 void G2dPolyDepthClear(void);
 
+// The 2D polygon layer's flag word, which the scene clears at the start of its object passes.
+extern uint32_t G2dPolyFlagWord;
+void G2dPolyFlagClear(void);
+
 // Merges x1 .. x2 into a row's span list (a row block of the span masks); a full list
 // continues in overflow blocks, and the insertion is dropped when the pool is used up.
 void MaskSpanInsert(uint8_t *row, int x1, int x2);

@@ -9,3 +9,4 @@ ScenePolyStateRec ScenePolyState;
 SceneSkyState g_sceneSky;
 uint32_t SceneLightLevel;
 float SpriteLightColour[3];
+SceneDrawBytesRec g_sceneDrawBytes;

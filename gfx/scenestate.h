@@ -1,8 +1,8 @@
 // Scene values the drivers and the palette code read, written by the scene renderer: its frame
 // bookkeeping (the full-redraw countdown, which the driver switch also sets, and the
-// world-frame counter), the object-drawing bytes, the polygon flags it submits with, the sky,
-// sun, fog and cloud state of the frame, and the scene light level with the sprite light
-// colour.
+// world-frame counter), the object-drawing bytes, the polygon flags it submits with, the pass
+// bytes of the 2D layer, the sky, sun, fog and cloud state of the frame, and the scene light
+// level with the sprite light colour.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +28,22 @@ struct ScenePolyStateRec {
     uint32_t decalDistance;    // mode 10: distance of the object being drawn
 };
 extern ScenePolyStateRec ScenePolyState;
+
+// Bytes the world frame and the scene driver set for the drivers and the 2D layer while they
+// draw.
+struct SceneDrawBytesRec {
+    uint8_t polyDrawFlags;           // 0 terrain, lights and clouds; 2 objects; 0x82 near objects
+    uint8_t draw2dMode;              // 2 during the scene, 0 after it, 1 before the sound step
+    uint8_t overlayColour;           // 0xFF from the scene on
+    uint8_t paletteState;            // texture palette loaded: 0 terrain, 1 objects, 4 lights
+    uint8_t vertexShift[2];          // the two vertex precision shifts, 0 before model draws
+    uint8_t insidePolyBytes[2];      // 8 and 4 while the viewed object is drawn from inside
+    int32_t clipOffsets[3];          // the clipped text and flat polygon routines' 2D offsets
+    // Nearest-event distances, 0x7FFFFFFF from the start of every world frame: the first is
+    // the nearest fire (the screen flash tint), the second scales a distance sound cue.
+    int32_t nearestEventDistance[2];
+};
+extern SceneDrawBytesRec g_sceneDrawBytes;
 
 // What the scene's sky, sun, fog and cloud code sets every frame for the palette effects and
 // the sky colour ramps. All zero until the scene sets it (night, no haze, no clouds).

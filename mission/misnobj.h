@@ -65,7 +65,8 @@ struct MissionObjectRecord {
     int32_t gridColumn;          // 0x03C (x fraction >> 22) + zone x 360
     int32_t gridRow;             // 0x040
     uint32_t terrainCell;        // 0x044 world handle of the cell under it; 0 not loaded
-    uint32_t terrainCell2;       // 0x048 second cell value of the same query
+    uint32_t terrainCell2;       // 0x048 second cell value of the same query: the world handle
+                                 // of that cell's region, 0 while not known
     uint8_t free04C[4];
     uint32_t flags;              // 0x050 MREC_F_ bits
     uint8_t free054[2];
@@ -74,7 +75,13 @@ struct MissionObjectRecord {
     int32_t delayDeadline;       // 0x058 mission milliseconds
     int32_t resetWord;           // 0x05C -1 at reset
     int32_t targetedBy;          // 0x060 objects targeting this record
-    uint8_t free064[15];
+    // The scene's words of a record-only object, in bytes the format leaves free below the
+    // script variables: its eye distance (global units) and the variant bytes and model word
+    // of its draw.
+    uint32_t eyeDistance;        // 0x064
+    uint8_t variant[2];          // 0x068
+    uint16_t modelWord;          // 0x06A
+    uint8_t free06C[7];
     uint8_t sideCopy;            // 0x073 copy of the side variable
     int32_t word074;             // 0x074 cleared when variable 0x184 is written
     uint8_t free078[6];
@@ -124,7 +131,8 @@ MREC_AT(samsLaunched, 0x033); MREC_AT(worldX, 0x034); MREC_AT(worldZ, 0x038);
 MREC_AT(gridColumn, 0x03C); MREC_AT(gridRow, 0x040); MREC_AT(terrainCell, 0x044);
 MREC_AT(terrainCell2, 0x048); MREC_AT(flags, 0x050); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
-MREC_AT(targetedBy, 0x060); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
+MREC_AT(targetedBy, 0x060); MREC_AT(eyeDistance, 0x064); MREC_AT(variant, 0x068);
+MREC_AT(modelWord, 0x06A); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
 MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
 MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);
@@ -153,6 +161,11 @@ enum : uint32_t {
     MREC_F_NET_SLOT = 0x400,      // multiplayer slot
     MREC_F_NET_PLAYER = 0x800,    // flown by a network player
     MREC_F_ID_CHECKED = 0x8000,   // id validated
+    // The scene's draw flags in the same word: listed in this frame's near list; the model
+    // slot word is valid. With MREC_F_NO_BIT29 the model is found in the built-in list, and
+    // with MREC_F_MODEL_BY_ID as well in the mission's own list.
+    MREC_F_NEAR_LISTED = 0x1,
+    MREC_F_SLOT_VALID = 0x1000,
 };
 enum : uint8_t {
     MREC_M_NAV_TARGET = 0x01, MREC_M_SPECIAL_TARGET = 0x02, MREC_M_CATAPULT = 0x18,

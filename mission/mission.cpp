@@ -3,13 +3,18 @@
 #include "mission/mission.h"
 
 #include "core/flowstate.h"
+#include "mission/missionimage.h"
+#include "world/worlddata.h"
+
+static uint32_t s_areaOffsets[MISSION_AREAS];
+static int s_areaCount;
 
 int MissionInit(void)
 {
     MissionLoaded = LookingForHost ? 0 : 1;
     return 0;
 }
-void MissionReset(void) {}
+void MissionReset(void) { MissionAreasClear(); }
 
 void MissionSetStartView(void) {}
 void MissionBindSnObjects(void) {}
@@ -18,3 +23,47 @@ void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
 
 void MissionObjectSwap(MOBJ *, MOBJ *) {}
+
+void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
+
+int MissionCloudLayers(uint16_t *base, uint16_t *top)
+{
+    MissionImageRef img = MissionImage();
+    uint16_t b, t;
+    if (!MissionImageU16(img, MHDR_CLOUD_LOWER, &b) || !MissionImageU16(img, MHDR_CLOUD_UPPER, &t)) return 1;
+    *base = b;
+    *top = t;
+    return 0;
+}
+
+void MissionCloudLayersSet(uint16_t base, uint16_t top)
+{
+    MissionImageRef img = MissionImage();
+    MissionImagePutU16(img, MHDR_CLOUD_LOWER, base);
+    MissionImagePutU16(img, MHDR_CLOUD_UPPER, top);
+}
+
+void MissionAreasClear(void) { s_areaCount = 0; }
+
+int MissionAreaAppend(uint32_t offset)
+{
+    if (!MissionImageFits(MissionImage(), offset, 4)) return 1;
+    for (int i = 0; i < s_areaCount; i++)
+        if (s_areaOffsets[i] == offset) return 0;
+    if (s_areaCount >= MISSION_AREAS) return 1;
+    s_areaOffsets[s_areaCount++] = offset;
+    return 0;
+}
+
+int MissionAreaCount(void) { return s_areaCount; }
+
+const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft)
+{
+    MissionImageRef img = MissionImage();
+    if (index < 0 || index >= s_areaCount || !MissionImageFits(img, s_areaOffsets[index], 4)) return nullptr;
+    *bytesLeft = img.size - s_areaOffsets[index];
+    return img.data + s_areaOffsets[index];
+}
+
+const void *MissionSceneryList(void) { return nullptr; }
+ModelRefEntry *MissionModelRefList(void) { return WorldDataFiles.genModelList; }

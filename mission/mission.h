@@ -25,3 +25,28 @@ extern uint8_t MissionScriptGate;
 // Swaps the mission-object bookkeeping (scripts and id cross tables) of two objects when a
 // new formation leader takes over. Not built yet: each record keeps its script.
 void MissionObjectSwap(MOBJ *a, MOBJ *b);
+
+// ---- What the scene reads of the mission -----------------------------------------------------
+// Derives a record's world position, grid cells, terrain cell and region and its altitude above
+// sea level. Not built yet: no terrain is known, so the record is left as it is.
+void MissionObjectPlaceOnTerrain(MissionObjectRecord *rec);
+// 0 with the two cloud-layer words (feet) of the loaded image, 1 without them; the cloud
+// set-up writes its clamped values back.
+int MissionCloudLayers(uint16_t *base, uint16_t *top);
+void MissionCloudLayersSet(uint16_t base, uint16_t top);
+// The mission's area list: up to 30 areas by their offsets in the image, emptied at mission
+// reset, appended by a script command when not listed yet.
+enum : int { MISSION_AREAS = 30 };
+void MissionAreasClear(void);
+// 0 appended or already listed; 1 for a full list or an offset outside the loaded image.
+int MissionAreaAppend(uint32_t offset);
+int MissionAreaCount(void);
+// The bytes of area `index` up to the image's end (rings of latitude, longitude pairs of i32,
+// each ring ended by -1 and the area by another -1); null for a bad index or an area that no
+// longer lies in the image.
+const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft);
+// The mission's own scenery object list (null: no mission defines one yet) and its model
+// reference list ("GEN.MRF" as the world data loader read it; null while not loaded).
+struct ModelRefEntry;
+const void *MissionSceneryList(void);
+ModelRefEntry *MissionModelRefList(void);

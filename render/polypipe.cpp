@@ -1,4 +1,12 @@
-// The scene's polygon pipeline. Not built yet: the screen square draws nothing.
+// The scene's polygon pipeline. Not built yet: the screen square draws nothing, nothing is
+// ever queued, and no span or haze state is kept.
 #include "render/polypipe.h"
 
+CloudLayerSideRec g_cloudLayerSide;
+
 void ScreenSquareDraw(int, int, int, uint32_t, int32_t, int32_t) {}
+void PolyQueuesReset(void) {}
+void SceneCloudLayeredPass(void) {}
+void DrawHookNop(void) {}
+void ClearSpanRowsB(void) {}
+void HazeFadeCacheInvalidate(void) {}

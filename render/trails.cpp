@@ -1,5 +1,5 @@
 // Object trails. Not built yet: no trail record is ever attached, so a release only clears
-// the object's link and flag, and the reset has no records to free.
+// the object's link and flag, the reset has no records to free and nothing is drawn.
 #include "render/trails.h"
 
 #include "sim/mobj.h"
@@ -12,3 +12,7 @@ void ObjectTrailRelease(MOBJ *obj)
 }
 
 void ObjectTrailsReset(void) {}
+void PhaseCounterStep(void) {}
+void ObjectTrailsDrawBeams(void) {}
+void ObjectTrailsDrawRibbons(void) {}
+void CrashSitesDraw(void) {}

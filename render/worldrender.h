@@ -1,12 +1,18 @@
-// World renderer: draws one in-flight frame and owns the scene set-ups the start-up runs, the
-// view set-up from the view window, and the render-pass byte. The frame bookkeeping and the
-// scene values the drivers read (full-redraw countdown, world-frame counter, sky and light
-// state) are the renderer's to write, in gfx/scenestate.h.
+// World renderer: the in-flight frame between the simulation step and the head-up display,
+// which fixes the order of the view windows, sky, far scene, 3D scene, object list, clouds,
+// translucent queues, particles, cockpit interior and the closing sound, event and status
+// steps, and the depth and fog state each starts with. Also owns the scene set-ups the
+// start-up runs, the view set-up from the view window and the render-pass byte. The frame
+// bookkeeping and the scene values the drivers read (full-redraw countdown, world-frame
+// counter, sky and light state) are the renderer's to write, in gfx/scenestate.h.
 #pragma once
 #include <cstdint>
 
 #include "core/fixmat.h"
 #include "gfx/scenestate.h"
+#include "render/scene.h"
+
+struct MOBJ;
 
 // The render-pass byte, the view zoom word and the three range values the renderer
 // parameters set: far-scene distance threshold, model detail distance, light distance limit.
@@ -19,11 +25,63 @@ struct SceneRangeParamsRec {
 };
 extern SceneRangeParamsRec SceneRangeParams;
 
-// One in-flight frame: sky, terrain, objects, effects.
+// One in-flight frame: sky, terrain, objects, effects. Draws nothing itself.
 void RenderWorldFrame(void);
+// Raised to have the next world frame set the driver's gamma to 1.0 (0x10000) before its
+// texture frame reset; the frame clears it.
+extern uint8_t GammaRequest;
+
+// The services the world frame calls that are not driver slots or calls into the application
+// layer (render/renderhooks.h), through one table so that the frame's order can be watched;
+// every slot holds the service of that name.
+#define WORLD_FRAME_CALLS(X) \
+    X(PalEffectUpdate, void, (void)) \
+    X(PanelBandsRepaintRequest, void, (void)) \
+    X(PanelBandTopRepaintRequest, void, (void)) \
+    X(PhaseCounterStep, void, (void)) \
+    X(FrameBufferLockFull, void, (void)) \
+    X(ViewSectorFlags, void, (int32_t pitch, int32_t roll)) \
+    X(UpdateSceneryStreaming, void, (void)) \
+    X(CheckGamingArea, int, (void)) \
+    X(SkyFillBlack, void, (void)) \
+    X(SkyDraw, void, (void)) \
+    X(SunGlareDraw, void, (void)) \
+    X(FarScenePass, void, (void)) \
+    X(SceneRender, void, (void)) \
+    X(ScenePaletteObjects, void, (void)) \
+    X(MarksDraw, void, (void)) \
+    X(MapGridPass, void, (void)) \
+    X(EditHighlightSelected, void, (void)) \
+    X(TargetMarkerDraw, void, (void)) \
+    X(ObjectListDraw, void, (void)) \
+    X(GroundDetailDraw, void, (void)) \
+    X(SunLightDirectionSet, void, (void)) \
+    X(SunFlareDepthSet, void, (void)) \
+    X(ObjectTrailsDrawBeams, void, (void)) \
+    X(EditOverlayDraw, void, (void)) \
+    X(SceneCloudLayeredPass, void, (void)) \
+    X(ParticlesUpdate, void, (void)) \
+    X(TextScreenFrameDraw, void, (void)) \
+    X(DrawHookNop, void, (void)) \
+    X(PolyQueuesReset, void, (void)) \
+    X(SceneDrawViewedObject, void, (void)) \
+    X(AircraftSoundCues, void, (void)) \
+    X(FrameCallbacksRun, void, (void)) \
+    X(TimedEventsStep, void, (void)) \
+    X(ScreenStatusPick, void, (void)) \
+    X(MapOverlayDraw, void, (void))
+struct WorldFrameCalls {
+#define WORLD_FRAME_CALL_SLOT(name, ret, args) ret(*name) args;
+    WORLD_FRAME_CALLS(WORLD_FRAME_CALL_SLOT)
+#undef WORLD_FRAME_CALL_SLOT
+};
+extern const WorldFrameCalls WorldFrameCallsDefault;
+extern WorldFrameCalls g_worldFrameCalls;
 // The model-list set-up the start-up runs last.
 void ModelListSetup(void);
-// The eye-altitude step of the sky, and the far-scene overlay after the head-up display.
+// The view step's far-view update (until the earth-centred eye exists it only asks for the
+// depth clear, so the world frame clears the depth buffer in every frame), and the far-scene
+// overlay after the head-up display.
 void SkyEyeAltitudeStep(void);
 void FarSceneOverlayStep(void);
 // Start-up set-ups and their shut-down twins.
@@ -35,7 +93,6 @@ void ParticlesInit(void);
 void ParticlesFree(void);
 void MarkPoolInit(void);
 void MarkPoolFree(void);
-void SceneInit(void);
 // Per-frame step counter of the light strings.
 void LightStringTimerStep(void);
 // Eye position and view matrices for the viewed object.
@@ -46,6 +103,11 @@ void ViewportSetup(void);
 
 // The camera's 16-bit view matrix (2.14 by rows), widened for the core by the first flight frame.
 extern Mat16 ViewMatrix16;
+// The pitch and roll of the view in use (AngleUnits, zero-extended), written by the eye set-up.
+extern uint32_t ViewPitchRoll[2];
+// The zoom base the zoom ratio of the scene's light distances divides by the current zoomZ
+// (g_viewCore.scaleZ): 256 (1.0) until the flight start sets both.
+extern int32_t ViewZoomZBase;
 
 // Presentation variables the game flow writes and the camera and renderer read every frame.
 struct CameraSelectorsRec {

@@ -79,7 +79,10 @@ struct MOBJ {
     int32_t steeringVector[3];     // 0x0C8: length 192
     int32_t steeringErrors[2];     // 0x0D4: lateral, vertical
     int32_t closingSpeed;          // 0x0DC
-    uint8_t reserved0E0[24];
+    uint32_t eyeDistance;          // 0x0E0: the scene's cached eye distance (global units)
+    uint32_t modelRefHandle;       // 0x0E4: its model reference entry
+    uint8_t eyeDistanceCountdown;  // 0x0E8: frames the cached distance still holds
+    uint8_t reserved0E9[15];
     float attitudeF[9];            // 0x0F8: the renderer's attitude
     float inverseF[9];             // 0x11C: and its inverse
     int32_t fuel;                  // 0x140: fuel x 256; a seat's rocket thrust
@@ -179,6 +182,7 @@ MOBJ_AT(type, 0x0AC); MOBJ_AT(modelCode, 0x0B0); MOBJ_AT(previousAttitude, 0x0B4
 MOBJ_AT(pitchCommand, 0x0BA); MOBJ_AT(yawCommand, 0x0BC); MOBJ_AT(rollCommand, 0x0BE);
 MOBJ_AT(sinkRate, 0x0C0); MOBJ_AT(speedFromPitch, 0x0C2); MOBJ_AT(leaderWord, 0x0C4);
 MOBJ_AT(steeringVector, 0x0C8); MOBJ_AT(steeringErrors, 0x0D4); MOBJ_AT(closingSpeed, 0x0DC);
+MOBJ_AT(eyeDistance, 0x0E0); MOBJ_AT(modelRefHandle, 0x0E4); MOBJ_AT(eyeDistanceCountdown, 0x0E8);
 MOBJ_AT(attitudeF, 0x0F8); MOBJ_AT(inverseF, 0x11C); MOBJ_AT(fuel, 0x140);
 MOBJ_AT(velocity, 0x144); MOBJ_AT(netVelocity, 0x150); MOBJ_AT(parentOffset, 0x15C);
 MOBJ_AT(heightAboveGround, 0x168); MOBJ_AT(rendererWord, 0x16C);
@@ -243,7 +247,10 @@ enum : uint8_t {
     FLAGS6_STARTED = 0x01, FLAGS6_ECM = 0x02, FLAGS6_PUSHED = 0x04, FLAGS6_WHEEL_BRAKES = 0x08,
     FLAGS6_FUEL_CHANGED = 0x10, FLAGS6_FLIGHT_HOLD = 0x40, FLAGS6_INVERTED = 0x80,
 
-    FLAGS7_MODEL_DISPLAY = 0x07, FLAGS7_DECK_RIDING = 0x08, FLAGS7_ATTACHED = 0x10,
+    // The per-frame draw bits: listed in the scene's near list, drawn as the inside model,
+    // exact shadow.
+    FLAGS7_MODEL_DISPLAY = 0x07, FLAGS7_NEAR_LISTED = 0x01, FLAGS7_INSIDE_MODEL = 0x02,
+    FLAGS7_EXACT_SHADOW = 0x04, FLAGS7_DECK_RIDING = 0x08, FLAGS7_ATTACHED = 0x10,
     FLAGS7_REVERSING = 0x20, FLAGS7_TARGET_DISTANCE_VALID = 0x40,
     FLAGS7_LARGE_ATTITUDE_ERROR = 0x80,
 

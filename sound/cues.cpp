@@ -28,3 +28,5 @@ void CueWarningLatchesClear(void)
     g_aircraftCues.warningLatch[0] = 0;
     g_aircraftCues.warningLatch[1] = 0;
 }
+
+void AircraftSoundCues(void) {}

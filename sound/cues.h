@@ -32,3 +32,7 @@ void CueLoopsReset(void);
 void SoundsStopEngines(void);
 // Clears the two latched warning bytes, so a warning still set plays its tone again.
 void CueWarningLatchesClear(void);
+
+// The per-frame aircraft sound and warning-tone pass the world frame runs at its end. Not built
+// yet: no cue plays.
+void AircraftSoundCues(void);

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -227,6 +228,26 @@ TEST_F(ApproxTest, RandomSequences)
     EXPECT_EQ(RandomNextB(), (492715u * 1629 + 1) & 0xFFFFF);
     for (int i = 0; i < 1000; i++)
         ASSERT_LT(RandomNext(), 1u << 20);
+}
+
+TEST_F(ApproxTest, IntSqrtApproxFollowsItsNewtonSteps)
+{
+    // Worked through the rule by hand: guess v / 200 + 2, average with v / guess, stop when
+    // the quotient is within 1 of the guess and return the quotient.
+    struct Case { uint32_t v; uint16_t root; };
+    const Case cases[] = {
+        {75, 9},        // 2, q 37; 19, q 3; 11, q 6; 8, q 9: the quotient, not the guess
+        {0, 0},    {1, 1},     {4, 2},      {100, 10},   {10000, 100}, {1000000, 1000},
+        {8, 2},         // 2, q 4; 3, q 2
+        {48, 6},   {99, 9},    {24, 4},
+        {0xFFFFFFFFu, 65535},
+    };
+    for (const Case &c : cases) EXPECT_EQ(IntSqrtApprox(c.v), c.root) << c.v;
+    // Every result is within one of the true root.
+    for (uint32_t v = 0; v < 70000; v += 7) {
+        int r = IntSqrtApprox(v);
+        EXPECT_LE(std::abs(r * r - (int64_t)v), 2 * r + 1) << v;
+    }
 }
 
 TEST_F(ApproxTest, RayPlaneCases)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -96,9 +97,9 @@ bool TestWriteFile(const std::string &path, const std::string &bytes)
 
 bool TestFileExists(const std::string &path) { return fs::exists(path); }
 
-SimRun TestRunSim(const std::string &tag, const std::string &ini,
-                  const std::map<std::string, std::string> &env,
-                  const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
+// A fresh copy of the game tree with "ZR4.INI" and the extras' files written into it and its
+// removed files taken out.
+static SimRun TreeCopy(const std::string &tag, const std::string &ini, const SimRunExtras &extras)
 {
     SimRun run;
     run.dir = TestTempDir(tag);
@@ -109,6 +110,15 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
         TestWriteFile(run.dir + "/" + f.first, f.second);
     for (const auto &name : extras.removed)
         fs::remove(run.dir + "/" + name);
+    return run;
+}
+
+// Runs `program` (a file of the run's folder) there headless with the arguments and the extra
+// environment, waits for it (sending the extras' signal on cue) and collects its log and
+// output.
+static void RunInTree(SimRun &run, const std::string &program, const std::map<std::string, std::string> &env,
+                      const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
+{
     std::string outPath = run.dir + "/stdout.txt";
     std::string errPath = run.dir + "/stderr.txt";
 
@@ -126,7 +136,7 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
         FILE *e = freopen(errPath.c_str(), "w", stderr);
         (void)o;
         (void)e;
-        std::string prog = run.dir + "/zr4sim";
+        std::string prog = run.dir + "/" + program;
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(prog.c_str()));
         for (const auto &a : args)
@@ -159,7 +169,42 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
     run.log = TestReadFile(run.dir + "/debug.txt");
     run.stdoutText = TestReadFile(outPath);
     run.stderrText = TestReadFile(errPath);
+}
+
+SimRun TestRunSim(const std::string &tag, const std::string &ini,
+                  const std::map<std::string, std::string> &env,
+                  const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
+{
+    SimRun run = TreeCopy(tag, ini, extras);
+    RunInTree(run, "zr4sim", env, args, timeoutSec, extras);
     return run;
+}
+
+SceneRun TestRunScene(const std::string &tag, const std::string &scene, int frames,
+                      const std::string &iniExtra, const std::map<std::string, std::string> &env,
+                      int timeoutSec)
+{
+    SceneRun result;
+    SimRun &run = result.run;
+    run = TreeCopy(tag, std::string(kTestIniDebugOn) + iniExtra, {});
+    fs::copy_file(ZR4_SCENE_RUN, run.dir + "/scene_run", fs::copy_options::overwrite_existing);
+    std::string sceneFile = scene;
+    if (scene.find('\n') != std::string::npos || !fs::exists(scene)) {
+        sceneFile = run.dir + "/test.scene";
+        TestWriteFile(sceneFile, scene);
+    }
+    std::string captureDir = run.dir + "/capture";
+    fs::create_directories(captureDir);
+    std::map<std::string, std::string> allEnv = {{"ZR4_FRAMES", std::to_string(frames)},
+                                                 {"ZR4_FRAME_MS", "33"},
+                                                 {"ZR4_CAPTURE", captureDir}};
+    for (const auto &kv : env)
+        allEnv[kv.first] = kv.second;
+    RunInTree(run, "scene_run", allEnv, {sceneFile}, timeoutSec, {});
+    for (const auto &e : fs::directory_iterator(captureDir))
+        result.frames.push_back(e.path().string());
+    std::sort(result.frames.begin(), result.frames.end());
+    return result;
 }
 
 void ExpectInOrder(const std::string &log, const std::vector<std::string> &lines)

@@ -37,6 +37,20 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
                   const std::vector<std::string> &args = {}, int timeoutSec = 120,
                   const SimRunExtras &extras = {});
 
+// What a run of the scene runner leaves: the run, and the captured frames (the paths of the
+// "frame%05d.tga" files, in frame order).
+struct SceneRun {
+    SimRun run;
+    std::vector<std::string> frames;
+};
+// Copies the game tree and the scene runner into a fresh folder, writes "ZR4.INI" with
+// simDebugOutput=1 and `iniExtra` after it, and runs the runner there headless on the scene
+// (a file name, or the scene's text) for `frames` frames (ZR4_FRAMES) of 33 ms (ZR4_FRAME_MS),
+// capturing every frame (ZR4_CAPTURE); `env` adds to or overrides that environment.
+SceneRun TestRunScene(const std::string &tag, const std::string &scene, int frames,
+                      const std::string &iniExtra = "",
+                      const std::map<std::string, std::string> &env = {}, int timeoutSec = 120);
+
 // The default INI text a run needs to keep logging after start-up.
 extern const char *kTestIniDebugOn;
 

@@ -1,0 +1,29 @@
+// Sky, sun glare, far scene and clouds as the world frame and the scene driver call them: the
+// sky passes and the black debug sky, the sun glare and the scene light direction, the
+// far-scene pass with the far-view state it leaves for the world frame, the map grid, and the
+// cloud puffs and deck. Not built yet: nothing is drawn; the far view asks for a depth clear
+// in every frame.
+#pragma once
+#include <cstdint>
+
+void SkyFillBlack(void);
+void SkyDraw(void);
+void SunGlareDraw(void);
+// The scene light vector from the sun, and the sun flare's depth probe.
+void SunLightDirectionSet(void);
+void SunFlareDepthSet(void);
+void FarScenePass(void);
+void MapGridPass(void);
+void CloudPuffsDraw(void);
+void CloudDeckDrawPass0(void);
+
+// What the far-view update leaves for the world frame: the depth-clear request (1 in every
+// frame) and the far-band byte (1 above 0x6720000 units, 0xFF below 0x318000, else 0).
+struct FarViewStateRec {
+    uint8_t depthClearRequest;
+    uint8_t farBand;
+};
+extern FarViewStateRec g_farView;
+// The eye's distance from the earth's centre in globe units (0x7FFFFFFF when it does not fit);
+// at or below 5,000,000 the world frame draws the sun glare before the far scene.
+extern int32_t FarSceneDistance;

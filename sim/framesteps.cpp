@@ -1,0 +1,54 @@
+// The frame callback and timed event lists and the shifted approach steps.
+#include "sim/framesteps.h"
+
+#include <climits>
+
+#include "cockpit/overlays.h"
+#include "core/simclock.h"
+
+static FrameCallbackEntry s_frameCallbacks[] = {{-1, nullptr}};
+static TimedEventEntry s_timedEvents[] = {{nullptr, 0, -1}};
+FrameCallbackEntry *FrameCallbackList = s_frameCallbacks;
+TimedEventEntry *TimedEventList = s_timedEvents;
+
+void FrameCallbacksRun(void)
+{
+    for (FrameCallbackEntry *e = FrameCallbackList; e && e->armed != -1; ++e)
+        if (e->armed && e->routine && e->routine() == 0) e->armed = 0;
+}
+
+void TimedEventsStep(void)
+{
+    // The second is the simulation's: nothing counts down while its clock stands. The first
+    // call only takes the second it finds.
+    static bool seen = false;
+    static int32_t lastSecond;
+    if (seen && SimClock.simSeconds == lastSecond) return;
+    bool count = seen;
+    seen = true;
+    lastSecond = SimClock.simSeconds;
+    if (!count) return;
+    for (TimedEventEntry *e = TimedEventList; e && e->routine; ++e) {
+        if (e->countdown == INT32_MIN) continue;
+        // Every entry keeps counting; it fires once, when it passes below 0.
+        if (--e->countdown != -1) continue;
+        e->routine();
+        if (e->screenId != -1) ScreenIdSet((uint16_t)e->screenId);
+    }
+}
+
+static int32_t SmoothStep(int32_t target, int32_t current, int maxShift)
+{
+    int64_t d = (int64_t)target - current;
+    int64_t m = d < 0 ? -d : d;
+    int s = 0;
+    if (maxShift >= 4 && m > 16) s = 4;
+    else if (maxShift >= 3 && m > 8) s = 3;
+    else if (m > 4) s = 2;
+    else if (m > 2) s = 1;
+    return (int32_t)(current + (d >> s));
+}
+
+int32_t SmoothStepShift2(int32_t target, int32_t current) { return SmoothStep(target, current, 2); }
+int32_t SmoothStepShift3(int32_t target, int32_t current) { return SmoothStep(target, current, 3); }
+int32_t SmoothStepShift4(int32_t target, int32_t current) { return SmoothStep(target, current, 4); }

@@ -1,0 +1,275 @@
+// Scene runner: the simulator's own start-up, window, message loop, frame limit (ZR4_FRAMES)
+// and shut-down, with a frame routine of its own in place of SimRunFrame that runs no
+// game-flow state and draws the world frame of a scene file, so every frame is presented and
+// captured (ZR4_CAPTURE). Usage: scene_run SCENEFILE (the application folder is the runner's).
+//
+// A scene file is read line by line ('#' starts a comment):
+//   frames N                  the settings so far hold for the next N frames; the lines after
+//                             it take effect from the frame after those
+//   eye LAT LON ALTFT         the eye (degrees, north and east positive; feet)
+//   look PITCH HEADING ROLL   the view's angles in degrees (pitch positive looking down)
+//   view cockpit|outside      the outside-view selector 0 or -1
+//   daylight N                the daylight level 0 .. 65535
+//   time HH:MM                the time of day
+//   object TYPE LAT LON ALTFT HEADING
+//                             fills the next object slot once, when its frames begin (the
+//                             first is the player and the viewed object); refused with a line
+//                             in the log while there is no object table
+// The settings in force after the last `frames` line hold until the run ends.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/rendstart.h"
+#include "app/shell.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "core/debuglog.h"
+#include "core/fixmat.h"
+#include "core/framestate.h"
+#include "core/simclock.h"
+#include "core/simglobals.h"
+#include "core/viewcore.h"
+#include "core/worldpos.h"
+#include "gfx/drvsoft.h"
+#include "gfx/drvvect.h"
+#include "gfx/scenestate.h"
+#include "platform/plcore.h"
+#include "render/scene.h"
+#include "render/worldrender.h"
+#include "sim/mobj.h"
+#include "sim/simloop.h"
+
+namespace {
+
+struct Settings {
+    bool eye = false;
+    double lat = 0, lon = 0, altFt = 0;
+    bool look = false;
+    double pitch = 0, heading = 0, roll = 0;
+    int view = -2;          // -2 unset, else the selector
+    int32_t daylight = -1;  // -1 unset
+    int32_t timeSeconds = -1;
+};
+
+struct ObjectLine {
+    int line;
+    uint32_t type;
+    double lat, lon, altFt, heading;
+};
+
+struct Block {
+    int64_t firstFrame;  // 1-based
+    int64_t frames;      // 0: to the end of the run
+    Settings settings;
+    std::vector<ObjectLine> objects;
+};
+
+std::vector<Block> s_blocks;
+int64_t s_frames;
+int s_nextSlot;
+
+bool Fail(const char *path, int line, const char *text)
+{
+    std::fprintf(stderr, "scene_run: %s:%d: cannot read \"%s\"\n", path, line, text);
+    return false;
+}
+
+bool ParseScene(const char *path)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "scene_run: cannot open %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    Block current{1, 0, {}, {}};
+    char buf[512];
+    int lineNo = 0;
+    bool ok = true;
+    while (ok && std::fgets(buf, sizeof buf, f)) {
+        lineNo++;
+        if (char *hash = std::strchr(buf, '#')) *hash = 0;
+        buf[std::strcspn(buf, "\r\n")] = 0;
+        char word[32] = "";
+        if (std::sscanf(buf, "%31s", word) != 1) continue;
+        const char *rest = buf + std::strspn(buf, " \t") + std::strlen(word);
+        Settings &s = current.settings;
+        char extra[2];
+        if (!std::strcmp(word, "frames")) {
+            long long n;
+            if (std::sscanf(rest, "%lld %1s", &n, extra) != 1 || n <= 0) {
+                ok = Fail(path, lineNo, buf);
+                break;
+            }
+            current.frames = n;
+            s_blocks.push_back(current);
+            Block next{current.firstFrame + n, 0, current.settings, {}};
+            current = next;
+        } else if (!std::strcmp(word, "eye")) {
+            if (std::sscanf(rest, "%lf %lf %lf %1s", &s.lat, &s.lon, &s.altFt, extra) != 3) ok = Fail(path, lineNo, buf);
+            s.eye = true;
+        } else if (!std::strcmp(word, "look")) {
+            if (std::sscanf(rest, "%lf %lf %lf %1s", &s.pitch, &s.heading, &s.roll, extra) != 3) ok = Fail(path, lineNo, buf);
+            s.look = true;
+        } else if (!std::strcmp(word, "view")) {
+            char kind[16] = "";
+            if (std::sscanf(rest, "%15s %1s", kind, extra) != 1) ok = Fail(path, lineNo, buf);
+            else if (!std::strcmp(kind, "cockpit")) s.view = 0;
+            else if (!std::strcmp(kind, "outside")) s.view = -1;
+            else ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "daylight")) {
+            int v;
+            if (std::sscanf(rest, "%d %1s", &v, extra) != 1 || v < 0 || v > 65535) ok = Fail(path, lineNo, buf);
+            s.daylight = v;
+        } else if (!std::strcmp(word, "time")) {
+            int h, m;
+            if (std::sscanf(rest, "%d:%d %1s", &h, &m, extra) != 2 || h < 0 || h > 23 || m < 0 || m > 59)
+                ok = Fail(path, lineNo, buf);
+            s.timeSeconds = h * 3600 + m * 60;
+        } else if (!std::strcmp(word, "object")) {
+            ObjectLine o{lineNo, 0, 0, 0, 0, 0};
+            long type = 0;
+            if (std::sscanf(rest, "%li %lf %lf %lf %lf %1s", &type, &o.lat, &o.lon, &o.altFt, &o.heading, extra) != 5)
+                ok = Fail(path, lineNo, buf);
+            o.type = (uint32_t)type;
+            current.objects.push_back(o);
+        } else {
+            ok = Fail(path, lineNo, buf);
+        }
+    }
+    std::fclose(f);
+    if (!ok) return false;
+    current.frames = 0;
+    s_blocks.push_back(current);
+    return true;
+}
+
+const Block &BlockOfFrame(int64_t frame)
+{
+    for (const Block &b : s_blocks)
+        if (b.frames == 0 || frame < b.firstFrame + b.frames) return b;
+    return s_blocks.back();
+}
+
+void PlaceObject(const ObjectLine &o)
+{
+    MOBJ *obj = SimObjectSlot(s_nextSlot);
+    if (!obj) {
+        SimLog(LOG_ALL, "scene_run: object of line %d refused: %s\n", o.line,
+               ObjectTableBase ? "the object table is full" : "there is no object table");
+        return;
+    }
+    s_nextSlot++;
+    std::memset(obj, 0, sizeof *obj);
+    obj->Flags0 = FLAGS0_ACTIVE;
+    obj->type = o.type;
+    int32_t offset;
+    LatitudeDegToZone(o.lat, &obj->zoneZ, &offset);
+    obj->positionZ = (uint32_t)offset;
+    LongitudeDegToZone(o.lon, &obj->zoneX, &offset);
+    obj->positionX = (uint32_t)offset;
+    obj->altitude = FeetToUnits((int32_t)o.altFt);
+    obj->heading = (int16_t)((int32_t)(o.heading * 80.0) % 28800);
+    obj->worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
+    obj->worldZ = ZoneToWorld((int32_t)obj->positionZ, obj->zoneZ);
+    obj->worldAltitude = obj->altitude >> 8;
+    obj->gridCellX = (uint16_t)((obj->positionX >> 22) + obj->zoneX * 360u);
+    obj->gridCellZ = (uint16_t)((obj->positionZ >> 22) + obj->zoneZ * 360u);
+    if (!g_viewCore.viewedObject) g_viewCore.viewedObject = obj;
+}
+
+int32_t Angle(double degrees)
+{
+    int32_t a = (int32_t)(degrees * 80.0) % 28800;
+    return a < 0 ? a + 28800 : a;
+}
+
+void ApplyScene(int64_t frame)
+{
+    const Block &b = BlockOfFrame(frame);
+    if (frame == b.firstFrame)
+        for (const ObjectLine &o : b.objects) PlaceObject(o);
+    const Settings &s = b.settings;
+    if (s.eye) {
+        uint8_t zone;
+        int32_t offset;
+        LatitudeDegToZone(s.lat, &zone, &offset);
+        g_viewCore.eyeNsZone = zone;
+        g_viewCore.eyeNsOffset = offset;
+        LongitudeDegToZone(s.lon, &zone, &offset);
+        g_viewCore.eyeEwZone = zone;
+        g_viewCore.eyeEwOffset = offset;
+        g_viewCore.eyeAltitude = FeetToUnits((int32_t)s.altFt);
+    }
+    if (s.look) {
+        // Until the eye set-up builds the view, the look angles are the view matrix itself.
+        MatrixFromAnglesFixed(Angle(s.pitch), Angle(s.heading), Angle(s.roll), &ViewMatrix16);
+        ViewPitchRoll[0] = (uint32_t)Angle(s.pitch);
+        ViewPitchRoll[1] = (uint32_t)Angle(s.roll);
+    }
+    if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
+    if (s.daylight >= 0) {
+        g_sceneSky.daylight = (uint32_t)s.daylight;
+        g_sceneSky.daylightSquare = (uint32_t)(((uint64_t)s.daylight * s.daylight) >> 16);
+    }
+    if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
+}
+
+// One frame of the scene, in the order of an in-flight frame without its simulation and
+// overlays.
+int SceneRunFrame(void)
+{
+    if (SimInitFailed) {
+        SimExitCode = -3;
+        return 1;
+    }
+    FrameBegin();
+    RendererCheckMode();
+    if (SimExitCode < 0) return 1;
+    g_driverVect.SceneBegin();
+    DriverRunStats.totSceneBegins++;
+    s_frames++;
+    ApplyScene(s_frames);
+    FirstFlightFrame();
+    FlightActive = 1;
+    InFlightMenuActive = 0;
+    RenderWorldFrame();
+    g_driverVect.SceneEnd();
+    DriverRunStats.totSceneEnds++;
+    PresentFrame();
+    DriverRunStats.totFrames++;
+    return SimExitCode < 0 ? 1 : 0;
+}
+
+void SceneRunShutdown(void)
+{
+    // The frames that found no viewed object each counted one internal error; they are
+    // reported on their own line, since a scene without objects has no viewed object.
+    uint32_t missing = g_sceneState.missingViewedCount;
+    uint32_t errors = DebugInternalErrors();
+    SimLog(LOG_ALL, "scene_run: %i frames, %u internal errors\n", (int)s_frames, errors >= missing ? errors - missing : 0);
+    if (missing) SimLog(LOG_ALL, "scene_run: no viewed object in %u frames\n", missing);
+    SimShutdown();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: scene_run SCENEFILE\n");
+        return 2;
+    }
+    if (!ParseScene(argv[1])) return 2;
+    // The simulator sees only its program name: an empty command line.
+    PlSetArgs(1, argv);
+    g_shellSteps.runFrame = SceneRunFrame;
+    g_shellSteps.shutdown = SceneRunShutdown;
+    char empty[1] = "";
+    return WinMain(nullptr, nullptr, empty, SW_SHOWDEFAULT);
+}

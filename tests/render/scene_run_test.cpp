@@ -1,0 +1,90 @@
+// The scene runner end to end: a ten-frame scene over the sample world runs headless with
+// ZR4_CAPTURE, captures a black frame for each frame, logs no internal error and starts and
+// ends as a zr4sim run does; an object line gives the scene its viewed object.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The pixels of an uncompressed TGA (type 2) capture, or an empty string.
+std::string TgaPixels(const std::string &file)
+{
+    if (file.size() < 18 || file[2] != 2) return {};
+    size_t start = 18 + (unsigned char)file[0];
+    return start <= file.size() ? file.substr(start) : std::string{};
+}
+
+std::vector<std::string> Lines(const std::string &log)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        out.push_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
+{
+    SceneRun r = TestRunScene("scene_black", ZR4_SOURCE_DIR "/tests/render/scenes/black.scene", 10);
+    EXPECT_EQ(r.run.status, 0) << r.run.log;
+    ASSERT_EQ(r.frames.size(), 10u) << r.run.log;
+    for (const std::string &f : r.frames) {
+        std::string pixels = TgaPixels(TestReadFile(f));
+        ASSERT_FALSE(pixels.empty()) << f;
+        EXPECT_EQ(pixels.find_first_not_of('\0'), std::string::npos) << f << " is not black";
+    }
+    ExpectInOrder(r.run.log, {"scene_run: 10 frames, 0 internal errors", "Exit code: 0", "Exiting WinMain()"});
+
+    // The start-up and the shut-down are the simulator's own: every line a zr4sim run of as
+    // many frames logs up to the window's creation and from its close request on appears in
+    // the runner's log in the same order (leaving out addresses, the run's folder, the free
+    // memory and the frame-buffer lock counts, which depend on what the frames drew).
+    SimRun sim = TestRunSim("scene_black_sim", kTestIniDebugOn, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}});
+    ASSERT_EQ(sim.status, 0) << sim.log;
+    std::vector<std::string> expected;
+    bool inStartup = true, inShutdown = false;
+    for (const std::string &line : Lines(sim.log)) {
+        if (line.find("Handling WM_USER+1") != std::string::npos) inShutdown = true;
+        bool varies = line.empty() || line.find("0x") != std::string::npos ||
+                      line.find("testtmp") != std::string::npos || line.find("LfbLocks = ") != std::string::npos ||
+                      line.find("RAM = ") != std::string::npos;
+        if ((inStartup || inShutdown) && !varies) expected.push_back(line);
+        if (line.find("App was created in main thread") != std::string::npos) inStartup = false;
+    }
+    ASSERT_GT(expected.size(), 100u);
+    ExpectInOrder(r.run.log, expected);
+    EXPECT_NE(expected.back().find("Exiting WinMain()"), std::string::npos);
+}
+
+// The first object line is the player and the viewed object: with it the frames count no
+// missing viewed object.
+TEST(SceneRun, AnObjectLineFillsTheFirstSlotAndBecomesTheViewedObject)
+{
+    SceneRun r = TestRunScene("scene_object",
+                              "eye 37.6136 -122.3572 500\nobject 0x1C0004 37.6140 -122.3572 500 12\nframes 3\n", 3);
+    EXPECT_EQ(r.run.status, 0) << r.run.log;
+    EXPECT_EQ(r.run.log.find("refused"), std::string::npos) << r.run.log;
+    EXPECT_NE(r.run.log.find("scene_run: 3 frames, 0 internal errors"), std::string::npos) << r.run.log;
+    EXPECT_EQ(r.run.log.find("no viewed object"), std::string::npos) << r.run.log;
+    EXPECT_EQ(r.frames.size(), 3u);
+}
+
+// A scene line the runner cannot read stops it before the simulator starts.
+TEST(SceneRun, AnUnreadableSceneLineStopsTheRunner)
+{
+    SceneRun r = TestRunScene("scene_bad", "eye 37.6 -122.3\nframes 2\n", 2);
+    EXPECT_EQ(r.run.status, 2);
+    EXPECT_NE(r.run.stderrText.find("test.scene:1: cannot read \"eye 37.6 -122.3\""), std::string::npos)
+        << r.run.stderrText;
+    EXPECT_TRUE(r.frames.empty());
+}

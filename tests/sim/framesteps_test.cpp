@@ -1,0 +1,83 @@
+// The frame callback and timed event lists the world frame runs, and the shifted approach
+// steps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cockpit/overlays.h"
+#include "core/simclock.h"
+#include "sim/framesteps.h"
+
+namespace {
+int s_calls[3];
+int s_answers[3];
+int CallbackA(void) { s_calls[0]++; return s_answers[0]; }
+int CallbackB(void) { s_calls[1]++; return s_answers[1]; }
+void EventA(void) { s_calls[0]++; }
+void EventB(void) { s_calls[1]++; }
+}  // namespace
+
+TEST(FrameCallbacks, ArmedEntriesRunUntilTheirRoutineAnswersZero)
+{
+    FrameCallbackEntry list[] = {{1, CallbackA}, {0, CallbackB}, {1, CallbackB}, {-1, CallbackA}};
+    FrameCallbackEntry *saved = FrameCallbackList;
+    FrameCallbackList = list;
+    s_calls[0] = s_calls[1] = 0;
+    s_answers[0] = 1;
+    s_answers[1] = 0;
+    FrameCallbacksRun();
+    EXPECT_EQ(s_calls[0], 1);  // the -1 entry ends the list before its routine
+    EXPECT_EQ(s_calls[1], 1);  // only the armed entry of B
+    EXPECT_EQ(list[0].armed, 1);
+    EXPECT_EQ(list[2].armed, 0);  // answered 0: disarmed
+    FrameCallbacksRun();
+    EXPECT_EQ(s_calls[0], 2);
+    EXPECT_EQ(s_calls[1], 1);
+    FrameCallbackList = saved;
+}
+
+TEST(TimedEvents, CountDownOnceASecondAndFireOnceWhenPassingBelowZero)
+{
+    TimedEventEntry list[] = {{EventA, 1, 0x2A}, {EventB, 0, -1}, {nullptr, 0, 0}};
+    TimedEventEntry *saved = TimedEventList;
+    TimedEventList = list;
+    s_calls[0] = s_calls[1] = 0;
+    InGameScreenId = 0;
+    SimClock.simSeconds = 100;
+    TimedEventsStep();  // takes the second
+    TimedEventsStep();  // the same second: nothing
+    EXPECT_EQ(list[0].countdown, 1);
+    SimClock.simSeconds = 101;
+    TimedEventsStep();
+    EXPECT_EQ(list[0].countdown, 0);
+    EXPECT_EQ(s_calls[1], 1);  // B passed below 0; it selects no screen
+    EXPECT_EQ(InGameScreenId, 0);
+    SimClock.simSeconds = 102;
+    TimedEventsStep();
+    EXPECT_EQ(s_calls[0], 1);
+    EXPECT_EQ(InGameScreenId, 0x2A);
+    SimClock.simSeconds = 103;
+    TimedEventsStep();
+    EXPECT_EQ(s_calls[0], 1);  // once only
+    EXPECT_EQ(s_calls[1], 1);
+    TimedEventList = saved;
+}
+
+TEST(SmoothSteps, ShiftByTheSizeOfTheDifference)
+{
+    struct Case { int32_t target, current, s2, s3, s4; };
+    const Case cases[] = {
+        {100, 0, 25, 12, 6},   // |d| > 16: 4 for Shift4, 3 for Shift3, 2 for Shift2
+        {10, 0, 2, 1, 1},      // 8 < |d| <= 16
+        {-10, 0, -3, -2, -2},  // arithmetic shifts round toward minus infinity
+        {6, 0, 1, 1, 1},       // 4 < |d| <= 8: shift 2
+        {3, 0, 1, 1, 1},       // 2 < |d| <= 4: shift 1
+        {2, 0, 2, 2, 2},       // the whole difference
+        {-1, 5, 3, 3, 3},      // d = -6: shift 2
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SmoothStepShift2(c.target, c.current), c.s2) << c.target << " " << c.current;
+        EXPECT_EQ(SmoothStepShift3(c.target, c.current), c.s3) << c.target << " " << c.current;
+        EXPECT_EQ(SmoothStepShift4(c.target, c.current), c.s4) << c.target << " " << c.current;
+    }
+}
