@@ -76,10 +76,13 @@ bool PresenterWriteTga(const char *path, const uint16_t *pixels, int width, int 
     header[14] = (uint8_t)(height & 0xFF);
     header[15] = (uint8_t)(height >> 8);
     header[16] = 24;
+    // Top-left origin, rows from the top: viewers that ignore the origin bit (ImageMagick 6
+    // without -auto-orient) then still show the picture upright.
+    header[17] = 0x20;
     bool ok = fwrite(header, 1, sizeof(header), f) == sizeof(header);
     std::vector<uint8_t> row((size_t)width * 3);
     const uint8_t *base = (const uint8_t *)pixels;
-    for (int y = height - 1; y >= 0 && ok; --y) {
+    for (int y = 0; y < height && ok; ++y) {
         const uint16_t *src = (const uint16_t *)(base + (size_t)y * pitchBytes);
         for (int x = 0; x < width; ++x) {
             uint32_t p = src[x];

@@ -111,8 +111,8 @@ TEST_F(ScreenCaptureTest, QuitPromptWhilePausedIsDrawnPresentedAndCaptured)
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = 150; x < 650; ++x) {
-                size_t at = 18 + ((size_t)(599 - y) * 800 + (size_t)x) * 3;
-                uint8_t b = (uint8_t)tga[at], g = (uint8_t)tga[at + 1], r = (uint8_t)tga[at + 2];
+                const uint8_t *p = TestTgaPixel(tga, x, y);
+                uint8_t b = p[0], g = p[1], r = p[2];
                 if (r > 180 && g > 120 && b < 110) ++n;
             }
         return n;
@@ -124,8 +124,8 @@ TEST_F(ScreenCaptureTest, QuitPromptWhilePausedIsDrawnPresentedAndCaptured)
     EXPECT_EQ(amberInRows(0, 260), 0);
     EXPECT_EQ(amberInRows(350, 600), 0);
     // The bordered box behind it in the see-through panel colour (bluish).
-    size_t at = 18 + ((size_t)(599 - 275) * 800 + 200) * 3;
-    EXPECT_GT((uint8_t)tga[at], (uint8_t)tga[at + 2]) << "blue above red inside the box";
+    const uint8_t *inside = TestTgaPixel(tga, 200, 275);
+    EXPECT_GT(inside[0], inside[2]) << "blue above red inside the box";
 }
 
 }  // namespace

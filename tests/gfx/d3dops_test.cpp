@@ -212,9 +212,8 @@ TEST_F(D3dOpsTest, TextLineIsPresentedAndInTheScreenshot)
                 int x = left + c, y = 99 + r;
                 if (!ink) continue;
                 ++inkPixels;
-                size_t at = 18 + ((size_t)(599 - y) * 800 + (size_t)x) * 3;
-                EXPECT_EQ((uint8_t)frame[at + 2], 0xFF) << x << "," << y;  // red of white
-                EXPECT_EQ((uint8_t)shot[at + 2], 0xF8) << x << "," << y;
+                EXPECT_EQ(TestTgaPixel(frame, x, y)[2], 0xFF) << x << "," << y;  // red of white
+                EXPECT_EQ(TestTgaPixel(shot, x, y)[2], 0xF8) << x << "," << y;
             }
     }
     EXPECT_GT(inkPixels, 50);

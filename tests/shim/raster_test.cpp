@@ -161,7 +161,7 @@ protected:
         int bad = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const uint8_t *g = b + 18 + ((size_t)(h - 1 - y) * w + x) * 3;
+                const uint8_t *g = TestTgaPixel(bytes, x, y);
                 Rgb c = Unpack565(px[(size_t)y * (pitch / 2) + x]);
                 if (abs(c.b - g[0]) > 12 || abs(c.g - g[1]) > 12 || abs(c.r - g[2]) > 12)
                     ++bad;
@@ -1582,13 +1582,13 @@ TEST(Presenter, CapturesEveryNthFrameAsTga)
     EXPECT_EQ(b[12], 5);
     EXPECT_EQ(b[14], 4);
     EXPECT_EQ(b[16], 24);
-    EXPECT_EQ(b[17], 0);
-    // Rows bottom to top, blue green red: the top-left red pixel opens the last row.
-    const uint8_t *top = b + 18 + 3 * 5 * 3;
+    EXPECT_EQ(b[17], 0x20);
+    // Rows top to bottom, blue green red: the top-left red pixel opens the file.
+    const uint8_t *top = b + 18;
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[2], 255);
     // The bottom row holds only the first five pixels of row 3 (the pitch skips the sixth).
-    const uint8_t *bottom = b + 18;
+    const uint8_t *bottom = b + 18 + 3 * 5 * 3;
     EXPECT_EQ(bottom[4 * 3 + 0], 0);
 }
 

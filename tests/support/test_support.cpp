@@ -80,6 +80,18 @@ void TestCopyGameTree(const std::string &dir)
     MkwWriteCfg(dir + "/");
 }
 
+const uint8_t *TestTgaPixel(const std::string &tga, int x, int y)
+{
+    if (tga.size() < 18)
+        return nullptr;
+    const uint8_t *b = (const uint8_t *)tga.data();
+    int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8;
+    if (b[16] != 24 || x < 0 || y < 0 || x >= w || y >= h || tga.size() < 18 + (size_t)w * h * 3)
+        return nullptr;
+    int row = (b[17] & 0x20) ? y : h - 1 - y;
+    return b + 18 + ((size_t)row * w + x) * 3;
+}
+
 std::string TestReadFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

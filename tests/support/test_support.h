@@ -11,6 +11,9 @@ std::string TestTempDir(const std::string &tag);  // fresh folder under the buil
 // a person's runs left in build/game never reaches a test.
 void TestCopyGameTree(const std::string &dir);
 std::string TestReadFile(const std::string &path);
+// The blue, green and red bytes of pixel (x, y), y counted from the top, of the bytes of an
+// uncompressed 24-bit TGA file, whichever origin it was written with; null outside it.
+const uint8_t *TestTgaPixel(const std::string &tga, int x, int y);
 bool TestWriteFile(const std::string &path, const std::string &bytes);
 bool TestFileExists(const std::string &path);
 
