@@ -15,7 +15,8 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "gfx/tfdfont.h"
-#include "render/worldrender.h"
+#include "gfx/viewparams.h"
+#include "render/projection.h"
 #include "sim/simloop.h"
 
 CpuInfoRec g_cpuInfo;
@@ -161,6 +162,11 @@ void ViewWindowSet(int width, int height, int left, int top)
     w.fullWidth = g_displayTable.v[DT_WIDTH];
     w.fullHeight = g_displayTable.v[DT_HEIGHT];
     G2dClipRectFromWindow(width, height, left, top);
+    // The renderer takes the window from its own record: it does not read this one.
+    g_viewParams.width = width;
+    g_viewParams.height = height;
+    g_viewParams.left = left;
+    g_viewParams.top = top;
     ViewportSetup();
 }
 

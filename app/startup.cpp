@@ -34,6 +34,8 @@
 #include "mission/mission.h"
 #include "platform/plcore.h"
 #include "platform/pldig.h"
+#include "render/clipper.h"
+#include "render/polypipe.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
@@ -42,7 +44,6 @@
 uint8_t SimInitFailed;
 uint8_t SimMemoryOk;
 ModelRefEntry *SimModelRefList;
-uint8_t RenderFeatureFlags[10];
 uint8_t SimFeatureFlags[9];
 void *(*SimMemoryAllocFn)(size_t size) = MemAlloc;
 

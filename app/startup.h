@@ -28,9 +28,8 @@ extern SimMemoryEntry SimMemoryTable[];
 // The allocator the memory table takes its blocks from (MemAlloc; tests may replace it).
 extern void *(*SimMemoryAllocFn)(size_t size);
 
-// Ten render feature flags and eight simulation feature flags (plus the byte after them),
-// set to 1 by ClearSimGlobals, which also installs the lower floors' hooks.
-extern uint8_t RenderFeatureFlags[10];
+// Eight simulation feature flags (plus the byte after them), set to 1 by ClearSimGlobals with
+// the render feature flags of render/polypipe.h; it also installs the lower floors' hooks.
 extern uint8_t SimFeatureFlags[9];
 
 void SimStartup(void);

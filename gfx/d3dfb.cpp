@@ -177,11 +177,12 @@ void PointDraw3dB_D3D(const Vertex3d *point)
     if (!point) return;
     D3dLineState(false);
     g_d3dScene.lastRenderMode = 14;
+    // The camera point of the working vertex: x, y, z and w in elements 3 to 6.
     const uint8_t *p = reinterpret_cast<const uint8_t *>(point);
-    float x = VtxF(p, 0), y = VtxF(p, 4), z = VtxF(p, 8), w = VtxF(p, 24);
+    float x = VtxF(p, 12), y = VtxF(p, 16), z = VtxF(p, 20), w = VtxF(p, 24);
     if (!(w != 0.0f)) return;
     const float *c = g_polyDraw.pointColour;
-    D3DTLVERTEX v = {x / w + (float)g_viewParams.centreOffsetX, -y / w + (float)g_viewParams.centreY, D3dDepthZ(z),
+    D3DTLVERTEX v = {x / w + (float)g_viewParams.screenCentreX, -y / w + (float)g_viewParams.screenCentreY, D3dDepthZ(z),
                      z > 0.0f ? 1000.0f / z : 1.0f, Rgb(c[0], c[1], c[2], D3dColourByte(1.0f - c[3])), 0, 0, 0};
     if (Dev()) Dev()->DrawPrimitive(D3DPT_POINTLIST, D3DFVF_TLVERTEX, &v, 1, 0);
 }

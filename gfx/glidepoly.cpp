@@ -26,7 +26,7 @@ namespace {
 // The float polygon: a 32-bit count, 4 bytes, then 128-byte vertices of 32-bit floats.
 enum : int {
     VTX_STRIDE = 128, VTX_FIRST = 8,
-    VTX_CX = 0, VTX_CY = 4, VTX_CZ = 8, VTX_SX = 12, VTX_SY = 16, VTX_Z = 20, VTX_W = 24, VTX_U = 28,
+    VTX_SX = 12, VTX_SY = 16, VTX_Z = 20, VTX_W = 24, VTX_U = 28,
     VTX_V = 32, VTX_R = 40, VTX_G = 44, VTX_B = 48, VTX_A = 68, VTX_FOG = 72,
 };
 enum : int { GLIDE_POLY_MAX = 16 };
@@ -411,7 +411,8 @@ int Line3dDraw_Glide(const Vertex3d *first)
     return 0;
 }
 
-// The pipeline's working vertex projected here from its camera coordinates.
+// The pipeline's working vertex projected here from its camera coordinates (x, y, z and w
+// in elements 3 to 6, where the screen point of a projected vertex would be).
 static bool ProjectPoint(const Vertex3d *point, GrVertex *v)
 {
     if (!point) return false;
@@ -419,10 +420,9 @@ static bool ProjectPoint(const Vertex3d *point, GrVertex *v)
     float w = VtxF(p, VTX_W);
     if (!(w != 0.0f)) return false;
     *v = GrVertex{};
-    v->x = VtxF(p, VTX_CX) / w + (float)g_viewParams.centreOffsetX;
-    v->y = -VtxF(p, VTX_CY) / w + (float)g_viewParams.centreY;
+    v->x = VtxF(p, VTX_SX) / w + (float)g_viewParams.screenCentreX;
+    v->y = -VtxF(p, VTX_SY) / w + (float)g_viewParams.screenCentreY;
     DepthFromCamera(p, v);
-    (void)VTX_CZ;
     return true;
 }
 

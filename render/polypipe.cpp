@@ -10,3 +10,5 @@ void SceneCloudLayeredPass(void) {}
 void DrawHookNop(void) {}
 void ClearSpanRowsB(void) {}
 void HazeFadeCacheInvalidate(void) {}
+
+uint8_t RenderFeatureFlags[RENDER_FEATURES];

@@ -1,7 +1,8 @@
 // The scene's polygon pipeline. Its vertex records and lists, which the drivers draw from, are
 // gfx/vertexlists.h; this header adds what only the scene draws and steps: the screen square,
 // the translucent queues' reset, the cloud-layer ordered pass with its hook and the eye's side
-// of the cloud layer, the second span table's row clear and the haze fade's depth-write cache.
+// of the cloud layer, the second span table's row clear, the haze fade's depth-write cache and
+// the render feature flags.
 #pragma once
 #include <cstdint>
 
@@ -26,3 +27,9 @@ extern CloudLayerSideRec g_cloudLayerSide;
 void ClearSpanRowsB(void);
 // Forgets the haze fade's cached depth-write state. Not built yet: nothing is cached.
 void HazeFadeCacheInvalidate(void);
+
+// Ten render feature flags, set to 1 when the simulation globals are cleared at start. The
+// first is the direct vertex flag: while it is set the drivers read the working polygons
+// directly, so polygons fill no raster vertices (the drivers of this system always do).
+enum : int { RENDER_FEATURES = 10, RENDER_FEATURE_DIRECT_VERTEX = 0 };
+extern uint8_t RenderFeatureFlags[RENDER_FEATURES];

@@ -209,7 +209,6 @@ void RenderWorldFrame(void)
 void ModelListSetup(void) {}
 void SkyEyeAltitudeStep(void) { g_farView.depthClearRequest = 1; }
 void FarSceneOverlayStep(void) {}
-void ClipInitMasks(void) {}
 void PolyQueueSelect(int) {}
 void ViewBuffersAlloc(void) {}
 void ViewBuffersFree(void) {}
@@ -220,7 +219,6 @@ void MarkPoolFree(void) {}
 void LightStringTimerStep(void) {}
 void ViewEyeSetup(void) {}
 void ViewMatrixSetup(void) {}
-void ViewportSetup(void) {}
 Mat16 ViewMatrix16;
 uint32_t ViewPitchRoll[2];
 int32_t ViewZoomZBase = 256;

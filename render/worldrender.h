@@ -85,7 +85,6 @@ void ModelListSetup(void);
 void SkyEyeAltitudeStep(void);
 void FarSceneOverlayStep(void);
 // Start-up set-ups and their shut-down twins.
-void ClipInitMasks(void);
 void PolyQueueSelect(int queue);
 void ViewBuffersAlloc(void);
 void ViewBuffersFree(void);
@@ -98,8 +97,6 @@ void LightStringTimerStep(void);
 // Eye position and view matrices for the viewed object.
 void ViewEyeSetup(void);
 void ViewMatrixSetup(void);
-// Screen centre, clip bounds and projection constants from the view window.
-void ViewportSetup(void);
 
 // The camera's 16-bit view matrix (2.14 by rows), widened for the core by the first flight frame.
 extern Mat16 ViewMatrix16;

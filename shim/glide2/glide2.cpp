@@ -307,10 +307,19 @@ void DrawStateApply(DrawPlan *plan)
     RasterSetDepthBias(ctx, (float)g.depthBias);
 }
 
+// The board takes screen coordinates in the snapped form: the program adds 1.5 x 2^19 so that
+// the float keeps four fraction bits. A value of 2^19 or more carries that bias; a smaller one
+// is a plain pixel coordinate (the 2D layer's), so both land on the same pixel.
+float ScreenCoordinate(float c)
+{
+    const float kSnapLimit = 524288.0f, kSnapBias = 786432.0f;
+    return c >= kSnapLimit ? c - kSnapBias : c;
+}
+
 void VertexConvert(const DrawPlan &plan, const GrVertex &in, RastVertex *out)
 {
-    out->x = in.x;
-    out->y = in.y;
+    out->x = ScreenCoordinate(in.x);
+    out->y = ScreenCoordinate(in.y);
     out->z = std::min(std::max(in.ooz, 0.0f), 65535.0f);
     out->oow = in.oow;
     out->u = in.tmuvtx[0].sow;

@@ -7,6 +7,7 @@
 #include "core/framestate.h"
 #include "gfx/drvswitch.h"
 #include "gfx/g2dtarget.h"
+#include "gfx/viewparams.h"
 #include "sim/simloop.h"
 
 TEST(DisplayTables, ModeChoosesTheTable)
@@ -83,6 +84,13 @@ TEST(ViewWindow, SizesAndClip)
     EXPECT_EQ(g_viewWindow.topMinusBand, 40 - 39);
     EXPECT_EQ(g_g2dClip.top, 40);
     EXPECT_EQ(g_g2dClip.bottom, 560);
+    // The renderer's viewport follows from its own copy of the window (its halves round down).
+    EXPECT_EQ(g_viewParams.height, 521);
+    EXPECT_EQ(g_viewParams.top, 40);
+    EXPECT_EQ(g_viewParams.screenCentreX, 400);
+    EXPECT_EQ(g_viewParams.screenCentreY, 260 + 40);
+    EXPECT_EQ(g_viewParams.projBounds[PROJ_LOW], -260.0f);
+    EXPECT_EQ(g_viewParams.clipBottom, 560.0f);
 
     // The software driver's right bound is the last column.
     g_driverSwitch.currentDriver = DRIVER_SOFTWARE;

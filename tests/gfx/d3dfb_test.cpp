@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "gfx/d3dops.h"
+#include "gfx/viewparams.h"
 
 namespace {
 
@@ -93,6 +94,25 @@ TEST_F(D3dFbTest, PointsAndLinesInTheirColour)
     g_driverVect.DrawLine(a, q, green, 0, 0);
     EXPECT_EQ(Pixel(25, 25), 0x07E0);
     EXPECT_EQ(Pixel(20, 30), 0x07E0);
+}
+
+// The second 3D point slot projects the pipeline's working vertex itself: camera x, y, z and
+// w in elements 3 to 6 (bytes 12 to 24), about the screen centre of the viewport.
+TEST_F(D3dFbTest, ThreeDPointProjectsTheWorkingVertexAboutTheScreenCentre)
+{
+    ClearBack(0);
+    g_driverVect.DepthTestOff();
+    g_viewParams.screenCentreX = 400, g_viewParams.screenCentreY = 300;
+    g_viewParams.centreOffsetX = 0, g_viewParams.centreY = 0;
+    uint8_t v[128] = {};
+    const float camera[4] = {50.0f, 20.0f, 200.0f, 0.5f};  // x, y, z, w
+    const float decoy[3] = {-300.0f, -300.0f, 1.0f};      // where the camera point used to be read
+    std::memcpy(v + 12, camera, sizeof camera);
+    std::memcpy(v, decoy, sizeof decoy);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(g_polyDraw.pointColour, red, sizeof red);
+    g_driverVect.PointDraw3dB(reinterpret_cast<const Vertex3d *>(v));
+    EXPECT_EQ(Pixel(500, 260), 0xF800);  // 50 / 0.5 + 400, -20 / 0.5 + 300
 }
 
 TEST_F(D3dFbTest, ScreenshotsAreNumberedFromZeroWithTheTgaLayout)

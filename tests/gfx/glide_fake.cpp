@@ -79,7 +79,11 @@ void GlideFakeInstall(void)
     a.grBufferSwap = [](int i) { Rec("grBufferSwap", {i}); };
     a.grRenderBuffer = [](GrBuffer_t b) { Rec("grRenderBuffer", {b}); };
     a.grDrawLine = [](const GrVertex *, const GrVertex *) { Rec("grDrawLine"); };
-    a.grDrawPoint = [](const GrVertex *) { Rec("grDrawPoint"); };
+    a.grDrawPoint = [](const GrVertex *v) {
+        Rec("grDrawPoint");
+        g_glideFake.last[0] = *v;
+        g_glideFake.lastCount = 1;
+    };
     a.grDrawPolygon = [](int n, const int *idx, const GrVertex *v) {
         Rec("grDrawPolygon", {n});
         g_glideFake.lastCount = n < 16 ? n : 16;

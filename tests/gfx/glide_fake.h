@@ -11,7 +11,7 @@ struct GlideFakeLog {
     FxBool winOpenResult = FXTRUE;
     FxU32 texMax = 0x400000;
     float gamma = 0;
-    GrVertex last[16] = {};  // the vertices of the last triangle or polygon
+    GrVertex last[16] = {};  // the vertices of the last triangle, polygon or point
     int lastCount = 0;
     int count(const std::string &prefix) const {
         int n = 0;

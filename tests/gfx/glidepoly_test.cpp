@@ -22,6 +22,7 @@
 #include "gfx/rstate.h"
 #include "gfx/scenestate.h"
 #include "gfx/vertexlists.h"
+#include "gfx/viewparams.h"
 #include "shim/win32/win32_module.h"
 #include "tests/gfx/glide_fake.h"
 #include "tests/support/test_support.h"
@@ -73,6 +74,26 @@ TEST_F(GlidePoly, VertexCountChoosesTheCallAndShortPolygonsDrawNothing) {
     GlideFakeInstall();
     Draw(two, 1);
     EXPECT_TRUE(g_glideFake.calls.empty());
+}
+
+// Both 3D point slots project the pipeline's working vertex themselves: camera x, y, z and w
+// in elements 3 to 6 (bytes 12 to 24), about the viewport's screen centre.
+TEST_F(GlidePoly, ThreeDPointsProjectTheWorkingVertexAboutTheScreenCentre) {
+    g_viewParams.screenCentreX = 320, g_viewParams.screenCentreY = 240;
+    g_viewParams.centreOffsetX = 0, g_viewParams.centreY = 0;
+    FloatPoly p(1);
+    p.Set(0, 0, -999.0f), p.Set(0, 4, -999.0f), p.Set(0, 8, 1.0f);  // not the camera point
+    p.Set(0, 12, 50.0f), p.Set(0, 16, 20.0f), p.Set(0, 20, 200.0f), p.Set(0, 24, 0.5f);
+    const Vertex3d *v = reinterpret_cast<const Vertex3d *>(p.bytes.data() + 8);
+    PointDraw3dB_Glide(v);
+    ASSERT_EQ(g_glideFake.count("grDrawPoint"), 1);
+    EXPECT_EQ(g_glideFake.last[0].x, 420.0f);
+    EXPECT_EQ(g_glideFake.last[0].y, 200.0f);
+    EXPECT_EQ(g_glideFake.last[0].ooz, 200000.0f);  // 100,000 / w
+    g_glideFake.last[0] = GrVertex{};
+    PointDraw3dA_Glide(v);
+    EXPECT_EQ(g_glideFake.last[0].x, 420.0f);
+    EXPECT_EQ(g_glideFake.last[0].y, 200.0f);
 }
 
 TEST_F(GlidePoly, IntegerTrianglesOfSomeModesAreDrawnAsPolygons) {

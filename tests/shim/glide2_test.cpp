@@ -147,6 +147,36 @@ TEST_F(Glide2, ZBufferKeepsTheNearerPolygon) {
     EXPECT_EQ(Pixel(210, 210), kRed);
 }
 
+// The 3D pipeline hands the board snapped coordinates (plus 1.5 x 2^19, keeping 1/16 pixel),
+// the 2D layer plain ones: a triangle given either way fills the same pixels.
+TEST_F(Glide2, SnappedAndPlainCoordinatesFillTheSamePixels) {
+    ASSERT_TRUE(Open());
+    gr.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
+    gr.grCullMode(GR_CULL_DISABLE);
+    auto triangle = [&](float bias) {
+        gr.grBufferClear(0, 0, 0);
+        const float xs[3] = {100.25f, 300.5f, 150.0f}, ys[3] = {50.0625f, 120.75f, 300.125f};
+        GrVertex v[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            v[i].x = xs[i] + bias;
+            v[i].y = ys[i] + bias;
+            v[i].oow = 1.0f;
+            v[i].r = 255, v[i].a = 255;
+        }
+        gr.grDrawTriangle(&v[0], &v[1], &v[2]);
+        FxU32 stride = 0;
+        const uint16_t *p = Lock(GR_BUFFER_BACKBUFFER, &stride);
+        std::vector<uint16_t> px;
+        for (int y = 0; y < 480; ++y) px.insert(px.end(), p + y * (stride / 2), p + y * (stride / 2) + 640);
+        return px;
+    };
+    std::vector<uint16_t> plain = triangle(0.0f), snapped = triangle(786432.0f);
+    int red = 0;
+    for (uint16_t p : plain) red += p == kRed;
+    EXPECT_GT(red, 15000);
+    EXPECT_TRUE(plain == snapped);
+}
+
 TEST_F(Glide2, TexturesComeFromTextureMemoryAndFollowDownloads) {
     ASSERT_TRUE(Open());
     std::vector<uint16_t> texels(32 * 32, kGreen);
