@@ -2,6 +2,8 @@
 // projections and the in-place vertex projection.
 #include "render/projection.h"
 
+#include <cstdint>
+
 #include "core/viewcore.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/drvswitch.h"
@@ -49,25 +51,21 @@ void ViewportSetup(void)
     p.vertexShift = 0;
 }
 
-void VecMulMat3(const float v[3], const Mat4f *m, float out[4])
+// Row vector times the upper 3 x 3 (rows of four), the depth term from z; in the vector's
+// precision, the matrix and the depth constant widened to it.
+template <typename T>
+static void MulMat3(const T v[3], const Mat4f *m, T out[4])
 {
     const float *e = m->e;
-    float x = v[0], y = v[1], z = v[2];
-    out[0] = x * e[0] + y * e[4] + z * e[8];
-    out[1] = x * e[1] + y * e[5] + z * e[9];
-    out[2] = x * e[2] + y * e[6] + z * e[10];
-    out[3] = out[2] * g_viewParams.depthConstant;
+    T x = v[0], y = v[1], z = v[2];
+    out[0] = x * (T)e[0] + y * (T)e[4] + z * (T)e[8];
+    out[1] = x * (T)e[1] + y * (T)e[5] + z * (T)e[9];
+    out[2] = x * (T)e[2] + y * (T)e[6] + z * (T)e[10];
+    out[3] = out[2] * (T)g_viewParams.depthConstant;
 }
 
-void VecMulMat3D(const double v[3], const Mat4f *m, double out[4])
-{
-    const float *e = m->e;
-    double x = v[0], y = v[1], z = v[2];
-    out[0] = x * e[0] + y * e[4] + z * e[8];
-    out[1] = x * e[1] + y * e[5] + z * e[9];
-    out[2] = x * e[2] + y * e[6] + z * e[10];
-    out[3] = out[2] * (double)g_viewParams.depthConstant;
-}
+void VecMulMat3(const float v[3], const Mat4f *m, float out[4]) { MulMat3(v, m, out); }
+void VecMulMat3D(const double v[3], const Mat4f *m, double out[4]) { MulMat3(v, m, out); }
 
 void TransformToVertexSlot(const float v[3], const Mat4f *m, int slot)
 {
@@ -105,6 +103,8 @@ void RasterVertexFill(const Vertex3d *v, RasterVertex *r)
     r->z = FloatToInt(v->e[V3D_Z]);
     r->sx = FloatToInt((double)v->e[V3D_X] / w + g_viewParams.screenCentreX);
     r->sy = FloatToInt(-(double)v->e[V3D_Y] / w + g_viewParams.screenCentreY);
-    r->invDepth = FloatToInt(655360000.0 / w);
+    // Ends inside the view have w > 0; one right at the eye would not fit the word.
+    double inv = 655360000.0 / w;
+    r->invDepth = inv < 2147483647.0 ? FloatToInt(inv) : INT32_MAX;
     r->alpha = (int32_t)((uint32_t)FloatToInt(v->e[V3D_SHADE]) << 23);
 }
