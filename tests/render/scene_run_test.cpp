@@ -57,7 +57,8 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
         if (line.find("Handling WM_USER+1") != std::string::npos) inShutdown = true;
         bool varies = line.empty() || line.find("0x") != std::string::npos ||
                       line.find("testtmp") != std::string::npos || line.find("LfbLocks = ") != std::string::npos ||
-                      line.find("RAM = ") != std::string::npos;
+                      line.find("RAM = ") != std::string::npos ||
+                      line.find("Available memory") != std::string::npos;
         if ((inStartup || inShutdown) && !varies) expected.push_back(line);
         if (line.find("App was created in main thread") != std::string::npos) inStartup = false;
     }
