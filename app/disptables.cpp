@@ -56,7 +56,9 @@ void CpuVendorTest(void)
 }
 
 // The layout of every resolution is the 800 x 600 layout scaled to the screen.
-static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h)
+// The head snap steps are the mode's own: a finer screen resolves smaller head turns.
+static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h, int32_t headingSnap,
+                                               int32_t pitchSnap)
 {
     DisplayTable t{};
     t.v[DT_WIDTH] = w;
@@ -76,14 +78,18 @@ static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h)
     t.v[DT_NUMBER_FIELD_Y] = h - 24 * h / 600;
     t.v[DT_PANEL_TOP] = h - 80 * h / 600;
     t.v[DT_TEXT_ORIGIN_X] = 8 * w / 800;
+    t.v[DT_HEAD_HEADING_SNAP] = headingSnap;
+    t.v[DT_HEAD_PITCH_SNAP] = pitchSnap;
     return t;
 }
 
 const DisplayTable g_displayTables[DISPLAY_TABLE_COUNT] = {
-    MakeDisplayTable(320, 200),   MakeDisplayTable(640, 350),   MakeDisplayTable(640, 400),
-    MakeDisplayTable(640, 480),   MakeDisplayTable(800, 600),   MakeDisplayTable(920, 720),
-    MakeDisplayTable(1024, 768),  MakeDisplayTable(1152, 864),  MakeDisplayTable(1280, 960),
-    MakeDisplayTable(1280, 1024), MakeDisplayTable(1600, 1024), MakeDisplayTable(1600, 1200),
+    MakeDisplayTable(320, 200, 14, 24),   MakeDisplayTable(640, 350, 7, 11),
+    MakeDisplayTable(640, 400, 7, 11),    MakeDisplayTable(640, 480, 7, 11),
+    MakeDisplayTable(800, 600, 6, 8),     MakeDisplayTable(920, 720, 5, 7),
+    MakeDisplayTable(1024, 768, 4, 7),    MakeDisplayTable(1152, 864, 4, 6),
+    MakeDisplayTable(1280, 960, 4, 6),    MakeDisplayTable(1280, 1024, 4, 6),
+    MakeDisplayTable(1600, 1024, 3, 6),   MakeDisplayTable(1600, 1200, 3, 4),
 };
 static const size_t s_tableBytes[DISPLAY_TABLE_COUNT] = {
     sizeof g_displayTables[0], sizeof g_displayTables[1], sizeof g_displayTables[2],
@@ -91,7 +97,7 @@ static const size_t s_tableBytes[DISPLAY_TABLE_COUNT] = {
     sizeof g_displayTables[6], sizeof g_displayTables[7], sizeof g_displayTables[8],
     sizeof g_displayTables[9], sizeof g_displayTables[10], sizeof g_displayTables[11],
 };
-DisplayTable g_displayTable = MakeDisplayTable(640, 480);
+DisplayTable g_displayTable = MakeDisplayTable(640, 480, 7, 11);
 const int DisplayTableBandShiftList[3] = {DT_TEXT_ORIGIN_Y, DT_NUMBER_FIELD_Y, DT_PANEL_TOP};
 ScreenScaleRec g_screenScale = {640.0f / 800.0f, 480.0f / 600.0f, 1, DOUBLED_SIZE_BASE};
 ViewWindowRec g_viewWindow;
@@ -111,6 +117,8 @@ void SelectDisplayModeTable(void)
         if (bytes != sizeof g_displayTable) DebugTrap();
     uint8_t mode = g_displayMode.current;
     g_displayTable = g_displayTables[DisplayTableForMode(mode)];
+    g_displayModeParams.headHeadingSnapStep = g_displayTable.v[DT_HEAD_HEADING_SNAP];
+    g_displayModeParams.headPitchSnapStep = g_displayTable.v[DT_HEAD_PITCH_SNAP];
     g_screenScale.x = (float)g_displayTable.v[DT_WIDTH] / 800.0f;
     g_screenScale.y = (float)g_displayTable.v[DT_HEIGHT] / 600.0f;
     bool lowRes = mode == DISPLAY_MODE_LOWRES;

@@ -45,6 +45,8 @@ enum DisplayTableSlot : int {
     DT_NUMBER_FIELD_Y = 14,
     DT_PANEL_TOP = 15,
     DT_TEXT_ORIGIN_X = 16,
+    DT_HEAD_HEADING_SNAP = 17, // the steps the cockpit head heading and pitch snap to
+    DT_HEAD_PITCH_SNAP = 18,
 };
 struct DisplayTable {
     int32_t v[DISPLAY_TABLE_WORDS];
@@ -71,7 +73,8 @@ struct ScreenScaleRec {
 extern ScreenScaleRec g_screenScale;
 enum : int32_t { DOUBLED_SIZE_BASE = 1 };
 
-// Copies the table of the current display mode into the working copy.
+// Copies the table of the current display mode into the working copy, and its head snap steps
+// into g_displayModeParams (core/framestate.h).
 void SelectDisplayModeTable(void);
 // Subtracts band / 2 from the three band-dependent values (band 0 does nothing).
 void DisplayTableBandShift(int32_t band);

@@ -2,6 +2,8 @@
 #include "cockpit/editor.h"
 
 uint8_t BuildingTexEdited;
+uint8_t EditMode;
+WorldPosition EditSlewCameraPosition;
 
 void EditApplyColourA(const float *) {}
 void EditApplyColourB(const float *) {}

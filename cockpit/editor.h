@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/worldpos.h"
+
 // Sets the sky colour (A) or the fog colour (B) from red, green and blue in 0..1.
 void EditApplyColourA(const float *rgb);
 void EditApplyColourB(const float *rgb);
@@ -10,6 +12,11 @@ void EditApplyColourB(const float *rgb);
 void EditFrame(void);
 void EditColourFrame(void);
 void EditSlewCamera(void);
+// The editor's mode (0 none, 1 .. 20 the mode chosen from the editor's list) and the position
+// of its slew camera, which the eye takes in slew mode (EditorSlewMode, core/worldpos.h). Not
+// built yet: no mode is chosen and the slew camera stays at zero.
+extern uint8_t EditMode;
+extern WorldPosition EditSlewCameraPosition;
 
 // Set by the editor when it changed the building texture table; shut-down then writes the
 // table back to "BDGTEX.TXT".

@@ -12,8 +12,6 @@ void PanelDrawInstruments(void) {}
 void PanelDrawPage(void) {}
 void PanelFillRect(int, int, int, int, int) {}
 void ViewModeStep(void) {}
-void ViewEyeUpdate(void) {}
-void ViewSectorFlags(int32_t, int32_t) {}
 void CockpitObjectDraw(void) {}
 PanelFlowVariablesRec PanelFlowVariables;
 void PanelPageSave(void) {}

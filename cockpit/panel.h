@@ -13,12 +13,8 @@ void PanelDrawInstruments(void);
 void PanelDrawPage(void);
 // Fills x0..x1, y0..y1 with a colour index of the 2D layer.
 void PanelFillRect(int x0, int x1, int y0, int y1, int colour);
-// The in-flight view-mode step and the eye update of the first flight frame.
+// The in-flight view-mode step.
 void ViewModeStep(void);
-void ViewEyeUpdate(void);
-// The view-direction sector bytes from the view's pitch and roll. Not built yet: the bytes
-// stay as they are (level view, no steep look down).
-void ViewSectorFlags(int32_t pitch, int32_t roll);
 // The cockpit's 3D object step.
 void CockpitObjectDraw(void);
 

@@ -2,6 +2,6 @@
 // bytes keep their start state.
 #include "cockpit/viewcmds.h"
 
-ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0};
+ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
 
 void ViewOutsideToggle(void) {}

@@ -1,6 +1,7 @@
 // In-flight view commands: the view toggle of the simulation pass, and the view-state bytes
-// the view keys and view modes set and the scene reads. The map-view bytes the view keys set
-// are in gfx/cockpitdraw.h and the outside-view selector is CameraSelectors.outsideView
+// the view keys, the view modes and the game flow set and the scene reads. The map-view bytes
+// the view keys set are in gfx/cockpitdraw.h, the outside-view selector is
+// CameraSelectors.outsideView and the camera-aim mode the first camera selector byte
 // (render/worldrender.h); the rest are here. Not built yet beyond the bytes: the map view stays
 // off and the keys that change the bytes come with the view commands.
 #pragma once
@@ -20,5 +21,10 @@ struct ViewStateBytesRec {
     uint8_t externalStores;     // 1: external stores drawn (the default); a key toggles it
     uint8_t messageLineOverlay; // the overlay message line was drawn this frame
     uint8_t messageCountdown;   // set to 4 by two key commands, counted down by the world frame
+    uint8_t trackingCamera;     // 1: the outside camera follows the object; 0 the remote view
+    uint8_t flyBy;              // a fly-by is running
+    int8_t cameraHold;          // negative while a game-flow or network state holds the camera
+    uint8_t startViewPitch;     // set by some flow states: the outside view looks 8 degrees lower
+    uint8_t lookDirection;      // the cockpit look direction, 0 .. 11
 };
 extern ViewStateBytesRec g_viewState;

@@ -27,6 +27,13 @@ struct DisplayModeState {
     uint8_t pendingCode;     // a kind plus SCREEN_KIND_CHANGE while a 2D target switch waits
 };
 extern DisplayModeState g_displayMode;
+// The values of the current display mode's table that the subsystems read, copied with the
+// working table whenever it is selected: the steps the cockpit head angles snap to.
+struct DisplayModeParamsRec {
+    int32_t headHeadingSnapStep;
+    int32_t headPitchSnapStep;
+};
+extern DisplayModeParamsRec g_displayModeParams;
 
 // 1 while the frame step runs the in-flight path.
 extern uint8_t FlightActive;

@@ -2,4 +2,4 @@
 // (render/worldrender.h) moves nothing.
 #include "render/camera.h"
 
-CameraOrbitRec CameraOrbit = {-1, 0};
+CameraOrbitRec CameraOrbit = {-1, 0, 0, 0};

@@ -29,7 +29,7 @@ void ViewportSetup(void)
     if (p.innerRight < 0.0f) p.innerRight = 0.0f;
     if (p.innerBottom < 0.0f) p.innerBottom = 0.0f;
     int32_t zoom = g_viewCore.scaleZ;
-    p.zoomRatio = zoom != 0 ? (float)ViewZoomZBase / (float)zoom : 1.0f;
+    p.zoomRatio = zoom != 0 ? (float)p.zoomZBase / (float)zoom : 1.0f;
     p.screenCentreX = hw + p.left;
     p.screenCentreY = hh + p.top;
     p.depthConstant = 1.0f / (float)hw;

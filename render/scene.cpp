@@ -20,6 +20,7 @@
 #include "gfx/palette.h"
 #include "gfx/renderopts.h"
 #include "gfx/scenestate.h"
+#include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "render/grounddetail.h"
 #include "render/models.h"
@@ -219,7 +220,7 @@ void SceneDistancesUpdate(void)
 void SceneLodDistancesScale(void)
 {
     int64_t zoomZ = g_viewCore.scaleZ;
-    int64_t ratio = zoomZ > 0 ? (int64_t)ViewZoomZBase * 256 / zoomZ : 256;
+    int64_t ratio = zoomZ > 0 ? (int64_t)g_viewParams.zoomZBase * 256 / zoomZ : 256;
     for (int i = 0; i < SCENE_LIGHT_LODS; i++)
         g_sceneDistances.lightLod[i] = (uint32_t)(((int64_t)kLightLodBase[i] * ratio) / 256);
 }

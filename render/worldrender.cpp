@@ -6,6 +6,7 @@
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/viewcmds.h"
+#include "cockpit/views.h"
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/simconfig.h"
@@ -19,6 +20,7 @@
 #include "gfx/g2dtext.h"
 #include "gfx/palette.h"
 #include "gfx/polydraw.h"
+#include "gfx/viewparams.h"
 #include "render/effects.h"
 #include "render/grounddetail.h"
 #include "render/models.h"
@@ -94,7 +96,7 @@ void RenderWorldFrame(void)
     c.FrameBufferLockFull();
     Hook(h.ViewWindowLetterbox);
     // 8.
-    c.ViewSectorFlags((int32_t)ViewPitchRoll[0], (int32_t)ViewPitchRoll[1]);
+    c.ViewSectorFlags((int32_t)g_viewParams.viewPitchRoll[0], (int32_t)g_viewParams.viewPitchRoll[1]);
     // 9.
     if (g_farView.farBand == 1 || MapViewFlags.mapView || g_farView.depthClearRequest) ScreenClear();
     g_viewState.messageLineOverlay = 0;
@@ -217,11 +219,7 @@ void ParticlesFree(void) {}
 void MarkPoolInit(void) {}
 void MarkPoolFree(void) {}
 void LightStringTimerStep(void) {}
-void ViewEyeSetup(void) {}
-void ViewMatrixSetup(void) {}
 Mat16 ViewMatrix16;
-uint32_t ViewPitchRoll[2];
-int32_t ViewZoomZBase = 256;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
 ViewBufferFlagsRec ViewBufferFlags;
 void ViewSequenceEyeRead(void) {}

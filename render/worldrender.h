@@ -94,17 +94,10 @@ void MarkPoolInit(void);
 void MarkPoolFree(void);
 // Per-frame step counter of the light strings.
 void LightStringTimerStep(void);
-// Eye position and view matrices for the viewed object.
-void ViewEyeSetup(void);
-void ViewMatrixSetup(void);
 
-// The camera's 16-bit view matrix (2.14 by rows), widened for the core by the first flight frame.
+// The camera's zoomed 16-bit view matrix (viewMatrixFix16Zoom, 2.14 by rows), built by the view
+// set-up (render/view.h) and widened for the core by the view step.
 extern Mat16 ViewMatrix16;
-// The pitch and roll of the view in use (AngleUnits, zero-extended), written by the eye set-up.
-extern uint32_t ViewPitchRoll[2];
-// The zoom base the zoom ratio of the scene's light distances divides by the current zoomZ
-// (g_viewCore.scaleZ): 256 (1.0) until the flight start sets both.
-extern int32_t ViewZoomZBase;
 
 // Presentation variables the game flow writes and the camera and renderer read every frame.
 struct CameraSelectorsRec {

@@ -12,12 +12,14 @@
 
 TEST(DisplayTables, ModeChoosesTheTable)
 {
-    struct Case { uint8_t mode; int width, height; uint8_t lowResOff; };
+    // The head snap steps come with the table into the record the renderer reads.
+    struct Case { uint8_t mode; int width, height; uint8_t lowResOff; int headingSnap, pitchSnap; };
     const Case cases[] = {
-        {0x37, 320, 200, 0}, {0, 640, 480, 1},   {1, 800, 600, 1},    {2, 920, 720, 1},
-        {3, 1024, 768, 1},   {4, 1152, 864, 1},  {5, 1280, 960, 1},   {6, 1280, 1024, 1},
-        {7, 1600, 1024, 1},  {8, 1600, 1200, 1}, {9, 640, 480, 1},    {0x36, 640, 480, 1},
-        {0xFF, 640, 480, 1},
+        {0x37, 320, 200, 0, 14, 24}, {0, 640, 480, 1, 7, 11},   {1, 800, 600, 1, 6, 8},
+        {2, 920, 720, 1, 5, 7},      {3, 1024, 768, 1, 4, 7},   {4, 1152, 864, 1, 4, 6},
+        {5, 1280, 960, 1, 4, 6},     {6, 1280, 1024, 1, 4, 6},  {7, 1600, 1024, 1, 3, 6},
+        {8, 1600, 1200, 1, 3, 4},    {9, 640, 480, 1, 7, 11},   {0x36, 640, 480, 1, 7, 11},
+        {0xFF, 640, 480, 1, 7, 11},
     };
     uint8_t saved = g_displayMode.current;
     for (const Case &c : cases) {
@@ -29,6 +31,8 @@ TEST(DisplayTables, ModeChoosesTheTable)
         EXPECT_FLOAT_EQ(g_screenScale.y, c.height / 600.0f);
         EXPECT_EQ(g_screenScale.lowResOff, c.lowResOff);
         EXPECT_EQ(g_screenScale.doubledSize, c.lowResOff ? DOUBLED_SIZE_BASE : 2 * DOUBLED_SIZE_BASE);
+        EXPECT_EQ(g_displayModeParams.headHeadingSnapStep, c.headingSnap) << int(c.mode);
+        EXPECT_EQ(g_displayModeParams.headPitchSnapStep, c.pitchSnap) << int(c.mode);
     }
     // The two short 640-wide tables exist but no mode takes them.
     EXPECT_EQ(g_displayTables[1].v[DT_HEIGHT], 350);

@@ -46,7 +46,7 @@ protected:
     {
         ProjSnapOffset = 786432.0f;
         g_viewCore.scaleZ = 256;
-        ViewZoomZBase = 256;
+        g_viewParams.zoomZBase = 256;
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(Projection, ViewportOfTheWindow) {
     ViewportFor({640, 480, 0, 0});
     EXPECT_EQ(g_viewParams.depthConstant, 0.003125f);
     // The zoom ratio: reference zoom over the camera's current zoom.
-    ViewZoomZBase = 256;
+    g_viewParams.zoomZBase = 256;
     g_viewCore.scaleZ = 512;
     ViewportSetup();
     EXPECT_EQ(g_viewParams.zoomRatio, 0.5f);

@@ -54,7 +54,7 @@ protected:
         g_viewCore.eyeAltitude = 0x1000;
         EyeHeightAboveGround = 0x1000;
         CameraSelectors.outsideView = -1;
-        g_viewState = {0, 0, 0, 0, 1, 0, 0};
+        g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
         g_cloudLayerSide.eyeAbove = 0;
         MapViewFlags = {0, 0};
         CarrierObject = nullptr;

@@ -39,7 +39,7 @@ protected:
         g_viewCore.eyeAltitude = 0;
         g_driverSwitch.currentDriver = DRIVER_D3D;
         CameraSelectors.outsideView = 0;
-        g_viewState = {0, 0, 0, 0, 1, 0, 0};
+        g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
         RenderFullRedrawCount = 0;
         ScreenRefreshCount = 0;
         GammaRequest = 0;

@@ -139,7 +139,7 @@ static void ResetWorldState(void)
     SimClock.simSeconds = 0;
     CameraSelectors.outsideView = 0;
     CameraSelectors.cameraDistance = 0x1b0;
-    CameraOrbit = CameraOrbitRec{-1, 0};
+    CameraOrbit = CameraOrbitRec{-1, 0, 0, 0};
     EyeGroundFlags = EyeGroundFlagsRec{};
     FrameFactor16 = 65535;
     PowerRequest = 0;
@@ -554,7 +554,7 @@ TEST_F(WorldStepTest, TheCameraSweepEndsAfterTenRoundsAndPinsTheSweepAngle)
     EXPECT_EQ(CameraSelectors.cameraDistance, 0x1b0);
     s_calls.clear();
     EyeGroundFlags.collided = 0;
-    CameraOrbit = CameraOrbitRec{3, 15000};
+    CameraOrbit = CameraOrbitRec{3, 15000, 0, 0};
     ViewCameraSweep();
     EXPECT_EQ(s_calls, (Strings{"cameraupdate", "view"}));
     EXPECT_EQ(CameraOrbit.placementMode, 3);

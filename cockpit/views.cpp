@@ -1,0 +1,129 @@
+// View modes and eye position: the eye update and the view-direction bytes.
+#include "cockpit/views.h"
+
+#include "cockpit/editor.h"
+#include "core/fixmat.h"
+#include "core/mobjfields.h"
+#include "core/viewcore.h"
+#include "core/worldpos.h"
+#include "gfx/viewparams.h"
+#include "render/worldrender.h"
+#include "sim/camerapoint.h"
+#include "sim/mobj.h"
+
+ViewEyePositionRec ViewEyePrevious;
+ViewSectorBytesRec ViewSectorBytes;
+
+// The cockpit eye offset (x right, y up, z forward) of a vehicle type.
+struct CockpitEyeOffset {
+    uint16_t type;
+    int32_t x, y, z;
+};
+static const CockpitEyeOffset s_cockpitEyeOffsets[] = {
+    {0x000A, 0, 2, 0}, {0x0201, 0, 8, 36}, {0x0202, 0, 10, 40}, {0x0203, 0, 15, 72},
+};
+static const CockpitEyeOffset s_otherEyeOffset = {0, 0, 10, 64};
+
+static const CockpitEyeOffset &CockpitEyeOffsetOf(uint16_t type)
+{
+    for (const CockpitEyeOffset &o : s_cockpitEyeOffsets)
+        if (o.type == type) return o;
+    return s_otherEyeOffset;
+}
+
+static ViewEyePositionRec EyeNow(void)
+{
+    const ViewCoreParams &c = g_viewCore;
+    return {(uint32_t)c.eyeEwOffset, g_viewParams.eyeXUnscaled, c.eyeAltitude,
+            g_viewParams.eyeAltitudeHigh, (uint32_t)c.eyeNsOffset, c.eyeEwZone, c.eyeNsZone};
+}
+
+static void EyeStore(const ViewEyePositionRec &e)
+{
+    ViewCoreParams &c = g_viewCore;
+    c.eyeEwOffset = (int32_t)e.x;
+    c.eyeAltitude = e.altitude;
+    c.eyeNsOffset = (int32_t)e.z;
+    c.eyeEwZone = e.zoneX;
+    c.eyeNsZone = e.zoneZ;
+    g_viewParams.eyeXUnscaled = e.xUnscaled;
+    g_viewParams.eyeAltitudeHigh = e.altitudeHigh;
+}
+
+// Row i of the object's orientation (2.14, body to world) times the offset, in 64 bits,
+// shifted right by 8; x and z round up on the last bit shifted out.
+static int64_t OffsetComponent(const Mat32 &m, int i, const CockpitEyeOffset &o, bool roundUp)
+{
+    int64_t dot = int64_t{m.e[3 * i]} * o.x + int64_t{m.e[3 * i + 1]} * o.y + int64_t{m.e[3 * i + 2]} * o.z;
+    return (dot >> 8) + (roundUp ? ((dot >> 7) & 1) : 0);
+}
+
+static ViewEyePositionRec CockpitEye(const MOBJ *obj)
+{
+    const CockpitEyeOffset &o = CockpitEyeOffsetOf((uint16_t)obj->type);
+    Mat32 m = MobjGet<Mat32>(obj, kMobjInverseFixed);
+    ViewEyePositionRec e{};
+    int32_t offset;
+    WrapZoneEastWestC(obj->zoneX, (int32_t)((int64_t)obj->positionX + OffsetComponent(m, 0, o, true)), &offset,
+                      &e.zoneX);
+    e.x = e.xUnscaled = (uint32_t)offset;
+    WrapZoneNorthSouthC(obj->zoneZ, (int32_t)((int64_t)obj->positionZ + OffsetComponent(m, 2, o, true)), &offset,
+                        &e.zoneZ);
+    e.z = (uint32_t)offset;
+    int64_t altitude = (int64_t)obj->altitude + OffsetComponent(m, 1, o, false);
+    e.altitude = (int32_t)(uint32_t)(uint64_t)altitude;
+    e.altitudeHigh = (int32_t)(altitude >> 32);
+    return e;
+}
+
+static ViewEyePositionRec OutsideEyeSource(void)
+{
+    if (EditorSlewMode) {
+        const WorldPosition &s = EditSlewCameraPosition;
+        return {(uint32_t)s.ewOffset, (uint32_t)s.ewOffset, s.altitude, s.altitude < 0 ? -1 : 0,
+                (uint32_t)s.nsOffset, s.ewZone, s.nsZone};
+    }
+    const CameraPointRecordRec &c = CameraPointRecord;
+    return {c.x, c.xUnscaled, c.altitude, c.altitudeHigh, c.z, (uint8_t)c.zoneX, (uint8_t)c.zoneZ};
+}
+
+void ViewEyeUpdate(void)
+{
+    ViewEyePrevious = EyeNow();
+    if (CameraSelectors.outsideView != 0) {
+        ViewEyePositionRec e = OutsideEyeSource();
+        if (e.z != 0 || e.zoneZ != 0) EyeStore(e);
+    } else if (const MOBJ *obj = g_viewCore.viewedObject) {
+        EyeStore(CockpitEye(obj));
+    }
+
+    const ViewCoreParams &c = g_viewCore;
+    ViewParams &v = g_viewParams;
+    uint32_t x = (uint32_t)c.eyeEwOffset, z = (uint32_t)c.eyeNsOffset;
+    v.eyeGlobalX = ZoneToWorld((int32_t)x, c.eyeEwZone);
+    v.eyeGlobalZ = ZoneToWorld((int32_t)z, c.eyeNsZone);
+    v.eyeZoneColumnX = (int16_t)(x >> 22);
+    v.eyeZoneColumnZ = (int16_t)(z >> 22);
+    v.eyeColumnX = (int16_t)(c.eyeEwZone * 360 + (x >> 22));
+    v.eyeColumnZ = (int16_t)(c.eyeNsZone * 360 + (z >> 22));
+    v.eyeCellOffsetX = -(int32_t)(x & 0x3FFFFF);
+    v.eyeCellOffsetZ = -(int32_t)(z & 0x3FFFFF);
+    v.eyeNegAltitude = (int32_t)(0u - (uint32_t)c.eyeAltitude);
+    v.eyeNegAltitude8 = v.eyeNegAltitude >> 8;
+    if (x || z || c.eyeAltitude || c.eyeEwZone || c.eyeNsZone) v.eyeValid = 1;
+}
+
+void ViewSectorFlags(int32_t p, int32_t r)
+{
+    ViewSectorBytesRec &b = ViewSectorBytes;
+    if (p > 3920 && p <= 14400) {
+        b.LookUpSteep = 1;
+        b.SkyBand = 3;
+    } else {
+        b.LookUpSteep = 0;
+        b.LookDown = p > 3920 && p <= 25600;
+        // The class is set here as well, so it never depends on an earlier frame.
+        b.SkyBand = (p > 2400 && p < 25600) ? 2 : (p > 800 && p <= 2400) ? 1 : 0;
+    }
+    b.ViewUpright = (p >= 7200 && p < 21600) == (r >= 7200 && r < 21600);
+}

@@ -1,0 +1,22 @@
+// The camera point: the simulation's record of where the outside camera stands (camera and
+// goal) and of the step of the scripted approach, which the eye update copies into the eye in
+// outside views. Not built yet beyond the record: the external camera moves it, and until then
+// it stays where its writers put it.
+#pragma once
+#include <cstdint>
+
+struct CameraPointRecordRec {
+    uint32_t zoneX, zoneZ;          // zone bytes of the camera point
+    uint32_t goalZoneX, goalZoneZ;  // zone bytes of the goal point
+    uint32_t x;                     // east-west zone fraction, east-west scaled
+    int32_t altitude;
+    int32_t altitudeHigh;           // the high word of the 64-bit altitude
+    uint32_t z;                     // north-south zone fraction
+    uint32_t xUnscaled;             // x before the east-west scaling
+    int32_t velocity[3];            // step of the scripted approach: x, altitude, z
+    uint32_t goalX;
+    int32_t goalAltitude;
+    uint32_t goalZ;
+    uint32_t goalXUnscaled;
+};
+extern CameraPointRecordRec CameraPointRecord;
