@@ -6,9 +6,21 @@
 // A scene file is read line by line ('#' starts a comment):
 //   frames N                  the settings so far hold for the next N frames; the lines after
 //                             it take effect from the frame after those
-//   eye LAT LON ALTFT         the eye (degrees, north and east positive; feet)
-//   look PITCH HEADING ROLL   the view's angles in degrees (pitch positive looking down)
+//   eye LAT LON ALTFT         the eye (degrees, north and east positive; feet): in the cockpit
+//                             view the place of the viewed object, whose cockpit is the eye (the
+//                             eye itself while there is none); in an outside view the camera
+//                             point, which the eye update copies into the eye
+//   look PITCH HEADING ROLL   the view's angles in degrees (pitch positive looking down): in the
+//                             cockpit view the viewed object's attitude, with the cockpit hidden
+//                             (the head's pitch and heading while there is no object); in an
+//                             outside view the camera's angles when the block begins, which it
+//                             then keeps (the roll of a camera watching an aircraft follows the
+//                             aircraft's); without it an outside camera aims at the viewed object
+//   aim                       an outside camera aims at the viewed object again: the angles of
+//                             the last look line no longer hold
 //   view cockpit|outside      the outside-view selector 0 or -1
+//   report                    from here on every frame logs the view set-up's angles (pitch,
+//                             heading, roll of the view in use) and the eye after the view step
 //   daylight N                the daylight level 0 .. 65535
 //   time HH:MM                the time of day
 //   object TYPE LAT LON ALTFT HEADING
@@ -40,8 +52,12 @@
 #include "gfx/drvvect.h"
 #include "gfx/scenestate.h"
 #include "platform/plcore.h"
+#include "core/simconfig.h"
+#include "gfx/viewparams.h"
 #include "render/scene.h"
+#include "render/view.h"
 #include "render/worldrender.h"
+#include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
 
@@ -53,6 +69,7 @@ struct Settings {
     bool look = false;
     double pitch = 0, heading = 0, roll = 0;
     int view = -2;          // -2 unset, else the selector
+    bool report = false;
     int32_t daylight = -1;  // -1 unset
     int32_t timeSeconds = -1;
 };
@@ -122,6 +139,12 @@ bool ParseScene(const char *path)
             else if (!std::strcmp(kind, "cockpit")) s.view = 0;
             else if (!std::strcmp(kind, "outside")) s.view = -1;
             else ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "aim")) {
+            if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
+            s.look = false;
+        } else if (!std::strcmp(word, "report")) {
+            if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
+            s.report = true;
         } else if (!std::strcmp(word, "daylight")) {
             int v;
             if (std::sscanf(rest, "%d %1s", &v, extra) != 1 || v < 0 || v > 65535) ok = Fail(path, lineNo, buf);
@@ -175,6 +198,7 @@ void PlaceObject(const ObjectLine &o)
     obj->positionX = (uint32_t)offset;
     obj->altitude = FeetToUnits((int32_t)o.altFt);
     obj->heading = (int16_t)((int32_t)(o.heading * 80.0) % 28800);
+    ObjectSetOrientation(obj, 0, obj->heading, 0);
     obj->worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
     obj->worldZ = ZoneToWorld((int32_t)obj->positionZ, obj->zoneZ);
     obj->worldAltitude = obj->altitude >> 8;
@@ -189,35 +213,93 @@ int32_t Angle(double degrees)
     return a < 0 ? a + 28800 : a;
 }
 
+// The eye line: the viewed object in the cockpit view (or the eye while there is none), the
+// camera point (camera and goal) in an outside view.
+void PlaceEye(const Settings &s)
+{
+    uint8_t zoneX, zoneZ;
+    int32_t x, z;
+    LatitudeDegToZone(s.lat, &zoneZ, &z);
+    LongitudeDegToZone(s.lon, &zoneX, &x);
+    int32_t altitude = FeetToUnits((int32_t)s.altFt);
+    MOBJ *obj = g_viewCore.viewedObject;
+    if (CameraSelectors.outsideView != 0) {
+        CameraPointRecordRec &c = CameraPointRecord;
+        c.zoneX = c.goalZoneX = zoneX;
+        c.zoneZ = c.goalZoneZ = zoneZ;
+        c.x = c.xUnscaled = c.goalX = c.goalXUnscaled = (uint32_t)x;
+        c.z = c.goalZ = (uint32_t)z;
+        c.altitude = c.goalAltitude = altitude;
+        c.altitudeHigh = altitude < 0 ? -1 : 0;
+        g_viewCore.cameraPointWorldX = ZoneToWorld(x, zoneX);
+        g_viewCore.cameraPointWorldZ = ZoneToWorld(z, zoneZ);
+    } else if (obj) {
+        obj->zoneX = zoneX;
+        obj->zoneZ = zoneZ;
+        obj->positionX = (uint32_t)x;
+        obj->positionZ = (uint32_t)z;
+        obj->altitude = altitude;
+        obj->worldX = ZoneToWorld(x, zoneX);
+        obj->worldZ = ZoneToWorld(z, zoneZ);
+        obj->worldAltitude = altitude >> 8;
+        obj->gridCellX = (uint16_t)(((uint32_t)x >> 22) + zoneX * 360u);
+        obj->gridCellZ = (uint16_t)(((uint32_t)z >> 22) + zoneZ * 360u);
+    } else {
+        g_viewCore.eyeEwZone = zoneX;
+        g_viewCore.eyeNsZone = zoneZ;
+        g_viewCore.eyeEwOffset = x;
+        g_viewCore.eyeNsOffset = z;
+        g_viewCore.eyeAltitude = altitude;
+    }
+}
+
+// The look line: the viewed object's attitude (or the head's) in the cockpit view, the
+// camera's angles in an outside view.
+void PlaceLook(const Settings &s, bool blockStarts)
+{
+    int32_t p = Angle(s.pitch), h = Angle(s.heading), r = Angle(s.roll);
+    MOBJ *obj = g_viewCore.viewedObject;
+    if (CameraSelectors.outsideView != 0) {
+        if (!blockStarts) return;
+        g_viewParams.outsideViewAngles[0] = (uint16_t)p;
+        g_viewParams.outsideViewAngles[1] = (uint16_t)h;
+        g_viewParams.outsideViewAngles[2] = (uint16_t)r;
+    } else if (obj) {
+        obj->pitch = (int16_t)p;
+        obj->heading = (int16_t)h;
+        obj->roll = (int16_t)r;
+        ObjectSetOrientation(obj, p, h, r);
+        g_simConfig.cockpitHidden = 1;
+    } else {
+        g_viewParams.headPitch = (uint16_t)p;
+        g_viewParams.headHeading = (uint16_t)h;
+    }
+}
+
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
     if (frame == b.firstFrame)
         for (const ObjectLine &o : b.objects) PlaceObject(o);
     const Settings &s = b.settings;
-    if (s.eye) {
-        uint8_t zone;
-        int32_t offset;
-        LatitudeDegToZone(s.lat, &zone, &offset);
-        g_viewCore.eyeNsZone = zone;
-        g_viewCore.eyeNsOffset = offset;
-        LongitudeDegToZone(s.lon, &zone, &offset);
-        g_viewCore.eyeEwZone = zone;
-        g_viewCore.eyeEwOffset = offset;
-        g_viewCore.eyeAltitude = FeetToUnits((int32_t)s.altFt);
-    }
-    if (s.look) {
-        // Until the eye set-up builds the view, the look angles are the view matrix itself.
-        MatrixFromAnglesFixed(Angle(s.pitch), Angle(s.heading), Angle(s.roll), &ViewMatrix16);
-        ViewPitchRoll[0] = (uint32_t)Angle(s.pitch);
-        ViewPitchRoll[1] = (uint32_t)Angle(s.roll);
-    }
     if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
+    // The outside camera aims at the viewed object unless the scene gives its angles.
+    if (CameraSelectors.outsideView != 0) CameraSelectors.cameraSelector[0] = s.look ? 0 : 1;
+    if (s.eye) PlaceEye(s);
+    if (s.look) PlaceLook(s, frame == b.firstFrame);
     if (s.daylight >= 0) {
         g_sceneSky.daylight = (uint32_t)s.daylight;
         g_sceneSky.daylightSquare = (uint32_t)(((uint64_t)s.daylight * s.daylight) >> 16);
     }
     if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
+}
+
+void ReportView(void)
+{
+    const uint16_t *a = ViewOutsidePathTaken() ? g_viewParams.outsideViewAngles : g_viewParams.insideViewAngles;
+    const ViewCoreParams &c = g_viewCore;
+    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u\n", (int)s_frames, a[0], a[1], a[2],
+           c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone, (uint32_t)c.eyeNsOffset);
 }
 
 // One frame of the scene, in the order of an in-flight frame without its simulation and
@@ -236,6 +318,7 @@ int SceneRunFrame(void)
     s_frames++;
     ApplyScene(s_frames);
     FirstFlightFrame();
+    if (BlockOfFrame(s_frames).settings.report) ReportView();
     FlightActive = 1;
     InFlightMenuActive = 0;
     RenderWorldFrame();
