@@ -38,17 +38,23 @@ static std::mutex s_mutex;
 static Win32Icon s_appIcon{32512};
 static Win32Cursor s_arrowCursor{32512};
 static Win32Brush s_blackBrush{BLACK_BRUSH, 0, 0, {}};
-// Never destroyed: the records it holds live to the end of the process, past the static
-// destructors (and the exit-time leak check that follows them).
-static std::vector<Win32Bitmap *> &s_bitmaps = *new std::vector<Win32Bitmap *>;
-static std::vector<Win32Brush *> &s_brushes = *new std::vector<Win32Brush *>;
+static std::vector<Win32Bitmap *> s_bitmaps;
+static std::vector<Win32Brush *> s_brushes;
 
 // Resources are added by static constructors of the program, so the table must exist before
-// any of them runs; it is never destroyed, so the icons it holds live to the end.
+// any of them runs. The icons made for its entries go when the table does.
+struct Win32ResourceTable {
+    std::vector<Win32Resource> entries;
+    ~Win32ResourceTable()
+    {
+        for (Win32Resource &r : entries)
+            delete r.icon;
+    }
+};
 static std::vector<Win32Resource> &Resources(void)
 {
-    static std::vector<Win32Resource> &table = *new std::vector<Win32Resource>;
-    return table;
+    static Win32ResourceTable table;
+    return table.entries;
 }
 
 static Win32Resource *FindLocked(WORD type, WORD id)

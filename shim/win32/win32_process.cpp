@@ -48,9 +48,16 @@ struct Win32Process {
 // close or a wait on it (which the thread module first reads as a tagged record) is refused
 // safely. One small record a process.
 static std::mutex s_mutex;  // guards the list and the records' flags
-// Never destroyed: the records it holds live to the end of the process, past the static
-// destructors (and the exit-time leak check that follows them).
-static std::vector<Win32Process *> &s_processes = *new std::vector<Win32Process *>;
+static std::vector<Win32Process *> s_processes;
+// The records are kept for the run (a closed handle stays refusable); they go with the list.
+static struct ProcessesAtExit {
+    ~ProcessesAtExit()
+    {
+        for (Win32Process *p : s_processes)
+            delete p;
+        s_processes.clear();
+    }
+} s_processesAtExit;
 
 // The record behind a handle; null for anything that is not an open handle of ours (the
 // handle is only compared, never followed, until it is found).

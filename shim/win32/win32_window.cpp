@@ -43,10 +43,17 @@ struct Win32Class {
 
 static std::mutex s_mutex;  // guards everything below; never held while a procedure runs
 static std::vector<Win32Class> s_classes;
-// In creation order; the first top-level window is the main one. Never destroyed: the records
-// it holds live to the end of the process, past the static destructors (and the exit-time
-// leak check that follows them).
-static std::vector<Win32Window *> &s_windows = *new std::vector<Win32Window *>;
+static std::vector<Win32Window *> s_windows;  // creation order; the first top-level is main
+// Windows still open when the program (or a library holding this stand-in) goes are freed with
+// the list, so nothing the run kept is left behind.
+static struct WindowsAtExit {
+    ~WindowsAtExit()
+    {
+        for (Win32Window *w : s_windows)
+            delete w;
+        s_windows.clear();
+    }
+} s_windowsAtExit;
 static std::deque<MSG> s_queue;
 static bool s_quitPending = false;
 static int s_quitCode = 0;
