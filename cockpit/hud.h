@@ -1,7 +1,12 @@
 // Head-up display: its colour from the display level and its per-frame drawing and updates.
 #pragma once
+#include <cstdint>
 
 void HudDraw(void);
 void OverlayInstrumentsDraw(void);
 void HudUpdateBoresight(void);
 void HudUpdateVsi(void);
+
+// The hold deadline of the HUD frame on the half-second clock: until it passes the display
+// holds one of its blinking symbols (the menu sounds set it).
+extern int32_t HudHoldDeadline;

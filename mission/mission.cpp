@@ -20,6 +20,8 @@ void MissionSetStartView(void) {}
 void MissionBindSnObjects(void) {}
 void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}
+void MissionResetPlayerFuel(void) {}
+void MissionLoadPlayerStores(void) {}
 uint8_t MissionScriptGate;
 
 void MissionObjectSwap(MOBJ *, MOBJ *) {}

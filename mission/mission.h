@@ -19,6 +19,10 @@ void MissionBindSnObjects(void);
 // command (after a region load built a mesh, and after the window requested loads).
 void MissionPlaceObject(void);
 void MissionStartHook(void);
+// The player's fuel from the mission header (capped by the vehicle's limit) and the player's
+// stores loaded from it; the re-fuel and re-arm use them. Not built yet: nothing changes.
+void MissionResetPlayerFuel(void);
+void MissionLoadPlayerStores(void);
 // 1 lets the mission script step.
 extern uint8_t MissionScriptGate;
 

@@ -4,6 +4,7 @@
 
 ReplayViewpointRec ReplayViewpoint;
 
+void ReplayPointersClear(void) {}
 void ReplayRecordPacket(const uint8_t *, int) {}
 void ReplayApplyRequests(void) {}
 int ReplayFeedNext(uint8_t *, int *) { return 0; }

@@ -15,6 +15,8 @@ struct ReplayViewpointRec {
 };
 extern ReplayViewpointRec ReplayViewpoint;
 
+// Clears the replay memory's write, read and end pointers (the screen buffer's start-up).
+void ReplayPointersClear(void);
 // Called for every packet NetXmitAll stamps.
 void ReplayRecordPacket(const uint8_t *packet, int length);
 // Applied first thing by the receive loop.

@@ -618,6 +618,7 @@ int8_t EndRequest;
 int8_t EndRequestDelay = -1;
 int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
+void RearmedCallArm(int32_t) {}
 
 uint8_t StatsChangedLatch;
 int IsNormalFlightMode(void)

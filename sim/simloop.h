@@ -149,6 +149,9 @@ extern int8_t EndRequestDelay;
 extern int8_t OutcomeScreenDelay;
 // Player-state byte: bit 0 set by the object step; bit 3 (8) a free flight from the menu.
 extern uint8_t PlayerStateByte;
+// Arms the delayed "re-armed" radio call to play after countdown + 1 seconds. Not built yet:
+// no call is armed.
+void RearmedCallArm(int32_t countdown);
 
 // ---- The object table and the flight services the game flow calls ----------------------
 enum : int { OBJECT_TABLE_SLOTS = 128 };

@@ -1,5 +1,6 @@
 // Aircraft sound cues: the four engine loop handles and their stop, the latched warning
-// bytes and the sound flags. Owns g_aircraftCues, SoundFlags and SpeedCueByte.
+// bytes, the sound flags and the distant-blast cue. Owns g_aircraftCues, SoundFlags,
+// SpeedCueByte and BlastCue.
 #include "sound/cues.h"
 
 #include "platform/pldig.h"
@@ -7,6 +8,7 @@
 AircraftCuesState g_aircraftCues = {{-1, -1, -1, -1}, {0, 0}};
 uint8_t SoundFlags = SOUND_FLAGS_ENGINES;
 uint8_t SpeedCueByte;
+BlastCueState BlastCue;
 
 void CueLoopsReset(void)
 {

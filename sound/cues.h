@@ -1,7 +1,7 @@
 // Aircraft sound cues: the engine and rumble loops, the latched cockpit warning bits the tone
 // cues compare against, and the sound flags. Only what the sound manager's stop-all and the
 // engine level step need is here yet; the per-frame cues come with the engine sounds.
-// Owns g_aircraftCues, SoundFlags and SpeedCueByte.
+// Owns g_aircraftCues, SoundFlags, SpeedCueByte and BlastCue.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +22,17 @@ enum : uint8_t {
     SOUND_FLAGS_ENGINES = SOUND_FLAG_ENGINE_INSIDE | SOUND_FLAG_ENGINE_OUTSIDE,
 };
 extern uint8_t SoundFlags;
+
+// The distant blast (the delayed explosion): armed by the status line's BlastSoundCueSet with
+// its level (0..127), volume byte and start deadline on the half-second clock; the per-frame
+// cues play it once the deadline has come and clear it.
+struct BlastCueState {
+    uint8_t pending;
+    uint8_t level;
+    uint8_t volume;
+    int32_t startHalves;
+};
+extern BlastCueState BlastCue;
 
 // The speed-cue byte that the crash-landing screen clears.
 extern uint8_t SpeedCueByte;
