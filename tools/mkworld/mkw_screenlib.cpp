@@ -30,14 +30,18 @@ enum : int {
     PREVIEW_PAGES = 13,     // "T00" .. "T12"
     MISSIONS_PER_PAGE = 10,
     LAST_MISSION = 125,     // the preview's number field takes 1 .. 125
-    BRIEF_CHARS = 60,       // characters of a briefing line
+    BRIEF_CHARS = 96,       // characters of a briefing line (the screen font is proportional)
 };
 
 const char kEntryEnd[] = {'\xFF', '\0'};
 
 // The lines of one screen: box lines, the header, then text lines of a five-character code.
+// A spaced screen has an empty line between its lines: the briefing is drawn with the flow's
+// line height of 7 pixels, less than the screen font's glyphs are tall.
 struct ScreenBuilder {
     std::string s;
+    bool spaced = false;
+    bool lineDone = false;
     void Box(char kind, int x1, int x2, int y1, int y2, const char *colours)
     {
         char line[32];
@@ -50,7 +54,14 @@ struct ScreenBuilder {
         std::snprintf(line, sizeof line, "%03d %02d\r\n", row, column);
         s += line;
     }
-    void Line(const char *code, const std::string &text) { s += std::string(code, 5) + text + "\r\n"; }
+    void Line(const char *code, const std::string &text)
+    {
+        if (spaced && lineDone) s += "FW110\r\n";
+        s += std::string(code, 5) + text + "\r\n";
+        lineDone = true;
+    }
+    // A wider gap between two parts of a screen.
+    void Gap() { s += "FW110\r\n"; }
     // Words filled into lines of at most `width` characters.
     void Wrapped(const char *code, const std::string &text, size_t width)
     {
@@ -79,26 +90,33 @@ std::string Section(const MkwMission &m, size_t i) { return i < m.text.size() ? 
 // "FREE FLIGHT - San Francisco Bay": the mission's kind and its map.
 std::string MissionTitle(const MkwMission &m) { return Section(m, 1) + " - " + Section(m, 0); }
 
+// The number right-aligned in three digits' width: a blank is half a digit wide in the screen
+// font, so two blanks stand for each missing digit.
+std::string Number(int n)
+{
+    std::string pad(n < 10 ? 4 : n < 100 ? 2 : 0, ' ');
+    return pad + std::to_string(n) + "   ";
+}
+
 // Preview page p: missions 10p + 1 to 10p + 10, framed where the flow frames the page.
 std::string PreviewPage(int page)
 {
     ScreenBuilder b;
+    b.spaced = true;
     b.Box('W', 76, 300, 70, 175, "0WWWW");
-    b.Header(73, 24);
+    b.Header(72, 24);
     int first = page * MISSIONS_PER_PAGE + 1;
     int last = first + MISSIONS_PER_PAGE - 1 < LAST_MISSION ? first + MISSIONS_PER_PAGE - 1 : LAST_MISSION;
     char head[48];
     std::snprintf(head, sizeof head, "MISSIONS %d TO %d", first, last);
     b.Line("FY110", head);
-    b.Line("FW110", "");
+    b.Gap();
     for (int n = first; n <= last; n++) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%3d   ", n);
         const SampleMission *sample = nullptr;
         for (const SampleMission &s : kSampleMissions)
             if (s.number == n) sample = &s;
-        if (sample) b.Line("FG110", number + MissionTitle(sample->make()));
-        else b.Line("F1110", std::string(number) + "not available");
+        if (sample) b.Line("FG110", Number(n) + MissionTitle(sample->make()));
+        else b.Line("F1110", Number(n) + "not available");
     }
     b.s += kEntryEnd;
     return b.s;
@@ -112,10 +130,10 @@ void BriefingPage(ScreenBuilder &b, const MkwMission &m, int page, int pages, co
     b.Header(26, 8);
     b.Line("FY110", Section(m, 2) + ": " + MissionTitle(m));
     b.Line("FW110", Section(m, 3));
-    b.Line("FW110", "");
+    b.Gap();
     b.Line("FY110", heading);
     b.Wrapped("FW110", text, BRIEF_CHARS);
-    b.Line("FW110", "");
+    b.Gap();
     char foot[48];
     std::snprintf(foot, sizeof foot, "PAGE %d OF %d    PgUp, PgDn", page + 1, pages);
     b.Line("F1110", foot);
@@ -123,12 +141,11 @@ void BriefingPage(ScreenBuilder &b, const MkwMission &m, int page, int pages, co
 
 std::string Briefing(const MkwMission &m)
 {
-    ScreenBuilder b;
-    BriefingPage(b, m, 0, 2, "ORDERS:", Section(m, 4));
-    b.s += "\xFF\r\n";
-    BriefingPage(b, m, 1, 2, "OBJECTIVE:", Section(m, 5));
-    b.s += kEntryEnd;
-    return b.s;
+    ScreenBuilder first, second;
+    first.spaced = second.spaced = true;
+    BriefingPage(first, m, 0, 2, "ORDERS:", Section(m, 4));
+    BriefingPage(second, m, 1, 2, "OBJECTIVE:", Section(m, 5));
+    return first.s + "\xFF\r\n" + second.s + kEntryEnd;
 }
 
 bool NameOk(const std::string &name)
