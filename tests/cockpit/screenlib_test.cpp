@@ -333,10 +333,19 @@ TEST_F(ScreenLibraryEngineTest, GameTreeLibraryShowsThePreviewAndTheBriefing)
     EXPECT_EQ(Show({SCREEN_PAGE_M | 1}), page0);
 }
 
-TEST_F(ScreenLibraryEngineTest, WithoutTheFileNothingIsDrawnAndTheQueueGoesOn)
+TEST_F(ScreenLibraryEngineTest, MissingEntriesDrawNothingAndTheQueueGoesOn)
 {
+    const std::string exitLine = "Exit ZEPHYRIDER IV . . . Y / N";
+    // A library whose directory ends before T07.
+    WriteLibrary(LibraryBytes().Dir("T01", 100).Dir("T05", 100).Raw("\xFF").At(100, "010 10\r\nFW110FIVE\r\n\xFF").bytes);
     uint32_t clicks = Clicks();
-    EXPECT_EQ(Show({SCREEN_PAGE_T | 0, 0x3c}), std::vector<std::string>{"Exit ZEPHYRIDER IV . . . Y / N"});
+    EXPECT_EQ(Show({SCREEN_PAGE_T | 7}), std::vector<std::string>{});
+    EXPECT_EQ(Clicks(), clicks + 1);
+    EXPECT_EQ(Show({SCREEN_PAGE_T | 5}), std::vector<std::string>{"FIVE"});
+    // No library at all: the same queue goes on to its next screen.
+    std::remove((app + "simdata/MT0.EXE").c_str());
+    clicks = Clicks();
+    EXPECT_EQ(Show({SCREEN_PAGE_T | 0, 0x3c}), std::vector<std::string>{exitLine});
     EXPECT_EQ(Clicks(), clicks + 1) << "one click for the missing entry";
     EXPECT_EQ(ScreenQueue.done, SCREEN_STATE_DONE);
 }
