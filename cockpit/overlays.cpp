@@ -4,7 +4,6 @@
 #include "gfx/drvvect.h"
 
 OverlayStateRec g_overlayState;
-uint16_t InGameScreenId;
 
 void TextScreenFrameDraw(void)
 {
@@ -13,9 +12,7 @@ void TextScreenFrameDraw(void)
     g_driverVect.LfbUnlock();
 }
 void TextScreenOverlayDraw(void) {}
-void ScreenStatusPick(void) {}
 void MapOverlayDraw(void) {}
-void ScreenIdSet(uint16_t id) { InGameScreenId = id; }
 
 void MenuOverlayDrawAll(void) {}
 void OverlayViewNameDraw(void) {}

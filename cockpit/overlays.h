@@ -23,17 +23,12 @@ void PauseOverlayDraw(int8_t kind);
 void PauseOverlayOff(int8_t kind);
 
 // The world frame's overlay steps: the text-screen overlay inside a frame-buffer lock; the
-// status or warning text screen picked from the flag bytes; the map view's markers (in the
-// map view only, inside a frame-buffer lock). The text-screen overlay and the pick draw
-// nothing yet, and the map view is never on.
+// map view's markers (in the map view only, inside a frame-buffer lock). The text-screen
+// overlay draws nothing yet, and the map view is never on. The status line's pick and
+// ScreenIdSet are the status line's (cockpit/statusline.h).
 void TextScreenFrameDraw(void);
 void TextScreenOverlayDraw(void);
-void ScreenStatusPick(void);
 void MapOverlayDraw(void);
-// Selects the in-game text screen by its id (kept in InGameScreenId until the text-screen
-// engine shows it).
-void ScreenIdSet(uint16_t id);
-extern uint16_t InGameScreenId;
 
 struct OverlayStateRec {
     uint8_t suppress;            // while set the overlay pass draws nothing

@@ -5,6 +5,7 @@
 #include "cockpit/editor.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
+#include "cockpit/statusline.h"
 #include "cockpit/viewcmds.h"
 #include "cockpit/views.h"
 #include "core/debuglog.h"

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "cockpit/overlays.h"
+#include "cockpit/statusline.h"
 #include "core/simclock.h"
 
 static FrameCallbackEntry s_frameCallbacks[] = {{-1, nullptr}};

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cockpit/overlays.h"
+#include "cockpit/statusline.h"
 #include "core/simclock.h"
 #include "sim/framesteps.h"
 
@@ -42,7 +42,7 @@ TEST(TimedEvents, CountDownOnceASecondAndFireOnceWhenPassingBelowZero)
     TimedEventEntry *saved = TimedEventList;
     TimedEventList = list;
     s_calls[0] = s_calls[1] = 0;
-    InGameScreenId = 0;
+    StatusLineReset();
     SimClock.simSeconds = 100;
     TimedEventsStep();  // takes the second
     TimedEventsStep();  // the same second: nothing
@@ -51,11 +51,11 @@ TEST(TimedEvents, CountDownOnceASecondAndFireOnceWhenPassingBelowZero)
     TimedEventsStep();
     EXPECT_EQ(list[0].countdown, 0);
     EXPECT_EQ(s_calls[1], 1);  // B passed below 0; it selects no screen
-    EXPECT_EQ(InGameScreenId, 0);
+    EXPECT_EQ(StatusLine.setId, 0);
     SimClock.simSeconds = 102;
     TimedEventsStep();
     EXPECT_EQ(s_calls[0], 1);
-    EXPECT_EQ(InGameScreenId, 0x2A);
+    EXPECT_EQ(StatusLine.setId, 0x2A);
     SimClock.simSeconds = 103;
     TimedEventsStep();
     EXPECT_EQ(s_calls[0], 1);  // once only
