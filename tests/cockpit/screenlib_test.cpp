@@ -214,6 +214,7 @@ TEST_F(ScreenLibraryTest, BuilderLibraryReadsBackEntryByEntryInBothForms)
             EXPECT_EQ(ScreenLibrary.scrambled, form == &scrambled ? 1 : 0) << e.name;
         }
     }
+    for (const MkwScreenEntry &e : entries) EXPECT_EQ(e.script.substr(e.script.size() - 2), std::string("\xFF\0", 2));
     // Every entry starts below 64 KB, inside the file, the directory within the first 2,092 bytes.
     size_t p = 512;
     for (const MkwScreenEntry &e : entries) {
@@ -331,6 +332,17 @@ TEST_F(ScreenLibraryEngineTest, GameTreeLibraryShowsThePreviewAndTheBriefing)
     EXPECT_EQ(ScreenEngine.libScrambled, 1);
     BriefingPage = 0;
     EXPECT_EQ(Show({SCREEN_PAGE_M | 1}), page0);
+
+    // With another entry packed right behind the briefing, paging past its last page still
+    // stays on it and never shows the next entry.
+    std::vector<MkwScreenEntry> entries = MkwScreenLibraryEntries();
+    std::vector<MkwScreenEntry> packed = {entries.back(), {"M002", "010 10\r\nFW110NEXT ENTRY\r\n\xFF\r\n"}};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(MkwScreenLibrary(packed, false, &bytes, &error)) << error;
+    WriteLibrary(std::string(bytes.begin(), bytes.end()));
+    BriefingPage = 2;
+    EXPECT_EQ(Show({SCREEN_PAGE_M | 1}), page1);
+    EXPECT_EQ(BriefingPage, 1);
 }
 
 TEST_F(ScreenLibraryEngineTest, MissingEntriesDrawNothingAndTheQueueGoesOn)

@@ -33,7 +33,8 @@ enum : int {
     BRIEF_CHARS = 96,       // characters of a briefing line (the screen font is proportional)
 };
 
-const char kEntryEnd[] = {'\xFF', '\0'};
+// The end of an entry: its last screen's 0xFF, then a 0 byte where a separator has CR LF.
+const std::string kEntryEnd("\xFF\0", 2);
 
 // The lines of one screen: box lines, the header, then text lines of a five-character code.
 // A spaced screen has an empty line between its lines: the briefing is drawn with the flow's
