@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 namespace {
@@ -48,20 +49,28 @@ struct Win32Event : Win32Object {
 
 }  // namespace
 
+// The live records. Never destroyed (built in static storage): a thread whose handle was
+// closed leaves the set when it ends, which may be after the static destructors have run.
 static std::mutex s_objectsLock;
-static std::unordered_set<const void *> s_objects;
+static std::unordered_set<const void *> &Objects(void)
+{
+    typedef std::unordered_set<const void *> Set;
+    alignas(Set) static unsigned char storage[sizeof(Set)];
+    static Set *set = new (storage) Set();
+    return *set;
+}
 
 static void ObjectAdd(Win32Object *o)
 {
     std::lock_guard<std::mutex> hold(s_objectsLock);
-    s_objects.insert(o);
+    Objects().insert(o);
 }
 
 static void ObjectFree(Win32Object *o)
 {
     {
         std::lock_guard<std::mutex> hold(s_objectsLock);
-        s_objects.erase(o);
+        Objects().erase(o);
     }
     o->tag = 0;
 }
@@ -70,7 +79,7 @@ static void ObjectFree(Win32Object *o)
 static Win32Object *AsObject(HANDLE h, uint32_t tag)
 {
     std::lock_guard<std::mutex> hold(s_objectsLock);
-    if (!h || !s_objects.count(h))
+    if (!h || !Objects().count(h))
         return nullptr;
     Win32Object *o = static_cast<Win32Object *>(h);
     return o->tag == tag ? o : nullptr;
