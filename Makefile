@@ -58,5 +58,18 @@ test-tsan: deps $(BUILD_TSAN)/build.ninja
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --test-dir $(BUILD_TSAN) -L threaded --output-on-failure -j $(JOBS)
 
+# make fuzz: every fuzz target of tests/fuzz, built with clang in its own folder, run for
+# FUZZ_SECONDS each, FUZZ_JOBS at a time; a finding fails it (inputs in $(BUILD_FUZZ)/fuzz/findings).
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+.PHONY: fuzz
+fuzz: PKGS += clang libclang-rt-dev
+fuzz: deps
+	[ -f $(BUILD_FUZZ)/build.ninja ] || cmake -S . -B $(BUILD_FUZZ) $(CMAKE_FLAGS) -DZR4_FUZZ=ON \
+	  -DZR4_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz
+	tests/fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
