@@ -36,3 +36,4 @@ void KeyViewReset(void) {}
 void KeyViewRestore(void) {}
 int8_t KeyLastAnswer;
 uint8_t EditorActive;
+KeyFlightRequestsRec KeyFlightRequests;

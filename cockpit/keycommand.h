@@ -34,3 +34,14 @@ void KeyViewRestore(void);
 extern int8_t KeyLastAnswer;
 // Non-zero while the scenery editor is active.
 extern uint8_t EditorActive;
+
+// The flight requests of the key commands that the object step reads: the player's vertical
+// slew control (3 raises, 1 lowers, anything else neither), the editor's slew-speed shift (the
+// slew step is shifted left by it in slew mode), and the release control, held while the
+// player lets go of the parent that carries its aircraft.
+struct KeyFlightRequestsRec {
+    uint8_t verticalSlew;
+    uint8_t slewSpeedShift;
+    uint8_t releaseHeld;
+};
+extern KeyFlightRequestsRec KeyFlightRequests;

@@ -1,4 +1,5 @@
-// Entity reports, commands and smoothing. Not built yet: no report moves a mirrored object.
+// Entity reports, commands and smoothing. Not built yet: no report moves a mirrored object,
+// and the owned objects send nothing.
 #include "net/netreport.h"
 
 int NetRecvCollision(NetInPacket *) { return 0; }
@@ -6,3 +7,5 @@ int NetRecvEntityUpdate(NetInPacket *) { return 0; }
 int NetRecvEntityQuery(NetInPacket *) { return 0; }
 int NetRecvEntityCommand(NetInPacket *) { return 0; }
 int NetRecvObjectState(NetInPacket *) { return 0; }
+void NetObjectCheckRef(MOBJ *) {}
+void NetObjectUpdate(MOBJ *) {}

@@ -1,8 +1,16 @@
 // Entity reports, commands and smoothing: the received reports, updates, collisions,
-// commands and object states. Not built yet: they are accepted and change nothing.
+// commands and object states, and the reports of the objects this node owns. Not built yet:
+// they are accepted and change nothing.
 #pragma once
 
 #include "net/netmsg.h"
+
+struct MOBJ;
+
+// The reports of an object this node owns, from its step: the state report, when it is due,
+// and the object-state message, when its parts or state changed.
+void NetObjectCheckRef(MOBJ *obj);
+void NetObjectUpdate(MOBJ *obj);
 
 int NetRecvCollision(NetInPacket *in);
 int NetRecvEntityUpdate(NetInPacket *in);

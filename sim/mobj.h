@@ -34,8 +34,8 @@ struct MOBJ {
     int32_t altitude;              // 0x014: 47,043 / 256 units a foot
     uint8_t reserved018[4];
     uint32_t positionZ;            // 0x01C: north-south zone fraction
-    int32_t timer;                 // 0x020: deadlines in sim-clock milliseconds
-    int32_t secondTimer;           // 0x024
+    int32_t timer;                 // 0x020: deadlines in sim-clock milliseconds; the explosion end
+    int32_t secondTimer;           // 0x024: the removal
     uint8_t reserved028[26];
     uint8_t zoneZ;                 // 0x042: 0..7
     uint8_t zoneX;                 // 0x043: 0..15
@@ -66,7 +66,7 @@ struct MOBJ {
     int16_t netAttitude[3];        // 0x098
     int16_t netRates[3];           // 0x09E
     int16_t sentAttitude[3];       // 0x0A4: the attitude reported with the last send
-    uint8_t reserved0AA[2];
+    int16_t contactWord;           // 0x0AA: 5 off the ground or rolling, 3 with the hook caught
     uint32_t type;                 // 0x0AC: its second byte is the ObjectCategory
     uint32_t modelCode;            // 0x0B0: vehicle object id, or the weapon's model code
     int16_t previousAttitude[3];   // 0x0B4
@@ -178,6 +178,7 @@ MOBJ_AT(networkReference, 0x078); MOBJ_AT(aimPoint, 0x07C); MOBJ_AT(lastSendTick
 MOBJ_AT(pitch, 0x08C); MOBJ_AT(heading, 0x08E); MOBJ_AT(roll, 0x090);
 MOBJ_AT(pitchRate, 0x092); MOBJ_AT(yawRate, 0x094); MOBJ_AT(rollRate, 0x096);
 MOBJ_AT(netAttitude, 0x098); MOBJ_AT(netRates, 0x09E); MOBJ_AT(sentAttitude, 0x0A4);
+MOBJ_AT(contactWord, 0x0AA);
 MOBJ_AT(type, 0x0AC); MOBJ_AT(modelCode, 0x0B0); MOBJ_AT(previousAttitude, 0x0B4);
 MOBJ_AT(pitchCommand, 0x0BA); MOBJ_AT(yawCommand, 0x0BC); MOBJ_AT(rollCommand, 0x0BE);
 MOBJ_AT(sinkRate, 0x0C0); MOBJ_AT(speedFromPitch, 0x0C2); MOBJ_AT(leaderWord, 0x0C4);

@@ -4,3 +4,6 @@
 
 void PartPairACloseIfOpen(MOBJ *) {}
 void ObjectPartsUpdate(MOBJ *) {}
+void ObjectPartsStep(MOBJ *) {}
+void ModelPartsPose(MOBJ *) {}
+void ObjectPartsDeployCheck(MOBJ *) {}

@@ -1,5 +1,6 @@
 // Aircraft moving parts: the part records of every object, the part groups and their state
-// setters, the table-driven angles and the effect points.
+// setters, the table-driven angles and the effect points, the part animation and the posing
+// of the model.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +15,9 @@ enum : uint8_t { PART_STATE_DOWN = 0x01, PART_STATE_SETTLED = 0x80 };
 void PartPairACloseIfOpen(MOBJ *obj);
 // The per-frame update of the object's part angles (the object loop's step).
 void ObjectPartsUpdate(MOBJ *obj);
+// The animation step of every part of the object (while the flight runs), and the posing of
+// its model from the part values (every frame).
+void ObjectPartsStep(MOBJ *obj);
+void ModelPartsPose(MOBJ *obj);
+// The wingtip vapour of an aircraft pulling hard.
+void ObjectPartsDeployCheck(MOBJ *obj);

@@ -586,6 +586,7 @@ void WorldStepReset(void)
 // ---- Services not built yet, and the flight variables ------------------------------------
 
 uint8_t FlightBits;
+int32_t FlightAltitudeLimit = 0x7FFF0000;
 uint16_t PlayerVehicleType;
 uint8_t WorldScaleShift = 1;
 uint8_t NetObjectFlag;

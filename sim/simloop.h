@@ -120,6 +120,8 @@ void ColourRampOffsetCopy(void);
 // 0x02 a request that the object loop resets the objects' counters (ObjectsCountersReset).
 enum : uint8_t { FLIGHT_BIT_COUNTERS_RESET = 0x02, FLIGHT_BIT_STARTED = 0x10, FLIGHT_BIT_RUNNING = 0x40 };
 extern uint8_t FlightBits;
+// The highest altitude of the flight (altitude units); the flight start sets 0x7FFF0000.
+extern int32_t FlightAltitudeLimit;
 // The player's vehicle type word (0x203 after SimDefaultsInit).
 extern uint16_t PlayerVehicleType;
 // 0..2: speeds, distances and the scaled constants are shifted left by it; 1 in this program.

@@ -1,6 +1,7 @@
 // The simulation's table of world queries, filled with the world's functions.
 #include "sim/simworld.h"
 
+#include "render/rays.h"
 #include "world/world.h"
 
 const SimWorldOps SimWorldOpsOfWorld = {SIM_WORLD_OPS(SIM_OPS_FILL)};

@@ -6,10 +6,17 @@
 
 #include "sim/opstable.h"
 
-// Every slot in order: name, result, arguments (the world's functions of the same name).
+struct MOBJ;
+
+// Every slot in order: name, result, arguments (the functions of the same name: the world's,
+// and the renderer's ground ray tests, render/rays.h).
 #define SIM_WORLD_OPS(X) \
     X(GetGroundHeight, int32_t, (int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ, const float **plane)) \
-    X(CheckGroundColour, int, (void))
+    X(CheckGroundColour, int, (void)) \
+    X(SetObjectOnTerrain, int, (MOBJ * obj)) \
+    X(CalcObjectGroundContact, int, (MOBJ * obj)) \
+    X(ModelSegmentHit, int, (const MOBJ *obj, int32_t *distance)) \
+    X(ObjectSegmentHit, int, (const MOBJ *obj, const int32_t *direction, MOBJ *marker, int32_t *distance))
 
 struct SimWorldOps {
     SIM_WORLD_OPS(SIM_OPS_SLOT)

@@ -173,3 +173,18 @@ int32_t GetGroundHeight(int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t
 // 1 when the ground at the point of the last height query has the water colour, else 0
 // (also when it cannot be sampled).
 int CheckGroundColour(void);
+
+// ---- Objects on the terrain ---------------------------------------------------------------
+struct MOBJ;
+// Attaches the object to the terrain cell under it and sets it on the ground there (the
+// first contact, the placement clearance, the height above ground, the neighbour cells):
+// 1 when a loaded cell lies under it; 0 when none does, the object then keeping its altitude
+// as its height above ground.
+int SetObjectOnTerrain(MOBJ *obj);
+// Measures each contact point of the object's model against the ground: 1 when the model
+// has contact points, 0 without. Counts the touching points into the hull contact count,
+// sets the over-water flag where the ground has the water colour or no cell is loaded, and
+// sets GroundContactHullStrike when a crash point (a non-gear point) lies below the surface.
+int CalcObjectGroundContact(MOBJ *obj);
+// Left set by the ground-contact query; the caller clears it before the query.
+extern uint8_t GroundContactHullStrike;

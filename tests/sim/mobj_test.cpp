@@ -30,7 +30,7 @@ const Member kMembers[] = {
     M(netAltitude), M(netPositionZ), M(netZoneZ), M(netZoneX), M(radarRangeExponent),
     M(reserved073), M(missionRecordHandle), M(networkReference), M(aimPoint), M(lastSendTick),
     M(pitch), M(heading), M(roll), M(pitchRate), M(yawRate), M(rollRate), M(netAttitude),
-    M(netRates), M(sentAttitude), M(reserved0AA), M(type), M(modelCode), M(previousAttitude),
+    M(netRates), M(sentAttitude), M(contactWord), M(type), M(modelCode), M(previousAttitude),
     M(pitchCommand), M(yawCommand), M(rollCommand), M(sinkRate), M(speedFromPitch),
     M(leaderWord), M(steeringVector), M(steeringErrors), M(closingSpeed), M(eyeDistance),
     M(modelRefHandle), M(eyeDistanceCountdown), M(reserved0E9),

@@ -1,38 +1,117 @@
-// The fake world's operations: every query finds terrain, flat at the set height; the colour
-// test after a query answers water from the set world x on.
+// The fake world's operations: every query finds terrain (or none), flat at the set height;
+// the colour test after a query answers water from the set world x on; the ground-contact
+// query measures the fake model's points against the flat ground; the ray tests answer the
+// listed distances.
 #include "tests/support/world_fake.h"
 
 #include "core/worldpos.h"
+#include "render/rays.h"
+#include "sim/mobj.h"
 #include "sim/simworld.h"
+#include "world/world.h"
+
+const WorldFakeContactPoint kWorldFakeModel[kWorldFakeContactPoints] = {
+    {-200, 0x40000000}, {-200, 0x40000000}, {-200, 0x40000000},
+    {-100, 0x80000000}, {-100, 0x80000000},
+};
+WorldFakeLog g_worldFakeLog;
 
 static WorldFakeSettings s_settings;
 static int32_t s_lastQueryWorldX;
 static float s_plane[4];
 
-static int32_t FakeGetGroundHeight(int32_t xOffset, int32_t, uint8_t zoneX, uint8_t,
-                                   const float **plane)
+static const float *FlatPlane(void)
 {
-    s_lastQueryWorldX = ZoneToWorld(xOffset, zoneX);
     // a x + b h + c z + d = 0 with a = c = 0, b = 1: h = -d everywhere.
     s_plane[0] = 0.0f;
     s_plane[1] = 1.0f;
     s_plane[2] = 0.0f;
     s_plane[3] = -(float)s_settings.groundHeight;
-    if (plane) *plane = s_plane;
+    return s_plane;
+}
+
+static int32_t FakeGetGroundHeight(int32_t xOffset, int32_t, uint8_t zoneX, uint8_t,
+                                   const float **plane)
+{
+    s_lastQueryWorldX = ZoneToWorld(xOffset, zoneX);
+    const float *p = FlatPlane();
+    if (plane) *plane = p;
     return s_settings.groundHeight;
 }
 
 static int FakeCheckGroundColour(void) { return s_lastQueryWorldX >= s_settings.waterFromWorldX ? 1 : 0; }
 
+static int FakeSetObjectOnTerrain(MOBJ *obj)
+{
+    g_worldFakeLog.setOnTerrain++;
+    if (!s_settings.terrainLoaded) {
+        obj->heightAboveGround = obj->altitude;
+        return 0;
+    }
+    obj->heightAboveGround = obj->altitude - s_settings.groundHeight;
+    return 1;
+}
+
+static int FakeCalcObjectGroundContact(MOBJ *obj)
+{
+    g_worldFakeLog.groundContact++;
+    obj->Flags4 &= (uint8_t)~FLAGS4_OVER_WATER;
+    if (!obj->modelHandle) return 0;
+    const bool water = ZoneToWorld((int32_t)obj->positionX, obj->zoneX) >= s_settings.waterFromWorldX;
+    uint8_t touching = 0;
+    for (const WorldFakeContactPoint &point : kWorldFakeModel) {
+        const int64_t clearance = (int64_t)obj->altitude + point.height - s_settings.groundHeight;
+        if (clearance > 0) continue;
+        touching++;
+        if (water || !s_settings.terrainLoaded) obj->Flags4 |= FLAGS4_OVER_WATER;
+        if ((point.flags & 0x80000000u) && clearance < 0) GroundContactHullStrike = 1;
+    }
+    obj->hullContactCount = touching;
+    return 1;
+}
+
+static int FakeModelSegmentHit(const MOBJ *, int32_t *distance)
+{
+    g_worldFakeLog.rays.push_back({RayDirection[0], RayDirection[1], RayDirection[2]});
+    const size_t call = g_worldFakeLog.rays.size() - 1;
+    int32_t d = call < s_settings.rayDistances.size() ? s_settings.rayDistances[call] : RAY_MISS_DISTANCE;
+    if (distance) *distance = d;
+    if (d == RAY_MISS_DISTANCE) return 0;
+    RayHit.point[0] = d;
+    RayHit.point[1] = 0;
+    RayHit.point[2] = (int32_t)call;
+    const float *p = FlatPlane();
+    for (int i = 0; i < 4; i++) RayHit.plane[i] = p[i];
+    return 1;
+}
+
+static int FakeObjectSegmentHit(const MOBJ *obj, const int32_t *direction, MOBJ *marker,
+                                int32_t *distance)
+{
+    g_worldFakeLog.markerRays++;
+    for (int i = 0; i < 3; i++) RayDirection[i] = direction[i];
+    const int hit = FakeModelSegmentHit(obj, distance);
+    if (marker) {
+        if (hit) marker->Flags0 |= 0x40;
+        else marker->Flags0 &= (uint8_t)~0x40;
+    }
+    return hit ? 0 : 1;
+}
+
 static const SimWorldOps kFakeOps = {
     FakeGetGroundHeight,
     FakeCheckGroundColour,
+    FakeSetObjectOnTerrain,
+    FakeCalcObjectGroundContact,
+    FakeModelSegmentHit,
+    FakeObjectSegmentHit,
 };
 
 void WorldFakeInstall(const WorldFakeSettings &settings)
 {
     s_settings = settings;
     s_lastQueryWorldX = INT32_MIN;
+    g_worldFakeLog = WorldFakeLog{};
     SimWorldOpsInstall(&kFakeOps);
 }
 

@@ -1,13 +1,41 @@
-// A fake world for the simulation and mission tests: flat ground at a set height, and water
-// wherever the world x reaches a set value. It installs its whole set of the simulation's
-// world operations and puts the world's own set back when done.
+// A fake world for the simulation and mission tests: flat ground at a set height, water
+// wherever the world x reaches a set value, terrain loaded everywhere or nowhere, a model
+// with gear and hull contact points for the ground-contact query, and ray tests that answer
+// from a list the test gives. It installs its whole set of the simulation's world operations
+// and puts the world's own set back when done.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+struct MOBJ;
 
 struct WorldFakeSettings {
     int32_t groundHeight = 0;             // altitude units
     int32_t waterFromWorldX = INT32_MAX;  // ground at this world x or beyond is water
+    bool terrainLoaded = true;            // false: no cell is found under any object
+    // The distances the ray tests answer, in call order (RAY_MISS_DISTANCE, render/rays.h, a
+    // miss); past the end of the list every ray misses. A hit leaves the point (distance, 0,
+    // call number) and the plane of the flat ground.
+    std::vector<int32_t> rayDistances = {};
 };
+
+// The contact points of the fake model, used for every object with a model handle: three
+// gear points 200 units below the object and two hull points (crash points) 100 below.
+struct WorldFakeContactPoint {
+    int32_t height;   // altitude units below (negative) the object's altitude
+    uint32_t flags;   // bit 31 a crash point, bit 30 a gear point
+};
+constexpr int kWorldFakeContactPoints = 5;
+extern const WorldFakeContactPoint kWorldFakeModel[kWorldFakeContactPoints];
+
+// What the fake was asked since it was installed.
+struct WorldFakeLog {
+    int setOnTerrain = 0;          // SetObjectOnTerrain calls
+    int groundContact = 0;         // CalcObjectGroundContact calls
+    std::vector<std::vector<int32_t>> rays;  // the direction of every ray test
+    int markerRays = 0;            // of them through ObjectSegmentHit
+};
+extern WorldFakeLog g_worldFakeLog;
 
 void WorldFakeInstall(const WorldFakeSettings &settings);
 void WorldFakeRestore(void);

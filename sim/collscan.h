@@ -1,0 +1,11 @@
+// The collision and proximity scan: each moving object against the other objects, the
+// scenery and the ground, with the AI's awareness of its nearest threats.
+#pragma once
+#include <cstdint>
+
+struct MOBJ;
+
+// The object's collision code of this frame (0 none, 0x10 ground, 0x20 scenery, 0x21 a placed
+// record-only object, 0x40 another object, bit 0x80 on a moving deck, 0xC0 a hull strike on a
+// model object), with the partner object or null.
+uint16_t CollisionScanObject(MOBJ *obj, MOBJ **partner);

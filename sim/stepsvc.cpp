@@ -1,0 +1,33 @@
+// Object step services. Not built yet: nothing rides on a parent, the network positions stay,
+// the player gets no fuel or ground warnings and no caution, and the pod designates nothing.
+// The flight state check answers by the object's category and flags alone; the ships' speed
+// limit is whole.
+#include "sim/stepsvc.h"
+
+#include "sim/mobj.h"
+
+void AttachedPositionFromParent(MOBJ *) {}
+void AttachedPlaceRigid(MOBJ *) {}
+void DeckPlace(MOBJ *) {}
+void AttachedAttitudeFollow(MOBJ *) {}
+void DeckHeadingFollow(MOBJ *, MOBJ *) {}
+void NetReportedPositionStep(MOBJ *) {}
+void NetPositionErrorCheck(MOBJ *) {}
+void FuelStateCheck(MOBJ *) {}
+int GroundProximityCheck(MOBJ *) { return 0; }
+
+int FlightStateCheck(MOBJ *obj)
+{
+    const int category = ObjectCategoryOf(obj);
+    if (category != OBJCAT_AIRCRAFT && category != OBJCAT_HELICOPTER && category != OBJCAT_GROUND)
+        return 0;
+    return (obj->Flags1 & FLAGS1_FLYING) && !(obj->Flags6 & FLAGS6_FLIGHT_HOLD);
+}
+
+void PodDesignateAtSightLine(MOBJ *) {}
+
+void VehicleSpeedLimit(MOBJ *obj)
+{
+    if (obj->commandedSpeed < -60) obj->commandedSpeed = -60;
+    if (obj->commandedSpeed > 270) obj->commandedSpeed = 270;
+}

@@ -1,0 +1,5 @@
+// Voice warnings: one play routine a wave of the cockpit voice, named after the wave.
+#pragma once
+
+// "mcmpstal.wav": the compressor stall above the service ceiling with throttle.
+void VoiceCmpstal(void);
