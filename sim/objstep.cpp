@@ -367,7 +367,8 @@ static void PlayerStatistics(const MOBJ *player)
     const int64_t initial = rec ? rec->varFuel : 0;
     PlayerFlightStats.fuelUsed = ClampToInt32(initial - player->fuel / 256);
     PlayerFlightStats.maxAltitude = std::max(PlayerFlightStats.maxAltitude, player->altitude);
-    PlayerFlightStats.maxAirspeed = std::max<int32_t>(PlayerFlightStats.maxAirspeed, player->airspeed);
+    PlayerFlightStats.maxAirspeed =
+        std::max<int32_t>(PlayerFlightStats.maxAirspeed, player->airspeed);
 }
 
 // Steps 6 to 12: the pilot's turn, the velocity direction and the probes ahead.
@@ -498,10 +499,12 @@ static int PartsSpeedAndPosition(MOBJ *obj, bool running, bool player)
     }
     AirspeedStep(obj);
 
-    if (!IsOnGround(obj) || obj->speed != 0)
-        obj->contactWord = Has(obj->Flags3, FLAGS3_HOOK_ENGAGED) ? CONTACT_WORD_HOOKED : CONTACT_WORD_FREE;
-    else if (obj->contactWord < 0)
+    if (!IsOnGround(obj) || obj->speed != 0) {
+        const bool hooked = Has(obj->Flags3, FLAGS3_HOOK_ENGAGED);
+        obj->contactWord = hooked ? CONTACT_WORD_HOOKED : CONTACT_WORD_FREE;
+    } else if (obj->contactWord < 0) {
         obj->contactWord = 0;
+    }
 
     if (!IsAttached(obj)) {
         if (IsOnGround(obj)) {
@@ -597,7 +600,8 @@ void ObjectSimulate(MOBJ *obj)
     if (SimPaused != 0) return;
     const bool player = IsPlayer(obj);
     if (!IsRemote(obj)) {
-        if (!player && IsFlyingCategory(ObjectCategoryOf(obj))) g_simStepOps.ObjectPerformanceLoad(obj);
+        if (!player && IsFlyingCategory(ObjectCategoryOf(obj)))
+            g_simStepOps.ObjectPerformanceLoad(obj);
         if (player) PlayerStatistics(obj);
     }
     int next = 0;

@@ -35,7 +35,7 @@
 
 using Strings = std::vector<std::string>;
 
-// ---- Zone wraps -----------------------------------------------------------------------------
+// ---- Zone wraps --------------------------------------------------------------------------------
 
 TEST(ObjectStepWrap, ZonesWrapBothWaysAndTheZoneWidthStays)
 {
@@ -68,7 +68,7 @@ TEST(ObjectStepWrap, ZonesWrapBothWaysAndTheZoneWidthStays)
     }
 }
 
-// ---- The fixture ------------------------------------------------------------------------------
+// ---- The fixture -------------------------------------------------------------------------------
 
 static Strings s_calls;
 static int s_warn, s_flightContinues, s_score;
@@ -227,7 +227,7 @@ protected:
     }
 };
 
-// ---- World coordinates ------------------------------------------------------------------------
+// ---- World coordinates -------------------------------------------------------------------------
 
 TEST_F(ObjectStepTest, WorldCoordinatesFollowThePositionAndTheTerrainOnlyOnACellChange)
 {
@@ -293,7 +293,7 @@ TEST_F(ObjectStepTest, WorldCoordinatesFollowThePositionAndTheTerrainOnlyOnACell
     EXPECT_EQ(obj->worldX, worldX);
 }
 
-// ---- Position integration ---------------------------------------------------------------------
+// ---- Position integration ----------------------------------------------------------------------
 
 // The step's scratch of a call for the object, as ObjectSimulate leaves it before the position.
 static void ScratchFor(MOBJ *obj, int32_t dx, int32_t dz, bool terrain = true)
@@ -484,7 +484,7 @@ TEST_F(ObjectStepTest, TheMotionDeltaTurnsVelocityIntoZoneFractionsAtTheObjectsL
     EXPECT_EQ(remote->positionZ, 0x20000000u + 80);
 }
 
-// ---- The dying step ---------------------------------------------------------------------------
+// ---- The dying step ----------------------------------------------------------------------------
 
 TEST_F(ObjectStepTest, DyingObjectsAreRemovedOnceTheirExplosionEndsWhenRemovable)
 {
@@ -548,7 +548,7 @@ TEST_F(ObjectStepTest, AStoppedDyingObjectSkipsToItsEndHooks)
                        "response", "instance"}));  // exploding: no collision scan
 }
 
-// ---- The probes ahead -------------------------------------------------------------------------
+// ---- The probes ahead --------------------------------------------------------------------------
 
 TEST_F(ObjectStepTest, TheObstacleProbeRunsOnTheFramesItsHeightBandAllows)
 {
@@ -660,7 +660,7 @@ TEST_F(ObjectStepTest, ThePodInModeSixDesignatesAlongTheSightLineAndHandsOver)
     EXPECT_EQ(Only({"pilot", "speedschedule"}), (Strings{"pilot", "speedschedule"}));
 }
 
-// ---- The order and the choice of the steps ----------------------------------------------------
+// ---- The order and the choice of the steps -----------------------------------------------------
 
 TEST_F(ObjectStepTest, AnAiAircraftRunsItsStepsInOrder)
 {
@@ -868,7 +868,7 @@ TEST_F(ObjectStepTest, UntilTheStartZoomEndsOnlyThePlayerMoves)
     EXPECT_EQ(ai->positionZ, 0x20000000u + 50);
 }
 
-// ---- The hull strike and the collision scan ------------------------------------------------------
+// ---- The hull strike and the collision scan ----------------------------------------------------
 
 // The smallest forward velocity (nose along +z) whose airspeed is this one: |v| by the
 // approximate length, times the cosine of the angle between the unit velocity and the nose.
@@ -983,7 +983,7 @@ TEST_F(ObjectStepTest, TheScanIsSkippedForRetiredAndExplodingObjectsAndItsFaults
     }
 }
 
-// ---- The network reports -------------------------------------------------------------------------
+// ---- The network reports -----------------------------------------------------------------------
 
 TEST_F(ObjectStepTest, ANetworkOwnedObjectReportsEvery43TicksOrAtOnceWhenAsked)
 {
@@ -1029,7 +1029,7 @@ TEST_F(ObjectStepTest, ANetworkOwnedObjectReportsEvery43TicksOrAtOnceWhenAsked)
     EXPECT_FALSE(Called("netreport"));
 }
 
-// ---- The player's statistics ---------------------------------------------------------------------
+// ---- The player's statistics -------------------------------------------------------------------
 
 TEST_F(ObjectStepTest, ThePlayersFuelUsedAndLargestAltitudeAndAirspeedAreKept)
 {

@@ -39,7 +39,10 @@ static int32_t FakeGetGroundHeight(int32_t xOffset, int32_t, uint8_t zoneX, uint
     return s_settings.groundHeight;
 }
 
-static int FakeCheckGroundColour(void) { return s_lastQueryWorldX >= s_settings.waterFromWorldX ? 1 : 0; }
+static int FakeCheckGroundColour(void)
+{
+    return s_lastQueryWorldX >= s_settings.waterFromWorldX ? 1 : 0;
+}
 
 static int FakeSetObjectOnTerrain(MOBJ *obj)
 {
@@ -57,7 +60,8 @@ static int FakeCalcObjectGroundContact(MOBJ *obj)
     g_worldFakeLog.groundContact++;
     obj->Flags4 &= (uint8_t)~FLAGS4_OVER_WATER;
     if (!obj->modelHandle) return 0;
-    const bool water = ZoneToWorld((int32_t)obj->positionX, obj->zoneX) >= s_settings.waterFromWorldX;
+    const int32_t worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
+    const bool water = worldX >= s_settings.waterFromWorldX;
     uint8_t touching = 0;
     for (const WorldFakeContactPoint &point : kWorldFakeModel) {
         const int64_t clearance = (int64_t)obj->altitude + point.height - s_settings.groundHeight;
@@ -74,7 +78,8 @@ static int FakeModelSegmentHit(const MOBJ *, int32_t *distance)
 {
     g_worldFakeLog.rays.push_back({RayDirection[0], RayDirection[1], RayDirection[2]});
     const size_t call = g_worldFakeLog.rays.size() - 1;
-    int32_t d = call < s_settings.rayDistances.size() ? s_settings.rayDistances[call] : RAY_MISS_DISTANCE;
+    const std::vector<int32_t> &answers = s_settings.rayDistances;
+    const int32_t d = call < answers.size() ? answers[call] : RAY_MISS_DISTANCE;
     if (distance) *distance = d;
     if (d == RAY_MISS_DISTANCE) return 0;
     RayHit.point[0] = d;
