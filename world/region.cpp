@@ -191,13 +191,15 @@ void BuildRegionMesh(RegionRecord *r)
                 DebugErrorCount();
                 SimLog(LOG_ERROR, line.text, file, (int)i);
             }
+            // The record's extremes are taken from the loaded heights, before the cell's
+            // preparation scales them; a prepared cell answers height queries at once.
+            if (cell->highest > highest) highest = cell->highest;
+            if (cell->lowest < lowest) lowest = cell->lowest;
             if (cell->quadsX == TERRAIN_QUADS_PER_SIDE) {
                 ScaleCellHeights(cell);
                 BuildCellPlanes(cell);
                 ComputeMorphHeights(cell);
             }
-            if (cell->highest > highest) highest = cell->highest;
-            if (cell->lowest < lowest) lowest = cell->lowest;
         }
     }
     r->highestGround = (int32_t)std::lround((float)highest * REGION_GROUND_SCALE);

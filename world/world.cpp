@@ -5,6 +5,7 @@
 
 #include "core/apppath.h"
 #include "core/debuglog.h"
+#include "core/simconfig.h"
 
 int32_t GeoTexRingSizes[5];
 int32_t GeoTexLowestLevel;
@@ -20,4 +21,14 @@ void RegionWindowRefreshRequest(int recompute)
 }
 
 void SetRegionWindow(int32_t) {}
-void UpdateElevScaleFactor(void) {}
+// Until the configuration is read: s = 0, the factor of an unscaled world.
+TerrainElevScaleRec TerrainElevScale = {0.0f, 183.0f};
+
+void UpdateElevScaleFactor(void)
+{
+    float s = g_simConfig.elevBlend;
+    if (!(s >= 0.0f)) s = 0.0f;  // also a value that is not a number
+    if (s > 1.0f) s = 1.0f;
+    TerrainElevScale.blend = s;
+    TerrainElevScale.factor = 183.0f + (915.0f - 183.0f) * s;
+}

@@ -7,11 +7,20 @@
 #include <cstdint>
 
 #include "world/loader.h"
+#include "world/terrain.h"
 
 // Sets the region window size from simTerrainExtent.
 void SetRegionWindow(int32_t extent);
-// Recomputes the elevation scale from the elevation blend factor.
+// Recomputes the elevation factor from the normalised scale s (g_simConfig.elevBlend, which
+// the configuration derives from "ElevScale" and the E switch sets): 183 + 732 s.
 void UpdateElevScaleFactor(void);
+// The normalised scale last applied and the factor by which loaded post heights (feet)
+// become altitude units; the cells are prepared with it (ScaleCellHeights).
+struct TerrainElevScaleRec {
+    float blend;
+    float factor;
+};
+extern TerrainElevScaleRec TerrainElevScale;
 
 extern int32_t GeoTexRingSizes[5];
 extern int32_t GeoTexLowestLevel;
@@ -111,9 +120,7 @@ int GlbEarthTexLoad(const char *fileName);
 void GlbTexListInit(void);
 
 // ---- Terrain grid, scenery and data paths -----------------------------------------------
-// Sets the terrain grid (1/16-degree cells, 8 x 8 a region) and from it UnitsPerDegreeEW and
-// UnitsPerDegreeNS, and clears the region table. Runs before any latitude conversion.
-void InitTerrainGrid(void);
+// InitTerrainGrid, the cell lookup and the height queries are in world/terrain.h.
 // Reads a region's scenery object file and builds its per-cell lists; the size of the list
 // buffer, 0 on failure.
 int32_t LoadSceneryObjectFile(const char *path, void **outBuffer, int32_t size, int32_t offset,
@@ -166,16 +173,18 @@ struct EyeGroundFlagsRec {
 extern EyeGroundFlagsRec EyeGroundFlags;
 
 // ---- Ground height ----------------------------------------------------------------------------
-// The ground height (altitude units) at a zone position; 0 and a null plane (four floats a, b,
-// c, d of the triangle under the point) when no terrain is loaded there. `plane` may be null.
-int32_t GetGroundHeight(int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ,
-                        const float **plane);
-// 1 when the ground at the point of the last height query has the water colour, else 0
-// (also when it cannot be sampled).
-int CheckGroundColour(void);
+// GetGroundHeight, CheckGroundColour and the other terrain queries: world/terrain.h. The
+// services of the ground contact and the per-frame terrain code they call:
+struct MOBJ;
+struct TerrainPost;
+// Links the object to the cell of its cell column and row: 1 when that cell is loaded.
+int AttachObjectToCell(MOBJ *obj);
+// The surface colour at (x, z) inside a quad (0..0x40000 each) as three samples of three
+// bytes: 0, or 1 when the surface cannot be sampled.
+int SampleTerrainTile(TerrainCell *cell, TerrainPost *quad, int32_t x, int32_t z, uint8_t *c1, uint8_t *c2,
+                      uint8_t *c3);
 
 // ---- Objects on the terrain ---------------------------------------------------------------
-struct MOBJ;
 // Attaches the object to the terrain cell under it and sets it on the ground there (the
 // first contact, the placement clearance, the height above ground, the neighbour cells):
 // 1 when a loaded cell lies under it; 0 when none does, the object then keeping its altitude

@@ -4,24 +4,21 @@
 
 #include "core/debuglog.h"
 #include "core/memory.h"
-#include "core/worldpos.h"
+#include "sim/mobj.h"
+#include "world/terrain.h"
 #include "world/world.h"
 
 int32_t BlackFrames = 0;
 int32_t SceneryStreamingOn[2];
 
 int AllocGeoMemory(void) { return 0; }
-int AllocMeshMemory(void) { return 0; }
 int LoadLibTables(void) { return 0; }
 int InitAirfieldPatchTables(void) { return 0; }
 void RunwaysBuild(const uint8_t *, int32_t) {}
 void BuildRegionAirports(RegionRecord *) {}
 void LinkRunwaysToAirports(void) {}
-void ScaleCellHeights(TerrainCell *) {}
-void BuildCellPlanes(TerrainCell *) {}
 void ComputeMorphHeights(TerrainCell *) {}
 
-void FreeMeshMemory(void) {}
 void FreeGeoMemory(void) {}
 void DeAllocObjects(ModelRefEntry *) {}
 void DeAllocLibTables(void) {}
@@ -40,13 +37,6 @@ int RequestGeoTexture(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32
 int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
 int GlbEarthTexLoad(const char *) { return 0; }
 void GlbTexListInit(void) {}
-
-void InitTerrainGrid(void)
-{
-    // 5,760 columns of 1/16 degree over 360 degrees, 2,880 rows over 180, 2^22 units a cell.
-    UnitsPerDegreeEW = (int32_t)(5760LL * 4194304 / 360);
-    UnitsPerDegreeNS = (int32_t)(2880LL * 4194304 / 180);
-}
 
 int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, int32_t, int32_t)
 {
@@ -67,10 +57,11 @@ EyeGroundFlagsRec EyeGroundFlags;
 void TerrainUnderEyeStep(void) {}
 void UpdateSceneryStreaming(void) {}
 
-// No region is loaded yet: every height query finds no terrain.
-int32_t GetGroundHeight(int32_t, int32_t, uint8_t, uint8_t, const float **plane)
+// Objects are not linked to their cells yet: the answer is whether the object's cell is
+// loaded, and no link is stored.
+int AttachObjectToCell(MOBJ *obj)
 {
-    if (plane) *plane = nullptr;
-    return 0;
+    return obj && GetTerrainCellPtr(obj->gridCellX, obj->gridCellZ) ? 1 : 0;
 }
-int CheckGroundColour(void) { return 0; }
+// The surface cannot be sampled yet: no texture is read back.
+int SampleTerrainTile(TerrainCell *, TerrainPost *, int32_t, int32_t, uint8_t *, uint8_t *, uint8_t *) { return 1; }

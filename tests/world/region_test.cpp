@@ -284,7 +284,8 @@ TEST_F(RegionLoad, HostileElevationFiles)
         EXPECT_EQ(DebugInternalErrors() - errors, 1u);
         const TerrainCell &cell = *Cell(0, c.cell);
         EXPECT_EQ(cell.quadsX == 16, c.hasTerrain);
-        EXPECT_EQ(cell.cellFlags, 0) << "file flags never skip the cell's preparation";
+        // File flags never skip the cell's preparation: a full cell carries only its planes.
+        EXPECT_EQ(cell.cellFlags, c.hasTerrain ? CELL_PLANES_BUILT : 0);
         EXPECT_EQ(cell.roadList, 0u);
         if (c.check) c.check(cell);
         // The cells around it are whole.
@@ -327,9 +328,12 @@ TEST_F(RegionLoad, CellOffsetsDegreeColumnsAndGroundExtremes)
                 EXPECT_EQ(cell->posts[0].prevMeasure, 1000000.0f);
             }
         }
-        EXPECT_EQ(RegionMeshCell(r.terrainMesh, 10)->highest, 10);
+        // The cells' extremes are scaled by the elevation factor; the record's come from the
+        // loaded heights.
+        const float factor = TerrainElevScale.factor;
+        EXPECT_EQ(RegionMeshCell(r.terrainMesh, 10)->highest, (int16_t)std::lround(10 * factor));
         EXPECT_EQ(RegionMeshCell(r.terrainMesh, 10)->lowest, 0);
-        EXPECT_EQ(RegionMeshCell(r.terrainMesh, 20)->lowest, -2);
+        EXPECT_EQ(RegionMeshCell(r.terrainMesh, 20)->lowest, (int16_t)std::lround(-2 * factor));
         EXPECT_EQ(r.highestGround, (int32_t)std::lround(10 * 183.7628f));
         EXPECT_EQ(r.lowestGround, (int32_t)std::lround(-2 * 183.7628f));
         FreeRegion(&r);
