@@ -72,12 +72,5 @@ static TerrainCell *ArgumentStep(RegionRecord *region, int16_t regionX, int16_t 
     {                                                                                                         \
         return ArgumentStep(region, regionX, regionZ, cellColumn, cellRow, dx, dz);                           \
     }
-TERRAIN_STEP(West, -1, 0)
-TERRAIN_STEP(East, 1, 0)
-TERRAIN_STEP(South, 0, -1)
-TERRAIN_STEP(North, 0, 1)
-TERRAIN_STEP(SouthWest, -1, -1)
-TERRAIN_STEP(SouthEast, 1, -1)
-TERRAIN_STEP(NorthWest, -1, 1)
-TERRAIN_STEP(NorthEast, 1, 1)
+TERRAIN_STEP_DIRECTIONS(TERRAIN_STEP)
 #undef TERRAIN_STEP

@@ -17,32 +17,27 @@ struct TerrainCursorRec {
 };
 extern TerrainCursorRec TerrainCursor;
 
-// Cursor forms: move TerrainCursor one cell and return the new cell, or null when its region
-// is not loaded in slots 0 to 3 (the cursor's indices are moved all the same). A step whose
-// east-west move finds no region does not look the north-south one up.
-TerrainCell *TerrainCursorStepWest(void);
-TerrainCell *TerrainCursorStepEast(void);
-TerrainCell *TerrainCursorStepSouth(void);
-TerrainCell *TerrainCursorStepNorth(void);
-TerrainCell *TerrainCursorStepSouthWest(void);
-TerrainCell *TerrainCursorStepSouthEast(void);
-TerrainCell *TerrainCursorStepNorthWest(void);
-TerrainCell *TerrainCursorStepNorthEast(void);
+// The eight directions: name, column step, row step.
+#define TERRAIN_STEP_DIRECTIONS(X) \
+    X(West, -1, 0)                 \
+    X(East, 1, 0)                  \
+    X(South, 0, -1)                \
+    X(North, 0, 1)                 \
+    X(SouthWest, -1, -1)           \
+    X(SouthEast, 1, -1)            \
+    X(NorthWest, -1, 1)            \
+    X(NorthEast, 1, 1)
 
-// Argument forms: the same step from the given cell, leaving TerrainCursor as it was.
-TerrainCell *TerrainStepWest(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                             int32_t cellRow);
-TerrainCell *TerrainStepEast(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                             int32_t cellRow);
-TerrainCell *TerrainStepSouth(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                              int32_t cellRow);
-TerrainCell *TerrainStepNorth(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                              int32_t cellRow);
-TerrainCell *TerrainStepSouthWest(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                                  int32_t cellRow);
-TerrainCell *TerrainStepSouthEast(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                                  int32_t cellRow);
-TerrainCell *TerrainStepNorthWest(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                                  int32_t cellRow);
-TerrainCell *TerrainStepNorthEast(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn,
-                                  int32_t cellRow);
+// Two forms for each direction, TerrainCursorStepWest .. TerrainCursorStepNorthEast and
+// TerrainStepWest .. TerrainStepNorthEast.
+// - The cursor form moves TerrainCursor one cell and returns the new cell, or null when its
+//   region is not loaded in slots 0 to 3 (the cursor's indices move all the same). A step
+//   whose east-west move finds no region does not look the north-south one up.
+// - The argument form takes the cell to step from (region, region x, region z, cell column,
+//   cell row), steps as the cursor form does and leaves TerrainCursor as it was.
+#define TERRAIN_STEP_DECLARE(Name, dx, dz)   \
+    TerrainCell *TerrainCursorStep##Name(void); \
+    TerrainCell *TerrainStep##Name(RegionRecord *region, int16_t regionX, int16_t regionZ, int32_t cellColumn, \
+                                   int32_t cellRow);
+TERRAIN_STEP_DIRECTIONS(TERRAIN_STEP_DECLARE)
+#undef TERRAIN_STEP_DECLARE
