@@ -1,10 +1,18 @@
-// World services of the scene driver. Not built yet: nothing is set up, no region is loaded
-// and no model reference list exists.
+// World services of the scene driver. The loaded-region lookup is the terrain's; the rest is
+// not built yet: nothing is set up and no model reference list exists.
 #include "world/sceneworld.h"
+
+#include "world/region.h"
+#include "world/terrain.h"
 
 void LightDirectionSetup(void) {}
 void UpdateTerrainViewParams(void) {}
 void StartGeoTextureCaches(void) {}
-uint32_t FindLoadedRegion(int32_t, int32_t) { return 0; }
+uint32_t FindLoadedRegion(int32_t column, int32_t row)
+{
+    RegionRecord *region = nullptr;
+    if (!FindLoadedRegion(column, row, &region, nullptr, nullptr)) return 0;
+    return (uint32_t)(region - regionTable) + 1;
+}
 ModelRefEntry *RegionModelRefList(uint32_t) { return nullptr; }
 ModelRefEntry *BuiltinModelRefList(void) { return nullptr; }

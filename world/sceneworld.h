@@ -1,7 +1,7 @@
 // World services the scene driver calls in every frame: the light-direction set-up of the
 // terrain and models, the per-frame terrain view parameters, the one-time start of the
 // geo-texture caches, the loaded-region lookup and the model reference lists (the built-in
-// list and a region's own). Not built yet: no region is loaded and no list exists.
+// list and a region's own). Not built yet but the lookup: no list exists.
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,8 @@ void LightDirectionSetup(void);
 void UpdateTerrainViewParams(void);
 // Starts the geo-texture caches; acts once.
 void StartGeoTextureCaches(void);
-// The handle (index + 1) of the loaded region that holds a 1/16-degree cell, or 0 for none.
+// The handle (table slot + 1) of the loaded region that holds a 1/16-degree cell, or 0 for
+// none: the region FindLoadedRegion of world/terrain.h finds, in the form records keep.
 uint32_t FindLoadedRegion(int32_t column, int32_t row);
 // The model reference list of a loaded region, or null.
 ModelRefEntry *RegionModelRefList(uint32_t regionHandle);

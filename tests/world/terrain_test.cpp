@@ -28,6 +28,7 @@
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
 #include "world/region.h"
+#include "world/sceneworld.h"
 #include "world/terrain.h"
 #include "world/terrainmesh.h"
 #include "world/world.h"
@@ -211,6 +212,7 @@ TEST_F(Terrain, OnlyLoadedRegionsOfTheFirstFourSlotsAreFound)
     EXPECT_EQ(found, &r);
     EXPECT_EQ(column, 7);
     EXPECT_EQ(row, 0);
+    EXPECT_EQ(FindLoadedRegion(7, 8), 3u) << "the scene's handle: slot + 1";
     EXPECT_EQ(GetTerrainCellPtr(7, 8), CellOf(r, 7, 0));
     EXPECT_EQ(GetTerrainCellC(7, 8), CellOf(r, 7, 0));
     EXPECT_EQ(LocateRegionCell(7, 8, &found, &column, &row), 0);
@@ -239,6 +241,7 @@ TEST_F(Terrain, OnlyLoadedRegionsOfTheFirstFourSlotsAreFound)
         found = &r;
         EXPECT_EQ(FindLoadedRegion(m.column, m.row, &found, &column, &row), 0);
         EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(FindLoadedRegion(m.column, m.row), 0u);
         EXPECT_EQ(GetTerrainCellPtr(m.column, m.row), nullptr);
         EXPECT_EQ(LocateRegionCell(m.column, m.row, &found, &column, &row), 1);
         EXPECT_EQ(GetCellObjectList(m.column, m.row), nullptr);
