@@ -6,6 +6,7 @@
 #include "app/rendstart.h"
 #include "cockpit/hudopts.h"
 #include "gfx/gfxhooks.h"
+#include "render/lighting.h"
 #include "render/polypipe.h"
 #include "render/renderhooks.h"
 #include "render/worldrender.h"

@@ -23,6 +23,12 @@ struct ModelDrawContextRec {
     MOBJ *currentObject;
     int32_t attachedOffset[3];
     int32_t lodAdjust;
+    // The current object's orientation (row-major), the model scale of the vertex transforms
+    // (view units per vertex unit) and the object's world position: what the vertex lighting
+    // turns a model vertex into a world point with.
+    float orientation[9];
+    float modelScale;
+    int32_t objectPosition[3];
 };
 extern ModelDrawContextRec g_modelDraw;
 

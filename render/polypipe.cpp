@@ -1,5 +1,5 @@
 // The scene's polygon pipeline. Not built yet: the screen square draws nothing, nothing is
-// ever queued, and no span or haze state is kept.
+// ever queued, and no span state is kept.
 #include "render/polypipe.h"
 
 CloudLayerSideRec g_cloudLayerSide;
@@ -9,6 +9,5 @@ void PolyQueuesReset(void) {}
 void SceneCloudLayeredPass(void) {}
 void DrawHookNop(void) {}
 void ClearSpanRowsB(void) {}
-void HazeFadeCacheInvalidate(void) {}
 
 uint8_t RenderFeatureFlags[RENDER_FEATURES];

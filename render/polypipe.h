@@ -1,8 +1,7 @@
 // The scene's polygon pipeline. Its vertex records and lists, which the drivers draw from, are
 // gfx/vertexlists.h; this header adds what only the scene draws and steps: the screen square,
 // the translucent queues' reset, the cloud-layer ordered pass with its hook and the eye's side
-// of the cloud layer, the second span table's row clear, the haze fade's depth-write cache and
-// the render feature flags.
+// of the cloud layer, the second span table's row clear and the render feature flags.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +24,6 @@ struct CloudLayerSideRec {
 extern CloudLayerSideRec g_cloudLayerSide;
 // Clears the rows of the second span table. Not built yet: nothing fills them.
 void ClearSpanRowsB(void);
-// Forgets the haze fade's cached depth-write state. Not built yet: nothing is cached.
-void HazeFadeCacheInvalidate(void);
 
 // Ten render feature flags, set to 1 when the simulation globals are cleared at start. The
 // first is the direct vertex flag: while it is set the drivers read the working polygons

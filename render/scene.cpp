@@ -23,6 +23,7 @@
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "render/grounddetail.h"
+#include "render/lighting.h"
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/sky.h"

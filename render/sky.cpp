@@ -3,6 +3,7 @@
 
 FarViewStateRec g_farView;
 int32_t FarSceneDistance;
+SceneLightVectorRec g_sceneLightVector = {{0, -16384, 0}, {0.0f, -1.0f, 0.0f}};
 
 void SkyFillBlack(void) {}
 void SkyDraw(void) {}

@@ -2,7 +2,7 @@
 // sky passes and the black debug sky, the sun glare and the scene light direction, the
 // far-scene pass with the far-view state it leaves for the world frame, the map grid, and the
 // cloud puffs and deck. Not built yet: nothing is drawn; the far view asks for a depth clear
-// in every frame.
+// in every frame, and the scene light comes from straight above.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,12 @@ void SkyDraw(void);
 void SunGlareDraw(void);
 // The scene light vector from the sun, and the sun flare's depth probe.
 void SunLightDirectionSet(void);
+// The scene light vector: from the light towards the scene, in 2.14 and as a unit float copy.
+struct SceneLightVectorRec {
+    int32_t fix[3];
+    float dir[3];
+};
+extern SceneLightVectorRec g_sceneLightVector;
 void SunFlareDepthSet(void);
 void FarScenePass(void);
 void MapGridPass(void);

@@ -231,7 +231,5 @@ void ViewSequenceUpdate(void) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 
-void SkyFogColorByTime(void) {}
 void SceneGroundHeightBlendStep(void) {}
-void AmbientFromTimeOfDay(void) {}
 void SpriteDrawScreen(int, int, int, const float *) {}

@@ -132,12 +132,7 @@ extern ViewBufferFlagsRec ViewBufferFlags;
 extern uint16_t SkyColourBlend;
 extern uint16_t SkyColourBlendStep;
 
-// The scene's sky and fog colours by time of day.
-void SkyFogColorByTime(void);
 // The scene's ground-height blend step, run with each palette rebuild.
 void SceneGroundHeightBlendStep(void);
-
-// Updates the ambient light from the time of day.
-void AmbientFromTimeOfDay(void);
 // A screen sprite of the given size at a screen position in a colour (three floats 0 .. 1).
 void SpriteDrawScreen(int x, int y, int size, const float *colour);

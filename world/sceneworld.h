@@ -1,7 +1,8 @@
 // World services the scene driver calls in every frame: the light-direction set-up of the
 // terrain and models, the per-frame terrain view parameters, the one-time start of the
-// geo-texture caches, the loaded-region lookup and the model reference lists (the built-in
-// list and a region's own). Not built yet but the lookup: no list exists.
+// geo-texture caches, the loaded-region lookup, the model reference lists (the built-in list
+// and a region's own), the terrain's haze parameters and the posts marked near a moved dynamic
+// light. Not built yet but the lookup: no list exists and there is no haze.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +13,16 @@ struct ModelRefEntry;
 void LightDirectionSetup(void);
 // The terrain's view parameters for this frame's eye.
 void UpdateTerrainViewParams(void);
+// The haze of the terrain view parameters that the object haze also takes: its density and
+// whether it grows with the distance or with its square.
+enum : uint8_t { TERRAIN_HAZE_LINEAR = 0, TERRAIN_HAZE_SQUARED = 1 };
+struct TerrainHazeRec {
+    float density;
+    uint8_t mode;
+};
+extern TerrainHazeRec g_terrainHaze;
+// Marks the 5 x 5 terrain posts nearest a world position (x, y, z) as near a dynamic light.
+void GatherPosts5x5(const int32_t position[3]);
 // Starts the geo-texture caches; acts once.
 void StartGeoTextureCaches(void);
 // The handle (table slot + 1) of the loaded region that holds a 1/16-degree cell, or 0 for

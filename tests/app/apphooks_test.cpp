@@ -4,7 +4,7 @@
 #include "app/apphooks.h"
 #include "app/frame.h"
 #include "gfx/gfxhooks.h"
-#include "render/worldrender.h"
+#include "render/lighting.h"
 #include "sim/simhooks.h"
 
 TEST(AppHooks, TheSimulationsViewStepIsTheFramesFirstFlightFrame)
