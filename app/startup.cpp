@@ -36,6 +36,7 @@
 #include "platform/pldig.h"
 #include "render/clipper.h"
 #include "render/polypipe.h"
+#include "render/polysubmit.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"

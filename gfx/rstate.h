@@ -22,10 +22,12 @@ extern RenderStateCacheRec RenderStateCache;
 
 // The per-frame counters of the state operations and the polygons, kept among the frame's
 // counters (FrameStatCounters, zeroed at every frame start): one per operation that changed
-// the device, and the polygons the scene's clipper had to cut.
+// the device, the polygons the scene's clipper had to cut and the polygons submitted to the
+// scene's pipeline.
 enum : int {
     FSTAT_POLYGONS = 0, FSTAT_DEPTH_FUNC, FSTAT_DEPTH_WRITES, FSTAT_DEPTH_TEST, FSTAT_CULL,
     FSTAT_CLAMP, FSTAT_FOG, FSTAT_FILTER, FSTAT_COLOUR_MASK, FSTAT_CLIPPED_POLYGONS,
+    FSTAT_SUBMITTED_POLYGONS,
 };
 
 // Every byte back to unknown (load state).

@@ -42,6 +42,9 @@ struct SceneDrawBytesRec {
     // Nearest-event distances, 0x7FFFFFFF from the start of every world frame: the first is
     // the nearest fire (the screen flash tint), the second scales a distance sound cue.
     int32_t nearestEventDistance[2];
+    // The depth word the model and point drawers share: 0x100000 for the airport lights, 0 from
+    // the cloud-layer pass on.
+    int32_t drawDepthWord;
 };
 extern SceneDrawBytesRec g_sceneDrawBytes;
 

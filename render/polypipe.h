@@ -1,7 +1,7 @@
 // The scene's polygon pipeline. Its vertex records and lists, which the drivers draw from, are
 // gfx/vertexlists.h; this header adds what only the scene draws and steps: the screen square,
-// the translucent queues' reset, the cloud-layer ordered pass with its hook and the eye's side
-// of the cloud layer, the second span table's row clear and the render feature flags.
+// the second span table's row clear and the render feature flags. Polygon submission and the
+// translucent queues are render/polysubmit.h, the cloud-layer ordered pass render/cloudpass.h.
 #pragma once
 #include <cstdint>
 
@@ -10,18 +10,6 @@
 // A screen-aligned textured square with the current texture and render mode, clipped to the
 // view window. Not built yet: draws nothing. The 2D glow points reach it through the gfx hooks.
 void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
-// Empties the three translucent queues. Not built yet: nothing is ever queued.
-void PolyQueuesReset(void);
-// The cloud-layer ordered pass: the queues and the projectile bands in the order the eye's
-// side of the cloud layer gives. Not built yet: nothing is queued, so nothing is drawn.
-void SceneCloudLayeredPass(void);
-// The empty hook of the cloud-layer pass.
-void DrawHookNop(void);
-// Written by the cloud-layer pass: 1 when the eye was above the cloud layer at its last run.
-struct CloudLayerSideRec {
-    uint8_t eyeAbove;
-};
-extern CloudLayerSideRec g_cloudLayerSide;
 // Clears the rows of the second span table. Not built yet: nothing fills them.
 void ClearSpanRowsB(void);
 

@@ -22,6 +22,14 @@ void FarScenePass(void);
 void MapGridPass(void);
 void CloudPuffsDraw(void);
 void CloudDeckDrawPass0(void);
+void CloudDeckDrawPass1(void);
+// The cloud layer's bottom and top altitudes (world units), rewritten every frame by
+// CloudLayerSetup from the mission; the top lies at least 10,000 feet above the bottom. Not
+// built yet: the layer lies at the lowest base and top a mission can give it (4,000 and
+// 15,840 feet).
+extern int32_t CloudBase;
+extern int32_t CloudTop;
+void CloudLayerSetup(void);
 
 // What the far-view update leaves for the world frame: the depth-clear request (1 in every
 // frame) and the far-band byte (1 above 0x6720000 units, 0xFF below 0x318000, else 0).

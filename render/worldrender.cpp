@@ -24,8 +24,10 @@
 #include "gfx/viewparams.h"
 #include "render/effects.h"
 #include "render/grounddetail.h"
+#include "render/cloudpass.h"
 #include "render/models.h"
 #include "render/polypipe.h"
+#include "render/polysubmit.h"
 #include "render/renderhooks.h"
 #include "render/sky.h"
 #include "render/trails.h"
@@ -212,7 +214,6 @@ void RenderWorldFrame(void)
 void ModelListSetup(void) {}
 void SkyEyeAltitudeStep(void) { g_farView.depthClearRequest = 1; }
 void FarSceneOverlayStep(void) {}
-void PolyQueueSelect(int) {}
 void ViewBuffersAlloc(void) {}
 void ViewBuffersFree(void) {}
 void ParticlesInit(void) {}

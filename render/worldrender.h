@@ -85,7 +85,6 @@ void ModelListSetup(void);
 void SkyEyeAltitudeStep(void);
 void FarSceneOverlayStep(void);
 // Start-up set-ups and their shut-down twins.
-void PolyQueueSelect(int queue);
 void ViewBuffersAlloc(void);
 void ViewBuffersFree(void);
 void ParticlesInit(void);

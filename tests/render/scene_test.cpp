@@ -18,6 +18,7 @@
 #include "gfx/scenestate.h"
 #include "mission/mission.h"
 #include "world/worlddata.h"
+#include "render/cloudpass.h"
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/scene.h"
