@@ -87,7 +87,7 @@ int PolyQueueAdd(const WorkPoly *poly)
     std::memcpy(e.colour, g_polyRender.colour, sizeof e.colour);
     for (uint32_t i = 0; i < poly->count; ++i) {
         const float *s = poly->v[i].e;
-        e.v[i] = PolyQueueVertex{s[V3D_X], s[V3D_Y], s[V3D_Z], s[V3D_W], s[V3D_U],     s[V3D_V],
+        e.v[i] = PolyQueueVertex{s[V3D_X], s[V3D_Y], s[V3D_Z], s[V3D_W], s[V3D_U], s[V3D_V],
                                  s[V3D_R], s[V3D_G], s[V3D_B], s[V3D_SHADE], s[V3D_FOG]};
     }
     q.count++;
