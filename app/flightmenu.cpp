@@ -390,7 +390,7 @@ void FlowStartFreeFlight(void)
 
 static void OverlayOff(uint16_t code)
 {
-    if (SimExitCode == 0) PauseOverlayOff((int8_t)code);
+    if (SimExitCode == 0) PauseOverlayOff(code);
 }
 
 void FlowMenuAction(uint16_t code)

@@ -103,7 +103,9 @@ void game1a(void)
         ScreenQueueAdd((uint16_t)(SCREEN_PAGE_M | mission));
         ScreenQueue.scale = 7;
         FlowKeyClear();
-        ScreenHold = 0;
+        // The page stays queued while game1b waits on its done mark: GameFrame resets the
+        // screen engine every frame while ScreenHold is 0, which would drop it at once.
+        ScreenHold = 1;
         GameFlowState = game1b;
         return;
     }

@@ -24,7 +24,8 @@ function(zr4_test name folder)
     return()
   endif()
   # Programs linked with every subsystem also get the fake world of the simulation's tests.
-  set(support ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
+  set(support ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp
+      ${CMAKE_SOURCE_DIR}/tests/support/keyscript.cpp)
   set(libs ${ARG_LIBS})
   if(NOT libs)
     set(libs mkworld_upper_writers zr4_all)

@@ -1,8 +1,11 @@
 // In-game overlays: the draws the frame's overlay pass calls in order, the pause overlay,
-// the menu overlay, and the bytes that control them.
+// the menus' panels, and the bytes that control them.
 #pragma once
 #include <cstdint>
 
+// The panel of every record in the menus' panel list: bordered, or plain with its flag; the
+// fill index with a solid panel, else the see-through panel colour. A record without a panel
+// takes the text highlight away.
 void MenuOverlayDrawAll(void);
 void OverlayViewNameDraw(void);
 void PanelDrawAutopilot(void);
@@ -19,8 +22,10 @@ void OverlayStatusWordsDraw(void);
 void OverlayPlayerStatsDraw(void);
 void OverlayPlayerNameTags(void);
 void TextPanelReadoutsDraw(void);
-void PauseOverlayDraw(int8_t kind);
-void PauseOverlayOff(int8_t kind);
+// Set or clear the pause-overlay flag and run the option action of the code (a menu action
+// code, up to 0x104); the menus' last replayed key is cleared.
+void PauseOverlayDraw(uint16_t code);
+void PauseOverlayOff(uint16_t code);
 
 // The world frame's overlay steps: the text-screen overlay inside a frame-buffer lock; the
 // map view's markers (in the map view only, inside a frame-buffer lock). The text-screen
@@ -32,7 +37,8 @@ void MapOverlayDraw(void);
 
 struct OverlayStateRec {
     uint8_t suppress;            // while set the overlay pass draws nothing
-    int8_t pauseOverlayKind;
+    int8_t pauseOverlayKind;     // the calibration page the overlay pass runs again, 0 none
+    uint8_t pauseOverlayOn;      // the pause-overlay flag
     int16_t messageLineCountdown;  // moves one step toward 1 each in-flight frame
 };
 extern OverlayStateRec g_overlayState;

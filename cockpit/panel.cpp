@@ -14,4 +14,5 @@ void PanelFillRect(int, int, int, int, int) {}
 void ViewModeStep(void) {}
 void CockpitObjectDraw(void) {}
 PanelFlowVariablesRec PanelFlowVariables;
+uint8_t PanelRefreshCount;
 void PanelPageSave(void) {}

@@ -53,3 +53,6 @@ struct PanelFlowVariablesRec {
 extern PanelFlowVariablesRec PanelFlowVariables;
 // Saves the current panel page.
 void PanelPageSave(void);
+// The panel refresh request count: while it is positive the cockpit step marks every panel
+// part for redraw (the pause menu's close sets 3). Nothing consumes it yet.
+extern uint8_t PanelRefreshCount;

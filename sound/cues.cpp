@@ -9,6 +9,8 @@ AircraftCuesState g_aircraftCues = {{-1, -1, -1, -1}, {0, 0}};
 uint8_t SoundFlags = SOUND_FLAGS_ENGINES;
 uint8_t SpeedCueByte;
 BlastCueState BlastCue;
+uint8_t SoundFlagsB = 0xFF;
+SoundSelectorRec SoundSelector;
 
 void CueLoopsReset(void)
 {

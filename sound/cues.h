@@ -47,3 +47,12 @@ void CueWarningLatchesClear(void);
 // The per-frame aircraft sound and warning-tone pass the world frame runs at its end. Not built
 // yet: no cue plays.
 void AircraftSoundCues(void);
+
+// The second sound-enable byte, and the sound selector with the copy the menus restore it from
+// (the menus' sound flag reset sets every enable bit the sound levels do not decide).
+extern uint8_t SoundFlagsB;
+struct SoundSelectorRec {
+    uint8_t current;
+    uint8_t saved;
+};
+extern SoundSelectorRec SoundSelector;

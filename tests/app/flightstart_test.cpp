@@ -16,6 +16,7 @@
 #include "core/simclock.h"
 #include "core/simglobals.h"
 #include "gfx/drvsoft.h"
+#include "gfx/drvvect.h"
 #include "net/netgame.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
@@ -127,14 +128,23 @@ TEST_F(FlightStartTest, BriefingRoadPagesAndStart)
     EXPECT_EQ(ScreenQueue.ids[0], 0x46);
     EXPECT_EQ(ScreenQueue.ids[1], 0x47);
     EXPECT_EQ(ScreenQueue.ids[2], SCREEN_PAGE_M | 7);
-    // Page keys wait for the screen to be done.
+    // Page keys wait for the screen to be done; the page stays queued meanwhile (GameFrame
+    // resets the screen engine only while ScreenHold is 0).
     FlowKey = 0x51;
     GameFrame();
     EXPECT_EQ(GameFlowState, &game1b);
-    // GameFrame resets the screen engine (its done mark too) while ScreenHold is 0, so the
-    // state runs on its own once the screens are done.
-    ScreenQueue.done = 1;
-    game1b();
+    EXPECT_EQ(ScreenHold, 1);
+    // The engine draws the page over the frames that follow, and it is still queued when done.
+    g_driverVect.ScreenTextDraw = g_driverNoopSet.ScreenTextDraw;
+    g_driverVect.ScreenTextDrawFramed = g_driverNoopSet.ScreenTextDrawFramed;
+    FlowKey = FLOW_KEY_NONE;
+    for (int i = 0; i < 100 && ScreenQueue.done == 0; ++i) {
+        ScreenScriptRun();
+        GameFrame();
+    }
+    ASSERT_NE(ScreenQueue.done, 0) << "the page was drawn to its end";
+    FlowKey = 0x51;
+    GameFrame();
     EXPECT_EQ(GameFlowState, &game1a);
     EXPECT_EQ(BriefingPage, 1);
     GameFrame();  // the page redrawn; the keys start afresh

@@ -1,0 +1,14 @@
+// Option pages: the option actions of the pause menu's items, the value fields written into
+// their screens, the aircraft list's current item and the calibration pages' selection. Not
+// built yet beyond their least forms: no action changes a setting and no field is rewritten.
+#pragma once
+#include <cstdint>
+
+// Runs the option action of a chosen item or of a page redraw (the action code, up to 0x104).
+void MenuAction(uint16_t code);
+// Writes every value field of the pages from its setting.
+void ScreenRefreshFields(void);
+// Makes the aircraft being flown the current and only marked item of the aircraft list.
+void ScreenSelectCurrentItem(void);
+// Clears the three selection fields of the calibration pages.
+void ScreenClearSelection(void);
