@@ -88,7 +88,7 @@ void SimDataShutdown(void)
     DeAllocGenTextureLibs();
     FreeAllTexturesObjLists();
     DeAllocReadFiles();
-    DeAllocObjects(SimModelRefList);
+    DeAllocObjects(GenericModelList);
     DeAllocMisnObjVars();
     FreeScratchBuffer36K();
     FreeMobjTable();

@@ -44,7 +44,6 @@
 
 uint8_t SimInitFailed;
 uint8_t SimMemoryOk;
-ModelRefEntry *SimModelRefList;
 uint8_t SimFeatureFlags[9];
 void *(*SimMemoryAllocFn)(size_t size) = MemAlloc;
 
@@ -80,7 +79,6 @@ void ResetDataPointers(void)
 {
     // Every pointer SimDataShutdown frees must read 0 when nothing was allocated.
     SimTcpControl = nullptr;
-    SimModelRefList = nullptr;
     MissionObjectVars = nullptr;
 }
 

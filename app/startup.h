@@ -13,11 +13,6 @@ extern uint8_t SimInitFailed;
 // 1 after the simulation memory block was allocated.
 extern uint8_t SimMemoryOk;
 
-// The data pointers ResetDataPointers zeroes and SimDataShutdown frees: the loader's
-// control record (SimTcpControl, world/loader.h) and the general model reference list.
-struct ModelRefEntry;
-extern ModelRefEntry *SimModelRefList;
-
 // The simulation memory table: each entry a block descriptor and up to four candidate sizes
 // (0 = no further candidate), tried in order; the table ends at a null descriptor.
 struct SimMemoryEntry {
@@ -37,6 +32,8 @@ void SimStartup(void);
 void StartupSim(void);
 void SimDataInit(void);
 void ClearSimGlobals(void);
+// Zeroes the data pointers SimDataShutdown frees (the loader's control record, the mission
+// objects); the generic model list is built in and needs none.
 void ResetDataPointers(void);
 // 0 success, -1 failure.
 int SimMemoryAlloc(void);

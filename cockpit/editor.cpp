@@ -4,6 +4,8 @@
 uint8_t BuildingTexEdited;
 uint8_t EditMode;
 WorldPosition EditSlewCameraPosition;
+uint8_t EditPickAllClasses;
+ModelRefEntry *EditFallbackModelEntry;
 
 void EditApplyColourA(const float *) {}
 void EditApplyColourB(const float *) {}

@@ -25,3 +25,9 @@ extern uint8_t BuildingTexEdited;
 // editor overlay. Nothing is selected yet, so both draw nothing.
 void EditHighlightSelected(void);
 void EditOverlayDraw(void);
+
+// The model picker's choices (PickModelRefEntry, world/modelref.h): 1 shows the models of every
+// class; the entry it falls back to when the current type is in no list (null: none yet).
+struct ModelRefEntry;
+extern uint8_t EditPickAllClasses;
+extern ModelRefEntry *EditFallbackModelEntry;

@@ -139,7 +139,9 @@ struct MOBJ {
     uint8_t countermeasureRequest; // 0x1C6: high nibble flares, low nibble chaff
     uint8_t canopyGone;            // 0x1C7
     uint8_t afterburnerFlames[2];  // 0x1C8
-    uint8_t reserved1CA[14];
+    uint8_t reserved1CA[2];
+    uint32_t modelEntryHandle;     // 0x1CC: its model reference entry (ModelRefEntryHandle)
+    uint8_t reserved1D0[8];
     int32_t orientation[9];        // 0x1D8: 2.14, columns the body axes (the core's Mat32)
     int16_t orientation16[9];      // 0x1FC: its transpose in 16 bits (the core's Mat16)
     uint8_t reserved20E[2];
@@ -203,7 +205,8 @@ MOBJ_AT(aim120Count, 0x1BC); MOBJ_AT(agm65Count, 0x1BD); MOBJ_AT(gbu15Count, 0x1
 MOBJ_AT(aim54Count, 0x1BF); MOBJ_AT(mk82Count, 0x1C0); MOBJ_AT(mk84Count, 0x1C1);
 MOBJ_AT(chaffCount, 0x1C2); MOBJ_AT(flareCount, 0x1C3); MOBJ_AT(savedAiState, 0x1C4);
 MOBJ_AT(projectileHits, 0x1C5); MOBJ_AT(countermeasureRequest, 0x1C6);
-MOBJ_AT(canopyGone, 0x1C7); MOBJ_AT(afterburnerFlames, 0x1C8); MOBJ_AT(orientation, 0x1D8);
+MOBJ_AT(canopyGone, 0x1C7); MOBJ_AT(afterburnerFlames, 0x1C8); MOBJ_AT(modelEntryHandle, 0x1CC);
+MOBJ_AT(orientation, 0x1D8);
 MOBJ_AT(orientation16, 0x1FC); MOBJ_AT(terrainNormalAhead, 0x210); MOBJ_AT(pullUpTimer, 0x21C);
 MOBJ_AT(wingSweep, 0x220); MOBJ_AT(catapultNumber, 0x222); MOBJ_AT(throttlePosition, 0x223);
 MOBJ_AT(terrainLinks, 0x224); MOBJ_AT(modelPointCount, 0x284); MOBJ_AT(modelPoints, 0x288);

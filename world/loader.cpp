@@ -218,7 +218,7 @@ int TcpLoadGeoTexAsync(TcpControl *tcp, const char *fileName, int32_t tileX, int
     return TcpPost(tcp, kGeoTexPoster, c);
 }
 
-int TcpLoadModelAsync(TcpControl *tcp, ModelSlot *slot, ModelRefEntry *entry, ModelRefEntry *list,
+int TcpLoadModelAsync(TcpControl *tcp, ModelSlot *slot, ModelRefEntry *entry, ModelRefList *list,
                       int32_t index, int32_t typeCode)
 {
     TcpCommand c = TcpCommandOf(TCP_CMD_LOAD_MODEL);

@@ -10,6 +10,7 @@
 #include "shim/win32/win32_types.h"
 
 struct ModelRefEntry;
+struct ModelRefList;
 struct ModelSlot;
 
 enum : int32_t {
@@ -45,7 +46,7 @@ struct TcpCommand {
         struct {
             ModelSlot *slot;
             ModelRefEntry *entry;
-            ModelRefEntry *list;
+            ModelRefList *list;
             int32_t index, typeCode;
         } model;
         struct {
@@ -125,7 +126,7 @@ int TcpLoadRegionAsync(TcpControl *control, int32_t slot, int32_t regionX, int32
 int TcpLoadGeoTexAsync(TcpControl *control, const char *fileName, int32_t tileX, int32_t tileZ,
                        int32_t levelIndex, int32_t library, int32_t texture);
 int TcpLoadModelAsync(TcpControl *control, ModelSlot *slot, ModelRefEntry *entry,
-                      ModelRefEntry *list, int32_t index, int32_t typeCode);
+                      ModelRefList *list, int32_t index, int32_t typeCode);
 int TcpLoadGlobalAsync(TcpControl *control, const char *fileName, int32_t value2,
                        int32_t value3, int32_t value4);
 

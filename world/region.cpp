@@ -326,7 +326,13 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         r.elevationSize = 0;
     }
 
-    ReadRegionFileInto(withRes, "MRF", &r.modelList, nullptr, x, z);
+    uint8_t *mrf = nullptr;
+    int32_t mrfBytes = ReadRegionFileInto(withRes, "MRF", &mrf, nullptr, x, z);
+    if (mrf) {
+        char mrfName[REGION_PATH_BYTES + 8];
+        snprintf(mrfName, sizeof mrfName, "%s.MRF", withRes);
+        r.modelList = ModelRefListAttach(mrf, mrfBytes, mrfName);
+    }
     ReadRegionFileInto(withRes, "ORF", &r.objects, &r.objectsSize, x, z);
     if (ReadRegionFileInto(withRes, "OVR", &r.overrideObjects, &r.overrideObjectsSize, x, z) > 0 &&
         (r.overrideObjectsSize < 4 || ElpU32(r.overrideObjects) != OVR_FILE_VERSION)) {
@@ -390,7 +396,7 @@ void FreeRegion(RegionRecord *r)
     r->elevationSize = 0;
     if (r->modelList) {
         DeAllocObjects(r->modelList);
-        MemFreeAndNull(&r->modelList);
+        ModelRefListClose(&r->modelList);
     }
     FreeIfHeld(&r->objects);
     r->objectsSize = 0;

@@ -9,7 +9,7 @@
 #include "world/regionname.h"
 #include "world/terraincell.h"
 
-struct ModelRefEntry;
+struct ModelRefList;
 
 enum : int32_t { REGION_TABLE_SLOTS = 100 };
 
@@ -75,7 +75,7 @@ struct RegionRecord {
     uint8_t *elevationData = nullptr; // the .ELP image while the mesh is built
     int32_t elevationSize = 0;        // its bytes
     uint8_t *terrainMesh = nullptr;   // REGION_MESH_BYTES: offsets and 64 cells
-    ModelRefEntry *modelList = nullptr;   // .MRF
+    ModelRefList *modelList = nullptr;    // .MRF, attached as a model reference list
     uint8_t *objects = nullptr;           // .ORF: 64 per-cell object lists
     int32_t objectsSize = 0;
     uint8_t *overrideObjects = nullptr;   // .OVR

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "world/loader.h"
+#include "world/modellib.h"
+#include "world/modelref.h"
 #include "world/terrain.h"
 
 // Sets the region window size from simTerrainExtent.
@@ -60,7 +62,7 @@ void RegionWindowRefreshRequest(int recompute);
 // failures; a required data file that cannot be read sets SimExitCode. 0 on success.
 int AllocGeoMemory(void);
 int AllocMeshMemory(void);
-int LoadLibTables(void);
+// LoadLibTables (world/modellib.h) runs here.
 int AllocMobjTable(void);
 int AllocScratchBuffer36K(void);
 int LoadTerrainTexRemap(void);
@@ -85,7 +87,6 @@ void ScaleCellHeights(TerrainCell *cell);
 void BuildCellPlanes(TerrainCell *cell);
 void ComputeMorphHeights(TerrainCell *cell);
 
-struct ModelRefEntry;
 // Their shut-down twins; each does nothing for what was never allocated.
 void FreeMeshMemory(void);
 void FreeGeoMemory(void);
@@ -93,10 +94,8 @@ void FreeDecompressionBuffer(void);
 void DeAllocGenTextureLibs(void);
 void FreeAllTexturesObjLists(void);
 void DeAllocReadFiles(void);
-void DeAllocObjects(ModelRefEntry *list);
 void FreeScratchBuffer36K(void);
 void FreeMobjTable(void);
-void DeAllocLibTables(void);
 void FreeRegionMemory(void);
 void DeAllocSuppObjects(void);
 
@@ -143,13 +142,12 @@ int SaveResFile(void);
 // TcpCreate, TcpStartThread, the posters, TcpFlush, TcpStopThread and TcpDestroy are in
 // world/loader.h.
 // The loaders the loader thread executes (also called on the main thread). Each reports its
-// own errors; the loader does not use the result. LoadRegionFiles loads every file of region
-// (x, z) into the slot's record (world/region.h): 0 when the elevation file was read, else 1.
+// own errors; the loader does not use the result (LoadLibModel: world/modellib.h).
+// LoadRegionFiles loads every file of region (x, z) into the slot's record (world/region.h):
+// 0 when the elevation file was read, else 1.
 int LoadRegionFiles(int32_t slot, int32_t regionX, int32_t regionZ, int32_t resolution);
 int LoadGeoTexJob(const char *fileName, int32_t tileX, int32_t tileZ, int32_t levelIndex,
                   int32_t library, int32_t texture);
-int LoadLibModel(ModelSlot *slot, ModelRefEntry *entry, ModelRefEntry *list, int32_t index,
-                 int32_t typeCode);
 // Posts the scenery database update to the loader while streaming is on.
 void UpdateSceneryStreaming(void);
 

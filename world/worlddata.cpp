@@ -166,7 +166,9 @@ int LoadWorldDataFiles(void)
     FileLoadAlloc(DataPath("simdata\\", "ZR4X10.TXT").c_str(), &f.missionText, &f.missionTextSize, 1);
     FileLoadAlloc(DataPath("simdata\\", "ZR4X10.DAT").c_str(), &f.missionData, &f.missionDataSize, 1);
     f.missionDataEnd = f.missionData ? f.missionData + f.missionDataSize : nullptr;
-    FileLoadAlloc(DataPath("simdata\\", "GEN.MRF").c_str(), &f.genModelList, &f.genModelListSize, 1);
+    uint8_t *genList = nullptr;
+    int32_t genBytes = FileLoadAlloc(DataPath("simdata\\", "GEN.MRF").c_str(), &genList, &f.genModelListSize, 1);
+    if (genList) f.genModelList = ModelRefListAttach(genList, genBytes, "GEN.MRF");
     return 0;
 }
 
@@ -195,7 +197,7 @@ void DeAllocReadFiles(void)
         SimLog(LOG_STARTSTOP, "DeAllocObjects()\n");
         DeAllocObjects(f.genModelList);
         SimLog(LOG_STARTSTOP, "glbObjMem2 (after) = 0x%" PRIxPTR "\n", (uintptr_t)f.genModelList);
-        MemFreeAndNull(&f.genModelList);
+        ModelRefListClose(&f.genModelList);
     }
     if (f.missionText) MemFreeAndNull(&f.missionText);
     if (f.missionData) MemFreeAndNull(&f.missionData);

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-struct ModelRefEntry;
+struct ModelRefList;
 
 // ---- Terrain texture remap ---------------------------------------------------------------
 // Entry i holds i + 1 unless "ZR3X01A.DAT" gave another value. A remap value of 1 selects the
@@ -53,7 +53,7 @@ struct WorldDataFilesRec {
     uint8_t *missionData;         // "ZR4X10.DAT", read again at each mission start
     int32_t missionDataSize;
     uint8_t *missionDataEnd;      // missionData + missionDataSize
-    ModelRefEntry *genModelList;  // "GEN.MRF" as read: the generic objects' model list
+    ModelRefList *genModelList;   // "GEN.MRF" attached: the generic objects' model list
     int32_t genModelListSize;
     uint8_t *missionSnapshot;     // the editor's copy of the mission data, freed with the files
 };

@@ -12,7 +12,6 @@ int32_t BlackFrames = 0;
 int32_t SceneryStreamingOn[2];
 
 int AllocGeoMemory(void) { return 0; }
-int LoadLibTables(void) { return 0; }
 int InitAirfieldPatchTables(void) { return 0; }
 void RunwaysBuild(const uint8_t *, int32_t) {}
 void BuildRegionAirports(RegionRecord *) {}
@@ -20,8 +19,6 @@ void LinkRunwaysToAirports(void) {}
 void ComputeMorphHeights(TerrainCell *) {}
 
 void FreeGeoMemory(void) {}
-void DeAllocObjects(ModelRefEntry *) {}
-void DeAllocLibTables(void) {}
 
 int LoadGeoTexImage(const char *, void *, int32_t, int32_t, int32_t, int32_t, int32_t, void *,
                     int32_t, int32_t)
@@ -51,7 +48,6 @@ int SaveMissionOverride(void) { return 1; }
 int SaveSceneryObjects(void) { return 0; }
 
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
-int LoadLibModel(ModelSlot *, ModelRefEntry *, ModelRefEntry *, int32_t, int32_t) { return 0; }
 
 EyeGroundFlagsRec EyeGroundFlags;
 void TerrainUnderEyeStep(void) {}

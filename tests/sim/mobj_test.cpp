@@ -46,6 +46,7 @@ const Member kMembers[] = {
     M(aim120Count), M(agm65Count), M(gbu15Count), M(aim54Count), M(mk82Count), M(mk84Count),
     M(chaffCount), M(flareCount), M(savedAiState), M(projectileHits),
     M(countermeasureRequest), M(canopyGone), M(afterburnerFlames), M(reserved1CA),
+    M(modelEntryHandle), M(reserved1D0),
     M(orientation), M(orientation16), M(reserved20E), M(terrainNormalAhead), M(pullUpTimer),
     M(wingSweep), M(catapultNumber), M(throttlePosition), M(terrainLinks), M(modelPointCount),
     M(modelPoints), M(parts), M(contactBytes), M(contacts), M(throttleCommand), M(lifetime),

@@ -219,7 +219,7 @@ TEST_F(LoaderTest, EachKindReachesItsExecutorWithItsArguments)
     ASSERT_NE(t, nullptr);
     int entries[2];
     ModelRefEntry *entry = reinterpret_cast<ModelRefEntry *>(&entries[0]);
-    ModelRefEntry *list = reinterpret_cast<ModelRefEntry *>(&entries[1]);
+    ModelRefList *list = reinterpret_cast<ModelRefList *>(&entries[1]);
     ModelSlot *slot = reinterpret_cast<ModelSlot *>(&entries);
     std::string longName(300, 'g');
     EXPECT_EQ(TcpUpdateSceneryDbaseAsync(t), 0);
