@@ -21,6 +21,7 @@
 #include "core/memory.h"
 #include "core/simconfig.h"
 #include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_model.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
 #include "world/region.h"
@@ -34,6 +35,13 @@ void RecordOpen(const char *path)
 {
     std::lock_guard<std::mutex> hold(s_opensLock);
     s_opens.push_back(path);
+}
+
+// A region's model list of one building.
+std::string ModelList()
+{
+    std::vector<uint8_t> b = MkwModelRefList(0, {{0x208001, 0, 0, "simdata\\models\\BLDNG1.BIN", "BUILDING 1"}});
+    return std::string(b.begin(), b.end());
 }
 
 void PutU32(std::vector<uint8_t> &b, size_t at, uint32_t v)
@@ -191,7 +199,8 @@ TEST_F(RegionLoad, MissingElevationFileIsReadFourTimesAndNothingElse)
 TEST_F(RegionLoad, RegionFilesAreReadFromTheirFolders)
 {
     PutElp(kX, kZ, MkwElpFile(kX, kZ));
-    for (const char *ext : {"MRF", "ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
+    PutFile("MRF", ModelList());
+    for (const char *ext : {"ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
     for (const char *ext : {"APT", "NAV"}) PutFile(ext, std::string(300, 'y'), false);
     std::string ovr(300, 0);
     ovr[0] = (char)(OVR_FILE_VERSION & 0xFF), ovr[1] = (char)(OVR_FILE_VERSION >> 8 & 0xFF);
@@ -407,7 +416,8 @@ TEST_F(RegionLoad, RefusedPostLeavesTheRecordEmpty)
 TEST_F(RegionLoad, ReleaseFreesEveryBufferAndTheRetiredRecords)
 {
     PutElp(kX, kZ, MkwElpFile(kX, kZ));
-    for (const char *ext : {"MRF", "ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
+    PutFile("MRF", ModelList());
+    for (const char *ext : {"ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
     ASSERT_EQ(LoadStart(0), 0);
     ASSERT_EQ(LoadStart(1), 0);
     // The window drops slot 1's region: marked, moved to the retired table, freed by the next
@@ -420,7 +430,8 @@ TEST_F(RegionLoad, ReleaseFreesEveryBufferAndTheRetiredRecords)
     ASSERT_EQ(LoadStart(2), 0);
     EXPECT_EQ(retiredRegionTable[7].terrainMesh, nullptr);
     EXPECT_EQ(retiredRegionTable[7].lights, nullptr);
-    EXPECT_EQ(MemFreeCount.load() - before, 5 + 1) << "the mesh and four files of the dropped region, the new load's elevation data";
+    EXPECT_EQ(MemFreeCount.load() - before, 5 + 1 + 1)
+        << "the mesh and four files of the dropped region, its model list's table, the new load's elevation data";
     // A retired record still in use (a twin of a live one) is left alone.
     retiredRegionTable[3] = regionTable[0];
     ASSERT_EQ(LoadStart(4), 0);
