@@ -404,7 +404,8 @@ MkwMesh Carrier(bool angled)
 {
     MkwMesh m;
     const double deckTop = 13312.0 / MKW_WORLD_UNITS_PER_FT;  // the flight deck, 72.4 ft
-    Hull(m, 1020, 67, deckTop - 6, 37, kHaze, kGrey, 10);  // just under the flight deck
+    // The hull's deck lies just under the flight deck; the assault ship is shorter.
+    Hull(m, angled ? 1020 : 820, angled ? 67 : 53, deckTop - 6, angled ? 37 : 27, kHaze, kGrey, angled ? 10 : 0);
     if (angled)
         m.Extrude(1, {{-75, -515}, {90, -515}, {105, -60}, {100, 300}, {60, 540}, {-55, 540}, {-95, 240}, {-130, -240}},
                   deckTop - 5, deckTop, kDeck, {kHaze});
@@ -745,7 +746,7 @@ const std::vector<GenericShape> &GenericShapes(void)
         {"F22", [] { return Fighter({62, 44, true, kJetSkin}); }},
         {"MIG25", [] { return Fighter({64, 46, true, kLightGrey}); }},
         {"MIG29", [] { return Fighter({56, 37, true, kRussian}); }},
-        {"SU27", [] { return Fighter({65, 48, true, kRussian}); }},
+        {"SU27", [] { return Fighter({63, 48, true, kRussian}); }},
         {"MIG42", [] { return Fighter({60, 42, true, kHaze}); }},
         {"F14CNPY", [] { return CanopyPiece(14); }},
         {"F16CNPY", [] { return CanopyPiece(11); }},

@@ -1,0 +1,90 @@
+// The model tests' fixture: a fresh application folder with its own log, lists attached from
+// bytes built in the test (closed again at the end), no loader unless a test makes one, and
+// the allocation counters and the cached-model count checked to balance at the end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
+#include "core/simclock.h"
+#include "core/simconfig.h"
+#include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_model.h"
+#include "world/loader.h"
+#include "world/modellib.h"
+#include "world/modelref.h"
+#include "world/world.h"
+
+class ModelTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::vector<ModelRefList *> lists;
+    TcpControl *loaderBefore = nullptr;
+    int32_t asyncBefore = 0, slotsBefore = 0, allocs = 0, frees = 0, cached = 0;
+    size_t logMark = 0;
+
+    virtual const char *Tag() const { return "models"; }
+    void SetUp() override
+    {
+        dir = TestTempDir(Tag()) + "/";
+        DebugLogStart(dir.c_str());
+        AppPathSet(dir.c_str());
+        loaderBefore = SimTcpControl;
+        SimTcpControl = nullptr;
+        asyncBefore = SceneryStreamingOn[1];
+        SceneryStreamingOn[1] = 0;
+        slotsBefore = g_simConfig.simMaxNumThreadCommands;
+        g_simConfig.simMaxNumThreadCommands = 16;  // the loaders tests make
+        SimClock.elapsedMs = 0;
+        allocs = MemAllocCount.load();
+        frees = MemFreeCount.load();
+        cached = ModelLibCounters.objectsCached.load();
+    }
+    void TearDown() override
+    {
+        for (ModelRefList *&l : lists) {
+            DeAllocObjects(l);
+            ModelRefListClose(&l);
+        }
+        DeAllocObjects(GenericModelList);
+        DeAllocLibTables();
+        EXPECT_EQ(ModelLibCounters.objectsCached.load(), cached) << "every model loaded was freed";
+        EXPECT_EQ(MemAllocCount.load() - allocs, MemFreeCount.load() - frees) << "allocations balance";
+        SimTcpControl = loaderBefore;
+        SceneryStreamingOn[1] = asyncBefore;
+        g_simConfig.simMaxNumThreadCommands = slotsBefore;
+        AppPathSet("");
+        SimLogSetOutputs(0);
+    }
+
+    void Put(const std::string &name, const std::vector<uint8_t> &bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir + name).parent_path());
+        ASSERT_TRUE(TestWriteFile(dir + name, std::string(bytes.begin(), bytes.end())));
+    }
+    // The log written since the last call.
+    std::string NewLog()
+    {
+        std::string log = TestReadFile(dir + "debug.txt");
+        std::string fresh = log.substr(logMark < log.size() ? logMark : log.size());
+        logMark = log.size();
+        return fresh;
+    }
+    // A list attached from these bytes, as a region's load would attach its file.
+    ModelRefList *Attach(const std::vector<uint8_t> &bytes, const char *name = "test.MRF")
+    {
+        uint8_t *image = static_cast<uint8_t *>(MemAlloc(bytes.size() + 16));
+        std::memcpy(image, bytes.data(), bytes.size());
+        ModelRefList *l = ModelRefListAttach(image, (int32_t)bytes.size(), name);
+        if (l) lists.push_back(l);
+        return l;
+    }
+    // A model of `size` bytes, each the marker, so a test can tell models apart.
+    static std::vector<uint8_t> Marked(uint8_t marker, size_t size = 64) { return std::vector<uint8_t>(size, marker); }
+};
