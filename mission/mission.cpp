@@ -68,4 +68,4 @@ const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft)
 }
 
 const void *MissionSceneryList(void) { return nullptr; }
-ModelRefEntry *MissionModelRefList(void) { return WorldDataFiles.genModelList; }
+ModelRefList *MissionModelRefList(void) { return WorldDataFiles.genModelList; }

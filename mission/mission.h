@@ -51,6 +51,6 @@ int MissionAreaCount(void);
 const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft);
 // The mission's own scenery object list (null: no mission defines one yet) and its model
 // reference list ("GEN.MRF" as the world data loader read it; null while not loaded).
-struct ModelRefEntry;
+struct ModelRefList;
 const void *MissionSceneryList(void);
-ModelRefEntry *MissionModelRefList(void);
+ModelRefList *MissionModelRefList(void);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct MOBJ;
-struct ModelRefEntry;
+struct ModelRefList;
 
 // The six words of the depth-bias ladder, in this order.
 enum : int { BIAS_CURRENT, BIAS_START, BIAS_LOWER, BIAS_UPPER, BIAS_STEP, BIAS_OBJECT_STEP, BIAS_WORDS };
@@ -40,7 +40,7 @@ struct SceneDrawItem {
     uint8_t variant[2];
     uint16_t slotWord;
     uint16_t modelWord;
-    ModelRefEntry *modelList;
+    ModelRefList *modelList;
     // The object's position in the eye's zones (zone fractions, 64 bits across a zone border)
     // and relative to the eye in global units; its cell relative to the eye's cell.
     int64_t worldX, worldZ;

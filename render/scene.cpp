@@ -390,7 +390,7 @@ void SceneNearListAddMissionObjects(void)
 
 // The model reference list by the draw flags: the mission's own (no bit 29 and bit 30 in the
 // id), the built-in one (no bit 29), else the region's.
-static ModelRefEntry *ModelListByFlags(uint32_t flags, uint32_t regionHandle)
+static ModelRefList *ModelListByFlags(uint32_t flags, uint32_t regionHandle)
 {
     if (flags & MREC_F_NO_BIT29) return (flags & MREC_F_MODEL_BY_ID) ? MissionModelRefList() : BuiltinModelRefList();
     return regionHandle ? RegionModelRefList(regionHandle) : nullptr;

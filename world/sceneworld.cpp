@@ -1,7 +1,9 @@
-// World services of the scene driver. The loaded-region lookup is the terrain's; the rest is
-// not built yet: nothing is set up, no model reference list exists and the haze density is 0.
+// World services of the scene driver. The loaded-region lookup is the terrain's and the model
+// reference lists are the model library's; the rest is not built yet: nothing is set up and
+// the haze density is 0.
 #include "world/sceneworld.h"
 
+#include "world/modelref.h"
 #include "world/region.h"
 #include "world/terrain.h"
 
@@ -16,5 +18,10 @@ uint32_t FindLoadedRegion(int32_t column, int32_t row)
     if (!FindLoadedRegion(column, row, &region, nullptr, nullptr)) return 0;
     return (uint32_t)(region - regionTable) + 1;
 }
-ModelRefEntry *RegionModelRefList(uint32_t) { return nullptr; }
-ModelRefEntry *BuiltinModelRefList(void) { return nullptr; }
+ModelRefList *RegionModelRefList(uint32_t regionHandle)
+{
+    if (regionHandle == 0 || regionHandle > (uint32_t)REGION_TABLE_SLOTS) return nullptr;
+    const RegionRecord &r = regionTable[regionHandle - 1];
+    return (r.stateFlags.load() & REGION_LOADED) ? r.modelList : nullptr;
+}
+ModelRefList *BuiltinModelRefList(void) { return GenericModelList; }

@@ -2,11 +2,11 @@
 // terrain and models, the per-frame terrain view parameters, the one-time start of the
 // geo-texture caches, the loaded-region lookup, the model reference lists (the built-in list
 // and a region's own), the terrain's haze parameters and the posts marked near a moved dynamic
-// light. Not built yet but the lookup: no list exists and there is no haze.
+// light. Not built yet but the lookup and the lists: there is no haze.
 #pragma once
 #include <cstdint>
 
-struct ModelRefEntry;
+struct ModelRefList;
 
 // The scene's light direction from the sun's (the fixed overhead direction while the model
 // drawer's overhead-light flag is set, render/models.h).
@@ -28,7 +28,8 @@ void StartGeoTextureCaches(void);
 // The handle (table slot + 1) of the loaded region that holds a 1/16-degree cell, or 0 for
 // none: the region FindLoadedRegion of world/terrain.h finds, in the form records keep.
 uint32_t FindLoadedRegion(int32_t column, int32_t row);
-// The model reference list of a loaded region, or null.
-ModelRefEntry *RegionModelRefList(uint32_t regionHandle);
-// The built-in model reference list, or null while it is not loaded.
-ModelRefEntry *BuiltinModelRefList(void);
+// The model reference list of a loaded region (its handle as FindLoadedRegion gives it), or
+// null.
+ModelRefList *RegionModelRefList(uint32_t regionHandle);
+// The built-in model reference list (GenericModelList, world/modelref.h).
+ModelRefList *BuiltinModelRefList(void);

@@ -2,13 +2,13 @@
 // attached from the file's bytes, walked forward and back, looked up for every code it holds,
 // its models loaded from the single files it names (none exist here, so each gets the box),
 // the editor's choice stepped through it, then released.
+// World seeds: simdata/GEN.MRF scenery/W135/N30/W125N35/W123N37/RES1/W123N37D.MRF
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "core/apppath.h"
 #include "core/memory.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "world/loader.h"
 #include "world/modellib.h"
 #include "world/modelref.h"
@@ -16,11 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static std::string dir = [] {
-        char name[] = "/tmp/modelref_fuzz_XXXXXX";
-        return mkdtemp(name) ? std::string(name) + "/" : std::string("/tmp/");
-    }();
-    AppPathSet(dir.c_str());
+    FuzzLogsQuiet();
+    AppPathSet(FuzzTempDir().c_str());
     SimTcpControl = nullptr;
     if (size > 1 << 20) return 0;
     uint8_t *image = static_cast<uint8_t *>(MemAlloc(size + 16));
