@@ -37,6 +37,7 @@
 #include "gfx/palette.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
+#include "render/farscene.h"
 #include "render/view.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
@@ -137,7 +138,7 @@ void FirstFlightFrame(void)
 {
     EditSlewCamera();
     ViewEyeSetup();
-    SkyEyeAltitudeStep();
+    FarViewUpdate();
     ViewMatrixSetup();
     ViewEyeUpdate();
     TerrainUnderEyeStep();

@@ -23,6 +23,7 @@
 #include "mission/mission.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
+#include "render/globe.h"
 #include "render/worldrender.h"
 #include "shim/win32/win32_window.h"
 #include "sim/simloop.h"

@@ -35,6 +35,7 @@
 #include "platform/plcore.h"
 #include "platform/pldig.h"
 #include "render/clipper.h"
+#include "render/globe.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
 #include "render/worldrender.h"

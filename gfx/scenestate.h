@@ -45,6 +45,9 @@ struct SceneDrawBytesRec {
     // The depth word the model and point drawers share: 0x100000 for the airport lights, 0 from
     // the cloud-layer pass on.
     int32_t drawDepthWord;
+    // 1 only while the far-scene pass sweeps the global earth (the 2D layer's edge code reads
+    // it); the terrain pass clears it too.
+    uint8_t farScenePoly;
 };
 extern SceneDrawBytesRec g_sceneDrawBytes;
 

@@ -1,10 +1,8 @@
-// Sky, glare, far scene and clouds. Not built yet: nothing is drawn.
+// Sky, glare and clouds. Not built yet: nothing is drawn.
 #include "render/sky.h"
 
 #include "core/worldpos.h"
 
-FarViewStateRec g_farView;
-int32_t FarSceneDistance;
 SceneLightVectorRec g_sceneLightVector = {{0, -16384, 0}, {0.0f, -1.0f, 0.0f}};
 
 void SkyFillBlack(void) {}
@@ -12,8 +10,6 @@ void SkyDraw(void) {}
 void SunGlareDraw(void) {}
 void SunLightDirectionSet(void) {}
 void SunFlareDepthSet(void) {}
-void FarScenePass(void) {}
-void MapGridPass(void) {}
 void CloudPuffsDraw(void) {}
 void CloudDeckDrawPass0(void) {}
 void CloudDeckDrawPass1(void) {}

@@ -1,8 +1,6 @@
-// Sky, sun glare, far scene and clouds as the world frame and the scene driver call them: the
-// sky passes and the black debug sky, the sun glare and the scene light direction, the
-// far-scene pass with the far-view state it leaves for the world frame, the map grid, and the
-// cloud puffs and deck. Not built yet: nothing is drawn; the far view asks for a depth clear
-// in every frame, and the scene light comes from straight above.
+// Sky, sun glare and clouds as the world frame and the scene driver call them: the sky passes
+// and the black debug sky, the sun glare and the scene light direction, and the cloud puffs
+// and deck. Not built yet: nothing is drawn, and the scene light comes from straight above.
 #pragma once
 #include <cstdint>
 
@@ -18,8 +16,6 @@ struct SceneLightVectorRec {
 };
 extern SceneLightVectorRec g_sceneLightVector;
 void SunFlareDepthSet(void);
-void FarScenePass(void);
-void MapGridPass(void);
 void CloudPuffsDraw(void);
 void CloudDeckDrawPass0(void);
 void CloudDeckDrawPass1(void);
@@ -30,14 +26,3 @@ void CloudDeckDrawPass1(void);
 extern int32_t CloudBase;
 extern int32_t CloudTop;
 void CloudLayerSetup(void);
-
-// What the far-view update leaves for the world frame: the depth-clear request (1 in every
-// frame) and the far-band byte (1 above 0x6720000 units, 0xFF below 0x318000, else 0).
-struct FarViewStateRec {
-    uint8_t depthClearRequest;
-    uint8_t farBand;
-};
-extern FarViewStateRec g_farView;
-// The eye's distance from the earth's centre in globe units (0x7FFFFFFF when it does not fit);
-// at or below 5,000,000 the world frame draws the sun glare before the far scene.
-extern int32_t FarSceneDistance;

@@ -52,6 +52,12 @@ bool ViewOutsidePathTaken(void)
     return g_viewState.podViewMode == 0 && CameraSelectors.outsideView != 0;
 }
 
+void ViewAnglesInUse(int32_t out[3])
+{
+    const uint16_t *a = ViewOutsidePathTaken() ? g_viewParams.outsideViewAngles : g_viewParams.insideViewAngles;
+    for (int i = 0; i < 3; i++) out[i] = AngleInUse(a[i]);
+}
+
 // --- flags ------------------------------------------------------------------------------------
 
 void ViewLookFlagsUpdate(void)

@@ -10,6 +10,8 @@
 // The outside path is taken with the pod view off and a non-zero outside-view selector; every
 // other case (the cockpit views and all pod views) takes the inside path.
 bool ViewOutsidePathTaken(void);
+// The pitch, heading and roll (0 .. 28,799) of the path in use, as its matrices take them.
+void ViewAnglesInUse(int32_t out[3]);
 
 // The panel and steep-look flags, then the angles of the path in use and viewPitchRoll.
 void ViewEyeSetup(void);

@@ -23,7 +23,9 @@
 #include "gfx/polydraw.h"
 #include "gfx/viewparams.h"
 #include "render/cloudpass.h"
+#include "render/earth.h"
 #include "render/effects.h"
+#include "render/farscene.h"
 #include "render/grounddetail.h"
 #include "render/models.h"
 #include "render/polypipe.h"
@@ -129,7 +131,7 @@ void RenderWorldFrame(void)
         d.FogOn();
         d.DepthTestOn();
         // 15. Near the earth the glare comes before the far scene, and only from space.
-        if (FarSceneDistance <= EARLY_GLARE_DISTANCE) {
+        if (g_earthEye.farSceneDistance <= EARLY_GLARE_DISTANCE) {
             sunGlareDone = true;
             d.DepthTestOff();
             if (g_viewCore.eyeAltitude >= EARTH_EYE_ALTITUDE) c.SunGlareDraw();
@@ -212,10 +214,7 @@ void RenderWorldFrame(void)
 }
 
 void ModelListSetup(void) {}
-void SkyEyeAltitudeStep(void) { g_farView.depthClearRequest = 1; }
 void FarSceneOverlayStep(void) {}
-void ViewBuffersAlloc(void) {}
-void ViewBuffersFree(void) {}
 void ParticlesInit(void) {}
 void ParticlesFree(void) {}
 void MarkPoolInit(void) {}

@@ -79,14 +79,10 @@ extern const WorldFrameCalls WorldFrameCallsDefault;
 extern WorldFrameCalls g_worldFrameCalls;
 // The model-list set-up the start-up runs last.
 void ModelListSetup(void);
-// The view step's far-view update (until the earth-centred eye exists it only asks for the
-// depth clear, so the world frame clears the depth buffer in every frame), and the far-scene
-// overlay after the head-up display.
-void SkyEyeAltitudeStep(void);
+// The far-scene overlay after the head-up display.
 void FarSceneOverlayStep(void);
-// Start-up set-ups and their shut-down twins.
-void ViewBuffersAlloc(void);
-void ViewBuffersFree(void);
+// Start-up set-ups and their shut-down twins (the view buffers are the global earth's,
+// render/globe.h).
 void ParticlesInit(void);
 void ParticlesFree(void);
 void MarkPoolInit(void);

@@ -18,6 +18,7 @@
 #include "core/debuglog.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
+#include "render/globe.h"
 #include "shim/win32/win32_thread.h"
 #include "world/streaming.h"
 #include "world/world.h"

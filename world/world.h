@@ -99,7 +99,7 @@ void FreeMobjTable(void);
 void FreeRegionMemory(void);
 void DeAllocSuppObjects(void);
 
-// ---- Geo textures and global earth textures ----------------------------------------------
+// ---- Geo textures (the global earth textures are the renderer's, render/globe.h) --------
 // Loads one geo-texture tile (TGA, else the same name as PCX) and registers it. 0 loaded.
 int LoadGeoTexImage(const char *fileName, void *descriptor, int32_t tileX, int32_t tileZ,
                     int32_t levelIndex, int32_t library, int32_t texture, void *palette,
@@ -113,10 +113,6 @@ int RequestGeoTexture(void *cell, int32_t regionX, int32_t regionZ, int32_t cell
                       int32_t library, int32_t texture);
 // Creates the slot arrays of the geo libraries on their first use. 0, or 1 on failure.
 int UpdateGeoTexLevel(int32_t levelIndex, int32_t level);
-// Loads a global earth texture into a free slot of library 3. 0.
-int GlbEarthTexLoad(const char *fileName);
-// Allocates the extra image library (512 images).
-void GlbTexListInit(void);
 
 // ---- Terrain grid, scenery and data paths -----------------------------------------------
 // InitTerrainGrid, the cell lookup and the height queries are in world/terrain.h.

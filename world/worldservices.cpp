@@ -32,8 +32,6 @@ int RequestGeoTexture(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32
     return 0;
 }
 int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
-int GlbEarthTexLoad(const char *) { return 0; }
-void GlbTexListInit(void) {}
 
 int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, int32_t, int32_t)
 {

@@ -20,6 +20,7 @@
 #include "gfx/imagelib.h"
 #include "gfx/palette.h"
 #include "gfx/tfdfont.h"
+#include "render/globe.h"
 #include "world/fontsums.h"
 #include "world/world.h"
 

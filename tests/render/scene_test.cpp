@@ -22,7 +22,7 @@
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/scene.h"
-#include "render/sky.h"
+#include "render/farscene.h"
 #include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"

@@ -18,7 +18,8 @@
 #include "gfx/polydraw.h"
 #include "gfx/scenestate.h"
 #include "render/models.h"
-#include "render/sky.h"
+#include "render/earth.h"
+#include "render/farscene.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "tests/render/render_recorder.h"
@@ -34,8 +35,8 @@ protected:
         SimExitCode = 0;
         InFlightMenuActive = 0;
         WorldBehindScreens = 0;
-        g_farView = {1, 0};
-        FarSceneDistance = 0;
+        g_farView = {1, 0, 0};
+        g_earthEye.farSceneDistance = 0;
         g_viewCore.eyeAltitude = 0;
         g_driverSwitch.currentDriver = DRIVER_D3D;
         CameraSelectors.outsideView = 0;
@@ -178,7 +179,7 @@ TEST_F(WorldFrameTest, TheSunGlareComesBeforeTheFarSceneNearTheEarthAndOnlyFromS
     };
     for (const Case &c : cases) {
         rec::events.clear();
-        FarSceneDistance = c.distance;
+        g_earthEye.farSceneDistance = c.distance;
         g_viewCore.eyeAltitude = c.eyeAltitude;
         RenderWorldFrame();
         int glare = rec::Find("SunGlareDraw");

@@ -372,12 +372,16 @@ TEST_F(TexLibs, DriverSwitchFreesThroughTheOldDriverAndMakesEverythingAgain) {
     g_driverSwitch.openRequest = 1;
     g_driverSwitch.currentDriver = g_driverSwitch.requestedDriver = DRIVER_D3D;
     DriverSelectAndStart();
-    EXPECT_EQ(g_drivers[0].registerCalls, counts[0] + counts[1] + counts[2]);
+    // The extra library's 512 empty images are handed over too.
+    ASSERT_NE(WorldTexLibs[TEXLIB_XTRA], nullptr);
+    EXPECT_EQ(g_drivers[0].registerCalls, counts[0] + counts[1] + counts[2] + 512);
     EXPECT_NE(FontFirst, nullptr);
     const TexObjList *first = WorldTexObjLists[TEXLIB_OBJECTS];
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(TexSlotArrays[TEXLIB_OBJECTS].slots, first->slots);
-    EXPECT_EQ(WorldTexObjLists[TEXLIB_XTRA], nullptr);  // no extra library yet
+    ASSERT_NE(WorldTexObjLists[TEXLIB_XTRA], nullptr);
+    EXPECT_EQ(WorldTexObjLists[TEXLIB_XTRA]->count, 512);
+    EXPECT_EQ(TexSlotArrays[TEXLIB_XTRA].slots, WorldTexObjLists[TEXLIB_XTRA]->slots);
 
     // The switch to Glide behind a faded screen.
     FadeLevel = FADE_FULL;

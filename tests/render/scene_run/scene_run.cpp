@@ -20,14 +20,19 @@
 //                             the last look line no longer hold
 //   view cockpit|outside      the outside-view selector 0 or -1
 //   report                    from here on every frame logs the view set-up's angles (pitch,
-//                             heading, roll of the view in use) and the eye after the view step
-//   daylight N                the daylight level 0 .. 65535
+//                             heading, roll of the view in use), the eye, the daylight level and
+//                             the far-scene distance after the view step
+//   daylight N                the daylight level 0 .. 65535 in place of the one the sun and moon
+//                             give (after the view step)
 //   time HH:MM                the time of day
 //   object TYPE LAT LON ALTFT HEADING
 //                             fills the next object slot once, when its frames begin (the
 //                             first is the player and the viewed object); refused with a line
 //                             in the log while there is no object table
-// The settings in force after the last `frames` line hold until the run ends.
+// The settings in force after the last `frames` line hold until the run ends. As the flow's
+// flight start does, the runner raises the flight-started switch once the eye is in place: at
+// the end of the first frame whose view step began with the eye set, so the globe takes the
+// eye's longitude as its reference at the next frame.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -54,6 +59,7 @@
 #include "platform/plcore.h"
 #include "core/simconfig.h"
 #include "gfx/viewparams.h"
+#include "render/earth.h"
 #include "render/scene.h"
 #include "render/view.h"
 #include "render/worldrender.h"
@@ -287,19 +293,26 @@ void ApplyScene(int64_t frame)
     if (CameraSelectors.outsideView != 0) CameraSelectors.cameraSelector[0] = s.look ? 0 : 1;
     if (s.eye) PlaceEye(s);
     if (s.look) PlaceLook(s, frame == b.firstFrame);
-    if (s.daylight >= 0) {
-        g_sceneSky.daylight = (uint32_t)s.daylight;
-        g_sceneSky.daylightSquare = (uint32_t)(((uint64_t)s.daylight * s.daylight) >> 16);
-    }
     if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
+}
+
+// The scene's daylight level over the one the sun and moon gave in the view step.
+void OverrideDaylight(const Settings &s)
+{
+    if (s.daylight < 0) return;
+    DaylightLevel = s.daylight;
+    DaylightLevelSquared = (int32_t)((((int64_t)s.daylight * s.daylight) >> 16) & 0xFFFF);
+    g_sceneSky.daylight = (uint32_t)DaylightLevel;
+    g_sceneSky.daylightSquare = (uint32_t)DaylightLevelSquared;
 }
 
 void ReportView(void)
 {
     const uint16_t *a = ViewOutsidePathTaken() ? g_viewParams.outsideViewAngles : g_viewParams.insideViewAngles;
     const ViewCoreParams &c = g_viewCore;
-    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u\n", (int)s_frames, a[0], a[1], a[2],
-           c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone, (uint32_t)c.eyeNsOffset);
+    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i\n", (int)s_frames, a[0],
+           a[1], a[2], c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone, (uint32_t)c.eyeNsOffset,
+           (int)DaylightLevel, (int)g_earthEye.farSceneDistance);
 }
 
 // One frame of the scene, in the order of an in-flight frame without its simulation and
@@ -317,8 +330,12 @@ int SceneRunFrame(void)
     DriverRunStats.totSceneBegins++;
     s_frames++;
     ApplyScene(s_frames);
+    bool eyeWasPlaced = g_viewParams.eyeValid != 0;
     FirstFlightFrame();
-    if (BlockOfFrame(s_frames).settings.report) ReportView();
+    if (eyeWasPlaced) ViewBufferFlags.flightStarted = 1;
+    const Settings &s = BlockOfFrame(s_frames).settings;
+    OverrideDaylight(s);
+    if (s.report) ReportView();
     FlightActive = 1;
     InFlightMenuActive = 0;
     RenderWorldFrame();
