@@ -4,6 +4,7 @@
 // near 2^20 with an altitude step of 1/4,096 are finer than a float holds.
 #include "render/earth.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/viewcore.h"
@@ -169,8 +170,7 @@ void NearEarthStep(int32_t out[3])
     const float *e = localToCamera.e;
     Vec3d right = {e[0], e[4], e[8]};
     Vec3dNormalize(&right);
-    int32_t roll = FloatToInt(std::asin(right.y < -1.0 ? -1.0 : right.y > 1.0 ? 1.0 : right.y) *
-                              (double)kDegreesPerRadian * 80.0);
+    int32_t roll = FloatToInt(std::asin(std::clamp(right.y, -1.0, 1.0)) * (double)kDegreesPerRadian * 80.0);
     out[2] = roll < 0 ? roll + 28800 : roll;
 }
 

@@ -20,8 +20,9 @@
 //                             the last look line no longer hold
 //   view cockpit|outside      the outside-view selector 0 or -1
 //   report                    from here on every frame logs the view set-up's angles (pitch,
-//                             heading, roll of the view in use), the eye, the daylight level and
-//                             the far-scene distance after the view step
+//                             heading, roll of the view in use), the eye, the daylight level, the
+//                             far-scene distance, and the light level and fog colour in
+//                             thousandths after the world frame
 //   daylight N                the daylight level 0 .. 65535 in place of the one the sun and moon
 //                             give (after the view step)
 //   time HH:MM                the time of day
@@ -60,6 +61,7 @@
 #include "core/simconfig.h"
 #include "gfx/viewparams.h"
 #include "render/earth.h"
+#include "render/lighting.h"
 #include "render/scene.h"
 #include "render/view.h"
 #include "render/worldrender.h"
@@ -306,13 +308,16 @@ void OverrideDaylight(const Settings &s)
     g_sceneSky.daylightSquare = (uint32_t)DaylightLevelSquared;
 }
 
+int Thousandths(float v) { return (int)(v * 1000.0f + 0.5f); }
+
 void ReportView(void)
 {
     const uint16_t *a = ViewOutsidePathTaken() ? g_viewParams.outsideViewAngles : g_viewParams.insideViewAngles;
     const ViewCoreParams &c = g_viewCore;
-    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i\n", (int)s_frames, a[0],
-           a[1], a[2], c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone, (uint32_t)c.eyeNsOffset,
-           (int)DaylightLevel, (int)g_earthEye.farSceneDistance);
+    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i light %i fog %i %i %i\n",
+           (int)s_frames, a[0], a[1], a[2], c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone,
+           (uint32_t)c.eyeNsOffset, (int)DaylightLevel, (int)g_earthEye.farSceneDistance, Thousandths(LightLevel),
+           Thousandths(FogColour[0]), Thousandths(FogColour[1]), Thousandths(FogColour[2]));
 }
 
 // One frame of the scene, in the order of an in-flight frame without its simulation and
@@ -335,10 +340,10 @@ int SceneRunFrame(void)
     if (eyeWasPlaced) ViewBufferFlags.flightStarted = 1;
     const Settings &s = BlockOfFrame(s_frames).settings;
     OverrideDaylight(s);
-    if (s.report) ReportView();
     FlightActive = 1;
     InFlightMenuActive = 0;
     RenderWorldFrame();
+    if (s.report) ReportView();
     g_driverVect.SceneEnd();
     DriverRunStats.totSceneEnds++;
     PresentFrame();
