@@ -222,6 +222,7 @@ void SimStartup(void)
     HudColourUpdate();
     SelectDisplayModeTable();
     SimDefaultsInit();
+    DetailTablesScale();  // the derived tables hold their values before the first flight start
     InitTerrainGrid();
     SceneInit();
     if (SimExitCode != 0) {

@@ -11,11 +11,25 @@ struct MOBJ;
 void PlayerControlStep(MOBJ *player);
 
 // The performance record of the object being stepped: 43 words P0 to P42 of its type group.
-enum : int { PERFORMANCE_WORDS = 43, PERF_SERVICE_CEILING = 35 };
+enum : int {
+    PERFORMANCE_WORDS = 43,
+    PERF_GROUND_STEER_SPEED = 13,  // the ground steering's reference airspeed
+    PERF_GROUND_STEER_FLOOR = 14,  // the ground steering's smallest yaw target
+    PERF_SERVICE_CEILING = 35,
+    PERF_STALL_FACTOR = 36,        // / 256 of the stall speed
+};
 struct PerformanceRecord {
     int32_t p[PERFORMANCE_WORDS];
 };
 extern PerformanceRecord CurrentPerformance;
+// The load term of the current object (0..140): the flight dynamics take it off the attitude
+// targets (x load / 256).
+extern int32_t CurrentLoadTerm;
+// The row of the frame-scaled control-rate words the current object reads
+// (FRAME_ROW_CONTROL_RATES or FRAME_ROW_CONTROL_RATES_29, sim/simconst.h).
+extern uint8_t CurrentControlRateRow;
+// Its control-rate word W0..W15 (ControlRateWord, sim/simconst.h).
+int16_t ControlRate(int word);
 
 // Loads the object's performance record and control rates into the current-object values.
 void ObjectPerformanceLoad(MOBJ *obj);

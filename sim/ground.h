@@ -4,6 +4,10 @@
 
 struct MOBJ;
 
+// The touchdown: on the ground from now, a landing or a crash by the speed and sink.
+void ObjectGroundContact(MOBJ *obj);
+// Leaving the ground (or the catapult).
+void ObjectLiftOff(MOBJ *obj);
 // Every frame on the ground: airfield surface, belly landing, wire, stop and roll.
 void GroundStep(MOBJ *obj);
 // Every frame in the air: the AI's gear and flaps after take-off, turbulence near the ground.

@@ -61,6 +61,11 @@ struct ObjectStepScratch {
     uint8_t obstacleHit;          // the probe met the ground: its point and plane below
     int32_t obstaclePoint[3];     // as the ray tests give them (render/rays.h)
     float obstaclePlane[4];
+    // What the AI pilot step asks of the flight dynamics this call: its first mode (wings
+    // levelled when banked beyond 1600, speeds held to 2700), and a direct attitude to fly.
+    uint8_t aiFirstMode;
+    uint8_t directAttitude;
+    int16_t scriptedAttitude[3];  // pitch, heading, roll of the direct attitude
 };
 extern ObjectStepScratch ObjectStep;
 

@@ -1,5 +1,5 @@
 // Aircraft moving parts. Not built yet: no part moves and no bay door ever opens, so closing
-// does nothing.
+// does nothing; no effect point starts an effect.
 #include "sim/parts.h"
 
 void PartPairACloseIfOpen(MOBJ *) {}
@@ -7,3 +7,4 @@ void ObjectPartsUpdate(MOBJ *) {}
 void ObjectPartsStep(MOBJ *) {}
 void ModelPartsPose(MOBJ *) {}
 void ObjectPartsDeployCheck(MOBJ *) {}
+void ObjectEffectPointsStep(MOBJ *, int) {}

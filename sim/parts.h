@@ -21,3 +21,5 @@ void ObjectPartsStep(MOBJ *obj);
 void ModelPartsPose(MOBJ *obj);
 // The wingtip vapour of an aircraft pulling hard.
 void ObjectPartsDeployCheck(MOBJ *obj);
+// The effects of the object's effect points (dust, spray, wheel smoke), advanced by `step`.
+void ObjectEffectPointsStep(MOBJ *obj, int step);

@@ -29,3 +29,45 @@ inline int16_t SimConst(SimConstFrameWord c) { return g_frameScaledTables.words[
 
 // The constants. The object table's own routines read none; the object loop, flight,
 // weapons and guidance parts add theirs below, grouped by table.
+
+// ---- Frame-scaled words: the control rates -----------------------------------------------
+// The control-rate words W0 to W15 of the flight dynamics and the player's controls, in two
+// rows: the row all types share, and the row of types 0x208, 0x209 and 0x210, whose AI lags
+// (W4 to W6) are 29 instead of 32. The performance load picks the row the current object
+// reads (CurrentControlRateRow, sim/controls.h).
+enum : uint8_t { FRAME_ROW_CONTROL_RATES = 0, FRAME_ROW_CONTROL_RATES_29 = 1 };
+enum : int { CONTROL_RATE_ROWS = 2, CONTROL_RATE_WORDS = 16 };
+enum ControlRateWord : uint8_t {
+    CRW_RATE_DECAY = 0,       // 32
+    CRW_SERVO_PITCH = 1,      // 112: the servo rates' approach
+    CRW_SERVO_YAW = 2,        // 48
+    CRW_SERVO_ROLL = 3,       // 192
+    CRW_AI_LAG_PITCH = 4,     // 32 (29): the increments' lag behind their targets
+    CRW_AI_LAG_YAW = 5,       // 32 (29)
+    CRW_AI_LAG_ROLL = 6,      // 32 (29)
+    CRW_AI_LAG_ROLL_LARGE = 7,     // 8
+    CRW_PLAYER_LAG_PITCH = 8,      // 64
+    CRW_PLAYER_LAG_YAW = 9,        // 64
+    CRW_PLAYER_LAG_ROLL = 10,      // 64
+    CRW_PLAYER_LAG_ROLL_LARGE = 11,  // 16
+    CRW_KEY_PITCH = 12,       // 36: the key-control steps
+    CRW_KEY_YAW = 13,         // 24
+    CRW_KEY_ROLL = 14,        // 128
+    CRW_GUIDANCE = 15,        // 64
+};
+extern const int16_t ControlRateBases[CONTROL_RATE_ROWS][CONTROL_RATE_WORDS];
+
+// ---- World-scale words, group 0: the flight dynamics' derived values -----------------------
+constexpr SimConstWord SC_PLAYER_RATE_GAIN{0, 0};   // 1280: the player's increments x gain / 256
+// The levelling rates by airspeed (commanded rates toward level) and their two speeds.
+constexpr SimConstWord SC_LEVEL_RATE_SLOW{0, 1};    // -325, below the middle speed
+constexpr SimConstWord SC_LEVEL_RATE_MID{0, 2};     // -450, below the fast speed
+constexpr SimConstWord SC_LEVEL_RATE_FAST{0, 3};    // -525
+constexpr SimConstWord SC_LEVEL_SPEED_MID{0, 4};    // 1500
+constexpr SimConstWord SC_LEVEL_SPEED_FAST{0, 5};   // 3000
+constexpr SimConstWord SC_GIMBAL_NUDGE{0, 6};       // 47: the push through the vertical
+constexpr SimConstWord SC_LEVEL_STATE_TIMER{0, 7};  // 0: the recover state's timer at levelling
+
+// Writes the base values of the constants named here into the tables' base copies; the
+// start-up runs it once, before the tables are first rescaled.
+void SimScaledConstantsInit(void);

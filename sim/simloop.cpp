@@ -28,6 +28,7 @@
 #include "render/camera.h"
 #include "render/worldrender.h"
 #include "sim/dynamics.h"
+#include "sim/simconst.h"
 #include "sim/loopops.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
@@ -597,7 +598,11 @@ void PodAimPointUpdate(void) {}
 void ProjectileHitsResolve(void) {}
 void ProjectileTableTidy(void) {}
 void ProjectilesClear(void) {}
-void SimDefaultsInit(void) { PlayerVehicleType = 0x203; }
+void SimDefaultsInit(void)
+{
+    PlayerVehicleType = 0x203;
+    SimScaledConstantsInit();
+}
 void FlightStart(void) { WorldStepReset(); }
 void FlightStateReset(void) {}
 void MissionStatsSnapshot(void) {}

@@ -102,7 +102,8 @@ void WorldStepReset(void);
 // toward it and clears it on arrival.
 extern int8_t PowerRequest;
 
-// Start-up defaults of the simulation flags (player vehicle type 0x203).
+// Start-up defaults of the simulation flags (player vehicle type 0x203) and the base values
+// of the simulation's scaled constants.
 void SimDefaultsInit(void);
 // Prepares a flight; among the rest the world step's variables are reset (WorldStepReset).
 void FlightStart(void);

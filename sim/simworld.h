@@ -15,6 +15,8 @@ struct MOBJ;
     X(CheckGroundColour, int, (void)) \
     X(SetObjectOnTerrain, int, (MOBJ * obj)) \
     X(CalcObjectGroundContact, int, (MOBJ * obj)) \
+    X(SetupContactPoints, void, (MOBJ * obj)) \
+    X(CalcContactPlane, int, (MOBJ * obj, int32_t *depth, int32_t *pitch, int32_t *roll)) \
     X(ModelSegmentHit, int, (const MOBJ *obj, int32_t *distance)) \
     X(ObjectSegmentHit, int, (const MOBJ *obj, const int32_t *direction, MOBJ *marker, int32_t *distance))
 

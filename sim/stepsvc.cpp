@@ -6,6 +6,8 @@
 
 #include "sim/mobj.h"
 
+uint8_t CockpitWarningBits[2];
+
 void AttachedPositionFromParent(MOBJ *) {}
 void AttachedPlaceRigid(MOBJ *) {}
 void DeckPlace(MOBJ *) {}

@@ -3,8 +3,14 @@
 // proximity and caution warnings, the pod designation along the sight line and the speed
 // limit of ships.
 #pragma once
+#include <cstdint>
 
 struct MOBJ;
+
+// The two cockpit warning bytes: request bits set during the frame by the warning code and
+// read (and cleared) by the sound cues and the cockpit. First byte: bit 5 the stall warning.
+enum : uint8_t { COCKPIT_WARN_STALL = 0x20 };
+extern uint8_t CockpitWarningBits[2];
 
 // Riding on a parent: the position from the parent's, placed rigidly or on the deck (keeping
 // the altitude), and the attitude following the parent's change (the heading only on a deck).

@@ -1,5 +1,5 @@
 // Throttle keys, commanded speed and fuel burn: the speed half of an object's motion under its
-// own power, and the speed lost to attitude and altitude.
+// own power, and the speed lost to attitude and altitude; the steering-limit step of the AI.
 #pragma once
 #include <cstdint>
 
@@ -9,3 +9,5 @@ struct MOBJ;
 void SpeedAndFuelStep(MOBJ *obj);
 // The speed lost to attitude and altitude; 0 for a falling object.
 int32_t ObjectAttitudeScore(MOBJ *obj);
+// The steering-limit step: the AI's steering errors turned into bounded commanded rates.
+void SteeringLimitStep(MOBJ *obj);

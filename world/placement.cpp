@@ -1,5 +1,5 @@
 // Object placement on the terrain and ground contact. Not built yet: no terrain cell is ever
-// found under an object, and no model has contact points.
+// found under an object, and no model has contact points, so no contact plane is built.
 #include "sim/mobj.h"
 #include "world/world.h"
 
@@ -12,3 +12,13 @@ int SetObjectOnTerrain(MOBJ *obj)
 }
 
 int CalcObjectGroundContact(MOBJ *) { return 0; }
+
+void SetupContactPoints(MOBJ *) {}
+
+int CalcContactPlane(MOBJ *, int32_t *depth, int32_t *pitch, int32_t *roll)
+{
+    if (depth) *depth = 0;
+    if (pitch) *pitch = 0;
+    if (roll) *roll = 0;
+    return 1;
+}

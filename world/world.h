@@ -191,3 +191,9 @@ int SetObjectOnTerrain(MOBJ *obj);
 int CalcObjectGroundContact(MOBJ *obj);
 // Left set by the ground-contact query; the caller clears it before the query.
 extern uint8_t GroundContactHullStrike;
+// Rebuilds the object's contact points from its orientation and model.
+void SetupContactPoints(MOBJ *obj);
+// The plane through the deepest touching contact points: 0 when it was built, with the depth
+// of the lowest point below the ground (the height correction) and the pitch and roll
+// corrections that lay the object on the ground; non-zero (and all three 0) otherwise.
+int CalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32_t *roll);

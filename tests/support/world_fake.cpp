@@ -66,12 +66,29 @@ static int FakeCalcObjectGroundContact(MOBJ *obj)
     for (const WorldFakeContactPoint &point : kWorldFakeModel) {
         const int64_t clearance = (int64_t)obj->altitude + point.height - s_settings.groundHeight;
         if (clearance > 0) continue;
-        touching++;
         if (water || !s_settings.terrainLoaded) obj->Flags4 |= FLAGS4_OVER_WATER;
-        if ((point.flags & 0x80000000u) && clearance < 0) GroundContactHullStrike = 1;
+        if (!(point.flags & 0x80000000u)) continue;
+        touching++;
+        if (clearance < 0) GroundContactHullStrike = 1;
     }
     obj->hullContactCount = touching;
     return 1;
+}
+
+static void FakeSetupContactPoints(MOBJ *) { g_worldFakeLog.setupContactPoints++; }
+
+static int FakeCalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32_t *roll)
+{
+    g_worldFakeLog.contactPlane++;
+    *depth = *pitch = *roll = 0;
+    if (!obj->modelHandle) return 1;
+    const int64_t lowest =
+        (int64_t)obj->altitude + kWorldFakeModel[0].height - s_settings.groundHeight;
+    if (lowest >= 0) return ObjectCategoryOf(obj) != OBJCAT_SHIP && lowest >= 183 ? 1 : 0;
+    *depth = (int32_t)-lowest;
+    *pitch = s_settings.planePitch;
+    *roll = s_settings.planeRoll;
+    return 0;
 }
 
 static int FakeModelSegmentHit(const MOBJ *, int32_t *distance)
@@ -108,6 +125,8 @@ static const SimWorldOps kFakeOps = {
     FakeCheckGroundColour,
     FakeSetObjectOnTerrain,
     FakeCalcObjectGroundContact,
+    FakeSetupContactPoints,
+    FakeCalcContactPlane,
     FakeModelSegmentHit,
     FakeObjectSegmentHit,
 };

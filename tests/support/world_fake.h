@@ -1,8 +1,8 @@
 // A fake world for the simulation and mission tests: flat ground at a set height, water
 // wherever the world x reaches a set value, terrain loaded everywhere or nowhere, a model
-// with gear and hull contact points for the ground-contact query, and ray tests that answer
-// from a list the test gives. It installs its whole set of the simulation's world operations
-// and puts the world's own set back when done.
+// with gear and hull contact points for the ground-contact query and the contact plane, and
+// ray tests that answer from a list the test gives. It installs its whole set of the
+// simulation's world operations and puts the world's own set back when done.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -17,10 +17,16 @@ struct WorldFakeSettings {
     // miss); past the end of the list every ray misses. A hit leaves the point (distance, 0,
     // call number) and the plane of the flat ground.
     std::vector<int32_t> rayDistances = {};
+    // The pitch and roll corrections of a contact plane built below the ground.
+    int32_t planePitch = 0;
+    int32_t planeRoll = 0;
 };
 
 // The contact points of the fake model, used for every object with a model handle: three
-// gear points 200 units below the object and two hull points (crash points) 100 below.
+// gear points 200 units below the object and two hull points (crash points) 100 below. The
+// touching hull points are the hull contact count; the contact plane lies through the gear
+// points: below the ground its depth is how far they are in, with the set corrections; above
+// it nothing is corrected, and from 183 above (not for ships) there is no plane.
 struct WorldFakeContactPoint {
     int32_t height;   // altitude units below (negative) the object's altitude
     uint32_t flags;   // bit 31 a crash point, bit 30 a gear point
@@ -32,6 +38,8 @@ extern const WorldFakeContactPoint kWorldFakeModel[kWorldFakeContactPoints];
 struct WorldFakeLog {
     int setOnTerrain = 0;          // SetObjectOnTerrain calls
     int groundContact = 0;         // CalcObjectGroundContact calls
+    int setupContactPoints = 0;    // SetupContactPoints calls
+    int contactPlane = 0;          // CalcContactPlane calls
     std::vector<std::vector<int32_t>> rays;  // the direction of every ray test
     int markerRays = 0;            // of them through ObjectSegmentHit
 };

@@ -1,0 +1,29 @@
+// The base values of the simulation's scaled constants, written once into the base copies of
+// the core's tables; the frame step and the detail-table reset rescale them from there.
+#include "sim/simconst.h"
+
+const int16_t ControlRateBases[CONTROL_RATE_ROWS][CONTROL_RATE_WORDS] = {
+    {32, 112, 48, 192, 32, 32, 32, 8, 64, 64, 64, 16, 36, 24, 128, 64},
+    {32, 112, 48, 192, 29, 29, 29, 8, 64, 64, 64, 16, 36, 24, 128, 64},
+};
+
+static void SetWordBase(SimConstWord c, int16_t base)
+{
+    g_worldScaleTables.wordsBase[c.group][c.index] = base;
+}
+
+void SimScaledConstantsInit(void)
+{
+    const uint8_t rows[CONTROL_RATE_ROWS] = {FRAME_ROW_CONTROL_RATES, FRAME_ROW_CONTROL_RATES_29};
+    for (int r = 0; r < CONTROL_RATE_ROWS; r++)
+        for (int w = 0; w < CONTROL_RATE_WORDS; w++)
+            g_frameScaledTables.wordsBase[rows[r]][w] = ControlRateBases[r][w];
+    SetWordBase(SC_PLAYER_RATE_GAIN, 1280);
+    SetWordBase(SC_LEVEL_RATE_SLOW, -325);
+    SetWordBase(SC_LEVEL_RATE_MID, -450);
+    SetWordBase(SC_LEVEL_RATE_FAST, -525);
+    SetWordBase(SC_LEVEL_SPEED_MID, 1500);
+    SetWordBase(SC_LEVEL_SPEED_FAST, 3000);
+    SetWordBase(SC_GIMBAL_NUDGE, 47);
+    SetWordBase(SC_LEVEL_STATE_TIMER, 0);
+}
