@@ -99,12 +99,7 @@ static const int32_t kTurnFade[15] = {256, 240, 220, 200, 180, 160, 140, 120,
                                       100, 80,  60,  40,  20,  0,   0};
 
 static bool Has(uint8_t flags, uint8_t bit) { return (flags & bit) != 0; }
-static bool FlightRuns(void) { return (FlightBits & FLIGHT_BIT_RUNNING) != 0; }
 static bool Paused(void) { return SimPaused != 0; }
-static bool IsPlayer(const MOBJ *obj) { return ObjectSlotOf(obj) == 0; }
-static bool IsRemote(const MOBJ *obj) { return Has(obj->Flags8, FLAGS8_REMOTE); }
-static bool IsNetOwned(const MOBJ *obj) { return Has(obj->Flags8, FLAGS8_REPORTED_HERE); }
-static bool OnGround(const MOBJ *obj) { return Has(obj->Flags2, FLAGS2_ON_GROUND); }
 static bool IsLarge(const MOBJ *obj) { return Has(obj->Flags0, FLAGS0_LARGE); }
 static bool IsStalled(const MOBJ *obj) { return Has(obj->Flags5, FLAGS5_STALLED); }
 static bool OnCatapult(const MOBJ *obj) { return Has(obj->Flags4, FLAGS4_CATAPULT_HOLD); }
@@ -186,7 +181,7 @@ int16_t IncrementDecay(int32_t increment, int32_t k)
 // way) in the air, and a stalled object follows half its target.
 static void AxisLag(MOBJ *obj, int16_t *increment, int64_t target, int word)
 {
-    if (target <= 0 && !OnGround(obj) && obj->brakingRate != 0) return;
+    if (target <= 0 && !ObjectOnGround(obj) && obj->brakingRate != 0) return;
     if (IsStalled(obj)) target /= 2;
     *increment = IncrementLag(*increment, target, ControlRate(word));
 }
@@ -247,7 +242,7 @@ static int32_t RawIncrement(int32_t servo, int64_t authority)
 static void StallWarning(const MOBJ *obj, bool player)
 {
     if (!player || obj != g_viewCore.viewedObject) return;
-    const bool warn = obj->fuel > 0 && IsStalled(obj) && !OnGround(obj) &&
+    const bool warn = obj->fuel > 0 && IsStalled(obj) && !ObjectOnGround(obj) &&
                       !Has(obj->Flags1, FLAGS1_EXPLODING | FLAGS1_DESTROYED) &&
                       obj->heightAboveGround >= STALL_WARNING_HEIGHT;
     if (warn) CockpitWarningBits[0] |= COCKPIT_WARN_STALL;
@@ -273,7 +268,8 @@ static int64_t GroundSteeringTarget(int64_t rollTarget, int32_t airspeed)
 void AttitudeRateStep(MOBJ *obj)
 {
     if (!obj) return;
-    const bool player = IsPlayer(obj), ground = OnGround(obj), catapult = OnCatapult(obj);
+    const bool player = ObjectIsPlayer(obj), ground = ObjectOnGround(obj);
+    const bool catapult = OnCatapult(obj);
     const int16_t commands[3] = {obj->pitchCommand, obj->yawCommand, obj->rollCommand};
     const int servoWords[3] = {CRW_SERVO_PITCH, CRW_SERVO_YAW, CRW_SERVO_ROLL};
     for (int i = 0; i < 3; i++)
@@ -342,7 +338,7 @@ void AttitudeRateStep(MOBJ *obj)
 TurnIncrements TurnCoordinationStep(MOBJ *obj, int32_t roll)
 {
     if (!obj || Has(obj->Flags1, FLAGS1_FALLING)) return {0, 0};
-    const bool player = IsPlayer(obj);
+    const bool player = ObjectIsPlayer(obj);
     const FixedSinCos sc = SinCosFixed(WrapAngle(roll));
     const int64_t s = sc.sine, c = sc.cosine;
     obj->bankSine = (int16_t)s;
@@ -450,7 +446,7 @@ enum class StallResult { Guard, Stored };
 
 static StallResult StallStep(MOBJ *obj, int32_t *pitch, int32_t *roll, bool moving)
 {
-    const bool player = IsPlayer(obj);
+    const bool player = ObjectIsPlayer(obj);
     if (!(player && Has(obj->Flags5, FLAGS5_DAMAGED))) {
         int64_t airspeed = obj->airspeed;
         const int64_t s = StallSpeed(obj, player, &airspeed);
@@ -475,10 +471,10 @@ static StallResult StallStep(MOBJ *obj, int32_t *pitch, int32_t *roll, bool movi
 
 static bool StallApplies(const MOBJ *obj)
 {
-    if (!FlightRuns() || Paused() || ObjectCategoryOf(obj) != OBJCAT_AIRCRAFT) return false;
-    if (OnGround(obj) || EditorSlewMode) return false;
+    if (!FlightRunning() || Paused() || ObjectCategoryOf(obj) != OBJCAT_AIRCRAFT) return false;
+    if (ObjectOnGround(obj) || EditorSlewMode) return false;
     if (obj->velocity[0] == 0 && obj->velocity[1] == 0 && obj->velocity[2] == 0) return false;
-    return !IsPlayer(obj) || SimSwitches.stall;
+    return !ObjectIsPlayer(obj) || SimSwitches.stall;
 }
 
 // Steps 5 to 8 of the translate step: compose, the pitch-levelling state, the stall, the guard.
@@ -513,13 +509,13 @@ static void TouchdownTest(MOBJ *obj, int contact)
     const bool atRest = obj->contactWord > 0 && obj->speed == 0;
     const bool held = !atRest && contact > 0 &&
                       (s_gearCompression <= GEAR_TOUCH_COMPRESSION || OnCatapult(obj));
-    if (!OnGround(obj) && !held) g_dynamicsOps.ObjectGroundContact(obj);
+    if (!ObjectOnGround(obj) && !held) g_dynamicsOps.ObjectGroundContact(obj);
 }
 
 void ObjectTranslateStep(MOBJ *obj, int32_t dp, int32_t dy, int32_t dr)
 {
     if (!obj) return;
-    const bool player = IsPlayer(obj), running = FlightRuns();
+    const bool player = ObjectIsPlayer(obj), running = FlightRunning();
     if (Paused() || (!player && !SimSwitches.aiMotion)) {
         ComposeAndStore(obj, 0, 0, 0);
         return;
@@ -557,7 +553,7 @@ void ObjectTranslateStep(MOBJ *obj, int32_t dp, int32_t dy, int32_t dr)
                         (obj->contactWord <= 0 && Has(obj->Flags4, FLAGS4_DECK_CONTACT));
     if (!touchdown && onDeck && s_gearCompression < DECK_GEAR_COMPRESSION) touchdown = true;
     if (!touchdown) {
-        if (OnGround(obj) && !Has(obj->Flags4, FLAGS4_CONTACTS_FILLED))
+        if (ObjectOnGround(obj) && !Has(obj->Flags4, FLAGS4_CONTACTS_FILLED))
             g_dynamicsOps.ObjectLiftOff(obj);
         if (player && (WorldStepCounter & 7) == 0 && !IsStalled(obj) && (obj->lifetime & 1) == 0)
             g_dynamicsOps.FFBuffetStop();
@@ -566,7 +562,7 @@ void ObjectTranslateStep(MOBJ *obj, int32_t dp, int32_t dy, int32_t dr)
     }
     if (touchdown) {
         TouchdownTest(obj, contact);
-    } else if (category == OBJCAT_AIRCRAFT && !IsRemote(obj) &&
+    } else if (category == OBJCAT_AIRCRAFT && !ObjectIsRemote(obj) &&
                (!player || SimSwitches.turnCoordination)) {
         const TurnIncrements turn = TurnCoordinationStep(obj, obj->roll);
         dp += turn.pitch;
@@ -605,7 +601,7 @@ static void RemoteIncrements(MOBJ *obj)
 static void RemoteStep(MOBJ *obj)
 {
     RemoteIncrements(obj);
-    if (obj->heightAboveGround < 0 || OnGround(obj)) {
+    if (obj->heightAboveGround < 0 || ObjectOnGround(obj)) {
         ObjectTranslateStep(obj, obj->pitchRate, obj->yawRate, obj->rollRate);
         return;
     }
@@ -660,7 +656,7 @@ static void CategoryDispatch(MOBJ *obj)
         GuidedPath(obj);
         return;
     }
-    if (FlightRuns() && !IsRemote(obj)) AttitudeRateStep(obj);
+    if (FlightRunning() && !ObjectIsRemote(obj)) AttitudeRateStep(obj);
     ObjectTranslateStep(obj, obj->pitchRate, obj->yawRate, obj->rollRate);
 }
 
@@ -668,7 +664,7 @@ static void CategoryDispatch(MOBJ *obj)
 // near level; a small pitch command is dropped near the target.
 static void WingLevel(MOBJ *obj)
 {
-    if (OnGround(obj)) return;
+    if (ObjectOnGround(obj)) return;
     const int32_t folded = FoldAngle(obj->roll);
     int32_t command;
     if (std::abs(folded) < WING_LEVEL_FINE_BAND) {
@@ -757,7 +753,7 @@ static void AttitudePaths(MOBJ *obj)
         ComposeAndStore(obj, obj->pitchRate, obj->yawRate, obj->rollRate);
         return;
     }
-    if (IsPlayer(obj) && !Has(obj->Flags2, FLAGS2_AUTOPILOT)) {
+    if (ObjectIsPlayer(obj) && !Has(obj->Flags2, FLAGS2_AUTOPILOT)) {
         if (Paused()) ComposeAndStore(obj, 0, 0, 0);
         else CategoryDispatch(obj);
         return;
@@ -811,7 +807,7 @@ static void NetworkPrediction(MOBJ *obj)
 void FlightDynamicsStep(MOBJ *obj)
 {
     if (!obj) return;
-    const bool remote = IsRemote(obj), owned = IsNetOwned(obj);
+    const bool remote = ObjectIsRemote(obj), owned = ObjectIsNetOwned(obj);
     if (remote || owned)
         for (int i = 0; i < 3; i++)
             obj->netAttitude[i] = (int16_t)WrapAngle(obj->netAttitude[i] + obj->netRates[i]);

@@ -287,6 +287,12 @@ enum ObjectCategory : int {
 };
 inline int ObjectCategoryOf(const MOBJ *obj) { return (int)((obj->type >> 8) & 0xFF); }
 
+// Flag tests the object's steps share: a copy of another machine's object, an object this
+// machine reports, on the ground or a deck.
+inline bool ObjectIsRemote(const MOBJ *obj) { return (obj->Flags8 & FLAGS8_REMOTE) != 0; }
+inline bool ObjectIsNetOwned(const MOBJ *obj) { return (obj->Flags8 & FLAGS8_REPORTED_HERE) != 0; }
+inline bool ObjectOnGround(const MOBJ *obj) { return (obj->Flags2 & FLAGS2_ON_GROUND) != 0; }
+
 // ---- References between objects ---------------------------------------------------------------
 // Target word: 0xFFFF none; bit 15 an object slot in the low 15 bits; else a mission-object id.
 enum : uint16_t { TARGET_NONE = 0xFFFF, TARGET_SLOT_BIT = 0x8000 };

@@ -60,17 +60,12 @@ enum : int32_t {
     MARKER_HIT_BIT = 0x40,
 };
 
-static bool FlightRuns(void) { return (FlightBits & FLIGHT_BIT_RUNNING) != 0; }
 static bool Has(uint8_t flags, uint8_t bit) { return (flags & bit) != 0; }
-static bool IsRemote(const MOBJ *obj) { return Has(obj->Flags8, FLAGS8_REMOTE); }
-static bool IsNetOwned(const MOBJ *obj) { return Has(obj->Flags8, FLAGS8_REPORTED_HERE); }
 static bool IsAttached(const MOBJ *obj) { return Has(obj->Flags7, FLAGS7_ATTACHED); }
 static bool IsFlying(const MOBJ *obj) { return Has(obj->Flags1, FLAGS1_FLYING); }
 static bool IsFalling(const MOBJ *obj) { return Has(obj->Flags1, FLAGS1_FALLING); }
-static bool IsOnGround(const MOBJ *obj) { return Has(obj->Flags2, FLAGS2_ON_GROUND); }
 static bool IsExploding(const MOBJ *obj) { return Has(obj->Flags1, FLAGS1_EXPLODING); }
 static bool IsRetired(const MOBJ *obj) { return Has(obj->Flags9, FLAGS9_RETIRED); }
-static bool IsPlayer(const MOBJ *obj) { return ObjectSlotOf(obj) == 0; }
 static uint16_t VehicleType(const MOBJ *obj) { return (uint16_t)obj->type; }
 static bool IsFlyingCategory(int category)
 {
@@ -139,7 +134,7 @@ void ObjectUpdateWorldCoords(MOBJ *obj)
     obj->worldZ = WorldCoordinate(obj->positionZ, obj->zoneZ);
     obj->worldAltitude = obj->altitude >> 8;
     if (cellX == obj->gridCellX && cellZ == obj->gridCellZ) return;
-    if (!FlightRuns()) return;
+    if (!FlightRunning()) return;
     const int found = g_simWorldOps.SetObjectOnTerrain(obj);
     if (obj == ObjectStep.object) ObjectStep.terrainFound = found != 0;
 }
@@ -165,7 +160,7 @@ static bool ObjectRemovable(const MOBJ *obj)
         return false;
     default:
         if (!Has(obj->Flags0, FLAGS0_LARGE)) return true;
-        return IsOnGround(obj) || IsFalling(obj) || !IsFlying(obj);
+        return ObjectOnGround(obj) || IsFalling(obj) || !IsFlying(obj);
     }
 }
 
@@ -179,7 +174,7 @@ bool ObjectDyingStep(MOBJ *obj)
             return true;
         }
     }
-    if (IsOnGround(obj)) return true;
+    if (ObjectOnGround(obj)) return true;
     obj->Flags1 &= (uint8_t)~FLAGS1_AI_WEAPON_CHOSEN;
     return false;
 }
@@ -190,10 +185,10 @@ bool ObjectDyingStep(MOBJ *obj)
 static int64_t VerticalStep(const MOBJ *obj)
 {
     if (SimPaused != 0) return 0;
-    int64_t v = IsRemote(obj) ? obj->netVelocity[1] : obj->velocity[1];
+    int64_t v = ObjectIsRemote(obj) ? obj->netVelocity[1] : obj->velocity[1];
     int64_t slew = SLEW_STEP;
     if (EditorSlewMode) slew <<= std::min<int>(KeyFlightRequests.slewSpeedShift, 15);
-    if (IsPlayer(obj)) {
+    if (ObjectIsPlayer(obj)) {
         if (KeyFlightRequests.verticalSlew == SLEW_VERTICAL_UP) v += slew;
         else if (KeyFlightRequests.verticalSlew == SLEW_VERTICAL_DOWN) v -= slew;
     }
@@ -203,7 +198,7 @@ static int64_t VerticalStep(const MOBJ *obj)
 // Above the service ceiling the player hears the compressor stall once; others lose power.
 static void AboveCeilingStep(MOBJ *obj, int64_t altitude)
 {
-    const bool player = IsPlayer(obj);
+    const bool player = ObjectIsPlayer(obj);
     if (altitude < CurrentPerformance.p[PERF_SERVICE_CEILING]) {
         obj->Flags8 &= (uint8_t)~FLAGS8_ABOVE_CEILING;
         if (player) CompressorStallLatch = 0;
@@ -224,15 +219,15 @@ static void AboveCeilingStep(MOBJ *obj, int64_t altitude)
 void ObjectPositionStep(MOBJ *obj)
 {
     ObjectStepScratch &s = ObjectStep;
-    const bool remote = IsRemote(obj), running = FlightRuns();
+    const bool remote = ObjectIsRemote(obj), running = FlightRunning();
     if (!Has(obj->Flags4, FLAGS4_CATAPULT_HOLD)) {
-        if (remote || IsNetOwned(obj)) g_simStepOps.NetReportedPositionStep(obj);
+        if (remote || ObjectIsNetOwned(obj)) g_simStepOps.NetReportedPositionStep(obj);
         if (remote) s.correction[0] = s.correction[1] = s.correction[2] = 0;
     }
     const int64_t v = VerticalStep(obj);
     int64_t altitude = obj->altitude;
     if (!IsAttached(obj)) {
-        const bool held = v < 0 && IsOnGround(obj) && !SimSwitches.groundPenetration;
+        const bool held = v < 0 && ObjectOnGround(obj) && !SimSwitches.groundPenetration;
         if (!held) altitude += FrameScaled(v / 256) + s.correction[1];
     }
     if (altitude > CEILING_ALTITUDE) {
@@ -253,7 +248,7 @@ void ObjectPositionStep(MOBJ *obj)
     if (IsFlying(obj) && !SimSwitches.horizontalFreeze) {
         int64_t dx = (int64_t)s.delta[0] + s.correction[0];
         int64_t dz = (int64_t)s.delta[2] + s.correction[2];
-        if (IsPlayer(obj) && EditorSlewMode) {
+        if (ObjectIsPlayer(obj) && EditorSlewMode) {
             dx *= SLEW_HORIZONTAL_FACTOR;
             dz *= SLEW_HORIZONTAL_FACTOR;
         }
@@ -264,7 +259,7 @@ void ObjectPositionStep(MOBJ *obj)
         obj->positionZ = z.fraction;
         obj->zoneZ = z.zone;
     }
-    if (IsNetOwned(obj)) g_simStepOps.NetPositionErrorCheck(obj);
+    if (ObjectIsNetOwned(obj)) g_simStepOps.NetPositionErrorCheck(obj);
     ObjectUpdateWorldCoords(obj);
 }
 
@@ -381,7 +376,7 @@ static int PilotAndProbes(MOBJ *obj, bool running, bool player)
     }
     ObjectStep.velocityDirection = VectorScaleToLength(obj->velocity[0], obj->velocity[1],
                                                        obj->velocity[2], VELOCITY_DIRECTION_LENGTH);
-    if (IsRemote(obj) || !running) return STEP_PARTS;
+    if (ObjectIsRemote(obj) || !running) return STEP_PARTS;
     if (IsFlyingCategory(ObjectCategoryOf(obj)) && ObstacleProbeDue(obj)) {
         ObstacleProbe(obj);
         if (player && PodState.mode == 6) {
@@ -402,7 +397,7 @@ static int PilotAndProbes(MOBJ *obj, bool running, bool player)
 static void SpeedStepChoice(MOBJ *obj, bool running, bool player)
 {
     bool limits = false;
-    if (IsRemote(obj) && !IsAttached(obj)) {
+    if (ObjectIsRemote(obj) && !IsAttached(obj)) {
         g_simStepOps.ThrottleStep(obj);
     } else if (IsAttached(obj)) {
         g_simStepOps.SpeedAndFuelStep(obj);
@@ -442,7 +437,7 @@ static void AirspeedStep(MOBJ *obj)
 // Step 19's delta: velocity x frame factor / 65536 / 256, x to zone fractions at this latitude.
 static void MotionDelta(const MOBJ *obj)
 {
-    const int32_t *v = IsRemote(obj) ? obj->netVelocity : obj->velocity;
+    const int32_t *v = ObjectIsRemote(obj) ? obj->netVelocity : obj->velocity;
     int64_t d[3];
     for (int i = 0; i < 3; i++) d[i] = (int64_t)v[i] * FrameFactor16 / 65536 / 256;
     const int64_t x = d[0] * g_eastWestScale.inverse;
@@ -490,7 +485,7 @@ static int PartsSpeedAndPosition(MOBJ *obj, bool running, bool player)
             g_simStepOps.DeckPlace(obj);
         }
         if (!IsFlying(obj) && !Has(obj->Flags1, FLAGS1_PLACED)) return STEP_END;
-        if (!IsRemote(obj)) {
+        if (!ObjectIsRemote(obj)) {
             g_simStepOps.SpeedTermsStep(obj);
             obj->speed = ClampToInt16((int64_t)obj->commandedSpeed + obj->speedFromPitch);
         } else {
@@ -499,7 +494,7 @@ static int PartsSpeedAndPosition(MOBJ *obj, bool running, bool player)
     }
     AirspeedStep(obj);
 
-    if (!IsOnGround(obj) || obj->speed != 0) {
+    if (!ObjectOnGround(obj) || obj->speed != 0) {
         const bool hooked = Has(obj->Flags3, FLAGS3_HOOK_ENGAGED);
         obj->contactWord = hooked ? CONTACT_WORD_HOOKED : CONTACT_WORD_FREE;
     } else if (obj->contactWord < 0) {
@@ -507,7 +502,7 @@ static int PartsSpeedAndPosition(MOBJ *obj, bool running, bool player)
     }
 
     if (!IsAttached(obj)) {
-        if (IsOnGround(obj)) {
+        if (ObjectOnGround(obj)) {
             g_simStepOps.GroundStep(obj);
         } else {
             obj->Flags4 &= (uint8_t)~FLAGS4_ON_SURFACE_POLYGON;
@@ -526,7 +521,7 @@ static int PartsSpeedAndPosition(MOBJ *obj, bool running, bool player)
             if (ballistic && !IsFalling(obj)) fromVelocity = true;
             else if (ballisticCategory && IsFalling(obj)) return STEP_END;
         }
-        if (!fromVelocity && running && !IsRemote(obj)) g_simStepOps.VelocityStep(obj);
+        if (!fromVelocity && running && !ObjectIsRemote(obj)) g_simStepOps.VelocityStep(obj);
         MotionDelta(obj);
     }
     if (running && !SimSwitches.noMove) ObjectPositionStep(obj);
@@ -555,7 +550,7 @@ static void CollisionsAndMotion(MOBJ *obj, bool running)
 {
     if (!IsRetired(obj) && !IsExploding(obj)) CollisionScan(obj);
     if (!SimSwitches.noMotion) g_simStepOps.ObjectMotionStep(obj);
-    if (ObjectStep.hullStrike && !IsRemote(obj)) {
+    if (ObjectStep.hullStrike && !ObjectIsRemote(obj)) {
         int32_t limit = HULL_STRIKE_LIMIT;
         const int32_t pitch = obj->pitch;
         const bool level = (pitch >= 0 && pitch <= LEVEL_PITCH_BAND) ||
@@ -578,7 +573,7 @@ static void EndHooks(MOBJ *obj)
         g_simStepOps.ObjectInstanceUpdate(obj);
         if (ObjectCategoryOf(obj) == OBJCAT_AIRCRAFT) g_simStepOps.ObjectPartsDeployCheck(obj);
     }
-    if (!IsNetOwned(obj) || NetNode.frameStateChanged || IsRetired(obj)) return;
+    if (!ObjectIsNetOwned(obj) || NetNode.frameStateChanged || IsRetired(obj)) return;
     const uint32_t sinceSend = (uint32_t)SimClock.ticks60 - (uint32_t)obj->lastSendTick;
     if (sinceSend > (uint32_t)NET_SEND_TICKS || Has(obj->Flags9, FLAGS9_FIRED_ON_COMMAND)) {
         obj->Flags9 &= (uint8_t)~FLAGS9_FIRED_ON_COMMAND;  // the send-now flag
@@ -593,13 +588,13 @@ static void EndHooks(MOBJ *obj)
 void ObjectSimulate(MOBJ *obj)
 {
     if (!obj) return;
-    const bool running = FlightRuns();
-    if (!running && IsRemote(obj)) return;
+    const bool running = FlightRunning();
+    if (!running && ObjectIsRemote(obj)) return;
     if (ObjectCategoryOf(obj) == OBJCAT_TIMED) return;
     ScratchStart(obj);
     if (SimPaused != 0) return;
-    const bool player = IsPlayer(obj);
-    if (!IsRemote(obj)) {
+    const bool player = ObjectIsPlayer(obj);
+    if (!ObjectIsRemote(obj)) {
         if (!player && IsFlyingCategory(ObjectCategoryOf(obj)))
             g_simStepOps.ObjectPerformanceLoad(obj);
         if (player) PlayerStatistics(obj);

@@ -55,6 +55,8 @@ extern uint8_t WreckMarks[WRECK_MARKS][WRECK_MARK_BYTES];
 int IsOutsideObjectPool(const void *pointer);
 // The slot of a record of the table (its byte offset / 2,048), or -1 for one outside it.
 int ObjectSlotOf(const MOBJ *obj);
+// The player's aircraft is the record of slot 0.
+inline bool ObjectIsPlayer(const MOBJ *obj) { return ObjectSlotOf(obj) == 0; }
 // The object's mission-object record, or null. A handle past the 1000 records, or one whose
 // record names another object, is an internal error and gives null.
 uint8_t *ObjectMissionRecord(const MOBJ *obj);

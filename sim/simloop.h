@@ -121,6 +121,7 @@ void ColourRampOffsetCopy(void);
 // 0x02 a request that the object loop resets the objects' counters (ObjectsCountersReset).
 enum : uint8_t { FLIGHT_BIT_COUNTERS_RESET = 0x02, FLIGHT_BIT_STARTED = 0x10, FLIGHT_BIT_RUNNING = 0x40 };
 extern uint8_t FlightBits;
+inline bool FlightRunning(void) { return (FlightBits & FLIGHT_BIT_RUNNING) != 0; }
 // The highest altitude of the flight (altitude units); the flight start sets 0x7FFF0000.
 extern int32_t FlightAltitudeLimit;
 // The player's vehicle type word (0x203 after SimDefaultsInit).
