@@ -27,6 +27,20 @@ enum : uint16_t {
     CELL_REFINED = 0x80,
 };
 
+// `LodFlags`, the u32 at post byte 8: the post's part in the level-of-detail mesh.
+enum : uint32_t {
+    LOD_TEX_ORIENTATION = 0x7,       // orientation of the terrain texture
+    LOD_CHILD_BITS = 0xF0,           // 0x10 << k: child k, which needs this post, is present
+    LOD_WANTED = 0x100,              // wanted by distance
+    LOD_PRESENT = 0x200,             // present in the mesh
+    LOD_ALWAYS = 0x400,              // the corners and the centre
+    LOD_BORDER = 0x1000,             // on the cell's first or last row or column
+    LOD_EVAL_BITS = 0x1FF0,          // what a fresh set-up of the flags clears
+    LOD_NEAR_LIGHT = 0x10000,        // near a dynamic light
+    LOD_NORMAL_DISPLAY = 0x20000000,
+    LOD_GEO_TEXTURE = 0x80000000u,   // the quad has a geo texture
+};
+
 // One post and the quad whose south-west corner it is.
 struct TerrainPost {
     float loadedHeight;        // 0: as read from the elevation file
@@ -45,11 +59,13 @@ struct TerrainPost {
     float height;              // 80: scaled height
     uint16_t textureIdPlus1;   // 84
     uint16_t libraryId;        // 86
-    uint32_t geoTileState[4];  // 88: tile-state records of geo levels 3 to 6
+    uint32_t geoTileState[4];  // 88: tile-state record indices of geo levels 3 to 6
     uint32_t spare104;
 };
 static_assert(sizeof(TerrainPost) == TERRAIN_POST_BYTES);
 static_assert(offsetof(TerrainPost, plane) == 16 && offsetof(TerrainPost, normal) == 48);
+static_assert(offsetof(TerrainPost, lodFlags) == 8 && offsetof(TerrainPost, postIndex) == 14);
+static_assert(offsetof(TerrainPost, morphHeight) == 76 && offsetof(TerrainPost, height) == 80);
 static_assert(offsetof(TerrainPost, geoTileState) == 88);
 
 struct TerrainCell {
@@ -81,4 +97,8 @@ static_assert(sizeof(TerrainCell) == TERRAIN_CELL_BYTES && TERRAIN_CELL_BYTES ==
 static_assert(offsetof(TerrainCell, cellFlags) == 36 && offsetof(TerrainCell, lowest) == 56);
 static_assert(offsetof(TerrainCell, degreeColumn) == 60 && offsetof(TerrainCell, roadList) == 76);
 static_assert(offsetof(TerrainCell, posts) == TERRAIN_HEADER_BYTES);
+static_assert(offsetof(TerrainCell, lodMeasure) == 4 && offsetof(TerrainCell, rowBytes) == 32);
+static_assert(offsetof(TerrainCell, geoStamp) == 38 && offsetof(TerrainCell, reevalRequest) == 39);
+static_assert(offsetof(TerrainCell, geoBlockRef) == 40 && offsetof(TerrainCell, watchedCornerDist) == 68);
+static_assert(offsetof(TerrainCell, watchedCorner) == 72);
 static_assert(alignof(TerrainCell) == 4, "cells lie at offsets that are multiples of 4");

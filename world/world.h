@@ -113,6 +113,15 @@ int RequestGeoTexture(void *cell, int32_t regionX, int32_t regionZ, int32_t cell
                       int32_t library, int32_t texture);
 // Creates the slot arrays of the geo libraries on their first use. 0, or 1 on failure.
 int UpdateGeoTexLevel(int32_t levelIndex, int32_t level);
+// The geo windows' set-up at the end of the mesh memory's allocation: the six window lists
+// emptied, and each level's window side in tile blocks taken from `sides` (GeoTexRingSizes,
+// level indices 0 to 4).
+void GeoWindowListsClear(void);
+void GeoTileBlockSidesSet(const int32_t *sides);
+// The tile-state grids of geo levels 3 to 8 hold 5 degrees square, 5 x (256 >> level) tiles a
+// side, tile (x, z) at record (z mod side) x side + (x mod side). A post record names the
+// tiles that cover its quad by their record indices.
+constexpr int32_t GeoTileStateSide(int32_t geoLevel) { return 5 * (256 >> geoLevel); }
 
 // ---- Terrain grid, scenery and data paths -----------------------------------------------
 // InitTerrainGrid, the cell lookup and the height queries are in world/terrain.h.

@@ -16,7 +16,6 @@ int InitAirfieldPatchTables(void) { return 0; }
 void RunwaysBuild(const uint8_t *, int32_t) {}
 void BuildRegionAirports(RegionRecord *) {}
 void LinkRunwaysToAirports(void) {}
-void ComputeMorphHeights(TerrainCell *) {}
 
 void FreeGeoMemory(void) {}
 
@@ -32,6 +31,8 @@ int RequestGeoTexture(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32
     return 0;
 }
 int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
+void GeoWindowListsClear(void) {}
+void GeoTileBlockSidesSet(const int32_t *) {}
 
 int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, int32_t, int32_t)
 {
