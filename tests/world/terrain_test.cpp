@@ -23,6 +23,7 @@
 #include "gfx/vertexlists.h"
 #include "gfx/viewparams.h"
 #include "sim/mobj.h"
+#include "tests/support/region_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_airfields.h"
 #include "tools/mkworld/mkw_terrain.h"
@@ -116,17 +117,7 @@ protected:
                     PutF32(elp, GetU32(elp, 4 * cell) + 84 + 8 * post,
                            feet(cell % 8 * 16 + post % 17, cell / 8 * 16 + post / 17));
         }
-        RegionRecord &r = regionTable[slot];
-        FreeRegion(&r);
-        r = RegionRecord{};
-        r.regionX = (int16_t)x, r.regionZ = (int16_t)z;
-        r.elevationData = static_cast<uint8_t *>(MemAlloc(elp.size()));
-        std::memcpy(r.elevationData, elp.data(), elp.size());
-        r.elevationSize = (int32_t)elp.size();
-        r.terrainMesh = static_cast<uint8_t *>(MemAlloc(REGION_MESH_BYTES));
-        BuildRegionMesh(&r);
-        r.stateFlags = flags;
-        return r;
+        return TestPlaceRegion(slot, x, z, elp, flags);
     }
     static TerrainCell *CellOf(const RegionRecord &r, int32_t column, int32_t row)
     {

@@ -18,6 +18,7 @@
 #include "core/debuglog.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
+#include "tests/support/region_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/region.h"
@@ -337,15 +338,7 @@ protected:
         UpdateElevScaleFactor();
         for (int32_t slot = 0; slot < 4; slot++) {
             const int32_t x = kX + (slot & 1), z = kZ + (slot >> 1);
-            std::vector<uint8_t> elp = MkwElpFile(x, z);
-            RegionRecord &r = regionTable[slot];
-            r.regionX = (int16_t)x, r.regionZ = (int16_t)z;
-            r.elevationData = static_cast<uint8_t *>(MemAlloc(elp.size()));
-            std::memcpy(r.elevationData, elp.data(), elp.size());
-            r.elevationSize = (int32_t)elp.size();
-            r.terrainMesh = static_cast<uint8_t *>(MemAlloc(REGION_MESH_BYTES));
-            BuildRegionMesh(&r);
-            r.stateFlags = REGION_LOADED;
+            TestPlaceRegion(slot, x, z, MkwElpFile(x, z), REGION_LOADED);
         }
     }
     void TearDown() override
