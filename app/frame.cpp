@@ -44,7 +44,6 @@
 #include "world/world.h"
 
 uint8_t ViewPanelMode = 0;
-uint8_t CockpitKind;
 uint8_t CockpitKindApplied;
 int32_t CockpitPanX;
 int32_t CockpitPanY;

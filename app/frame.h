@@ -22,11 +22,11 @@ extern void (*SimBlockSteps[SIM_BLOCK_STEPS])(void);
 void FirstFlightFrame(void);
 void DrawOverlays(void);
 
-// Cockpit kind (1..4) of the viewed or player vehicle, and the pan of the cockpit picture.
+// Cockpit kind (1..4, CockpitKind in core/framestate.h) of the viewed or player vehicle, and
+// the pan of the cockpit picture.
 void SelectCockpitKind(void);
 void CockpitKindApply(void);
 void CockpitPanUpdate(void);
-extern uint8_t CockpitKind;
 extern uint8_t CockpitKindApplied;
 extern int32_t CockpitPanX;
 extern int32_t CockpitPanY;

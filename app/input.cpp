@@ -1,6 +1,6 @@
-// Input events: owns InputEventState and the event manager's started flag. One platform event
-// per poll becomes the frame's key, mouse and joystick-button state; the axes come straight
-// from the platform's joystick state record.
+// Input events: fill InputEventState (core/inputstate.h); owns the event manager's started
+// flag. One platform event per poll becomes the frame's key, mouse and joystick-button state;
+// the axes come straight from the platform's joystick state record.
 #include "app/input.h"
 
 #include "core/debuglog.h"
@@ -9,7 +9,6 @@
 #include "core/simconfig.h"
 #include "platform/plinput.h"
 
-InputEventStateRec InputEventState = {0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0};
 uint8_t EventManagerStarted;
 
 int EventManagerStart(int mouseParam)

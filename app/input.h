@@ -5,23 +5,8 @@
 
 // The per-frame input step, KeyInputFrame, is the keyboard frame's.
 #include "app/keyboard.h"
-
-struct InputEventStateRec {
-    uint8_t keyCode;       // scan code in bits 0-6, bit 7 for a release; 0 = no key this poll
-    uint8_t keyState;      // 0 press, 1 release
-    uint8_t mouseButtons;  // bit 0 left, bit 1 right, bit 2 centre
-    int16_t mouseDx;       // of the last mouse tick; 0 at the start of every poll
-    int16_t mouseDy;
-    int32_t mouseWheel;    // of the last wheel event; 0 at the start of every poll
-    uint8_t joyButton;     // 0 none; n + 1 while button n is down; 12..15 hat up, right, down, left
-    int32_t hatDirection;  // 0 up, 1 right, 2 down, 3 left, -1 centred
-    int32_t hatPrevious;
-    int32_t stickX;        // accepted stick position, -1024..1024
-    int32_t stickY;
-    int32_t throttle;      // by throttleAxis
-    int32_t rudder;
-};
-extern InputEventStateRec InputEventState;
+// The state itself is the core's, which the subsystems read.
+#include "core/inputstate.h"
 
 // 1 between EventManagerStart and EventManagerShutdown.
 extern uint8_t EventManagerStarted;

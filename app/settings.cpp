@@ -84,6 +84,8 @@ void SimSettingsApply(void)
     g_screenEffects.sunGlare = (uint8_t)r.sunGlare;
     g_renderOptions.headMotion = (uint8_t)r.headMotion;
     g_renderOptions.headGEffects = (uint8_t)r.headGEffects;
+    g_renderOptions.virtualCockpitButton =
+        r.buttonBindings[SETTINGS_VC_BUTTON_OPTION - offsetof(SettingsRecord, buttonBindings)];
     g_renderOptions.visDistance = (uint8_t)r.visDistance;
 
     g_cheatFlags.invulnerable = (uint8_t)r.invulnerable;

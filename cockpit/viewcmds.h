@@ -13,6 +13,15 @@
 // outside view takes effect.
 void ViewOutsideToggle(void);
 
+// The view-state reset that the view commands and the head's take-over run: both head step
+// times to now, the toward-target view and SteadyCam off, the head offsets 0, the preset head
+// angles (0, -80), the tracking camera on, a first carrier camera turned into the outside
+// view. Not built yet: nothing is reset.
+void ViewStateResetA(void);
+// Refreshes the panel mode of the view after the head returned to its preset. Not built yet:
+// nothing is refreshed.
+void ViewPanelModeRefresh(void);
+
 struct ViewStateBytesRec {
     uint8_t podViewMode;        // 0 off, 1 .. 7
     uint8_t virtualCockpit;     // 1 while the virtual cockpit is on

@@ -6,6 +6,7 @@ uint32_t FadeTarget;
 DisplayModeState g_displayMode;
 // Those of the 640 x 480 table, the working table before any mode is selected.
 DisplayModeParamsRec g_displayModeParams = {7, 11};
+uint8_t CockpitKind;
 uint8_t FlightActive;
 uint8_t ToolMode;
 int8_t SimPaused;

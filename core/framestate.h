@@ -35,6 +35,11 @@ struct DisplayModeParamsRec {
 };
 extern DisplayModeParamsRec g_displayModeParams;
 
+// The cockpit kind of the viewed or player vehicle (1 for types 0x201 and 0x202, 2 for 0x203,
+// 3 for 0x200 and every other type, 4 for 0x210), chosen by the frame step; it picks the
+// cockpit panel and the head's view presets.
+extern uint8_t CockpitKind;
+
 // 1 while the frame step runs the in-flight path.
 extern uint8_t FlightActive;
 // The tool mode of the configuration: 0 throughout a simulator run.

@@ -88,6 +88,9 @@ struct SettingsRecord {
 };
 
 static_assert(sizeof(SettingsRecord) == 1108);
+// The virtual-cockpit button option: a byte inside the button bindings (non-zero: joystick
+// button 2 does not engage the virtual cockpit).
+enum : size_t { SETTINGS_VC_BUTTON_OPTION = 0xAF };
 static_assert(offsetof(SettingsRecord, digitalSoundEnable) == 0);
 static_assert(offsetof(SettingsRecord, musicLevel) == 64);
 static_assert(offsetof(SettingsRecord, chatterLevel) == 68);
@@ -99,6 +102,8 @@ static_assert(offsetof(SettingsRecord, voicesLevel) == 88);
 static_assert(offsetof(SettingsRecord, forceLevel) == 144);
 static_assert(offsetof(SettingsRecord, buttonBindings) == 172);
 static_assert(offsetof(SettingsRecord, axes) == 188);
+static_assert(SETTINGS_VC_BUTTON_OPTION >= offsetof(SettingsRecord, buttonBindings) &&
+              SETTINGS_VC_BUTTON_OPTION < offsetof(SettingsRecord, axes));
 static_assert(offsetof(SettingsRecord, invulnerable) == 840);
 static_assert(offsetof(SettingsRecord, unlimitedAmmo) == 844);
 static_assert(offsetof(SettingsRecord, unlimitedFuel) == 848);

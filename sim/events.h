@@ -1,7 +1,12 @@
-// Crash, kill and hit events: the message line, radio calls and statistics that report them.
+// Crash, kill and hit events: the message line, radio calls and statistics that report them;
+// the wingman lookup of the wingman orders.
 #pragma once
 
 struct MOBJ;
+
+// The player's wingman: the first active object of the table whose mission-object record
+// carries the wingman mark; null when there is none. Not built yet: there is none.
+MOBJ *FindMarkedMissionObject(void);
 
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);
