@@ -111,6 +111,8 @@ TEST_F(SettingsTest, ApplyCollectCaptureRoundTrip)
     EXPECT_EQ(g_hudOptions.onScreenRadar, 8);
     EXPECT_EQ(g_hudOptions.autoRange, 12);
     EXPECT_EQ(g_renderOptions.headGEffects, 13);
+    // The virtual-cockpit button option is the byte at 0xAF, among the button bindings.
+    EXPECT_EQ(g_renderOptions.virtualCockpitButton, (uint8_t)image[0xAF]);
     EXPECT_EQ(g_cheatFlags.invulnerable, 14);
     EXPECT_EQ(g_cheatFlags.noTurbulence, 22);
     EXPECT_EQ(g_hudOptions.level, 23);
