@@ -9,7 +9,9 @@
 // The head state. The view commands set the pan states (plus or minus 1 with the step time
 // at now for a pan key, 3 to return to the preset, 0 at the key's release), the preset index,
 // the toward-target view and the virtual-cockpit key; the shake-and-jolt presets start the two
-// shake oscillators. Angles in AngleUnits.
+// shake oscillators. Angles in AngleUnits. A pan "right" makes the head heading grow, which
+// turns the view the way world headings grow (from north toward west); the stick turns the
+// head toward its own side.
 struct HeadStateRec {
     int8_t headPanState;         // 0 idle; 1 pan right requested, 2 panning right; -1 and -2
                                  // the same to the left; 3 move to the preset heading
@@ -47,7 +49,7 @@ struct ViewPresetRecord {
     int32_t offsetX;      // target headOffsetX (lean left negative, right positive)
     int32_t offsetY;      // target headOffsetY
     int32_t offsetZ;      // headOffsetZ
-    int32_t heading;      // target head heading, signed (7,200 = 90 degrees right)
+    int32_t heading;      // target head heading, signed (7,200 a quarter turn)
     int32_t pitch;        // target head pitch, signed (positive down)
     int32_t zoomDivisor;  // 256 keeps the base zoom
 };
