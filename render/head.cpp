@@ -367,7 +367,7 @@ static void HeadPitchStep(uint32_t now, const VirtualCockpitInputRec &in)
 
 void ViewSequenceStep(void)
 {
-    if (g_viewState.cameraHold < 0 || !(FlightBits & FLIGHT_BIT_RUNNING)) return;
+    if (g_viewState.cameraHold < 0 || !FlightRunning()) return;
     ViewShakeStep();
     ZoomSmoothStep();
 
