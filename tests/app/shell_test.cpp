@@ -137,6 +137,7 @@ protected:
         SimLogSetOutputs(0);
         PlDebugSetFlags(1);
         AppPathSet("");
+        PlSetArgs(0, nullptr);  // argv was this fixture's own
         unsetenv("ZR4_FRAMES");
         unsetenv("ZR4_FRAME_MS");
         Win32TestControlsReload();
