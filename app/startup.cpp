@@ -135,10 +135,15 @@ void SimDataInit(void)
     ImageBuffersAlloc();
     SimLog(LOG_STARTMEM, "Available phys RAM = %i\n", AvailPhysForLog());
     AllocGeoMemory();
-    AllocMeshMemory();
+    // The terrain and every object step read these tables unchecked: without them the run
+    // must end at its first frame, not crash later. The allocators log their own failures.
+    if (AllocMeshMemory() != 0 && SimExitCode == 0) SimExitCode = -3;
     LoadLibTables();
     ViewBuffersAlloc();
-    AllocMobjTable();
+    if (AllocMobjTable() != 0) {
+        DebugMsg(0, 0, "ERROR: insufficient memory for mobjs\n");
+        if (SimExitCode == 0) SimExitCode = -3;
+    }
     AllocScratchBuffer36K();
     WorldTablesLoad();
     ParticlesInit();

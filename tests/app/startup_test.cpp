@@ -23,6 +23,7 @@
 #include "platform/plcore.h"
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
+#include "world/terrainmesh.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +123,20 @@ TEST_F(StartupTest, MemoryFailureEndsAtTheFirstFrameWithoutAScene)
     EXPECT_EQ(FatalMessages[0] != nullptr, true);
     EXPECT_TRUE(TestFileExists(dir + "/ZR4.INI"));
     EXPECT_EQ(MemAllocCount.load() - allocsBefore, MemFreeCount.load() - freesBefore);
+}
+
+// Without its terrain mesh tables the run ends at its first frame instead of drawing
+// through null tables later; what was already started is still shut down in order.
+TEST_F(StartupTest, MeshMemoryFailureEndsAtTheFirstFrame)
+{
+    MeshMemoryAllocFn = RefuseAlloc;
+    Begin("startup_nomesh");
+    MeshMemoryAllocFn = MemAlloc;
+    EXPECT_EQ(SimRunFrame(), 1);
+    EXPECT_EQ(SimExitCode, -3);
+    End();
+    std::string log = Log();
+    ExpectInOrder(log, {"insufficient mesh memory", "Exit code: -3\n", "Exiting Sim\n"});
 }
 
 TEST_F(StartupTest, ResultsFileOnlyAfterANormalQuit)
