@@ -353,7 +353,7 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         if (!onLoader) LinkRunwaysToAirports();
     }
     ReadRegionFileInto(plain, "NAV", &r.navigation, nullptr, x, z);
-    ReadRegionFileInto(withRes, "ROD", &r.roads, nullptr, x, z);
+    ReadRegionFileInto(withRes, "ROD", &r.roads, &r.roadsSize, x, z);
     ReadRegionFileInto(withRes, "LIT", &r.lights, nullptr, x, z);
     r.stateFlags |= REGION_FILES_READ;
 
@@ -407,6 +407,7 @@ void FreeRegion(RegionRecord *r)
     FreeIfHeld(&r->airports);
     FreeIfHeld(&r->navigation);
     FreeIfHeld(&r->roads);
+    r->roadsSize = 0;
     FreeIfHeld(&r->lights);
     r->stateFlags = 0;
 }

@@ -84,7 +84,8 @@ struct RegionRecord {
     int32_t supplementalObjectsSize = 0;
     uint8_t *airports = nullptr;          // .APT
     uint8_t *navigation = nullptr;        // .NAV
-    uint8_t *roads = nullptr;             // .ROD
+    uint8_t *roads = nullptr;             // .ROD: the cells' road lists (raised-surface strips)
+    int32_t roadsSize = 0;
     uint8_t *lights = nullptr;            // .LIT
 };
 

@@ -89,7 +89,8 @@ struct TerrainCell {
     float watchedCornerDist;   // 68
     uint16_t watchedCorner;    // 72: post index
     uint16_t spare74;
-    uint32_t roadList;         // 76: no cell has a road list; always 0
+    uint32_t roadList;         // 76: byte offset of the cell's road list in its region's
+                               // .ROD image, 0 for none; nothing sets it yet
     uint32_t spare80;
     TerrainPost posts[TERRAIN_POSTS];  // row by row, row 0 south, post 0 west
 };
