@@ -26,8 +26,6 @@
 int32_t RayDirection[3];
 RayStateRec RayHit;
 
-namespace {
-
 constexpr int32_t kCell = TERRAIN_CELL_OFFSET_UNITS;
 constexpr int32_t kQuad = TERRAIN_QUAD_SIZE;
 constexpr int32_t kSquares = TERRAIN_QUADS_PER_SIDE;
@@ -45,49 +43,49 @@ constexpr uint8_t kMarkerHit = 0x40;
 constexpr float kSeaLevel[4] = {0.0f, 1.0f, 0.0f, 0.0f};
 
 // ---- Small arithmetic ---------------------------------------------------------------------------
-int32_t ClampToInt32(__int128 v)
+static int32_t ClampToInt32(__int128 v)
 {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return (int32_t)v;
 }
 
-uint64_t Magnitude(int32_t v) { return v < 0 ? 0 - (uint64_t)(int64_t)v : (uint64_t)v; }
+static uint64_t Magnitude(int32_t v) { return v < 0 ? 0 - (uint64_t)(int64_t)v : (uint64_t)v; }
 
 // a / b rounded to the nearest integer (b not 0).
-__int128 DivRound(__int128 a, __int128 b)
+static __int128 DivRound(__int128 a, __int128 b)
 {
     if (b < 0) a = -a, b = -b;
     return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
 }
 
-uint16_t LoadU16(const uint8_t *p)
+static uint16_t LoadU16(const uint8_t *p)
 {
     uint16_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-int16_t LoadI16(const uint8_t *p)
+static int16_t LoadI16(const uint8_t *p)
 {
     int16_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-int32_t LoadI32(const uint8_t *p)
+static int32_t LoadI32(const uint8_t *p)
 {
     int32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-bool IsZero(const int32_t *d) { return d[0] == 0 && d[1] == 0 && d[2] == 0; }
+static bool IsZero(const int32_t *d) { return d[0] == 0 && d[1] == 0 && d[2] == 0; }
 
 // ---- Cells, squares and triangles ---------------------------------------------------------------
 // The cell the march reads: the flat default cell stands in for one that is not a full cell
 // with planes, as it does for the height queries.
-TerrainCell *WalkedCell(TerrainCell *cell)
+static TerrainCell *WalkedCell(TerrainCell *cell)
 {
     const bool full = cell->quadsX >= (uint32_t)kSquares && (cell->cellFlags & CELL_PLANES_BUILT);
     return full ? cell : &DefaultTerrainCell;
@@ -95,33 +93,33 @@ TerrainCell *WalkedCell(TerrainCell *cell)
 
 // The triangle of square (qx, qz) that holds the point (fx, fz) inside it: even squares are
 // split from south-west to north-east, odd ones from south-east to north-west.
-int TriangleSide(int32_t qx, int32_t qz, double fx, double fz)
+static int TriangleSide(int32_t qx, int32_t qz, double fx, double fz)
 {
     if (((qx ^ qz) & 1) == 0) return fx <= fz ? 0 : 1;
     return kQuad - fx >= fz ? 0 : 1;
 }
 
-const float *TrianglePlane(const TerrainCell *cell, int32_t qx, int32_t qz, int side)
+static const float *TrianglePlane(const TerrainCell *cell, int32_t qx, int32_t qz, int side)
 {
     const float *p = cell->posts[qz * TERRAIN_POSTS_PER_SIDE + qx].plane[side];
     return p[1] == 0.0f ? kSeaLevel : p;
 }
 
 // The ray from its start point (relative to the current cell) along its direction.
-struct Ray {
+struct MarchRay {
     double x, y, z;
     double dx, dy, dz;
 };
 
 // How far the ray's point at t lies above the triangle's plane, in the plane's measure.
-double Above(const float *p, const Ray &r, double t)
+static double Above(const float *p, const MarchRay &r, double t)
 {
     const double v = p[0] * (r.x + t * r.dx) + p[1] * (r.y + t * r.dy) + p[2] * (r.z + t * r.dz) + p[3];
     return p[1] < 0.0f ? -v : v;
 }
 
 // Its change along the ray.
-double Descent(const float *p, const Ray &r)
+static double Descent(const float *p, const MarchRay &r)
 {
     const double v = p[0] * r.dx + p[1] * r.dy + p[2] * r.dz;
     return p[1] < 0.0f ? -v : v;
@@ -129,7 +127,7 @@ double Descent(const float *p, const Ray &r)
 
 // The part of the ray over square (qx, qz) from t0 to t1 (endless for a vertical ray), cut at
 // the square's diagonal: the side of the first triangle the ray enters from above, or -1.
-int SquareHit(const TerrainCell *cell, int32_t qx, int32_t qz, const Ray &r, double t0, double t1)
+static int SquareHit(const TerrainCell *cell, int32_t qx, int32_t qz, const MarchRay &r, double t0, double t1)
 {
     const double sx = (double)qx * kQuad, sz = (double)qz * kQuad;
     double cut = -1.0, k;
@@ -160,7 +158,7 @@ int SquareHit(const TerrainCell *cell, int32_t qx, int32_t qz, const Ray &r, dou
 
 // Keeps a march's hit in the ray state: the cell and square, the triangle and its integer
 // plane with the distance through the triangle's corner post, from the start cell's corner.
-void MarchHit(TerrainCell *cell, int32_t qx, int32_t qz, int side, const int32_t *cellSteps)
+static void MarchHit(TerrainCell *cell, int32_t qx, int32_t qz, int side, const int32_t *cellSteps)
 {
     RayStateRec &s = RayHit;
     const TerrainCell *walked = WalkedCell(cell);
@@ -186,7 +184,7 @@ void MarchHit(TerrainCell *cell, int32_t qx, int32_t qz, int side, const int32_t
 
 // Moves the walk into the next cell when the square indices left the current one. The ray's
 // start moves with the origin; false when there is no loaded cell there.
-bool CrossCell(TerrainCell **cell, Ray &r, int32_t &qx, int32_t &qz, int32_t *cellSteps)
+static bool CrossCell(TerrainCell **cell, MarchRay &r, int32_t &qx, int32_t &qz, int32_t *cellSteps)
 {
     if (qx >= kSquares || qx < 0) {
         const bool east = qx >= kSquares;
@@ -208,7 +206,7 @@ bool CrossCell(TerrainCell **cell, Ray &r, int32_t &qx, int32_t &qz, int32_t *ce
 }
 
 // The square walk from square (qx, qz) of the cell.
-int Walk(TerrainCell *cell, Ray r, int32_t qx, int32_t qz, int32_t *cellSteps)
+static int Walk(TerrainCell *cell, MarchRay r, int32_t qx, int32_t qz, int32_t *cellSteps)
 {
     double t = 0.0;
     for (int32_t n = 0; n < kWalkLimit; n++) {
@@ -235,7 +233,7 @@ int Walk(TerrainCell *cell, Ray r, int32_t qx, int32_t qz, int32_t *cellSteps)
 }
 
 // A start coordinate outside the cell moves it one cell that way (once per axis).
-bool StartInCell(TerrainCell **cell, int64_t &x, int64_t &z, int32_t *cellSteps)
+static bool StartInCell(TerrainCell **cell, int64_t &x, int64_t &z, int32_t *cellSteps)
 {
     if (x < 0 || x >= kCell) {
         const bool east = x >= kCell;
@@ -275,15 +273,15 @@ enum : int32_t {
 
 // The three faces of a segment: where their planes lie in the first cross-section, and their
 // corners (a point offset, in this cross-section or the next).
-struct StripCorner {
+struct StripCornerAt {
     bool next;
     int32_t at;
 };
-struct StripFace {
+struct StripFaceAt {
     int32_t plane;
-    StripCorner corners[4];
+    StripCornerAt corners[4];
 };
-constexpr StripFace kStripFaces[3] = {
+constexpr StripFaceAt kStripFaces[3] = {
     {10, {{false, STRIP_INNER_RIGHT}, {true, STRIP_INNER_RIGHT}, {true, STRIP_INNER_LEFT}, {false, STRIP_INNER_LEFT}}},
     {20, {{true, STRIP_OUTER_LEFT}, {false, STRIP_OUTER_LEFT}, {false, STRIP_INNER_LEFT}, {true, STRIP_INNER_LEFT}}},
     {30, {{false, STRIP_OUTER_RIGHT}, {true, STRIP_OUTER_RIGHT}, {true, STRIP_INNER_RIGHT}, {false, STRIP_INNER_RIGHT}}},
@@ -292,7 +290,7 @@ constexpr int32_t kStripPoints[4] = {STRIP_INNER_LEFT, STRIP_INNER_RIGHT, STRIP_
 
 // The cross-sections of the cell's strip list and the bytes the region's road image holds
 // from them on; null when the cell has none or the list is not built.
-const uint8_t *StripList(const RegionRecord *region, const TerrainCell *cell, int64_t *bytes)
+static const uint8_t *StripList(const RegionRecord *region, const TerrainCell *cell, int64_t *bytes)
 {
     if (!region || !cell || !cell->roadList || !region->roads) return nullptr;
     const int64_t size = region->roadsSize, at = cell->roadList;
@@ -304,7 +302,7 @@ const uint8_t *StripList(const RegionRecord *region, const TerrainCell *cell, in
 }
 
 // Whether the segment's widened box holds the point below its top.
-bool SegmentBoxHolds(const uint8_t *section, const uint8_t *next, const int32_t *point)
+static bool SegmentBoxHolds(const uint8_t *section, const uint8_t *next, const int32_t *point)
 {
     int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN, top = INT32_MIN;
     for (const uint8_t *s : {section, next}) {
@@ -320,9 +318,9 @@ bool SegmentBoxHolds(const uint8_t *section, const uint8_t *next, const int32_t 
 }
 
 // The faces of one segment that face the ray: 1 on the first one met.
-int SegmentHit(const uint8_t *section, const uint8_t *next, const int32_t *direction, int32_t *plane)
+static int SegmentHit(const uint8_t *section, const uint8_t *next, const int32_t *direction, int32_t *plane)
 {
-    for (const StripFace &face : kStripFaces) {
+    for (const StripFaceAt &face : kStripFaces) {
         int16_t normal[3];
         for (int i = 0; i < 3; i++) normal[i] = LoadI16(section + face.plane + 2 * i);
         const int32_t distance = LoadI32(section + face.plane + 6);
@@ -350,7 +348,7 @@ int SegmentHit(const uint8_t *section, const uint8_t *next, const int32_t *direc
 // Where the line through p (in the axis order, in steps of 256 times `scale`) along the
 // permuted direction meets the permuted plane, in the units of p; false when it runs along
 // the plane or the direction's first component is 0.
-bool LineMeetsPlane(const __int128 *p, const int32_t *direction, const int32_t *plane, int64_t scale, __int128 *out)
+static bool LineMeetsPlane(const __int128 *p, const int32_t *direction, const int32_t *plane, int64_t scale, __int128 *out)
 {
     const __int128 d0 = direction[0], d1 = direction[1], d2 = direction[2];
     const __int128 n0 = plane[0], n1 = plane[1], n2 = plane[2];
@@ -366,9 +364,9 @@ bool LineMeetsPlane(const __int128 *p, const int32_t *direction, const int32_t *
 }
 
 // The direction's x in the east-west scale of the latitude.
-int32_t EastWestScaled(int32_t x) { return ClampToInt32(((__int128)x * g_eastWestScale.scale) >> 16); }
+static int32_t EastWestScaled(int32_t x) { return ClampToInt32(((__int128)x * g_eastWestScale.scale) >> 16); }
 
-int SegmentHitFromObject(const MOBJ *obj, int32_t *distance)
+static int SegmentHitFromObject(const MOBJ *obj, int32_t *distance)
 {
     TerrainCell *cell = RayCellOfObject(obj);
     if (!cell) return 0;
@@ -396,7 +394,6 @@ int SegmentHitFromObject(const MOBJ *obj, int32_t *distance)
     return 1;
 }
 
-}  // namespace
 
 uint8_t RayAxisCode(const int32_t *d)
 {
@@ -442,7 +439,7 @@ int TerrainRayMarch(const int32_t *direction, const int32_t *start, TerrainCell 
     int32_t cellSteps[2] = {0, 0};
     if (!StartInCell(&cell, x, z, cellSteps)) return 0;
     const int32_t qx = (int32_t)(x >> TERRAIN_QUAD_SHIFT), qz = (int32_t)(z >> TERRAIN_QUAD_SHIFT);
-    Ray r{(double)x, (double)start[1], (double)z, (double)direction[0], (double)direction[1], (double)direction[2]};
+    MarchRay r{(double)x, (double)start[1], (double)z, (double)direction[0], (double)direction[1], (double)direction[2]};
     if (groundStart) {
         const TerrainCell *walked = WalkedCell(cell);
         const int side = TriangleSide(qx, qz, (double)(x & TERRAIN_QUAD_MASK), (double)(z & TERRAIN_QUAD_MASK));
