@@ -29,7 +29,7 @@ RayStateRec RayHit;
 constexpr int32_t kCell = TERRAIN_CELL_OFFSET_UNITS;
 constexpr int32_t kQuad = TERRAIN_QUAD_SIZE;
 constexpr int32_t kSquares = TERRAIN_QUADS_PER_SIDE;
-constexpr int32_t kNearVertical = 0xC00;      // |x| and |z| at most this, y >= 0: no walk
+constexpr int32_t kNearVertical = 0xC00;      // |x| and |z| at most this of 0x4000, y >= 0: no walk
 constexpr int32_t kStepsPerQuad = kQuad >> 8;  // a square in steps of 256
 constexpr double kNormalScale = 16384.0;       // 2.14
 // More squares than the four near regions hold along any line: a walk that gets here is a
@@ -282,9 +282,12 @@ struct StripFaceAt {
     StripCornerAt corners[4];
 };
 constexpr StripFaceAt kStripFaces[3] = {
-    {10, {{false, STRIP_INNER_RIGHT}, {true, STRIP_INNER_RIGHT}, {true, STRIP_INNER_LEFT}, {false, STRIP_INNER_LEFT}}},
+    // The surface, the left shoulder and the right shoulder.
+    {10,
+     {{false, STRIP_INNER_RIGHT}, {true, STRIP_INNER_RIGHT}, {true, STRIP_INNER_LEFT}, {false, STRIP_INNER_LEFT}}},
     {20, {{true, STRIP_OUTER_LEFT}, {false, STRIP_OUTER_LEFT}, {false, STRIP_INNER_LEFT}, {true, STRIP_INNER_LEFT}}},
-    {30, {{false, STRIP_OUTER_RIGHT}, {true, STRIP_OUTER_RIGHT}, {true, STRIP_INNER_RIGHT}, {false, STRIP_INNER_RIGHT}}},
+    {30,
+     {{false, STRIP_OUTER_RIGHT}, {true, STRIP_OUTER_RIGHT}, {true, STRIP_INNER_RIGHT}, {false, STRIP_INNER_RIGHT}}},
 };
 constexpr int32_t kStripPoints[4] = {STRIP_INNER_LEFT, STRIP_INNER_RIGHT, STRIP_OUTER_LEFT, STRIP_OUTER_RIGHT};
 
@@ -348,7 +351,8 @@ static int SegmentHit(const uint8_t *section, const uint8_t *next, const int32_t
 // Where the line through p (in the axis order, in steps of 256 times `scale`) along the
 // permuted direction meets the permuted plane, in the units of p; false when it runs along
 // the plane or the direction's first component is 0.
-static bool LineMeetsPlane(const __int128 *p, const int32_t *direction, const int32_t *plane, int64_t scale, __int128 *out)
+static bool LineMeetsPlane(const __int128 *p, const int32_t *direction, const int32_t *plane, int64_t scale,
+                           __int128 *out)
 {
     const __int128 d0 = direction[0], d1 = direction[1], d2 = direction[2];
     const __int128 n0 = plane[0], n1 = plane[1], n2 = plane[2];
@@ -394,7 +398,6 @@ static int SegmentHitFromObject(const MOBJ *obj, int32_t *distance)
     return 1;
 }
 
-
 uint8_t RayAxisCode(const int32_t *d)
 {
     const uint64_t x = Magnitude(d[0]), y = Magnitude(d[1]), z = Magnitude(d[2]);
@@ -432,14 +435,20 @@ int TerrainRayMarch(const int32_t *direction, const int32_t *start, TerrainCell 
     if (!direction || !start || !cell) return 0;
     s.axis = RayAxisCode(direction);
     RayPermute(direction, s.axis, s.permuted);
-    // Upward or level and nearly vertical (a zero direction among them): nothing to meet.
-    if (direction[1] >= 0 && Magnitude(direction[0]) <= kNearVertical && Magnitude(direction[2]) <= kNearVertical)
+    // Upward or level and nearly vertical (a zero direction among them): nothing to meet. The
+    // bound is for a direction of length 0x4000, taken in proportion to the length given, so a
+    // short difference of positions is not mistaken for a near-vertical ray.
+    const double length = std::sqrt((double)direction[0] * direction[0] + (double)direction[1] * direction[1] +
+                                    (double)direction[2] * direction[2]);
+    const double bound = kNearVertical * length / kNormalScale;
+    if (direction[1] >= 0 && (double)Magnitude(direction[0]) <= bound && (double)Magnitude(direction[2]) <= bound)
         return 0;
     int64_t x = start[0], z = start[2];
     int32_t cellSteps[2] = {0, 0};
     if (!StartInCell(&cell, x, z, cellSteps)) return 0;
     const int32_t qx = (int32_t)(x >> TERRAIN_QUAD_SHIFT), qz = (int32_t)(z >> TERRAIN_QUAD_SHIFT);
-    MarchRay r{(double)x, (double)start[1], (double)z, (double)direction[0], (double)direction[1], (double)direction[2]};
+    MarchRay r{(double)x,           (double)start[1],     (double)z,
+               (double)direction[0], (double)direction[1], (double)direction[2]};
     if (groundStart) {
         const TerrainCell *walked = WalkedCell(cell);
         const int side = TriangleSide(qx, qz, (double)(x & TERRAIN_QUAD_MASK), (double)(z & TERRAIN_QUAD_MASK));

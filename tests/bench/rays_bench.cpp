@@ -56,6 +56,9 @@ MOBJ ObjectIn(double east, double north, int32_t feetAbove)
     return o;
 }
 
+int64_t EastOf(const MOBJ &o) { return (int64_t)o.zoneX * kZone + o.positionX; }
+int64_t NorthOf(const MOBJ &o) { return (int64_t)o.zoneZ * kZone + o.positionZ; }
+
 std::vector<MOBJ> Objects(int32_t feetAbove)
 {
     std::vector<MOBJ> v;
@@ -70,9 +73,9 @@ void BM_LineOfSightAcrossTheWindow(benchmark::State &state)
     size_t i = 0;
     for (auto _ : state) {
         const MOBJ &a = from[i % 16], &b = to[15 - i % 16];
-        RayDirection[0] = (int32_t)(((int64_t)b.zoneX * kZone + b.positionX - ((int64_t)a.zoneX * kZone + a.positionX)) >> 8);
+        RayDirection[0] = (int32_t)((EastOf(b) - EastOf(a)) >> 8);
         RayDirection[1] = (b.altitude - a.altitude) >> 8;
-        RayDirection[2] = (int32_t)(((int64_t)b.zoneZ * kZone + b.positionZ - ((int64_t)a.zoneZ * kZone + a.positionZ)) >> 8);
+        RayDirection[2] = (int32_t)((NorthOf(b) - NorthOf(a)) >> 8);
         int32_t d;
         benchmark::DoNotOptimize(ModelSegmentHit(&a, &d));
         i++;

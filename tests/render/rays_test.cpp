@@ -260,13 +260,18 @@ TEST_F(Rays, UpwardRaysMissAndOnlyNearVerticalOnesMissAtOnce)
     EXPECT_EQ(c.result, 1);
     EXPECT_EQ(c.distance, RAY_MISS_DISTANCE);
 
-    // The early miss: up to 0xC00 across an upward or level ray is not walked (the cursor
-    // stays on the start cell, one square from its east edge); a little more is.
+    // The early miss: up to 0xC00 in 0x4000 across an upward or level ray is not walked (the
+    // cursor stays on the start cell, one square from its east edge); a little more is, at
+    // any length; a short level ray is walked, and so is any downward one.
     struct Case {
         int32_t d[3];
         bool walks;
-    } cases[] = {{{0xC00, 1, 0xC00}, false},  {{-0xC00, 0, 0}, false}, {{0xC01, 0, 0}, true},
-                 {{0, 0x7FFFFFFF, 0xC01}, true}, {{0xC00, -1, 0}, true}};
+    } cases[] = {
+        {{0xC00, 0x3EDC, 0xC00}, false},          {{-0xC00, 0x3F00, 0}, false},
+        {{0, 0x40000000, 0x0C000000}, false},     {{0x1000, 0x3DF0, 0}, true},
+        {{0, 0x40000000, -0x0D000000}, true},     {{0x10, 0, 0}, true},
+        {{0xC00, -1, 0}, true},                   {{0, 0, 0}, false},
+    };
     for (const Case &k : cases) {
         TerrainCell *cell = RayCellOfObject(&obj);
         ASSERT_NE(cell, nullptr);
@@ -308,8 +313,12 @@ TEST_F(Rays, ZeroDirectionsMissEverywhere)
 // ---- Line of sight --------------------------------------------------------------------------------
 // A ridge running north-south along post column gx0 (3,000 ft over ground at 200 ft), and a
 // valley there (ground falling from 3,000 ft hills to 200 ft).
-float Ridge(int32_t gx, int32_t) { return 200.0f + 3000.0f * std::max(0.0f, 1.0f - std::fabs((float)(gx - (kX * 128 + 120))) / 24.0f); }
-float Valley(int32_t gx, int32_t) { return 3200.0f - 3000.0f * std::max(0.0f, 1.0f - std::fabs((float)(gx - (kX * 128 + 120))) / 60.0f); }
+float Peak(int32_t gx, float halfWidth)
+{
+    return std::max(0.0f, 1.0f - std::fabs((float)(gx - (kX * 128 + 120))) / halfWidth);
+}
+float Ridge(int32_t gx, int32_t) { return 200.0f + 3000.0f * Peak(gx, 24.0f); }
+float Valley(int32_t gx, int32_t) { return 3200.0f - 3000.0f * Peak(gx, 60.0f); }
 
 TEST_F(Rays, LineOfSightIsBlockedByARidgeAndClearOverFallingGround)
 {
@@ -406,7 +415,10 @@ TEST_F(Rays, TheMarkerTakesTheHitAcrossZoneBorders)
 
 // ---- Triangles and planes -------------------------------------------------------------------------
 // A surface that is not a plane, so each quad's two triangles differ.
-float Saddle(int32_t gx, int32_t gz) { return 100.0f + (float)(3 * gx % 97 + 2 * gz % 89 + 40 * ((gx * 7 + gz * 3) % 5)); }
+float Saddle(int32_t gx, int32_t gz)
+{
+    return 100.0f + (float)(3 * gx % 97 + 2 * gz % 89 + 40 * ((gx * 7 + gz * 3) % 5));
+}
 
 TEST_F(Rays, BothDiagonalParitiesGiveTheTriangleUnderTheRay)
 {
@@ -513,8 +525,8 @@ TEST_F(Rays, RaysInEveryDirectionAgreeWithTheGroundAlongThem)
         ExpectAgreesWithGround(obj, d, c, testing::PrintToString(i));
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(hits, 150);
-    EXPECT_GT(misses, 20);
+    EXPECT_GT(hits, 180);
+    EXPECT_GT(misses, 40);
 }
 
 // ---- The sample world ------------------------------------------------------------------------------
@@ -595,15 +607,19 @@ TEST_F(SampleRays, RaysOverTheBasinAgreeWithTheGroundAlongThem)
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
+    int hits = 0, misses = 0;
     for (int i = 0; i < 120; i++) {
         const double lat = 39.0 + next(1000) / 1000.0 * 0.98, lon = -120.49 + next(1000) / 1000.0 * 0.98;
         const MOBJ obj = At(lat, lon, GroundFeet(lat, lon) + 30.0 + next(4000));
         const int32_t d[3] = {(int32_t)next(0x8001) - 0x4000, (int32_t)next(0x2001) - 0x1800,
                               (int32_t)next(0x8001) - 0x4000};
         const Cast c = CastRay(obj, d);
+        (c.result == 0 ? hits : misses)++;
         ExpectAgreesWithGround(obj, d, c, testing::PrintToString(i));
         if (HasFatalFailure()) return;
     }
+    EXPECT_GT(hits, 50);
+    EXPECT_GT(misses, 15);
 }
 
 // ---- Raised surfaces ---------------------------------------------------------------------------------
@@ -726,7 +742,8 @@ TEST_F(RaisedSurfaces, ARayIntoAFaceThatFacesItHitsThatFace)
         int32_t plane[4] = {};
         ASSERT_EQ(RaisedSurfaceRayTest(k.point, k.d, plane), 1);
         EXPECT_EQ(RayHit.axis, k.axis);
-        const int32_t n[3] = {Normal(image, s0 + k.face, 0), Normal(image, s0 + k.face, 1), Normal(image, s0 + k.face, 2)};
+        int32_t n[3];
+        for (int i = 0; i < 3; i++) n[i] = Normal(image, s0 + k.face, i);
         int32_t permuted[3];
         RayPermute(n, k.axis, permuted);
         for (int i = 0; i < 3; i++) EXPECT_EQ(plane[i], permuted[i]) << i;
@@ -756,7 +773,8 @@ TEST_F(RaisedSurfaces, FacesTurnedAwayAndPointsOutsideTheBoxesAreSkipped)
     const int32_t points[][3] = {{0x2000, 0x340, 0x1000 - 0xC1},
                                  {0x2000 + 128 + 0xC1, 0x250, 0x1200},
                                  {0x2000, 0x380, 0x1200}};
-    for (const auto &p : points) EXPECT_EQ(RaisedSurfaceRayTest(p, down, plane), 0) << p[0] << ", " << p[1] << ", " << p[2];
+    for (const auto &p : points)
+        EXPECT_EQ(RaisedSurfaceRayTest(p, down, plane), 0) << p[0] << ", " << p[1] << ", " << p[2];
     const int32_t inside[3] = {0x2000, 0x37F, 0x1000 - 0xC0};  // in the box, beside the faces
     EXPECT_EQ(RaisedSurfaceRayTest(inside, down, plane), 0);
 }
@@ -805,7 +823,8 @@ TEST_F(Rays, RayPlaneIntersectMeetsTheFloatIntersectionInEveryAxisOrder)
         const double length = std::sqrt(k.n[0] * k.n[0] + k.n[1] * k.n[1] + k.n[2] * k.n[2]);
         int32_t n[3];
         for (int i = 0; i < 3; i++) n[i] = (int32_t)std::lround(k.n[i] / length * 16384.0);
-        const int64_t through = (int64_t)n[0] * k.through[0] + (int64_t)n[1] * k.through[1] + (int64_t)n[2] * k.through[2];
+        int64_t through = 0;
+        for (int i = 0; i < 3; i++) through += (int64_t)n[i] * k.through[i];
         const int32_t d256 = (int32_t)std::llround(-through / 256.0);
         // The line meets n . x + 256 d = 0 at p + s dir.
         double np = 256.0 * d256, nd = 0.0;
