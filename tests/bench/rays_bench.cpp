@@ -10,6 +10,7 @@
 #include "core/worldpos.h"
 #include "render/rays.h"
 #include "sim/mobj.h"
+#include "tests/support/region_fixture.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/region.h"
 #include "world/terrain.h"
@@ -28,15 +29,7 @@ void LoadBasin()
     int32_t slot = 0;
     for (int32_t z = 258; z <= 259; z++) {
         for (int32_t x = 479; x <= 480; x++, slot++) {
-            std::vector<uint8_t> elp = MkwElpFile(x, z);
-            RegionRecord &r = regionTable[slot];
-            r.regionX = (int16_t)x, r.regionZ = (int16_t)z;
-            r.elevationData = static_cast<uint8_t *>(MemAlloc(elp.size()));
-            std::memcpy(r.elevationData, elp.data(), elp.size());
-            r.elevationSize = (int32_t)elp.size();
-            r.terrainMesh = static_cast<uint8_t *>(MemAlloc(REGION_MESH_BYTES));
-            BuildRegionMesh(&r);
-            r.stateFlags = REGION_LOADED;
+            TestPlaceRegion(slot, x, z, MkwElpFile(x, z), REGION_LOADED);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "render/rays.h"
 #include "render/terrainstep.h"
 #include "sim/mobj.h"
+#include "tests/support/region_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
@@ -39,14 +40,6 @@ constexpr int64_t kUnitsPerDegree = 1 << 26;
 
 // Feet of the post at global post column gx and row gz (256 a degree).
 using Feet = std::function<float(int32_t gx, int32_t gz)>;
-
-void PutF32(std::vector<uint8_t> &b, size_t at, float f) { std::memcpy(&b[at], &f, sizeof f); }
-uint32_t GetU32(const std::vector<uint8_t> &b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, &b[at], sizeof v);
-    return v;
-}
 
 // An object record at absolute offsets east and north (zone x zone width + offset).
 MOBJ ObjectAt(int64_t east, int64_t north, int32_t altitude)
@@ -74,6 +67,16 @@ bool GroundAt(int64_t east, int64_t north, double *height)
     *height = h;
     return plane != nullptr;
 }
+
+// A repeatable sequence of numbers below n.
+struct Sequence {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    }
+};
 
 // One cast through the marker form.
 struct Cast {
@@ -180,22 +183,8 @@ protected:
     // Region (x, z) in `slot`, loaded, its mesh built from an elevation file with the heights.
     static RegionRecord &Place(int32_t slot, int32_t x, int32_t z, const Feet &feet)
     {
-        std::vector<uint8_t> elp = MkwElpFile(478, 256);
-        for (int32_t cell = 0; cell < 64; cell++)
-            for (int32_t post = 0; post < 289; post++)
-                PutF32(elp, GetU32(elp, 4 * cell) + 84 + 8 * post,
-                       feet(x * 128 + cell % 8 * 16 + post % 17, z * 128 + cell / 8 * 16 + post / 17));
-        RegionRecord &r = regionTable[slot];
-        FreeRegion(&r);
-        r = RegionRecord{};
-        r.regionX = (int16_t)x, r.regionZ = (int16_t)z;
-        r.elevationData = static_cast<uint8_t *>(MemAlloc(elp.size()));
-        std::memcpy(r.elevationData, elp.data(), elp.size());
-        r.elevationSize = (int32_t)elp.size();
-        r.terrainMesh = static_cast<uint8_t *>(MemAlloc(REGION_MESH_BYTES));
-        BuildRegionMesh(&r);
-        r.stateFlags = REGION_LOADED;
-        return r;
+        const auto global = [&](int32_t px, int32_t pz) { return feet(x * 128 + px, z * 128 + pz); };
+        return TestPlaceRegion(slot, x, z, TestElpWithHeights(global), REGION_LOADED);
     }
     // The 2 x 2 regions from (x, z) in slots 0 to 3.
     static void PlaceSquare(int32_t x, int32_t z, const Feet &feet)
@@ -506,11 +495,7 @@ float Rough(int32_t gx, int32_t gz)
 TEST_F(Rays, RaysInEveryDirectionAgreeWithTheGroundAlongThem)
 {
     PlaceSquare(kX, kZ, Rough);
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    Sequence next{12345};
     int hits = 0, misses = 0;
     for (int i = 0; i < 300; i++) {
         const int64_t e = kEast0 + (int64_t)next(0x3FFFFFF), n = kNorth0 + (int64_t)next(0x3FFFFFF);
@@ -602,11 +587,7 @@ TEST_F(SampleRays, TheCrestsAroundLakeTahoeBlockTheViewAndTheFallingGroundDoesNo
 
 TEST_F(SampleRays, RaysOverTheBasinAgreeWithTheGroundAlongThem)
 {
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    Sequence next{777};
     int hits = 0, misses = 0;
     for (int i = 0; i < 120; i++) {
         const double lat = 39.0 + next(1000) / 1000.0 * 0.98, lon = -120.49 + next(1000) / 1000.0 * 0.98;

@@ -41,14 +41,6 @@ constexpr int32_t S = TERRAIN_QUAD_SIZE;
 // Feet of post (px, pz) counted from a region's or a cell's south-west corner.
 using Surface = std::function<float(int32_t px, int32_t pz)>;
 
-void PutF32(std::vector<uint8_t> &b, size_t at, float f) { std::memcpy(&b[at], &f, sizeof f); }
-uint32_t GetU32(const std::vector<uint8_t> &b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, &b[at], sizeof v);
-    return v;
-}
-
 // A full cell prepared from the surface, as the region mesh build prepares it.
 std::unique_ptr<TerrainCell> MakeCell(const Surface &feet)
 {
@@ -110,14 +102,7 @@ protected:
     static RegionRecord &Place(int32_t slot, int32_t x, int32_t z, uint32_t flags = REGION_LOADED,
                                const Surface &feet = {})
     {
-        std::vector<uint8_t> elp = MkwElpFile(478, 256);  // land: the Sierra foothills
-        if (feet) {
-            for (int32_t cell = 0; cell < 64; cell++)
-                for (int32_t post = 0; post < 289; post++)
-                    PutF32(elp, GetU32(elp, 4 * cell) + 84 + 8 * post,
-                           feet(cell % 8 * 16 + post % 17, cell / 8 * 16 + post / 17));
-        }
-        return TestPlaceRegion(slot, x, z, elp, flags);
+        return TestPlaceRegion(slot, x, z, feet ? TestElpWithHeights(feet) : MkwElpFile(478, 256), flags);
     }
     static TerrainCell *CellOf(const RegionRecord &r, int32_t column, int32_t row)
     {
