@@ -1,9 +1,10 @@
 // Ground ray tests: rays straight down and straight up, the early miss of near-vertical
 // upward rays, line of sight over a ridge and over falling ground, on built terrain and on the
 // sample world's Lake Tahoe basin; rays that leave the loaded regions; the hit marker with its
-// zone bytes across zone borders; both diagonal parities; the ground start; zero directions;
-// raised-surface strips built in the test; the integer ray-plane intersection in each axis
-// order; and rays in many directions checked against the ground sampled along them.
+// zone bytes across zone borders; the east-west scale of the direction; both diagonal
+// parities; the ground start; zero directions; raised-surface strips built in the test; the
+// integer ray-plane intersection in each axis order; and rays in many directions checked
+// against the ground sampled along them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -399,6 +400,25 @@ TEST_F(Rays, TheMarkerTakesTheHitAcrossZoneBorders)
         EXPECT_NEAR((double)EastOf(c.marker), (double)EastOf(obj) + 256.0 * k.d[0] * t, 384.0);
         EXPECT_NEAR((double)NorthOf(c.marker), (double)NorthOf(obj) + 256.0 * k.d[2] * t, 384.0);
         EXPECT_NEAR(c.marker.altitude, ground, 256.0);
+    }
+}
+
+TEST_F(Rays, TheDirectionsEastWestPartTakesTheLatitudesScale)
+{
+    PlaceSquare(kX, kZ, Flat100);
+    const int32_t ground = GetCellGroundHeight(CellOf(0, 0, 0), 0, 0);
+    const MOBJ obj = ObjectAt(kEast0 + 0x800000, kNorth0 + 0x800000, ground + FeetToUnits(3000));
+    const int32_t drop = (obj.altitude - ground) >> 8;
+    const int32_t d[3] = {0x4000, -drop, 0x2000};
+    // Over flat ground the ray drops to it after the same run; only its east part shrinks.
+    const double t = (double)(obj.altitude - ground) / (256.0 * drop);
+    for (const uint32_t scale : {65536u, 49152u, 0x1000u}) {
+        g_eastWestScale.scale = scale;
+        const Cast c = CastRay(obj, d);
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(c.result, 0);
+        EXPECT_NEAR((double)EastOf(c.marker), (double)EastOf(obj) + 256.0 * d[0] * t * scale / 65536.0, 384.0);
+        EXPECT_NEAR((double)NorthOf(c.marker), (double)NorthOf(obj) + 256.0 * d[2] * t, 384.0);
     }
 }
 
