@@ -335,6 +335,7 @@ static int SegmentHit(const uint8_t *section, const uint8_t *next, const int32_t
         for (int c = 0; c < 4; c++)
             std::memcpy(polygon + 2 + 6 * c, (face.corners[c].next ? next : section) + face.corners[c].at, 6);
         Vec3i hit;
+        g_rayTestBlock.axis = RayHit.axis;  // the test's projection follows the ray's axis code
         if (!RayPolygonTest(normal, distance, polygon, &hit)) continue;
         RayHit.point[0] = hit.x;
         RayHit.point[1] = hit.y;
@@ -520,7 +521,6 @@ int RaisedSurfaceRayTest(const int32_t *point, const int32_t *direction, int32_t
     const int64_t lead = (int64_t)Magnitude(s.permuted[0]);
     for (int i = 0; i < 3; i++) b.direction[i] = (int32_t)DivRound((__int128)s.permuted[i] * 0x4000, lead);
     RayPermute(point, s.axis, b.point);
-    b.axis = s.axis;
     for (int64_t at = 0; at + 2 * STRIP_SECTION_BYTES <= bytes; at += STRIP_SECTION_BYTES) {
         const uint8_t *section = list + at, *next = section + STRIP_SECTION_BYTES;
         if (LoadU16(section) == STRIP_NONE || LoadU16(next) == STRIP_NONE) break;

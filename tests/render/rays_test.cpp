@@ -116,8 +116,9 @@ bool LineOfSightBlocked(const MOBJ &from, const MOBJ &to)
 }
 
 // Checks a cast against the ground sampled along the ray every 1/16 of a square: no sample
-// before the hit lies below the ground, the hit lies on the ground and on the ray, and a miss
-// has no sample below the ground while the ray is over loaded cells.
+// before the hit lies below the ground, the hit lies on the ground and on the ray at the
+// distance returned, and a miss has no sample below the ground while the ray is over loaded
+// cells.
 void ExpectAgreesWithGround(const MOBJ &from, const int32_t *d, const Cast &c, const std::string &what)
 {
     const double e0 = (double)EastOf(from), n0 = (double)NorthOf(from), a0 = from.altitude;
@@ -136,6 +137,11 @@ void ExpectAgreesWithGround(const MOBJ &from, const int32_t *d, const Cast &c, c
         EXPECT_NEAR(ha, ground, 2048.0) << what;
         EXPECT_NEAR(he, e0 + tHit * d[0], 1024.0) << what;
         EXPECT_NEAR(hn, n0 + tHit * d[2], 1024.0) << what;
+        // The distance is the approximate length from the start to that point, in steps of 256.
+        const double span = ApproxDistance3D((int32_t)std::lround((he - e0) / 256.0),
+                                             (int32_t)std::lround((ha - a0) / 256.0),
+                                             (int32_t)std::lround((hn - n0) / 256.0));
+        EXPECT_NEAR(c.distance, span, 4.0 + span * 0.002) << what;
     }
     if (horizontal == 0.0) return;
     const double dt = (double)0x4000 / horizontal;
