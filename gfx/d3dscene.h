@@ -20,6 +20,11 @@ struct D3dSceneRec {
 extern D3dSceneRec g_d3dScene;
 
 enum : int { D3D_NEAR = 1, D3D_FAR = 7000000 };
+// The depth scale the cloud deck is drawn with: its depth pushed a quarter back, so that what
+// lies nearer (and what lies close to the deck, whose large tiles interpolate their depth
+// coarsely) stays in front; where that passes the far end the less-or-equal compare still
+// draws the deck over the cleared background.
+constexpr float D3D_DECK_DEPTH_SCALE = 1.25f;
 
 void SceneBegin_D3D(void);
 void SceneEnd_D3D(void);

@@ -5,8 +5,8 @@
 #include "core/viewcore.h"
 #include "gfx/drvvect.h"
 #include "gfx/scenestate.h"
+#include "render/clouds.h"
 #include "render/polysubmit.h"
-#include "render/sky.h"
 #include "sim/projectiles.h"
 
 CloudLayerSideRec g_cloudLayerSide;

@@ -17,7 +17,7 @@
 #include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "render/cloudpass.h"
-#include "render/sky.h"
+#include "render/clouds.h"
 #include "tests/gfx/d3d_fixture.h"
 #include "tests/render/poly_recorder.h"
 
