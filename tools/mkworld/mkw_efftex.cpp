@@ -1,8 +1,9 @@
 // Sample-world effects textures ("TXTEFF.INI"): line t holds the effects texture number t
 // (id t - 1) the scene draws: explosion frames, lens-flare elements, smoke puffs, the cloud
 // deck and puffs, the beam strip, moon, tracer, sun and glow, with ids 13 to 15 the texture
-// fonts' glyph sheets. Simple placeholders in formats both hardware drivers draw (alpha-only
-// PCX, 32-bit TGA read as 4-4-4-4); the effects themselves draw them properly.
+// fonts' glyph sheets, in formats both hardware drivers draw (alpha-only PCX, 32-bit TGA read
+// as 4-4-4-4). Most are simple placeholders until their effects draw them properly; the cloud
+// deck (texture number 22) and the five cumulus puffs (24 to 28) are the clouds' own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -133,14 +134,70 @@ MkwPixels Lights(void) {
     return p;
 }
 
+// Octaves of the tileable noise from `cells` up, each half the weight of the one before; 0..1.
+double CloudNoise(double u, double v, int cells, int octaves, uint32_t key) {
+    double sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o, cells *= 2, weight *= 0.5) {
+        sum += MkwValueNoise(u, v, cells, key + (uint32_t)o) * weight;
+        total += weight;
+    }
+    return sum / total;
+}
+
+double SmoothStep(double lo, double hi, double x) {
+    double t = std::fmin(1, std::fmax(0, (x - lo) / (hi - lo)));
+    return t * t * (3 - 2 * t);
+}
+
 MkwPixels CloudDeck(void) {
-    // A tileable layer of cloud: coverage from noise, no edge of its own.
-    const int R = 128;
+    // A broken layer seen from afar: clumps of cloud with soft edges and gaps of clear sky
+    // between them, thicker in their middles. The noise repeats across the texture's edges, so
+    // the deck's four repeats a tile and its tiles meet without a seam.
+    const int R = 256;
     MkwPixels p((size_t)R * R);
     for (int y = 0; y < R; ++y)
         for (int x = 0; x < R; ++x) {
-            double n = MkwFbm((x + 0.5) / R, (y + 0.5) / R, 4, 320);
-            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::fmin(1, std::fmax(0, (n - 0.35) * 2.5)));
+            double u = (x + 0.5) / R, v = (y + 0.5) / R;
+            double cover = SmoothStep(0.43, 0.62, CloudNoise(u, v, 4, 5, 320));
+            double body = 0.7 + 0.3 * CloudNoise(u, v, 16, 3, 330);
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * cover * body);
+        }
+    return p;
+}
+
+MkwPixels CumulusPuff(int k) {
+    // A cumulus cloud seen from below or above: a mass of overlapping rounded heaps, the
+    // largest near the middle, whose rim the noise breaks into cauliflower edges and wisps,
+    // thinner in its gaps. It fades to nothing well inside the square's edges, so no texel at
+    // the border shows.
+    const int R = 128;
+    const uint32_t key = 400 + (uint32_t)k * 13;
+    const int heaps = 11 + k % 4;
+    double hx[16], hy[16], hr[16];
+    auto unit = [&](int i, int j) { return (MkwHash(i, j, key) & 0xFFFF) / 65536.0; };
+    for (int i = 0; i < heaps; ++i) {
+        double a = unit(i, 1) * 6.2831853, reach = 0.6 * std::sqrt(unit(i, 2));
+        hx[i] = reach * std::cos(a);
+        hy[i] = reach * std::sin(a) * 0.85;
+        hr[i] = (0.25 - 0.14 * reach) * (0.7 + 0.6 * unit(i, 3));
+    }
+    MkwPixels p((size_t)R * R);
+    for (int y = 0; y < R; ++y)
+        for (int x = 0; x < R; ++x) {
+            double u = (x + 0.5) / R, v = (y + 0.5) / R;
+            double dx = u * 2 - 1, dy = v * 2 - 1;
+            double dense = 0;
+            for (int i = 0; i < heaps; ++i) {
+                double q = std::hypot(dx - hx[i], dy - hy[i]) / hr[i];
+                dense += std::exp(-q * q);
+            }
+            double rim = CloudNoise(u, v, 8, 3, key + 7) - 0.5;
+            double a = SmoothStep(0.12, 1.1, dense + rim * 0.9);
+            a *= 0.6 + 0.4 * CloudNoise(u, v, 16, 2, key + 11);
+            // Nothing near the border, whatever the heaps reach.
+            double edge = std::fmax(std::fabs(dx), std::fabs(dy));
+            a *= SmoothStep(0.97, 0.82, edge);
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::fmin(1, std::fmax(0, a)));
         }
     return p;
 }
@@ -179,11 +236,11 @@ std::vector<MkwImageFile> MkwEffectImages(void) {
     puff("smoke_.pcx", 64, 0.6, 41);                                         // 18
     puff("smoke2_.pcx", 64, 0.8, 52);                                        // 19
     puff("shadow_.pcx", 64, 0.2, 51);                                        // 20
-    v.push_back(MkwPcx8("clouddk_.pcx", 128, CloudDeck(), pal, true));       // 21
+    v.push_back(MkwPcx8("clouddk_.pcx", 256, CloudDeck(), pal, true));       // 21
     v.push_back(MkwPcx8("beam_.pcx", 32, BeamStrip(), pal, true));           // 22
     for (int k = 0; k < 5; ++k) {                                            // 23 to 27
         std::snprintf(name, sizeof name, "cloud%d_.pcx", k + 1);
-        puff(name, 128, 0.7 + 0.1 * k, 44 + (uint32_t)k * 7);
+        v.push_back(MkwPcx8(name, 128, CumulusPuff(k), pal, true));
     }
     v.push_back(MkwTga("haze.tga", TGA_TYPE_GREY, 64, 8, Haze()));           // 28
     tga32("moon.tga", 64, Moon());                                           // 29
