@@ -1,5 +1,5 @@
 // The scene runner end to end: a ten-frame scene over the sample world runs headless with
-// ZR4_CAPTURE, captures a black frame for each frame, logs no internal error and starts and
+// ZR4_CAPTURE and the clouds off, captures a black frame for each frame, logs no internal error and starts and
 // ends as a zr4sim run does; an object line gives the scene its viewed object.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ std::vector<std::string> Lines(const std::string &log)
 
 TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
 {
-    SceneRun r = TestRunScene("scene_black", ZR4_SOURCE_DIR "/tests/render/scenes/black.scene", 10);
+    // The mission's cloud layer would show above the runway: it is switched off.
+    const std::string cloudsOff = "[Sim Display]\r\nsimClouds=0\r\n";
+    SceneRun r = TestRunScene("scene_black", ZR4_SOURCE_DIR "/tests/render/scenes/black.scene", 10, cloudsOff);
     EXPECT_EQ(r.run.status, 0) << r.run.log;
     ASSERT_EQ(r.frames.size(), 10u) << r.run.log;
     for (const std::string &f : r.frames) {
@@ -49,7 +51,7 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
     // many frames logs up to the window's creation and from its close request on appears in
     // the runner's log in the same order (leaving out addresses, the run's folder, the free
     // memory and the frame-buffer lock counts, which depend on what the frames drew).
-    SimRun sim = TestRunSim("scene_black_sim", kTestIniDebugOn, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}});
+    SimRun sim = TestRunSim("scene_black_sim", kTestIniDebugOn + cloudsOff, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}});
     ASSERT_EQ(sim.status, 0) << sim.log;
     std::vector<std::string> expected;
     bool inStartup = true, inShutdown = false;

@@ -21,16 +21,25 @@
 //   view cockpit|outside      the outside-view selector 0 or -1
 //   report                    from here on every frame logs the view set-up's angles (pitch,
 //                             heading, roll of the view in use), the eye, the daylight level, the
-//                             far-scene distance, and the light level and fog colour in
-//                             thousandths after the world frame
+//                             far-scene distance, the light level and fog colour in
+//                             thousandths after the world frame, and the cloud layer's base and
+//                             top (world units)
 //   daylight N                the daylight level 0 .. 65535 in place of the one the sun and moon
 //                             give (after the view step)
 //   time HH:MM                the time of day
+//   clouds BASEFT TOPFT       the cloud base and top words (feet) of the mission image, which
+//                             the cloud set-up clamps; in a zeroed image of the runner's own
+//                             when the tree has none
+//   regions                   loads the 2 x 2 scenery regions nearest the eye line's place
+//                             into slots 0 to 3 of the region table when its frames begin (the
+//                             region window does not stream them yet), so that ground queries
+//                             there have terrain
 //   object TYPE LAT LON ALTFT HEADING
 //                             fills the next object slot once, when its frames begin (the
 //                             first is the player and the viewed object); refused with a line
 //                             in the log while there is no object table
-// The settings in force after the last `frames` line hold until the run ends. As the flow's
+// The settings in force after the last `frames` line hold until the run ends. Every frame
+// starts from a black screen. As the flow's
 // flight start does, the runner raises the flight-started switch once the eye is in place: at
 // the end of the first frame whose view step began with the eye set, so the globe takes the
 // eye's longitude as its reference at the next frame.
@@ -50,6 +59,7 @@
 #include "core/debuglog.h"
 #include "core/fixmat.h"
 #include "core/framestate.h"
+#include "core/memory.h"
 #include "core/simclock.h"
 #include "core/simglobals.h"
 #include "core/viewcore.h"
@@ -60,6 +70,8 @@
 #include "platform/plcore.h"
 #include "core/simconfig.h"
 #include "gfx/viewparams.h"
+#include "mission/mission.h"
+#include "render/clouds.h"
 #include "render/earth.h"
 #include "render/lighting.h"
 #include "render/scene.h"
@@ -68,6 +80,9 @@
 #include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
+#include "world/region.h"
+#include "world/world.h"
+#include "world/worlddata.h"
 
 namespace {
 
@@ -80,6 +95,8 @@ struct Settings {
     bool report = false;
     int32_t daylight = -1;  // -1 unset
     int32_t timeSeconds = -1;
+    int32_t cloudBaseFt = -1, cloudTopFt = -1;  // -1 unset
+    bool regions = false;
 };
 
 struct ObjectLine {
@@ -162,6 +179,16 @@ bool ParseScene(const char *path)
             if (std::sscanf(rest, "%d:%d %1s", &h, &m, extra) != 2 || h < 0 || h > 23 || m < 0 || m > 59)
                 ok = Fail(path, lineNo, buf);
             s.timeSeconds = h * 3600 + m * 60;
+        } else if (!std::strcmp(word, "clouds")) {
+            int base, top;
+            if (std::sscanf(rest, "%d %d %1s", &base, &top, extra) != 2 || base < 0 || base > 65535 || top < 0 ||
+                top > 65535)
+                ok = Fail(path, lineNo, buf);
+            s.cloudBaseFt = base;
+            s.cloudTopFt = top;
+        } else if (!std::strcmp(word, "regions")) {
+            if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
+            s.regions = true;
         } else if (!std::strcmp(word, "object")) {
             ObjectLine o{lineNo, 0, 0, 0, 0, 0};
             long type = 0;
@@ -284,6 +311,45 @@ void PlaceLook(const Settings &s, bool blockStarts)
     }
 }
 
+// The clouds line: the two words of the mission image; an image of the header's size, zeroed,
+// when the tree gave none (the world data shut-down frees it with the loaded one).
+void PlaceClouds(const Settings &s)
+{
+    if (s.cloudBaseFt < 0) return;
+    WorldDataFilesRec &f = WorldDataFiles;
+    if (!f.missionData) {
+        const int32_t size = 0x400;
+        f.missionData = static_cast<uint8_t *>(MemAlloc((size_t)size));
+        if (!f.missionData) return;
+        std::memset(f.missionData, 0, (size_t)size);
+        f.missionDataSize = size;
+        f.missionDataEnd = f.missionData + size;
+    }
+    MissionCloudLayersSet((uint16_t)s.cloudBaseFt, (uint16_t)s.cloudTopFt);
+}
+
+// The regions line: the four regions around the eye line's place, the south-west one of them
+// chosen by the half of its region the place lies in; a slot already holding its region keeps it.
+void LoadRegionsNearEye(const Settings &s)
+{
+    if (!s.regions || !s.eye) return;
+    uint8_t zoneX, zoneZ;
+    int32_t x, z;
+    LatitudeDegToZone(s.lat, &zoneZ, &z);
+    LongitudeDegToZone(s.lon, &zoneX, &x);
+    const int32_t column = zoneX * 360 + (int32_t)((uint32_t)x >> 22), row = zoneZ * 360 + (int32_t)((uint32_t)z >> 22);
+    const int32_t westX = column / 8 - (column % 8 < 4 ? 1 : 0), southZ = row / 8 - (row % 8 < 4 ? 1 : 0);
+    for (int32_t slot = 0; slot < 4; slot++) {
+        const int32_t rx = westX + (slot & 1), rz = southZ + (slot >> 1);
+        RegionRecord &r = regionTable[slot];
+        if ((r.stateFlags.load() & REGION_LOADED) && r.regionX == rx && r.regionZ == rz) continue;
+        r.regionX = (int16_t)rx;
+        r.regionZ = (int16_t)rz;
+        if (LoadRegionFiles(slot, rx, rz, 0) != 0)
+            SimLog(LOG_ALL, "scene_run: region %i %i not loaded\n", (int)rx, (int)rz);
+    }
+}
+
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
@@ -296,6 +362,10 @@ void ApplyScene(int64_t frame)
     if (s.eye) PlaceEye(s);
     if (s.look) PlaceLook(s, frame == b.firstFrame);
     if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
+    if (frame == b.firstFrame) {
+        PlaceClouds(s);
+        LoadRegionsNearEye(s);
+    }
 }
 
 // The scene's daylight level over the one the sun and moon gave in the view step.
@@ -314,10 +384,13 @@ void ReportView(void)
 {
     const uint16_t *a = ViewOutsidePathTaken() ? g_viewParams.outsideViewAngles : g_viewParams.insideViewAngles;
     const ViewCoreParams &c = g_viewCore;
-    SimLog(LOG_ALL, "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i light %i fog %i %i %i\n",
+    SimLog(LOG_ALL,
+           "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i light %i fog %i %i %i"
+           " clouds %i %i\n",
            (int)s_frames, a[0], a[1], a[2], c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone,
            (uint32_t)c.eyeNsOffset, (int)DaylightLevel, (int)g_earthEye.farSceneDistance, Thousandths(LightLevel),
-           Thousandths(FogColour[0]), Thousandths(FogColour[1]), Thousandths(FogColour[2]));
+           Thousandths(FogColour[0]), Thousandths(FogColour[1]), Thousandths(FogColour[2]), (int)CloudBase,
+           (int)CloudTop);
 }
 
 // One frame of the scene, in the order of an in-flight frame without its simulation and
@@ -342,6 +415,10 @@ int SceneRunFrame(void)
     OverrideDaylight(s);
     FlightActive = 1;
     InFlightMenuActive = 0;
+    // Every frame starts from a black screen: the sky, which paints the whole background in a
+    // flight, is not drawn yet, and what is drawn translucent would pile up frame on frame.
+    // (On Direct3D the driver's DepthClear slot clears the colour target.)
+    g_driverVect.DepthClear();
     RenderWorldFrame();
     if (s.report) ReportView();
     g_driverVect.SceneEnd();
