@@ -6,6 +6,8 @@
 // from a library's directory, the sample world's lists, and headless runs on both drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -506,6 +508,37 @@ TEST_F(TexLibs, SampleWorldLists) {
     EXPECT_EQ(effects[14].name, "fntar26b@.tga");
     EXPECT_EQ(effects[15].name, "fnthud1@.tga");
     for (int id = 0; id <= 36; ++id) EXPECT_NE(eff->entries[id].pixels, nullptr) << id;
+
+    // The cloud deck (id 21) repeats across its tiles: its opposite edges meet without a seam,
+    // and it has clear gaps as well as thick cloud. The five puffs (23 to 27) are clear along
+    // their borders, so their rectangles never show, and thick in their middles.
+    auto alpha = [](const G2dBitmap &b, int x, int y) { return (int)b.pixels[y * b.pitch + x]; };
+    const G2dBitmap &deck = eff->entries[21];
+    ASSERT_EQ(deck.format, IMG_ALPHA_8);
+    int clear = 0, thick = 0, seam = 0;
+    for (int i = 0; i < deck.width; ++i) {
+        seam = std::max({seam, std::abs(alpha(deck, 0, i) - alpha(deck, deck.width - 1, i)),
+                         std::abs(alpha(deck, i, 0) - alpha(deck, i, deck.height - 1))});
+        for (int j = 0; j < deck.height; ++j) {
+            clear += alpha(deck, i, j) < 16;
+            thick += alpha(deck, i, j) > 160;
+        }
+    }
+    EXPECT_LT(seam, 48);
+    EXPECT_GT(clear, deck.width * deck.height / 5);
+    EXPECT_GT(thick, deck.width * deck.height / 5);
+    for (int id = 23; id <= 27; ++id) {
+        const G2dBitmap &puff = eff->entries[id];
+        ASSERT_EQ(puff.format, IMG_ALPHA_8) << id;
+        int border = 0, middle = 0;
+        for (int i = 0; i < puff.width; ++i)
+            border = std::max({border, alpha(puff, i, 0), alpha(puff, i, puff.height - 1), alpha(puff, 0, i),
+                               alpha(puff, puff.width - 1, i)});
+        for (int y = puff.height * 3 / 8; y < puff.height * 5 / 8; ++y)
+            for (int x = puff.width * 3 / 8; x < puff.width * 5 / 8; ++x) middle += alpha(puff, x, y) > 128;
+        EXPECT_EQ(border, 0) << id;
+        EXPECT_GT(middle, puff.width * puff.height / 64 / 2) << id;
+    }
 }
 
 TEST(TexLibsStartup, StartAndShutDownLinesInOrderWithBalancedCounters) {
