@@ -1,6 +1,6 @@
-// Joystick calibration and flight-control axes. Owns the control outputs, the presence
-// bytes, the smoothing state and the controller-flags byte; the calibration values themselves
-// live in the settings record.
+// Joystick calibration and flight-control axes. Writes the control outputs (a core record);
+// owns the presence bytes, the smoothing state and the controller-flags byte; the calibration
+// values themselves live in the settings record.
 #include "app/joystick.h"
 
 #include "app/input.h"
@@ -8,7 +8,6 @@
 #include "core/settingsrec.h"
 #include "core/simconfig.h"
 
-JoyControlState JoyControls;
 JoyPresenceState JoyPresent;
 JoySmoothState JoySmooth;
 uint8_t JoyControllerFlags;

@@ -4,14 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// Control outputs, read by the simulation, the view code and force feedback.
-struct JoyControlState {
-    int16_t roll;      // smoothed stick x
-    int16_t pitch;     // smoothed stick y
-    int32_t throttle;  // -16..120
-    int32_t rudder;    // 0..127
-};
-extern JoyControlState JoyControls;
+#include "core/inputstate.h"
+
+// The control outputs (JoyControls) are a core record, core/inputstate.h: the simulation, the
+// view code and force feedback read them.
 
 // Set by the calibration steps, read by the joystick page.
 struct JoyPresenceState {

@@ -1,8 +1,9 @@
 // The frame's input state, in its start state (no key, no button, the hat centred), and the
-// virtual-cockpit control's view of it.
+// virtual-cockpit control's view of it; the flight-control outputs.
 #include "core/inputstate.h"
 
 InputEventStateRec InputEventState = {0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0};
+JoyControlState JoyControls;
 
 VirtualCockpitInputRec VirtualCockpitInput(void)
 {

@@ -1,6 +1,7 @@
 // The frame's input state as the input events leave it (app/input.cpp takes the platform's
 // events and joystick axes into it) and the subsystems read it, with the virtual-cockpit
-// control's view of the stick and the joystick buttons. Owns InputEventState.
+// control's view of the stick and the joystick buttons, and the flight-control outputs the
+// joystick step (app/joystick.cpp) writes. Owns InputEventState and JoyControls.
 #pragma once
 #include <cstdint>
 
@@ -32,3 +33,12 @@ struct VirtualCockpitInputRec {
     uint8_t anyButton;
 };
 VirtualCockpitInputRec VirtualCockpitInput(void);
+
+// Control outputs, read by the simulation, the view code and force feedback.
+struct JoyControlState {
+    int16_t roll;      // smoothed stick x
+    int16_t pitch;     // smoothed stick y
+    int32_t throttle;  // -16..120
+    int32_t rudder;    // 0..127
+};
+extern JoyControlState JoyControls;

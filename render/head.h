@@ -36,6 +36,8 @@ struct HeadStateRec {
     int32_t bankTerm;            // smoothed bank magnitude of preset 1's lean
     int16_t shakeHeadingAmplitude, shakeHeadingRate, shakeHeadingPhase;  // the two view
     int16_t shakePitchAmplitude, shakePitchRate, shakePitchPhase;        // shake oscillators
+    int16_t shakeHeadingCount, shakePitchCount;  // as the shake presets set them: 1, or -1 for
+                                                 // the heavy shake; nothing reads them
     int16_t podHeading;          // the head angles of the last toward-target direction, kept
     int16_t podPitch;            // for the second pod view
 };

@@ -36,6 +36,7 @@
 #include "sim/framesteps.h"
 #include "sim/simloop.h"
 #include "sound/cues.h"
+#include "sound/forcefb.h"
 #include "world/world.h"
 
 SceneRangeParamsRec SceneRangeParams;
@@ -202,7 +203,7 @@ void RenderWorldFrame(void)
         // 29.
         g_sceneDrawBytes.draw2dMode = 1;
         c.AircraftSoundCues();
-        c.FrameCallbacksRun();
+        c.ForceFeedbackTimedRun();
         c.TimedEventsStep();
         c.ScreenStatusPick();
     }

@@ -66,7 +66,7 @@ extern uint8_t GammaRequest;
     X(PolyQueuesReset, void, (void)) \
     X(SceneDrawViewedObject, void, (void)) \
     X(AircraftSoundCues, void, (void)) \
-    X(FrameCallbacksRun, void, (void)) \
+    X(ForceFeedbackTimedRun, void, (void)) \
     X(TimedEventsStep, void, (void)) \
     X(ScreenStatusPick, void, (void)) \
     X(MapOverlayDraw, void, (void))

@@ -1,4 +1,4 @@
-// The frame callback and timed event lists and the shifted approach steps.
+// The timed event list and the shifted approach steps.
 #include "sim/framesteps.h"
 
 #include <climits>
@@ -6,16 +6,8 @@
 #include "cockpit/statusline.h"
 #include "core/simclock.h"
 
-static FrameCallbackEntry s_frameCallbacks[] = {{-1, nullptr}};
 static TimedEventEntry s_timedEvents[] = {{nullptr, 0, -1}};
-FrameCallbackEntry *FrameCallbackList = s_frameCallbacks;
 TimedEventEntry *TimedEventList = s_timedEvents;
-
-void FrameCallbacksRun(void)
-{
-    for (FrameCallbackEntry *e = FrameCallbackList; e && e->armed != -1; ++e)
-        if (e->armed && e->routine && e->routine() == 0) e->armed = 0;
-}
 
 void TimedEventsStep(void)
 {

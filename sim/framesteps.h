@@ -1,18 +1,8 @@
 // Simulation steps the world frame runs at its end, and the simulation's smoothing steps: the
-// frame callback list, the timed event list counted down once a second, and the shifted
-// approach steps. Owns both lists.
+// timed event list counted down once a second, and the shifted approach steps. Owns the list.
+// (The frame's callback list is the force-feedback timed list, sound/forcefb.h.)
 #pragma once
 #include <cstdint>
-
-// Frame callbacks: an entry runs every frame while its armed word is non-zero and is disarmed
-// when its routine answers 0; an armed word of -1 ends the list.
-struct FrameCallbackEntry {
-    int32_t armed;
-    int (*routine)(void);
-};
-// The list the world frame runs (the simulation's own, empty until its users arm entries).
-extern FrameCallbackEntry *FrameCallbackList;
-void FrameCallbacksRun(void);
 
 // Timed events: on every new second of the simulation clock every entry's countdown goes down
 // by one; when it passes below 0 the routine runs and the entry's text screen is selected

@@ -117,4 +117,5 @@ void SoundMuteFlags(void);
 #include "sound/cues.h"
 #include "sound/effects.h"
 #include "sound/forcefb.h"
+#include "sound/shakejolt.h"
 #include "sound/tones.h"

@@ -1,5 +1,4 @@
-// The frame callback and timed event lists the world frame runs, and the shifted approach
-// steps.
+// The timed event list the world frame runs, and the shifted approach steps.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,31 +9,9 @@
 
 namespace {
 int s_calls[3];
-int s_answers[3];
-int CallbackA(void) { s_calls[0]++; return s_answers[0]; }
-int CallbackB(void) { s_calls[1]++; return s_answers[1]; }
 void EventA(void) { s_calls[0]++; }
 void EventB(void) { s_calls[1]++; }
 }  // namespace
-
-TEST(FrameCallbacks, ArmedEntriesRunUntilTheirRoutineAnswersZero)
-{
-    FrameCallbackEntry list[] = {{1, CallbackA}, {0, CallbackB}, {1, CallbackB}, {-1, CallbackA}};
-    FrameCallbackEntry *saved = FrameCallbackList;
-    FrameCallbackList = list;
-    s_calls[0] = s_calls[1] = 0;
-    s_answers[0] = 1;
-    s_answers[1] = 0;
-    FrameCallbacksRun();
-    EXPECT_EQ(s_calls[0], 1);  // the -1 entry ends the list before its routine
-    EXPECT_EQ(s_calls[1], 1);  // only the armed entry of B
-    EXPECT_EQ(list[0].armed, 1);
-    EXPECT_EQ(list[2].armed, 0);  // answered 0: disarmed
-    FrameCallbacksRun();
-    EXPECT_EQ(s_calls[0], 2);
-    EXPECT_EQ(s_calls[1], 1);
-    FrameCallbackList = saved;
-}
 
 TEST(TimedEvents, CountDownOnceASecondAndFireOnceWhenPassingBelowZero)
 {
