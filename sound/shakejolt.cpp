@@ -18,7 +18,7 @@ constexpr int16_t STEP_SLOW = 0xA00, STEP_FAST = 0xE00;
 // A kick of the yaw or pitch increment: the per-1/15 s amount at this frame's factor.
 static void ShakeKick(int16_t &increment, int32_t amount)
 {
-    increment = (int16_t)(increment + (int32_t)(((int64_t)amount * FrameFactor16) >> 16));
+    increment = (int16_t)(increment + (int32_t)((int64_t)amount * FrameFactor16 / 65536));
 }
 
 static void KickYaw(MOBJ *obj, int32_t amount)

@@ -25,6 +25,7 @@
 #include "sim/simloop.h"
 #include "sound/forcefb.h"
 #include "sound/shakejolt.h"
+#include "tests/support/pllog.h"
 #include "tests/support/test_support.h"
 
 struct FfbFixture : ::testing::Test {
@@ -67,6 +68,7 @@ struct FfbFixture : ::testing::Test {
         SimLogSetFile((dir + "/debug.txt").c_str());
         SimLogSetOutputs(2);
         SimLogSetCategories(LOG_ALL);
+        TestPlLogTo(dir);
         unsetenv("ZR4_INPUT");
         PlInputStop();
         DiTestSetLiveDevices(false);
@@ -84,6 +86,7 @@ struct FfbFixture : ::testing::Test {
         PlInputStop();
         DiTestReset();
         SimLogSetOutputs(0);
+        TestPlLogRestore();
         SwapGlobals();
     }
 

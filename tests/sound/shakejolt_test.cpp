@@ -1,6 +1,7 @@
 // Shake-and-jolt presets: every preset's kick and record values, the jolt by magnitude, the
 // viewed-object and pod-view rule, the clears and the heavy shake, the frame-scaled kick, and
 // the swing's side by phase after one step of the view's shake advance.
+#include <cstdlib>
 #include <string>
 
 #include "tests/sound/ffb_fixture.h"
@@ -146,7 +147,7 @@ TEST_F(ShakeJolt, KicksScaleWithTheFrameFactor)
     struct Case {
         int32_t factor;
         int16_t large, small;
-    } cases[] = {{65536, 128, 32}, {131072, 256, 64}, {32768, 64, 16}, {65535, 127, 31}};
+    } cases[] = {{65536, 128, 32}, {131072, 256, 64}, {32768, 64, 16}, {65535, 127, 31}, {98304, 192, 48}};
     for (const Case &c : cases) {
         FrameFactor16 = c.factor;
         MOBJ *o = Other();
@@ -169,8 +170,8 @@ TEST_F(ShakeJolt, PhasesHalfATurnApartSwingToOppositeSides)
         ViewShakeStep();
         sides[i++] = g_viewParams.viewShakeHeading;
     }
-    EXPECT_NE(sides[0], 0);
-    EXPECT_EQ(sides[0], -sides[1]);
+    EXPECT_LT(sides[0] * sides[1], 0);
+    EXPECT_LE(std::abs(sides[0] + sides[1]), 1);  // the same swing, but for the rounding
     i = 0;
     for (void (*preset)(MOBJ *) : {ShakeJolt15, ShakeJolt12}) {
         ShakeJolt01();
@@ -178,8 +179,8 @@ TEST_F(ShakeJolt, PhasesHalfATurnApartSwingToOppositeSides)
         ViewShakeStep();
         sides[i++] = g_viewParams.viewShakePitch;
     }
-    EXPECT_NE(sides[0], 0);
-    EXPECT_EQ(sides[0], -sides[1]);
+    EXPECT_LT(sides[0] * sides[1], 0);
+    EXPECT_LE(std::abs(sides[0] + sides[1]), 1);  // the same swing, but for the rounding
 }
 
 }  // namespace

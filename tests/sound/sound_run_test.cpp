@@ -1,6 +1,6 @@
-// The simulator's own run with the sound start-up logging switch: the sound start and stop
-// lines in the order of the frame's start and end, and a run whose sound pack is unusable,
-// which logs its error and still ends with status 0.
+// The simulator's own run with the sound start-up logging switch: the sound and force-feedback
+// start and stop lines in the order of the frame's start and end, and a run whose sound pack is
+// unusable, which logs its error and still ends with status 0.
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -18,6 +18,10 @@ TEST(SoundRun, StartAndShutdownLinesOfAHeadlessRun)
     ExpectInOrder(run.log, {"End of SoundsStart()\n", "Shut down sounds\n", "Sounds shutdown: DigStreamDestroy(0x",
                             "Sounds shutdown: DigStop()\n", "FreeResidentSamples()\n", "DigBufferFree(n)\n",
                             "Freeing sound library\n", "Exit code: 0\n"});
+    // Force feedback starts after the network and stops after the sounds, with no joystick.
+    ExpectInOrder(run.log, {"Preparing to init Network\n", "Checking force feedback configuration\n",
+                            "Starting up force feedback\n", "Freeing sound library\n",
+                            "Shutting down force feedback\n", "Exit code: 0\n"});
 }
 
 TEST(SoundRun, UnusablePackIsLoggedAndTheRunGoesOn)
