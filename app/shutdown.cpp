@@ -24,6 +24,7 @@
 #include "net/netgame.h"
 #include "platform/plcore.h"
 #include "render/globe.h"
+#include "render/particles.h"
 #include "render/worldrender.h"
 #include "shim/win32/win32_window.h"
 #include "sim/simloop.h"

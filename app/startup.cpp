@@ -36,6 +36,7 @@
 #include "platform/pldig.h"
 #include "render/clipper.h"
 #include "render/globe.h"
+#include "render/particles.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
 #include "render/worldrender.h"

@@ -1,4 +1,5 @@
-// Platform library core: the clock, heap entry points, memory status and "PlDebug.txt".
+// Platform library core: the clock and the wall clock, heap entry points, memory status and
+// "PlDebug.txt".
 #include "platform/plcore.h"
 
 #include <cstdarg>
@@ -51,6 +52,8 @@ uint32_t PlTimeNow(void)
     // Called before PlStart only by mistake; answer the real clock rather than crash.
     return g_plCore.timeFunc ? g_plCore.timeFunc() : PlTimerMs();
 }
+
+void PlLocalTime(SYSTEMTIME *time) { GetLocalTime(time); }
 
 void *PlMalloc(size_t size) { return malloc(size ? size : 1); }
 void PlFree(void *p) { free(p); }

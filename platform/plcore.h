@@ -1,5 +1,5 @@
 // Platform library core: start-up with the window, the millisecond clock and its replaceable
-// time source, heap entry points, memory status, the library's own log "PlDebug.txt" and the
+// time source, the wall clock, heap entry points, memory status, the library's own log "PlDebug.txt" and the
 // byte fill and copy routines.
 #pragma once
 #include <cstddef>
@@ -37,6 +37,9 @@ void PlSetArgs(int argc, char **argv);
 uint32_t PlTimerMs(void);
 void PlSetTimeFunc(PlTimeFuncPtr fn);
 uint32_t PlTimeNow(void);
+// The wall clock: the local date and time of day (fixed while the stand-in runs on fixed
+// frame times, so seeds taken from it repeat).
+void PlLocalTime(SYSTEMTIME *time);
 
 void *PlMalloc(size_t size);
 void PlFree(void *p);

@@ -216,8 +216,6 @@ void RenderWorldFrame(void)
 
 void ModelListSetup(void) {}
 void FarSceneOverlayStep(void) {}
-void ParticlesInit(void) {}
-void ParticlesFree(void) {}
 void MarkPoolInit(void) {}
 void MarkPoolFree(void) {}
 void LightStringTimerStep(void) {}

@@ -82,9 +82,7 @@ void ModelListSetup(void);
 // The far-scene overlay after the head-up display.
 void FarSceneOverlayStep(void);
 // Start-up set-ups and their shut-down twins (the view buffers are the global earth's,
-// render/globe.h).
-void ParticlesInit(void);
-void ParticlesFree(void);
+// render/globe.h; the particle pools are render/particles.h's).
 void MarkPoolInit(void);
 void MarkPoolFree(void);
 // Per-frame step counter of the light strings.

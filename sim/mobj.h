@@ -268,6 +268,9 @@ enum : uint8_t {
 
     FLAGS10_NO_DECK = 0x01, FLAGS10_CONTACTS_REBUILT = 0x02, FLAGS10_WINGTIP_VAPOUR = 0x04,
     FLAGS10_NO_DESIGNATION = 0x08, FLAGS10_WRECK_MARK = 0x10,
+    // Set by the collision code when it starts a smoke column at the object: its effects then
+    // take only their position from it and stay where they were started.
+    FLAGS10_SMOKE_COLUMN = 0x20,
 };
 
 // ---- Object categories ----------------------------------------------------------------------

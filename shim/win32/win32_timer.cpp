@@ -1,5 +1,6 @@
-// Performance counter, tick count and memory status over POSIX. Under ZR4_FRAME_MS the
-// counter is a pure function of the frame count, so a run's timing is reproducible.
+// Performance counter, tick count, local time and memory status over POSIX. Under
+// ZR4_FRAME_MS the counter and the local time are pure functions of the frame count, so a
+// run's timing and whatever it seeds from the clock are reproducible.
 #include "shim/win32/win32_timer.h"
 #include "shim/win32/win32_testctl.h"
 
@@ -45,6 +46,37 @@ void Sleep(DWORD ms)
     if (Win32GetTestControls()->frameMs > 0)
         return;  // fixed-step runs never wait on the wall clock
     usleep((useconds_t)ms * 1000);
+}
+
+// 2001-06-01 12:00:00 UTC, the local time of every fixed-step run at its first frame.
+static const time_t kFixedStartSeconds = 991396800;
+
+void GetLocalTime(SYSTEMTIME *time)
+{
+    time_t seconds;
+    long ms;
+    struct tm t {};
+    const Win32TestControls *tc = Win32GetTestControls();
+    if (tc->frameMs > 0) {
+        int64_t elapsed = Win32FrameCount() * tc->frameMs;
+        seconds = kFixedStartSeconds + (time_t)(elapsed / 1000);
+        ms = (long)(elapsed % 1000);
+        gmtime_r(&seconds, &t);  // the same in every time zone
+    } else {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        seconds = ts.tv_sec;
+        ms = ts.tv_nsec / 1000000;
+        localtime_r(&seconds, &t);
+    }
+    time->wYear = (WORD)(t.tm_year + 1900);
+    time->wMonth = (WORD)(t.tm_mon + 1);
+    time->wDayOfWeek = (WORD)t.tm_wday;
+    time->wDay = (WORD)t.tm_mday;
+    time->wHour = (WORD)t.tm_hour;
+    time->wMinute = (WORD)t.tm_min;
+    time->wSecond = (WORD)t.tm_sec;
+    time->wMilliseconds = (WORD)ms;
 }
 
 static DWORD Clamp32(unsigned long long v)
