@@ -1,6 +1,6 @@
 // Platform library core: start-up with the window, the millisecond clock and its replaceable
-// time source, the wall clock, heap entry points, memory status, the library's own log "PlDebug.txt" and the
-// byte fill and copy routines.
+// time source, the wall clock, heap entry points, memory status, the library's own log
+// "PlDebug.txt" and the byte fill and copy routines.
 #pragma once
 #include <cstddef>
 #include <cstdint>

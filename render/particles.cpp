@@ -19,6 +19,8 @@
 #include "world/terrain.h"
 
 ParticlePoolState ParticlePools;
+const ParticlePoolCalls ParticlePoolCallsDefault = {MemAlloc};
+ParticlePoolCalls g_particlePoolCalls = ParticlePoolCallsDefault;
 
 static uint32_t s_particleRandState;
 
@@ -49,7 +51,7 @@ void ParticleAnglesToDir(double pitch, double heading, double dir[3])
 // A zero-filled block, or null with an error line naming the pool.
 static void *ParticlePoolAlloc(size_t bytes, const char *pool)
 {
-    void *p = MemAlloc(bytes);
+    void *p = g_particlePoolCalls.MemAlloc(bytes);
     if (!p) {
         SimLog(LOG_ERROR, "ERROR: ParticlesInit: no memory for the %s pool, effects are off\n", pool);
         return nullptr;

@@ -11,6 +11,7 @@
 // update); times are milliseconds of the simulation clock (ParticleTimeNow); angles are
 // degrees in descriptors and radians in emitters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "render/particledesc.h"
@@ -157,6 +158,13 @@ void ParticleRandSeed(uint32_t seed);
 // (pitch, heading in radians) to a unit vector (east-west, altitude, north-south):
 // (-cos p sin h, -sin p, cos p cos h); a pitch of -90 degrees points straight up.
 void ParticleAnglesToDir(double pitch, double heading, double dir[3]);
+
+// The heap the pools come from, through one table so that a refused allocation can be shown.
+struct ParticlePoolCalls {
+    void *(*MemAlloc)(size_t size);
+};
+extern const ParticlePoolCalls ParticlePoolCallsDefault;
+extern ParticlePoolCalls g_particlePoolCalls;
 
 // Seeds the generator and allocates the three pools, zero-filled, with their free lists. A
 // pool that cannot be allocated stays absent (an error line names it) and the run goes on

@@ -219,6 +219,43 @@ TEST_F(Particles, PoolsListsAndTheHundredAndFirstEmitter)
     EXPECT_NE(Create(3, nullptr, &at), nullptr);
 }
 
+// Refuses the allocation of one call (counted from 1), passes the others to the heap.
+int s_refuseCall = 0, s_allocCalls = 0;
+void *RefusingAlloc(size_t bytes)
+{
+    return ++s_allocCalls == s_refuseCall ? nullptr : MemAlloc(bytes);
+}
+
+TEST_F(Particles, APoolTheHeapRefusesStaysAbsentWithALineAndTheRunGoesOnWithoutIt)
+{
+    const struct {
+        const char *pool;
+        int call, result;
+        bool emitters;
+    } cases[] = {
+        {"emitter", 1, 1, false},
+        {"particle", 2, 0, true},
+        {"draw list", 3, 1, true},
+    };
+    const ParticlePos at = Source();
+    for (const auto &c : cases) {
+        ParticlesFree();
+        s_refuseCall = c.call, s_allocCalls = 0;
+        g_particlePoolCalls.MemAlloc = RefusingAlloc;
+        const size_t logBefore = Log().size();
+        EXPECT_EQ(ParticlesInit(), c.result) << c.pool;
+        g_particlePoolCalls = ParticlePoolCallsDefault;
+        const std::string line = std::string("ERROR: ParticlesInit: no memory for the ") + c.pool + " pool";
+        EXPECT_NE(Log().find(line, logBefore), std::string::npos) << c.pool;
+        EXPECT_EQ(ParticlePools.emitters != nullptr, c.emitters) << c.pool;
+        EXPECT_EQ(ParticlePools.particles != nullptr, c.result == 1) << c.pool;
+        ParticleEmitter *e = Create(3, nullptr, &at);
+        EXPECT_EQ(e != nullptr, c.emitters) << c.pool << ": no emitter pool, no effects";
+        ParticlesFreeAll();
+        EXPECT_EQ(ParticlePools.activeEmitters, nullptr);
+    }
+}
+
 TEST_F(Particles, RefusedCreations)
 {
     const ParticlePos at = Source();
