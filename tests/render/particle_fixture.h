@@ -18,6 +18,7 @@
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "tests/support/region_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/region.h"
@@ -103,16 +104,7 @@ protected:
     // The sample world's terrain of the test region, loaded into region slot 0.
     static void LoadTerrain()
     {
-        std::vector<uint8_t> elp = MkwElpFile(kRegionX, kRegionZ);
-        RegionRecord &r = regionTable[0];
-        r = RegionRecord{};
-        r.regionX = (int16_t)kRegionX, r.regionZ = (int16_t)kRegionZ;
-        r.elevationData = static_cast<uint8_t *>(MemAlloc(elp.size()));
-        std::memcpy(r.elevationData, elp.data(), elp.size());
-        r.elevationSize = (int32_t)elp.size();
-        r.terrainMesh = static_cast<uint8_t *>(MemAlloc(REGION_MESH_BYTES));
-        BuildRegionMesh(&r);
-        r.stateFlags = REGION_LOADED;
+        TestPlaceRegion(0, kRegionX, kRegionZ, MkwElpFile(kRegionX, kRegionZ), REGION_LOADED);
     }
     static ParticleEmitter *Create(int32_t type, MOBJ *parent, const ParticlePos *source = nullptr,
                                    float scale = 1.0f, ProjectileRecord *key = nullptr, Particle *followed = nullptr)
