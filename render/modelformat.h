@@ -1,6 +1,8 @@
 // Model format: the byte layout of a model block as the model library loads it and the
 // drawer reads it in place (every reference inside is a byte offset from the block's start,
-// all words little-endian), and the model services the library calls after a load. The
+// all words little-endian), the model services the library calls after a load, and what the
+// per-object draw hands to the display list: the built-in box-building models, their set-up
+// from the drawn item, the part animation of a level and the node-list interpreter. The
 // layout constants are inline so that the sample-world builder writes models with them.
 #pragma once
 #include <cstdint>
@@ -27,6 +29,7 @@ enum : int32_t {
     MODEL_HDR_BYTES = 0x60,         // the header as the writers lay it out
 };
 enum : uint32_t { MODEL_FLAG_FLOAT_UV = 0x80000000u, MODEL_EXTENT_BIAS = 64 };
+enum : uint32_t { MODEL_KIND_BOX = 2 };  // header word 0: the vertices come from the drawn item
 
 // LOD table: 32-byte entries in increasing distance. Distance -1 ends the table; any other
 // negative distance (0x80000000) is a last level used at every distance.
@@ -42,6 +45,8 @@ enum : int32_t {
     MODEL_LOD_END = -1,
 };
 enum : uint32_t { MODEL_LOD_EVERY_DISTANCE = 0x80000000u };
+// Level flags: the model vertex transforms do not reject the model by its first vertex.
+enum : uint32_t { MODEL_LEVEL_NO_REJECT = 0x4000 };
 
 // Vertex block: an i16 count, then 16-byte vertices (i16 flags, x, y, z, normal x, y, z in
 // 2.14, one i16 not read); a vertex is named by its byte offset from the first, 16 x index.
@@ -79,3 +84,23 @@ enum : uint32_t {
 // Writes the rear extent (the smallest z of the first level's vertices whose y is below 100)
 // into the header of a model of `size` bytes just loaded for the type code. 0.
 int ModelExtentCompute(uint8_t *model, int32_t size, uint32_t typeCode);
+
+// ---- What the per-object draw hands on ---------------------------------------------------
+struct SceneDrawItem;
+
+// The type code of the box buildings, whose two built-in models slot 2 of the model slots
+// holds (render/modelslot.h).
+enum : uint32_t { MODEL_TYPE_BOX_BUILDING = 2 };
+// Built-in box-building model of variant 0 or 1 (model kind 2, scale byte 4; variant 0 with
+// float texture coordinates); null for any other variant. Not built yet: each level's node
+// list is empty and its eight corners stay at the origin.
+uint8_t *ModelBuiltinBox(int variant);
+// Writes the box building's texturing and geometry from the item into one of the built-in box
+// models. Not built yet: the model is left as it is.
+void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model);
+// Rewrites the moving parts' vertices of a level (its 32-byte LOD entry) from the part states.
+// Not built yet: no part moves.
+void ModelPartAnimate(const uint8_t *lodEntry);
+// Runs a node list of the current model (render/models.h, g_modelDraw) over its transformed
+// vertices. Not built yet: nothing is drawn.
+void ModelMeshDraw(const uint8_t *nodeList);

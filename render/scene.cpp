@@ -409,7 +409,7 @@ static void DrawMissionRecord(MissionObjectRecord *rec, uint8_t polyFlags, bool 
     item.typeCode = rec->typeIdCopy;
     item.variant[0] = rec->variant[0];
     item.variant[1] = rec->variant[1];
-    item.modelWord = rec->modelWord;
+    item.heading = rec->modelWord;
     int64_t x, z;
     PlaceInEyeZones(rec->fracX, rec->zoneX, rec->fracZ, rec->zoneZ, &x, &z);
     ItemPlace(&item, x, rec->altitude, z);

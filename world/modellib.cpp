@@ -1,7 +1,8 @@
 // Model library: reads and checks the index of "simdata\ZR3X06.DAT" at start-up, loads one
 // entry's model from the library or from a single model file (on the loader thread or the
-// main thread), frees it again, and holds the built-in box model. Owns the index, the box
-// model, the run's model counters and the loader's expiry clock. Every record is checked
+// main thread), frees it again, holds the built-in box model and gives objects handles of
+// their models. Owns the index, the box model, the run's model counters, the loader's expiry
+// clock and the handle table. Every record is checked
 // against the file before it is read; a name from a list never leaves the application folder.
 #include "world/modellib.h"
 
@@ -274,6 +275,67 @@ int LoadLibModel(ModelSlot *, ModelRefEntry *entry, ModelRefList *list, int32_t 
     return 0;
 }
 
+// ---- Model handles -------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kHandleIndexBits = 12;
+constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
+static_assert(MODEL_HANDLES <= (int32_t)kHandleIndexMask);
+
+struct ModelHandleRecord {
+    uint8_t *model;
+    uint32_t generation;
+};
+struct ModelHandleTable {
+    ModelHandleRecord records[MODEL_HANDLES];
+    uint8_t fullLogged;
+};
+ModelHandleTable s_handles;
+
+uint32_t HandleOfRecord(int32_t i)
+{
+    return (s_handles.records[i].generation << kHandleIndexBits) | (uint32_t)(i + 1);
+}
+
+// A freed model's record names nothing from now on; its next use gets a new generation.
+void ModelHandleForget(const uint8_t *model)
+{
+    for (ModelHandleRecord &r : s_handles.records)
+        if (r.model == model) {
+            r.model = nullptr;
+            r.generation = (r.generation + 1) & (0xFFFFFFFFu >> kHandleIndexBits);
+        }
+}
+
+}  // namespace
+
+uint32_t ModelHandleOf(uint8_t *model)
+{
+    if (!model) return 0;
+    int32_t free = -1;
+    for (int32_t i = 0; i < MODEL_HANDLES; i++) {
+        if (s_handles.records[i].model == model) return HandleOfRecord(i);
+        if (free < 0 && !s_handles.records[i].model) free = i;
+    }
+    if (free < 0) {
+        if (!s_handles.fullLogged)
+            SimLog(LOG_ERROR, "ERROR: No free model handle for model at 0x%" PRIxPTR "\n", (uintptr_t)model);
+        s_handles.fullLogged = 1;
+        return 0;
+    }
+    s_handles.records[free].model = model;
+    return HandleOfRecord(free);
+}
+
+uint8_t *ModelFromHandle(uint32_t handle)
+{
+    const uint32_t i = (handle & kHandleIndexMask) - 1;
+    if ((handle & kHandleIndexMask) == 0 || i >= (uint32_t)MODEL_HANDLES) return nullptr;
+    const ModelHandleRecord &r = s_handles.records[i];
+    return r.model && r.generation == handle >> kHandleIndexBits ? r.model : nullptr;
+}
+
 void FreeModelRefModel(ModelRefList *list, int32_t index)
 {
     if (!list || index < 0 || index >= list->count) return;
@@ -281,6 +343,7 @@ void FreeModelRefModel(ModelRefList *list, int32_t index)
     if (m.size == 0) return;
     uint8_t *model = m.model.load(std::memory_order_acquire);
     SimLog(LOG_OBJECTS, "%i Model size = %i, ptr = 0x%" PRIxPTR "\n", index, m.size, (uintptr_t)model);
+    ModelHandleForget(model);
     MemFree(model);
     m.model.store(nullptr, std::memory_order_relaxed);
     m.size = 0;

@@ -1,8 +1,9 @@
 // Model library: the index of the generic library "simdata\ZR3X06.DAT", the loading of one
 // entry's model (from the library or from a single ".BIN" file) and its release, the default
-// box model and the run's model counters. Owns the index and the box model. The index and
-// every record are checked before they are used; a model that cannot be read whole is never
-// handed out: its entry gets the box model.
+// box model, the run's model counters and the handles by which objects name their models.
+// Owns the index, the box model and the handle table. The index and every record are checked
+// before they are used; a model that cannot be read whole is never handed out: its entry gets
+// the box model.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -61,6 +62,17 @@ int HasFileExtension(const char *name);
 // freed (the drawer may write into it, as into any model).
 uint8_t *DefaultBoxModel(void);
 int32_t DefaultBoxModelBytes(void);
+
+// Handles by which 32-bit fields name models (an object's model word): the index of the
+// model's record in the handle table + 1 in the low 12 bits, the record's generation above,
+// 0 for none. A model's handle stops naming it when the model is freed, so an object that kept
+// it finds no model and asks for one again. Main thread only.
+enum : int32_t { MODEL_HANDLES = 1024 };
+// The model's handle, making one for a model that has none: 0 for null, or when every record
+// is taken (an error line, once per run).
+uint32_t ModelHandleOf(uint8_t *model);
+// The model a handle names, null for none.
+uint8_t *ModelFromHandle(uint32_t handle);
 
 // The clock the loader stamps expiries with: the simulation milliseconds of the last lookup,
 // taken on the main thread, since the loader must not read the clock record itself.

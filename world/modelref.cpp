@@ -323,6 +323,16 @@ uint8_t *FindObjectModel(uint32_t code, int32_t n, MOBJ *object)
     return model;
 }
 
+void ModelRefEntryExpirySet(uint32_t entryHandle, int32_t tick)
+{
+    ModelRefList *list;
+    int32_t index;
+    if (!ModelRefEntryFromHandle(entryHandle, &list, &index)) return;
+    ModelRefModel &m = list->models[index];
+    // The loader writes the expiry before it publishes the model, and never after.
+    if (m.model.load(std::memory_order_acquire)) m.expiry = tick;
+}
+
 void DeAllocObjects(ModelRefList *list)
 {
     if (!list) return;

@@ -108,6 +108,9 @@ uint8_t *FindStaticObjectModel(const void *item, ModelSlot *slot);
 // A dynamic object's model: the generic list, or "GEN.MRF" for a code with bit 0x40000000; the
 // code masked to 21 bits; loaded at once. The object (when given) keeps the entry's handle.
 uint8_t *FindObjectModel(uint32_t code, int32_t n, MOBJ *object);
+// Sets the expiry tick of the entry a handle names (an object's model entry word) while the
+// entry has its model; nothing for a handle that names no entry, or while its load runs.
+void ModelRefEntryExpirySet(uint32_t entryHandle, int32_t tick);
 // Frees every model loaded for the list's entries (FreeModelRefModel) and forgets the shared
 // and built-in ones: the list then holds no model and no pending request.
 void DeAllocObjects(ModelRefList *list);

@@ -206,3 +206,7 @@ void SetupContactPoints(MOBJ *obj);
 // of the lowest point below the ground (the height correction) and the pitch and roll
 // corrections that lay the object on the ground; non-zero (and all three 0) otherwise.
 int CalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32_t *roll);
+// The eye's band against the cloud layer (render/clouds.h), kept by the eye's ground clamp for the
+// model drawer's translucent queues: 0 below CloudBase, 1 below CloudTop, else 2. Not built
+// yet: taken from the eye altitude at each call.
+int EyeLayerBand(void);

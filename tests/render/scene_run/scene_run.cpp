@@ -37,7 +37,10 @@
 //   object TYPE LAT LON ALTFT HEADING
 //                             fills the next object slot once, when its frames begin (the
 //                             first is the player and the viewed object); refused with a line
-//                             in the log while there is no object table
+//                             in the log while there is no object table. TYPE is the vehicle
+//                             id (0x1C0004 the jet): the object gets the vehicle's type word and
+//                             its model, as the mission's object creation gives them; an id the
+//                             vehicle table does not hold is taken as the type word itself
 // The settings in force after the last `frames` line hold until the run ends. Every frame
 // starts from a black screen. As the flow's
 // flight start does, the runner raises the flight-started switch once the eye is in place: at
@@ -80,6 +83,9 @@
 #include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
+#include "sim/vehicletable.h"
+#include "world/modellib.h"
+#include "world/modelref.h"
 #include "world/region.h"
 #include "world/world.h"
 #include "world/worlddata.h"
@@ -226,6 +232,13 @@ void PlaceObject(const ObjectLine &o)
     std::memset(obj, 0, sizeof *obj);
     obj->Flags0 = FLAGS0_ACTIVE;
     obj->type = o.type;
+    for (const VehicleRow &v : VehicleTable)
+        if (v.id == o.type) {
+            obj->type = v.type;
+            obj->modelCode = v.id;
+            obj->modelHandle = ModelHandleOf(FindObjectModel(v.id, 0, obj));
+            break;
+        }
     int32_t offset;
     LatitudeDegToZone(o.lat, &obj->zoneZ, &offset);
     obj->positionZ = (uint32_t)offset;
