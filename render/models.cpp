@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "cockpit/viewcmds.h"
-#include "cockpit/views.h"
 #include "core/angles.h"
 #include "core/debuglog.h"
 #include "core/simclock.h"
@@ -45,7 +44,6 @@ namespace {
 
 constexpr uint32_t kBiasFarDistance = 288;
 constexpr int32_t kLodLevelsMax = 30;   // the step factor doubles per level
-constexpr uint32_t kEyeLowAltitude = 0x2000;
 constexpr uint8_t kInsideStyleByte = 5;
 constexpr int kLightShiftNear = 1, kLightShiftFar = 4;
 constexpr float kHazeScale = 2.0f;
@@ -104,22 +102,18 @@ void ModelRequest(const SceneDrawItem &item, ModelSlot *entry)
     FindStaticObjectModel(record, entry);
 }
 
-// LOD table B in place of A, unless the model has only one table. Looking steeply down, or
-// down while low, the viewed object's inside-view flags are dropped with it.
+// LOD table B in place of A, unless the model has only one table. (A table-B draw has no
+// inside-view flags to drop by the view's pitch class: both continuations start without any.)
 void UseTableB(void)
 {
     ModelDrawContextRec &m = g_modelDraw;
     if (m.lodTableB == m.lodTableA) {
-        m.insideFlags = 0;
         m.lodTable = m.lodTableA;
         return;
     }
     m.lodOther = m.lodTableA;
     m.lodTable = m.lodTableB;
     m.tableBInUse = 1;
-    const uint8_t pitchClass = ViewSectorBytes.SkyBand;
-    if (pitchClass == 3 || ((pitchClass == 1 || pitchClass == 2) && g_viewCore.eyeAltitude < (int32_t)kEyeLowAltitude))
-        m.insideFlags = 0;
 }
 
 void StaticContinuation(void)
@@ -167,9 +161,10 @@ void DrawChosenLevel(bool dynamic)
     const int64_t dx = item.worldX - eye.eyeEwOffset, dy = (int64_t)altitude - eye.eyeAltitude,
                   dz = item.worldZ - eye.eyeNsOffset;
     const int64_t rel[3] = {(dx * (int64_t)g_eastWestScale.scale) >> 16, dy, dz};
+    const int down = m.postShift < 8 ? 8 - m.postShift : 0;
     for (int k = 0; k < 3; k++) {
         m.origin[k] = Saturate32(rel[k]);
-        m.eyeRelative[k] = Saturate32(rel[k] >> (8 - m.postShift));
+        m.eyeRelative[k] = Saturate32(rel[k] >> down);
     }
     m.objectPosition[0] = (int32_t)(uint32_t)item.worldX;
     m.objectPosition[1] = altitude;
@@ -191,9 +186,9 @@ void DrawChosenLevel(bool dynamic)
         Mat3f f;
         Mat3fFromHeading(item.heading, &f);
         std::memcpy(m.orientation, f.e, sizeof m.orientation);
+        const int32_t firstCorner = ITEM_HEADER_FIRST_TRANSFORMED * (int32_t)MODEL_SHORT_VERTEX_BYTES;
         if (Rd32(m.model + MODEL_HDR_KIND) == MODEL_KIND_BOX && item.typeCode == MODEL_TYPE_BOX_BUILDING)
-            rejected = ModelVertsHdrShort(item.headerVertices + (int32_t)ITEM_HEADER_FIRST_TRANSFORMED * MODEL_SHORT_VERTEX_BYTES,
-                                          item.headerVertexCount);
+            rejected = ModelVertsHdrShort(item.headerVertices + firstCorner, item.headerVertexCount);
         else
             rejected = ModelVertsYawAll(vertices, count);
     }
@@ -361,7 +356,8 @@ void ModelDrawObject(uint32_t distance)
     m.item = &item;
     m.distance = distance;
     uint32_t slotNumber;
-    if ((item.drawFlags & DRAW_ITEM_TYPED) && !(item.drawFlags & (DRAW_ITEM_MISSION_MODELS | DRAW_ITEM_VARIANT_RELOAD))) {
+    const uint32_t ownSlot = DRAW_ITEM_MISSION_MODELS | DRAW_ITEM_VARIANT_RELOAD;
+    if ((item.drawFlags & DRAW_ITEM_TYPED) && !(item.drawFlags & ownSlot)) {
         slotNumber = item.typeCode;
     } else {
         if (!(item.drawFlags & DRAW_ITEM_SLOT_VALID)) ModelSlotAlloc(&item);

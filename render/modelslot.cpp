@@ -24,7 +24,13 @@ static ModelSlotTableRec BuiltSlotTable(void)
 }
 ModelSlotTableRec ModelSlotTable = BuiltSlotTable();
 static_assert(sizeof(ModelSlotRec) * (MODEL_SLOTS - MODEL_SLOT_FIRST) == MODEL_SLOT_BLOCK_BYTES);
-static const bool s_blockShown = (ModelSlotBlock = reinterpret_cast<uint8_t *>(&ModelSlotTable.slots[MODEL_SLOT_FIRST]), true);
+
+static bool ShowBlock(void)
+{
+    ModelSlotBlock = reinterpret_cast<uint8_t *>(&ModelSlotTable.slots[MODEL_SLOT_FIRST]);
+    return true;
+}
+[[maybe_unused]] static const bool s_blockShown = ShowBlock();
 
 void ModelSlotAlloc(SceneDrawItem *item)
 {

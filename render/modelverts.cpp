@@ -202,8 +202,10 @@ int ModelVertsHdrShort(const uint8_t *vertices, int32_t count)
     }
     // The four reference corners are the item's own: the built-in box models are shared by
     // every building and hold no corners of their own.
-    for (int i = 0; i < ITEM_HEADER_FIRST_TRANSFORMED; i++)
-        for (int k = 0; k < 3; k++) g_intVertices[i][k] = Rd16(item->headerVertices + i * MODEL_SHORT_VERTEX_BYTES + 2 * k);
+    for (int i = 0; i < ITEM_HEADER_FIRST_TRANSFORMED; i++) {
+        const uint8_t *corner = item->headerVertices + i * MODEL_SHORT_VERTEX_BYTES;
+        for (int k = 0; k < 3; k++) g_intVertices[i][k] = Rd16(corner + 2 * k);
+    }
     const int shift = ModelShift();
     return TransformAll(count, ITEM_HEADER_FIRST_TRANSFORMED, [&](int32_t from, int32_t n, int32_t at) {
         return ModelVertsShort(vertices + from * MODEL_SHORT_VERTEX_BYTES, n, shift, &g_intVertices[at],
