@@ -2,13 +2,14 @@
 // entry's model from the library or from a single model file (on the loader thread or the
 // main thread), frees it again, holds the built-in box model and gives objects handles of
 // their models. Owns the index, the box model, the run's model counters, the loader's expiry
-// clock and the handle table. Every record is checked
-// against the file before it is read; a name from a list never leaves the application folder.
+// clock and the handle table. Every record is checked against the file before it is read; a
+// name from a list never leaves the application folder.
 #include "world/modellib.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/apppath.h"
 #include "core/debuglog.h"
@@ -287,7 +288,10 @@ struct ModelHandleRecord {
     uint8_t *model;
     uint32_t generation;
 };
+// The main thread hands out and looks up handles; a region release on the loader thread frees
+// models too, so the table is taken under its lock.
 struct ModelHandleTable {
+    std::mutex lock;
     ModelHandleRecord records[MODEL_HANDLES];
     uint8_t fullLogged;
 };
@@ -301,6 +305,7 @@ uint32_t HandleOfRecord(int32_t i)
 // A freed model's record names nothing from now on; its next use gets a new generation.
 void ModelHandleForget(const uint8_t *model)
 {
+    std::lock_guard<std::mutex> hold(s_handles.lock);
     for (ModelHandleRecord &r : s_handles.records)
         if (r.model == model) {
             r.model = nullptr;
@@ -313,6 +318,7 @@ void ModelHandleForget(const uint8_t *model)
 uint32_t ModelHandleOf(uint8_t *model)
 {
     if (!model) return 0;
+    std::lock_guard<std::mutex> hold(s_handles.lock);
     int32_t free = -1;
     for (int32_t i = 0; i < MODEL_HANDLES; i++) {
         if (s_handles.records[i].model == model) return HandleOfRecord(i);
@@ -330,9 +336,10 @@ uint32_t ModelHandleOf(uint8_t *model)
 
 uint8_t *ModelFromHandle(uint32_t handle)
 {
-    const uint32_t i = (handle & kHandleIndexMask) - 1;
-    if ((handle & kHandleIndexMask) == 0 || i >= (uint32_t)MODEL_HANDLES) return nullptr;
-    const ModelHandleRecord &r = s_handles.records[i];
+    const uint32_t index = handle & kHandleIndexMask;
+    if (index == 0 || index > (uint32_t)MODEL_HANDLES) return nullptr;
+    std::lock_guard<std::mutex> hold(s_handles.lock);
+    const ModelHandleRecord &r = s_handles.records[index - 1];
     return r.model && r.generation == handle >> kHandleIndexBits ? r.model : nullptr;
 }
 

@@ -66,7 +66,7 @@ int32_t DefaultBoxModelBytes(void);
 // Handles by which 32-bit fields name models (an object's model word): the index of the
 // model's record in the handle table + 1 in the low 12 bits, the record's generation above,
 // 0 for none. A model's handle stops naming it when the model is freed, so an object that kept
-// it finds no model and asks for one again. Main thread only.
+// it finds no model and asks for one again.
 enum : int32_t { MODEL_HANDLES = 1024 };
 // The model's handle, making one for a model that has none: 0 for null, or when every record
 // is taken (an error line, once per run).
