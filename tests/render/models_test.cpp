@@ -672,7 +672,7 @@ TEST_F(ModelDrawOwnTest, TheViewedObjectFromInsideIsDrawnAroundTheCockpitEye)
 // ---- a scene -----------------------------------------------------------------------------------
 
 // Two jets, one in the next zone east of the eye, seen from the cockpit of the first and from
-// an outside camera in the second's zone: every frame draws both, no slot runs out, and the run
+// an outside camera in the second's zone: both find their model, no slot runs out, and the run
 // counts no internal error.
 TEST(ModelScene, TwoJetsAcrossAZoneBorderRunClean)
 {
