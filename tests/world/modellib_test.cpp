@@ -1,7 +1,8 @@
 // Model library: the index checked at start-up (hostile lengths), records checked before a read
 // (past the file, a size of 0xFFFFFFFF, none at all), the single-file folder of records without
 // a model, the lines of a load, the expiry, single files and their header, the missing library
-// and the missing file, the default box model, and the loader thread delivering posted loads.
+// and the missing file, the default box model, the model handles, and the loader thread
+// delivering posted loads.
 // The suite ModelLibThread runs a loader thread (the threaded label).
 #include "tests/world/model_fixture.h"
 
@@ -274,6 +275,44 @@ TEST(ModelLibBox, TheDefaultBoxIsAClosedBox)
     EXPECT_EQ(word(MODEL_HDR_ACROSS), 1024u / 256 + 64);
     EXPECT_EQ(word(MODEL_HDR_HEIGHT), 2048u / 256 + 64);
     EXPECT_EQ(word(MODEL_HDR_RADIUS), 2048u / 256 + 64);
+}
+
+// Handles: one per model, 0 for none; a freed model's handle names nothing, even once its
+// record serves another model; a full table hands out 0 with one error line in the run.
+TEST_F(ModelLibLoad, HandlesStopNamingAFreedModel)
+{
+    Put("simdata/ZR3X06.DAT", Library(2));
+    ASSERT_EQ(LoadLibTables(), 0);
+    ASSERT_EQ(Load(0), 0);
+    uint8_t *model = ModelOf(0);
+    EXPECT_EQ(ModelHandleOf(nullptr), 0u);
+    EXPECT_EQ(ModelFromHandle(0), nullptr);
+    const uint32_t h = ModelHandleOf(model);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(ModelHandleOf(model), h);
+    EXPECT_EQ(ModelFromHandle(h), model);
+    FreeModelRefModel(GenericModelList, 0);
+    EXPECT_EQ(ModelFromHandle(h), nullptr);
+    static uint8_t others[MODEL_HANDLES + 1];
+    const uint32_t reused = ModelHandleOf(&others[0]);
+    ASSERT_NE(reused, 0u);
+    EXPECT_NE(reused, h);
+    EXPECT_EQ(ModelFromHandle(h), nullptr) << "the record's next model has a new generation";
+    EXPECT_EQ(ModelFromHandle(reused), &others[0]);
+    for (uint32_t bad : {0xFFFu, (uint32_t)MODEL_HANDLES + 1, reused + (1u << 12)})
+        EXPECT_EQ(ModelFromHandle(bad), nullptr) << bad;
+
+    NewLog();
+    int32_t given = 1;
+    for (int32_t i = 1; i <= MODEL_HANDLES; i++)
+        if (ModelHandleOf(&others[i]) != 0) given++;
+    EXPECT_EQ(given, MODEL_HANDLES);
+    EXPECT_EQ(ModelHandleOf(&others[MODEL_HANDLES]), 0u);
+    std::string log = NewLog();
+    const std::string line = "ERROR: No free model handle for model at 0x";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "once per run";
+    EXPECT_EQ(ModelFromHandle(reused), &others[0]);
 }
 
 // The loader thread loads what static lookups post while the main thread goes on looking: a
