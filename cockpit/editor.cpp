@@ -1,5 +1,8 @@
-// Editor. Not built yet: the colours are not applied.
+// Editor. Not built yet beyond the reset of a scenery object: the colours are not applied.
 #include "cockpit/editor.h"
+
+#include "core/angles.h"
+#include "world/sceneryobj.h"
 
 uint8_t BuildingTexEdited;
 uint8_t EditMode;
@@ -14,3 +17,21 @@ void EditColourFrame(void) {}
 void EditSlewCamera(void) {}
 void EditHighlightSelected(void) {}
 void EditOverlayDraw(void) {}
+
+int32_t EditObjectsAdded;
+int32_t EditObjectsDeleted;
+
+void EditObjectReset(SceneryObject *o)
+{
+    if (!o) return;
+    o->flags &= ~(uint32_t)(0x60 | 0x80000);
+    const FixedSinCos h = SinCosFixed(o->heading);
+    // Model x runs to the right of the heading, z along it: the corner (w, d) and (w, -d).
+    const int32_t w = o->transform[1] / 2, d = o->transform[2] / 2;
+    o->footprint[0] = (int16_t)((w * h.cosine + d * h.sine) >> 14);
+    o->footprint[1] = (int16_t)((w * h.cosine - d * h.sine) >> 14);
+    o->footprint[2] = (int16_t)((d * h.cosine - w * h.sine) >> 14);
+    o->footprint[3] = (int16_t)((-d * h.cosine - w * h.sine) >> 14);
+    o->directionX = h.sine;
+    o->directionZ = h.cosine;
+}

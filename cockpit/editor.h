@@ -31,3 +31,11 @@ void EditOverlayDraw(void);
 struct ModelRefEntry;
 extern uint8_t EditPickAllClasses;
 extern ModelRefEntry *EditFallbackModelEntry;
+
+// The editor's reset of a scenery object: clears its flags 0x60 and 0x80000 and rebuilds its
+// footprint corners (half the width and depth words about the centre, turned by the heading)
+// and its heading direction. The counts of objects added and deleted in this run.
+struct SceneryObject;
+void EditObjectReset(SceneryObject *object);
+extern int32_t EditObjectsAdded;
+extern int32_t EditObjectsDeleted;

@@ -23,6 +23,7 @@
 #include "mission/mission.h"
 #include "sound/tones.h"
 #include "world/loader.h"
+#include "world/sceneryobj.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -333,7 +334,11 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         snprintf(mrfName, sizeof mrfName, "%s.MRF", withRes);
         r.modelList = ModelRefListAttach(mrf, mrfBytes, mrfName);
     }
-    ReadRegionFileInto(withRes, "ORF", &r.objects, &r.objectsSize, x, z);
+    if (ReadRegionFileInto(withRes, "ORF", &r.objects, &r.objectsSize, x, z) > 0) {
+        char orfPath[REGION_PATH_BYTES + 8];
+        snprintf(orfPath, sizeof orfPath, "%s.ORF", withRes);
+        CheckSceneryObjectLists(&r.objects, &r.objectsSize, orfPath);
+    }
     if (ReadRegionFileInto(withRes, "OVR", &r.overrideObjects, &r.overrideObjectsSize, x, z) > 0 &&
         (r.overrideObjectsSize < 4 || ElpU32(r.overrideObjects) != OVR_FILE_VERSION)) {
         MemFreeAndNull(&r.overrideObjects);
@@ -391,6 +396,7 @@ static void FreeIfHeld(T **buffer)
 void FreeRegion(RegionRecord *r)
 {
     if (!r) return;
+    SaveRegionSceneryEdits(r);
     FreeIfHeld(&r->terrainMesh);
     FreeIfHeld(&r->elevationData);
     r->elevationSize = 0;

@@ -34,17 +34,8 @@ int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
 void GeoWindowListsClear(void) {}
 void GeoTileBlockSidesSet(const int32_t *) {}
 
-int32_t LoadSceneryObjectFile(const char *, void **outBuffer, int32_t, int32_t, int32_t, int32_t)
-{
-    if (outBuffer)
-        *outBuffer = nullptr;
-    return 0;
-}
-void ResetRegionObjectStates(RegionRecord *, uint8_t *, int32_t) {}
-
 int SaveEditEnv(void) { return 0; }
 int SaveMissionOverride(void) { return 1; }
-int SaveSceneryObjects(void) { return 0; }
 
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 
