@@ -22,6 +22,7 @@
 #include "core/simconfig.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_model.h"
+#include "tools/mkworld/mkw_scenery.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
 #include "world/region.h"
@@ -60,6 +61,13 @@ void PutF32(std::vector<uint8_t> &b, size_t at, float f)
 }
 // Byte offset of post p of cell `cell` in an elevation file.
 size_t PostAt(const std::vector<uint8_t> &elp, int cell, int post) { return GetU32(elp, 4 * cell) + 84 + 8 * post; }
+
+// An object file of 64 empty lists.
+std::string EmptyObjectLists()
+{
+    std::vector<uint8_t> b = MkwObjectListImage(475, 255, {});
+    return std::string(b.begin(), b.end());
+}
 
 // The start region at San Francisco: column 475 (odd), row 255 (odd).
 constexpr int32_t kX = 475, kZ = 255;
@@ -200,7 +208,8 @@ TEST_F(RegionLoad, RegionFilesAreReadFromTheirFolders)
 {
     PutElp(kX, kZ, MkwElpFile(kX, kZ));
     PutFile("MRF", ModelList());
-    for (const char *ext : {"ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
+    PutFile("ORF", EmptyObjectLists());
+    for (const char *ext : {"ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
     for (const char *ext : {"APT", "NAV"}) PutFile(ext, std::string(300, 'y'), false);
     std::string ovr(300, 0);
     ovr[0] = (char)(OVR_FILE_VERSION & 0xFF), ovr[1] = (char)(OVR_FILE_VERSION >> 8 & 0xFF);
@@ -213,7 +222,7 @@ TEST_F(RegionLoad, RegionFilesAreReadFromTheirFolders)
                           (const void *)r.airports, (const void *)r.navigation, (const void *)r.roads,
                           (const void *)r.lights})
         EXPECT_NE(p, nullptr);
-    EXPECT_EQ(r.objectsSize, 300);
+    EXPECT_EQ(r.objectsSize, 512);
     EXPECT_EQ(r.overrideObjectsSize, 300);
     EXPECT_EQ(r.supplementalObjects, nullptr) << "no .SUP file";
     // The elevation file first, then the others in their order; a missing .SUP is tried twice.
@@ -417,7 +426,8 @@ TEST_F(RegionLoad, ReleaseFreesEveryBufferAndTheRetiredRecords)
 {
     PutElp(kX, kZ, MkwElpFile(kX, kZ));
     PutFile("MRF", ModelList());
-    for (const char *ext : {"ORF", "ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
+    PutFile("ORF", EmptyObjectLists());
+    for (const char *ext : {"ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
     ASSERT_EQ(LoadStart(0), 0);
     ASSERT_EQ(LoadStart(1), 0);
     // The window drops slot 1's region: marked, moved to the retired table, freed by the next
