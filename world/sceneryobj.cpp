@@ -365,7 +365,7 @@ int WriteSceneryObjectFile(RegionRecord *region, int32_t kind)
                 continue;
             }
             if (++count == SCENERY_FILE_MAX_RECORDS) {
-                DebugMsg(0, 0, "WARNING: HIT MAX # OUTPUT SUPP OBJECTS");
+                DebugMsg(0, 0, "WARNING: HIT MAX # OUTPUT SUPP OBJECTS\n");
                 break;
             }
         }
@@ -467,7 +467,7 @@ int SaveSceneryObjects(void)
                 dropped = true;
             o->flags |= SCENERY_TAKEN;  // also when dropped, so the passes end
         }
-        if (dropped) DebugMsg(0, 0, "WARNING: HIT MAX # OUTPUT SUPP OBJECTS");
+        if (dropped) DebugMsg(0, 0, "WARNING: HIT MAX # OUTPUT SUPP OBJECTS\n");
         PutFileHeader(out, SUP_FILE_VERSION, count);
         if (count) FileSave(path, out, FileBytes(count));
         if (old) MemFreeAndNull(&old);

@@ -352,7 +352,17 @@ TEST_F(SceneryObjects, AThousandObjectsWrite999WithTheWarning)
     std::string sup = TestReadFile(FileOf(kAX, "SUP"));
     EXPECT_EQ(sup.size(), 8u + 1000 * 104);
     EXPECT_EQ(U32(sup, 4), 999u);
-    EXPECT_EQ(Count(NewLog(), "WARNING: HIT MAX # OUTPUT SUPP OBJECTS"), 1u);
+    EXPECT_EQ(Count(NewLog(), "WARNING: HIT MAX # OUTPUT SUPP OBJECTS\n"), 1u);
+
+    // The shut-down save appends nothing to a file that holds 999 already.
+    std::vector<uint8_t> buffer(SUPP_OBJECT_BYTES, 0);
+    SceneryObject added = Object(kAX * 8 + 2, kZ * 8 + 2, 0x21001D);
+    std::memcpy(&buffer[0], &added, 128);
+    buffer[128] = buffer[129] = 0xFF;
+    SuppObjects = {buffer.data(), (int32_t)buffer.size(), 128};
+    SaveSceneryObjects();
+    EXPECT_EQ(TestReadFile(FileOf(kAX, "SUP")), sup);
+    EXPECT_EQ(Count(NewLog(), "WARNING: HIT MAX # OUTPUT SUPP OBJECTS\n"), 1u);
 }
 
 TEST_F(SceneryObjects, AnObjectNotMetThisRunKeepsItsOverrideRecord)
