@@ -1,6 +1,6 @@
-// Joystick calibration and flight-control axes. Writes the control outputs (a core record);
-// owns the presence bytes, the smoothing state and the controller-flags byte; the calibration
-// values themselves live in the settings record.
+// Joystick calibration and flight-control axes. Writes the control outputs and the
+// controller-flags byte (core records); owns the presence bytes and the smoothing state; the
+// calibration values themselves live in the settings record.
 #include "app/joystick.h"
 
 #include "app/input.h"
@@ -10,7 +10,6 @@
 
 JoyPresenceState JoyPresent;
 JoySmoothState JoySmooth;
-uint8_t JoyControllerFlags;
 
 enum : int32_t { JOY_ABSENT_READING = 2000, JOY_CALIB_MARGIN = 256, JOY_SCALE_FULL = 32512 };
 

@@ -6,8 +6,8 @@
 
 #include "core/inputstate.h"
 
-// The control outputs (JoyControls) are a core record, core/inputstate.h: the simulation, the
-// view code and force feedback read them.
+// The control outputs (JoyControls) and the controller-flags byte (JoyControllerFlags) are
+// core records, core/inputstate.h: the simulation, the view code and force feedback read them.
 
 // Set by the calibration steps, read by the joystick page.
 struct JoyPresenceState {
@@ -25,9 +25,6 @@ struct JoySmoothState {
     int32_t throttleStage2;
 };
 extern JoySmoothState JoySmooth;
-
-// Bits 0-1 stick, 2 rudder, 3 throttle enable, as the joystick page last copied them.
-extern uint8_t JoyControllerFlags;
 
 void JoyRead(void);
 void JoyStickToControls(void);

@@ -37,11 +37,13 @@ extern uint8_t EditorActive;
 
 // The flight requests of the key commands that the object step reads: the player's vertical
 // slew control (3 raises, 1 lowers, anything else neither), the editor's slew-speed shift (the
-// slew step is shifted left by it in slew mode), and the release control, held while the
-// player lets go of the parent that carries its aircraft.
+// slew step is shifted left by it in slew mode), the release control, held while the player
+// lets go of the parent that carries its aircraft, and the sink-off control, held while the
+// player's velocity keeps its height (no key sets it yet).
 struct KeyFlightRequestsRec {
     uint8_t verticalSlew;
     uint8_t slewSpeedShift;
     uint8_t releaseHeld;
+    uint8_t sinkOffHeld;
 };
 extern KeyFlightRequestsRec KeyFlightRequests;

@@ -1,9 +1,10 @@
 // The frame's input state, in its start state (no key, no button, the hat centred), and the
-// virtual-cockpit control's view of it; the flight-control outputs.
+// virtual-cockpit control's view of it; the flight-control outputs and the controller flags.
 #include "core/inputstate.h"
 
 InputEventStateRec InputEventState = {0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0};
 JoyControlState JoyControls;
+uint8_t JoyControllerFlags;
 
 VirtualCockpitInputRec VirtualCockpitInput(void)
 {

@@ -1,7 +1,8 @@
 // The frame's input state as the input events leave it (app/input.cpp takes the platform's
 // events and joystick axes into it) and the subsystems read it, with the virtual-cockpit
-// control's view of the stick and the joystick buttons, and the flight-control outputs the
-// joystick step (app/joystick.cpp) writes. Owns InputEventState and JoyControls.
+// control's view of the stick and the joystick buttons, and the flight-control outputs and
+// controller flags the joystick step (app/joystick.cpp) writes. Owns InputEventState,
+// JoyControls and JoyControllerFlags.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +19,7 @@ struct InputEventStateRec {
     int32_t stickX;        // accepted stick position, -1024..1024
     int32_t stickY;
     int32_t throttle;      // by throttleAxis
-    int32_t rudder;
+    int32_t rudder;        // signed, -1024..1024 under the default calibration
 };
 extern InputEventStateRec InputEventState;
 
@@ -42,3 +43,7 @@ struct JoyControlState {
     int32_t rudder;    // 0..127
 };
 extern JoyControlState JoyControls;
+
+// Bits 0-1 stick, 2 rudder, 3 throttle enable, as the joystick page last copied them.
+enum : uint8_t { JOY_FLAG_STICK = 0x03, JOY_FLAG_RUDDER = 0x04, JOY_FLAG_THROTTLE = 0x08 };
+extern uint8_t JoyControllerFlags;

@@ -52,7 +52,7 @@ struct MOBJ {
     uint8_t netZoneZ;              // 0x070
     uint8_t netZoneX;              // 0x071
     uint8_t radarRangeExponent;    // 0x072: range = 160 >> (15 - value)
-    uint8_t reserved073;
+    uint8_t aiSpeedFlags;          // 0x073: the AI's formation, approach and join bits (below)
     uint32_t missionRecordHandle;  // 0x074: its mission-object record (index + 1)
     uint32_t networkReference;     // 0x078: launching entity id (24 bits), launch count (8)
     int32_t aimPoint[3];           // 0x07C: second destination
@@ -82,7 +82,9 @@ struct MOBJ {
     uint32_t eyeDistance;          // 0x0E0: the scene's cached eye distance (global units)
     uint32_t modelRefHandle;       // 0x0E4: its model reference entry
     uint8_t eyeDistanceCountdown;  // 0x0E8: frames the cached distance still holds
-    uint8_t reserved0E9[15];
+    uint8_t reserved0E9;
+    int16_t keyTimer;              // 0x0EA: a helicopter's key timer word (sink off while set)
+    uint8_t reserved0EC[12];
     float attitudeF[9];            // 0x0F8: the renderer's attitude
     float inverseF[9];             // 0x11C: and its inverse
     int32_t fuel;                  // 0x140: fuel x 256; a seat's rocket thrust
@@ -175,7 +177,8 @@ MOBJ_AT(worldX, 0x044); MOBJ_AT(worldAltitude, 0x048); MOBJ_AT(worldZ, 0x04C);
 MOBJ_AT(commandedSpeed, 0x050); MOBJ_AT(speed, 0x052); MOBJ_AT(destination, 0x054);
 MOBJ_AT(modelHandle, 0x060); MOBJ_AT(netPositionX, 0x064); MOBJ_AT(netAltitude, 0x068);
 MOBJ_AT(netPositionZ, 0x06C); MOBJ_AT(netZoneZ, 0x070); MOBJ_AT(netZoneX, 0x071);
-MOBJ_AT(radarRangeExponent, 0x072); MOBJ_AT(missionRecordHandle, 0x074);
+MOBJ_AT(radarRangeExponent, 0x072); MOBJ_AT(aiSpeedFlags, 0x073);
+MOBJ_AT(missionRecordHandle, 0x074);
 MOBJ_AT(networkReference, 0x078); MOBJ_AT(aimPoint, 0x07C); MOBJ_AT(lastSendTick, 0x088);
 MOBJ_AT(pitch, 0x08C); MOBJ_AT(heading, 0x08E); MOBJ_AT(roll, 0x090);
 MOBJ_AT(pitchRate, 0x092); MOBJ_AT(yawRate, 0x094); MOBJ_AT(rollRate, 0x096);
@@ -186,6 +189,7 @@ MOBJ_AT(pitchCommand, 0x0BA); MOBJ_AT(yawCommand, 0x0BC); MOBJ_AT(rollCommand, 0
 MOBJ_AT(sinkRate, 0x0C0); MOBJ_AT(speedFromPitch, 0x0C2); MOBJ_AT(leaderWord, 0x0C4);
 MOBJ_AT(steeringVector, 0x0C8); MOBJ_AT(steeringErrors, 0x0D4); MOBJ_AT(closingSpeed, 0x0DC);
 MOBJ_AT(eyeDistance, 0x0E0); MOBJ_AT(modelRefHandle, 0x0E4); MOBJ_AT(eyeDistanceCountdown, 0x0E8);
+MOBJ_AT(keyTimer, 0x0EA);
 MOBJ_AT(attitudeF, 0x0F8); MOBJ_AT(inverseF, 0x11C); MOBJ_AT(fuel, 0x140);
 MOBJ_AT(velocity, 0x144); MOBJ_AT(netVelocity, 0x150); MOBJ_AT(parentOffset, 0x15C);
 MOBJ_AT(heightAboveGround, 0x168); MOBJ_AT(rendererWord, 0x16C);
@@ -272,6 +276,10 @@ enum : uint8_t {
     // take only their position from it and stay where they were started.
     FLAGS10_SMOKE_COLUMN = 0x20,
 };
+
+// The AI's speed-schedule bits (aiSpeedFlags): flying in formation on its target, on a
+// landing approach, and joining up.
+enum : uint8_t { AI_SPEED_FORMATION = 0x01, AI_SPEED_APPROACH = 0x02, AI_SPEED_JOIN = 0x04 };
 
 // ---- Object categories ----------------------------------------------------------------------
 // The second byte of the type word.

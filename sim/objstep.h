@@ -62,10 +62,12 @@ struct ObjectStepScratch {
     int32_t obstaclePoint[3];     // as the ray tests give them (render/rays.h)
     float obstaclePlane[4];
     // What the AI pilot step asks of the flight dynamics this call: its first mode (wings
-    // levelled when banked beyond 1600, speeds held to 2700), and a direct attitude to fly.
+    // levelled when banked beyond 1600, speeds held to 2700), and a direct attitude to fly
+    // with the speed the velocity takes in that mode.
     uint8_t aiFirstMode;
     uint8_t directAttitude;
     int16_t scriptedAttitude[3];  // pitch, heading, roll of the direct attitude
+    int16_t scriptedSpeed;
 };
 extern ObjectStepScratch ObjectStep;
 

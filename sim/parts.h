@@ -11,6 +11,9 @@ enum : int { PART_GEAR = 0, PART_TAIL_HOOK = 6 };
 // Part state bits: bit 0 the target state (1 extended, open, down), bit 7 settled there.
 enum : uint8_t { PART_STATE_DOWN = 0x01, PART_STATE_SETTLED = 0x80 };
 
+// Lowers the object's landing gear (refused on the ground): the gear parts get the extended
+// state and the parts-changed flag is set.
+void GearDown(MOBJ *obj);
 // Closes the object's weapons-bay doors when they are open.
 void PartPairACloseIfOpen(MOBJ *obj);
 // The per-frame update of the object's part angles (the object loop's step).

@@ -1,5 +1,5 @@
-// Targeting pod. Not built yet: the aim point is placed where it is told, and the designated
-// point does not slew.
+// Targeting pod. Not built yet: the aim point is placed where it is told, the designated
+// point does not slew, and the pod never takes the stick.
 #include "sim/pod.h"
 
 #include "sim/mobj.h"
@@ -19,3 +19,4 @@ int PodAimPointSet(uint32_t x, int32_t altitude, uint32_t z, uint8_t zoneX, uint
     return 0;
 }
 void DesignatedPointSlew(MOBJ *) {}
+bool PodOwnsStick(void) { return false; }

@@ -19,5 +19,8 @@ extern MOBJ PodAimPoint;
 // Places the aim point (zone fractions, altitude, zone bytes) and rebuilds its world
 // coordinates; 0.
 int PodAimPointSet(uint32_t x, int32_t altitude, uint32_t z, uint8_t zoneX, uint8_t zoneZ);
+// True while the pod (or the weapon-aim view) takes the stick for its slew, so the stick does
+// not fly the aircraft.
+bool PodOwnsStick(void);
 // The player's slew of the designated point from its control request bits (pod view, mode 3).
 void DesignatedPointSlew(MOBJ *player);

@@ -26,4 +26,16 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_LEVEL_SPEED_FAST, 3000);
     SetWordBase(SC_GIMBAL_NUDGE, 47);
     SetWordBase(SC_LEVEL_STATE_TIMER, 0);
+    SetWordBase(SC_AI_SPEED_MAX, 4500);
+    SetWordBase(SC_AI_SPEED_BEHIND, 750);
+    SetWordBase(SC_AI_SPEED_ON_SHIP, 1050);
+    SetWordBase(SC_AI_APPROACH_1, 1500);
+    SetWordBase(SC_AI_APPROACH_2, 1320);
+    SetWordBase(SC_AI_APPROACH_3, 1200);
+    SetWordBase(SC_AI_APPROACH_4, 1020);
+    SetWordBase(SC_AI_APPROACH_5, 810);
+    SetWordBase(SC_AI_APPROACH_6, 729);
+    SetWordBase(SC_AI_SPEED_HOLD, 900);
+    SetWordBase(SC_AI_SPEED_FLOOR, 1140);
+    SetWordBase(SC_AI_SPEED_FIRST_MODE, 1350);
 }

@@ -68,6 +68,22 @@ constexpr SimConstWord SC_LEVEL_SPEED_FAST{0, 5};   // 3000
 constexpr SimConstWord SC_GIMBAL_NUDGE{0, 6};       // 47: the push through the vertical
 constexpr SimConstWord SC_LEVEL_STATE_TIMER{0, 7};  // 0: the recover state's timer at levelling
 
+// ---- World-scale words, group 0: the AI's speed schedule ------------------------------------
+// Wanted speeds (effective values, twice the bases).
+constexpr SimConstWord SC_AI_SPEED_MAX{0, 8};       // 9000: closing on a target, at most
+constexpr SimConstWord SC_AI_SPEED_BEHIND{0, 9};    // 1500: an aligned target close by, at least
+constexpr SimConstWord SC_AI_SPEED_ON_SHIP{0, 10};  // 2100: in formation on a ship
+// The landing approach by world altitude, highest band first.
+constexpr SimConstWord SC_AI_APPROACH_1{0, 11};     // 3000
+constexpr SimConstWord SC_AI_APPROACH_2{0, 12};     // 2640
+constexpr SimConstWord SC_AI_APPROACH_3{0, 13};     // 2400
+constexpr SimConstWord SC_AI_APPROACH_4{0, 14};     // 2040
+constexpr SimConstWord SC_AI_APPROACH_5{0, 15};     // 1620
+constexpr SimConstWord SC_AI_APPROACH_6{0, 16};     // 1458: the lowest band, gear down
+constexpr SimConstWord SC_AI_SPEED_HOLD{0, 17};     // 1800: AI mode 4
+constexpr SimConstWord SC_AI_SPEED_FLOOR{0, 18};    // 2280
+constexpr SimConstWord SC_AI_SPEED_FIRST_MODE{0, 19};  // 2700: the AI's first mode, at most
+
 // Writes the base values of the constants named here into the tables' base copies; the
 // start-up runs it once, before the tables are first rescaled.
 void SimScaledConstantsInit(void);
