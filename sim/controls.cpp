@@ -313,8 +313,11 @@ static void PlayerPitch(MOBJ *player, const int32_t *p)
     const int32_t step = ControlRate(CRW_KEY_PITCH);
     int32_t command = player->pitchCommand;
     if (StickFlies(request, KEY_PITCH)) {
+        // A centred stick brings the command back as releasing a key does, so a command the
+        // keys left behind does not stay on once they are let go.
         const int32_t percent = JoyControls.pitch * 100 / 128;
         if (percent != 0) command = (int32_t)Clamp64(-(percent * up / 100), down, up);
+        else command = TowardZero(command, step);
     } else if (Has(request, KEY_NOSE_UP)) {
         command = std::min(command + step, up);
     } else if (Has(request, KEY_NOSE_DOWN)) {

@@ -267,23 +267,24 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
         PlayerControlStep(player);
         EXPECT_EQ(player->pitchCommand, c.command) << c.stick;
     }
-    // A centred stick leaves the command as it is.
-    JoyControls.pitch = 1;
-    PlayerControlStep(player);
-    EXPECT_EQ(player->pitchCommand, 400);
-
-    // A pitch key takes over from the stick: down reaches -960 and no further.
+    // A centred stick brings the command back toward 0 by W12.
     const int32_t w12 = ControlRate(CRW_KEY_PITCH);
     ASSERT_GT(w12, 0);
+    JoyControls.pitch = 1;
+    PlayerControlStep(player);
+    EXPECT_EQ(player->pitchCommand, 400 - w12);
+
+    // A pitch key takes over from the stick: down reaches -960 and no further.
     player->pitchCommand = 0;
     player->controlRequest = 0x10;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -w12);
     for (int i = 0; i < 40; i++) PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -960);
-    // Without a key (and without the stick) it returns toward 0 by W12.
-    JoyControllerFlags = 0;
+    // Let go with the stick option on and the stick centred: back toward 0 by W12, as without
+    // the stick.
     player->controlRequest = 0;
+    JoyControls.pitch = 0;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -960 + w12);
     for (int i = 0; i < 40; i++) PlayerControlStep(player);
