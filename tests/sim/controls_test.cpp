@@ -14,7 +14,7 @@
 #include "core/fixmat.h"
 #include "core/flowstate.h"
 #include "core/framestate.h"
-#include "core/inputvalues.h"
+#include "core/inputstate.h"
 #include "core/scaledtables.h"
 #include "core/worldpos.h"
 #include "mission/misnobj.h"
