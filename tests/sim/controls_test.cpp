@@ -16,8 +16,10 @@
 #include "core/framestate.h"
 #include "core/inputstate.h"
 #include "core/scaledtables.h"
+#include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "mission/misnobj.h"
+#include "render/head.h"
 #include "sim/controls.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
@@ -493,6 +495,25 @@ TEST_F(ControlsTest, ThrottleStepReverseAndAfterburner)
     ai->throttleCommand = 50 * 256;
     ThrottleStep(ai);
     EXPECT_EQ(ai->throttlePosition, 50);
+}
+
+// The player's engine going past 100 shakes the view once, not every frame above it.
+TEST_F(ControlsTest, AfterburnerShakesThePlayersViewOnce)
+{
+    const HeadStateRec savedHead = HeadState;
+    MOBJ *player = Spawn(0, 0x202);
+    g_viewCore.viewedObject = player;
+    HeadState.shakePitchAmplitude = 0;
+    player->throttleCommand = 120 * 256;
+    player->throttlePosition = 100;
+    ThrottleStep(player);
+    ASSERT_GT(player->throttlePosition, 100);
+    EXPECT_EQ(HeadState.shakePitchAmplitude, 0x80);
+    HeadState.shakePitchAmplitude = 0;
+    ThrottleStep(player);
+    EXPECT_EQ(HeadState.shakePitchAmplitude, 0);
+    g_viewCore.viewedObject = nullptr;
+    HeadState = savedHead;
 }
 
 TEST_F(ControlsTest, SpeedTermsSinkAndPitchTerm)
