@@ -20,6 +20,9 @@ void EditOverlayDraw(void) {}
 
 int32_t EditObjectsAdded;
 int32_t EditObjectsDeleted;
+EditEnvFlagsRec EditEnvFlags;
+int16_t EditViewerPitch;
+int16_t EditViewerHeading;
 
 void EditObjectReset(SceneryObject *o)
 {

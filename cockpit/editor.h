@@ -39,3 +39,16 @@ struct SceneryObject;
 void EditObjectReset(SceneryObject *object);
 extern int32_t EditObjectsAdded;
 extern int32_t EditObjectsDeleted;
+
+// The editor environment: open while the editor's viewer (the slew camera above, with its own
+// pitch and heading in angle units) is in use, together with its two companion flags; reopening
+// it from "EDIT.ENV" sets all three. The editor sets overrideChanged when it moved or changed a
+// mission object or an object of its buffer, so the next save writes "MISSION.OVR".
+struct EditEnvFlagsRec {
+    uint8_t active;
+    uint8_t companion[2];
+    uint8_t overrideChanged;
+};
+extern EditEnvFlagsRec EditEnvFlags;
+extern int16_t EditViewerPitch;
+extern int16_t EditViewerHeading;

@@ -1,9 +1,11 @@
-// Missions. Not built yet: no mission is initialised from its image; a run that is not looking
-// for a host counts the mission as loaded.
+// Missions. Not built yet: no mission is initialised from its image beyond the editor's data
+// snapshot and override file; a run that is not looking for a host counts the mission as loaded.
 #include "mission/mission.h"
 
 #include "core/flowstate.h"
+#include "core/simconfig.h"
 #include "mission/missionimage.h"
+#include "world/editenv.h"
 #include "world/worlddata.h"
 
 static uint32_t s_areaOffsets[MISSION_AREAS];
@@ -11,6 +13,9 @@ static int s_areaCount;
 
 int MissionInit(void)
 {
+    // The editor's override file refers to the data as this mission starts with it.
+    SnapshotMissionData();
+    if (g_simConfig.simUseMissionOvr) LoadMissionOverride();
     MissionLoaded = LookingForHost ? 0 : 1;
     return 0;
 }
@@ -27,6 +32,13 @@ uint8_t MissionScriptGate;
 void MissionObjectSwap(MOBJ *, MOBJ *) {}
 
 void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
+
+void MissionWriteBackObject(void) {}
+void MissionObjectPosFromScript(MissionObjectRecord *) {}
+void ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId)
+{
+    if (rec) rec->typeIdCopy = typeId;
+}
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
 {

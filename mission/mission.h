@@ -30,6 +30,18 @@ extern uint8_t MissionScriptGate;
 // new formation leader takes over. Not built yet: each record keeps its script.
 void MissionObjectSwap(MOBJ *a, MOBJ *b);
 
+// ---- What the editor's override file needs of the mission ------------------------------------
+// Writes each listed mission object's current heading (whole degrees) and position back into
+// its set-position command in the loaded image. Not built yet: the objects are not placed, so
+// every command still holds what the image gave it and nothing is written.
+void MissionWriteBackObject(void);
+// Recomputes the record's start position from its set-position command (latitude, longitude,
+// altitude). Not built yet: the record keeps its position until the mission places it.
+void MissionObjectPosFromScript(MissionObjectRecord *rec);
+// Hands an object's type id (the word its first command gives) to its record. Not built yet:
+// the id is kept as the record's copy of the type, unchecked.
+void ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId);
+
 // ---- What the scene reads of the mission -----------------------------------------------------
 // Derives a record's world position, grid cells, terrain cell and region and its altitude above
 // sea level. Not built yet: no terrain is known, so the record is left as it is.

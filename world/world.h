@@ -134,8 +134,9 @@ int32_t LoadSceneryObjectFile(const char *path, void **outBuffer, int32_t size, 
 void ResetRegionObjectStates(RegionRecord *region, uint8_t *lists, int32_t supplemental);
 
 // ---- Shut-down writers ----------------------------------------------------------------------
-// "EDIT.ENV", "MISSION.OVR" (only when changed; 0 written, 1 nothing to write), "BDGTEX.TXT"
-// (only when edited) and the edited scenery objects. Errors are logged only.
+// "EDIT.ENV" (only while the editor environment is active), "MISSION.OVR" (only when changed;
+// 0 written, 1 nothing to write; world/editenv.h), "BDGTEX.TXT" (only when edited) and the
+// edited scenery objects. Errors are logged only.
 int SaveEditEnv(void);
 int SaveMissionOverride(void);
 int WriteBuildingTextures(void);

@@ -56,6 +56,7 @@ struct WorldDataFilesRec {
     ModelRefList *genModelList;   // "GEN.MRF" attached: the generic objects' model list
     int32_t genModelListSize;
     uint8_t *missionSnapshot;     // the editor's copy of the mission data, freed with the files
+    int32_t missionSnapshotSize;  // its bytes: the data's size + 256
 };
 extern WorldDataFilesRec WorldDataFiles;
 // At each mission start: reads "ZR4X10.DAT" again from its first byte into the block of the

@@ -34,9 +34,6 @@ int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
 void GeoWindowListsClear(void) {}
 void GeoTileBlockSidesSet(const int32_t *) {}
 
-int SaveEditEnv(void) { return 0; }
-int SaveMissionOverride(void) { return 1; }
-
 int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 
 EyeGroundFlagsRec EyeGroundFlags;
