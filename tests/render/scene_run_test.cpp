@@ -50,7 +50,9 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
     // The start-up and the shut-down are the simulator's own: every line a zr4sim run of as
     // many frames logs up to the window's creation and from its close request on appears in
     // the runner's log in the same order (leaving out addresses, the run's folder, the free
-    // memory and the frame-buffer lock counts, which depend on what the frames drew).
+    // memory and the frame-buffer lock counts, which depend on what the frames drew, and the
+    // allocation totals: the simulator's menu starts its backdrop mission, which takes the
+    // editor's copy of the mission data, and the runner starts none).
     SimRun sim = TestRunSim("scene_black_sim", kTestIniDebugOn + cloudsOff, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}});
     ASSERT_EQ(sim.status, 0) << sim.log;
     std::vector<std::string> expected;
@@ -59,7 +61,8 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
         if (line.find("Handling WM_USER+1") != std::string::npos) inShutdown = true;
         bool varies = line.empty() || line.find("0x") != std::string::npos ||
                       line.find("testtmp") != std::string::npos || line.find("LfbLocks = ") != std::string::npos ||
-                      line.find("RAM = ") != std::string::npos ||
+                      line.find("RAM = ") != std::string::npos || line.find("totMemAllocs = ") != std::string::npos ||
+                      line.find("totMemFrees = ") != std::string::npos ||
                       line.find("Available memory") != std::string::npos;
         if ((inStartup || inShutdown) && !varies) expected.push_back(line);
         if (line.find("App was created in main thread") != std::string::npos) inStartup = false;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -408,9 +409,15 @@ TEST(EditorFilesRun, AHeadlessRunWithTheOverrideSwitchChangesNoEditorFile)
     const std::string foreign = Str(MkwMissionOverrideImage(MISSION_OVR_MAGIC, 999, {}));
     SimRunExtras extras;
     extras.files["MISSION.OVR"] = foreign;
-    SimRun run = TestRunSim("editenv_run", kTestIniDebugOn, {{"ZR4_FRAMES", "5"}, {"ZR4_FRAME_MS", "50"}}, {"M"}, 120,
+    // Ten frames reach the menu, whose backdrop mission reads the override.
+    SimRun run = TestRunSim("editenv_run", kTestIniDebugOn, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}}, {"M"}, 120,
                             extras);
     EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("WARNING: MISSION OVERRIDE (.OVR) IS FOR MISSION:  999 \n"), std::string::npos) << run.log;
+    // The override image and the mission data's copy are freed again.
+    const size_t allocs = run.log.find("totMemAllocs = "), frees = run.log.find("totMemFrees = ");
+    ASSERT_TRUE(allocs != std::string::npos && frees != std::string::npos) << run.log;
+    EXPECT_EQ(std::atoi(run.log.c_str() + allocs + 15), std::atoi(run.log.c_str() + frees + 14));
     EXPECT_EQ(TestReadFile(run.dir + "/MISSION.OVR"), foreign);
     EXPECT_FALSE(TestFileExists(run.dir + "/MISSION.BAK"));
     EXPECT_FALSE(TestFileExists(run.dir + "/EDIT.ENV"));
