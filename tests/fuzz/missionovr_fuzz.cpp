@@ -3,7 +3,6 @@
 // again from the objects it changed.
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "cockpit/editor.h"
@@ -13,28 +12,42 @@
 #include "mission/missionimage.h"
 #include "mission/scriptcmd.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/mkworld/mkw_mission.h"
 #include "world/editenv.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
+static void Put16(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    b[at] = (uint8_t)v, b[at + 1] = (uint8_t)(v >> 8);
+}
+static void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    Put16(b, at, v), Put16(b, at + 2, v >> 16);
+}
+
+// Mission 7: its header, a script list of three objects and each object's type, name and
+// set-position command, then the names.
 static const std::vector<uint8_t> &Mission(void)
 {
     static std::vector<uint8_t> image = [] {
-        MkwMission m;
-        m.header.missionNumber = 7;
-        for (int id = 0; id < 3; id++) {
-            MkwScript s;
-            s.id = id;
-            s.commands = {MkwCmd(OP_OBJVAR, (int16_t)id, {0xC0, 0x80000001 + id}),
-                          MkwCmd(OP_OBJVAR, (int16_t)id, {0xE0, MkwText("Object " + std::to_string(id))}),
-                          MkwCmd(OP_SETPOS, (int16_t)id, {136000000, -440000000, 5000, 90, 0})};
-            m.scripts.push_back(s);
+        const size_t list = MHDR_BYTES, scripts = list + 4 * SCRIPT_ENTRY_BYTES, names = scripts + 3 * 44;
+        std::vector<uint8_t> b(names + 3 * 16, 0);
+        Put16(b, MHDR_MISSION_NUMBER, 7);
+        Put32(b, MHDR_SCRIPT_LIST, (uint32_t)list);
+        for (uint32_t id = 0; id < 3; id++) {
+            const size_t at = scripts + id * 44, name = names + id * 16;
+            Put32(b, list + id * SCRIPT_ENTRY_BYTES, id);
+            Put32(b, list + id * SCRIPT_ENTRY_BYTES + 4, (uint32_t)at);
+            Put16(b, at, OP_OBJVAR), Put16(b, at + 2, id), Put16(b, at + 4, 0xC0), Put32(b, at + 8, 0x80000001 + id);
+            Put16(b, at + 12, OP_OBJVAR), Put16(b, at + 14, id), Put16(b, at + 16, 0xE0);
+            Put32(b, at + 20, (uint32_t)name);
+            Put16(b, at + 24, OP_SETPOS), Put16(b, at + 26, id), Put32(b, at + 28, 136000000);
+            Put32(b, at + 32, (uint32_t)-440000000), Put32(b, at + 36, 5000), Put16(b, at + 40, 90);
+            std::memcpy(&b[name], "Object ", 7);
+            b[name + 7] = (uint8_t)('0' + id);
         }
-        std::vector<uint8_t> out;
-        std::string error;
-        MkwMissionImage(m, &out, &error);
-        return out;
+        Put32(b, list + 3 * SCRIPT_ENTRY_BYTES, (uint32_t)SCRIPT_LIST_END);
+        return b;
     }();
     return image;
 }
