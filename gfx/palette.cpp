@@ -273,11 +273,16 @@ static void TintsCompute(void) {
     TintStore(*acc, &OverlayTint);
 }
 
+uint8_t paletteEffectRefresh;
+
 void PalEffectUpdate(void) {
     PalEffectsState &e = g_palEffects;
+    const bool refresh = paletteEffectRefresh != 0;
+    paletteEffectRefresh = 0;
     if (InFlightMenuActive != e.menuRemembered) {
         e.menuRemembered = InFlightMenuActive;
         SkyRebuildRequest(1);
+    } else if (refresh) {
     } else if (!WorldBehindScreens && InFlightMenuActive) {
         if (e.lastLargest == 0) return;
     } else if (FadeLevel == FadeTarget && !FlightActive) {

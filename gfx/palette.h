@@ -102,6 +102,9 @@ void PalReapplyRequest(void);
 void ScreenClear(void);
 // Once a frame: both tints, then the sky colour update.
 void PalEffectUpdate(void);
+// Raised by the region window after a jump of the eye: the next PalEffectUpdate recomputes
+// the tints even where it would skip them, and clears it.
+extern uint8_t paletteEffectRefresh;
 
 // The tint steps, each on one accumulator.
 void TintAddEntryColor(TintAccumulator *acc, uint32_t weight, int index);

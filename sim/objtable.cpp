@@ -323,3 +323,5 @@ void GroupLeaderSuccession(MOBJ *dead)
         }
     }
 }
+
+void ObjectsReseatOnTerrain(void) {}

@@ -20,6 +20,7 @@
 #include "core/simconfig.h"
 #include "render/globe.h"
 #include "shim/win32/win32_thread.h"
+#include "world/region.h"
 #include "world/streaming.h"
 #include "world/world.h"
 
@@ -44,6 +45,8 @@ static int TcpRunSceneryUpdate(const TcpCommand *)
 }
 static int TcpRunRegion(const TcpCommand *c)
 {
+    // The window gave the slot to another region (or took the load over) since the post.
+    if (!RegionAwaitsLoad(c->region.slot, c->region.regionX, c->region.regionZ)) return 1;
     return LoadRegionFiles(c->region.slot, c->region.regionX, c->region.regionZ, c->region.resolution);
 }
 static int TcpRunGeoTex(const TcpCommand *c)
@@ -268,6 +271,7 @@ static int32_t TcpExecuteNext(TcpControl *tcp, TcpConsumer by, bool *held)
     tcp->readIndex = TcpNextIndex(tcp, tcp->readIndex);
     int32_t left = tcp->pending.load() - 1;
     tcp->pending.store(left);
+    if (left == 0) tcp->idle.notify_all();
     return left;
 }
 
@@ -322,7 +326,29 @@ void TcpFlush(TcpControl *tcp)
     } else {
         tcp->readIndex = tcp->writeIndex = 0;
         tcp->pending.store(0);
+        tcp->idle.notify_all();
     }
+}
+
+// The waiter sleeps on `idle` under the record's lock; every change that ends its wait (the
+// last completion, a flush, a pause, a stop) notifies under the same lock, so none is lost.
+static bool TcpIdleReached(const TcpControl *tcp)
+{
+    return tcp->pending.load() <= 0 || !tcp->thread || tcp->paused.load() ||
+           tcp->state.load() == TCP_STATE_STOPPING;
+}
+
+void TcpWaitIdle(TcpControl *tcp)
+{
+    if (!tcp) return;
+    std::unique_lock<std::mutex> hold(tcp->lock);
+    tcp->idle.wait(hold, [tcp] { return TcpIdleReached(tcp); });
+}
+
+static void TcpIdleNotify(TcpControl *tcp)
+{
+    std::lock_guard<std::mutex> hold(tcp->lock);
+    tcp->idle.notify_all();
 }
 
 void TcpDrain(TcpControl *tcp)
@@ -339,6 +365,7 @@ int TcpEnable(TcpControl *tcp, int32_t on)
     if (state == TCP_STATE_STOPPING) return 1;
     if (!on) {
         tcp->paused.store(true);
+        TcpIdleNotify(tcp);
         return 0;
     }
     tcp->paused.store(false);
@@ -353,6 +380,7 @@ void TcpStopThread(TcpControl *tcp)
     if (!tcp) return;
     tcp->state.store(TCP_STATE_STOPPING);
     if (!tcp->thread) return;
+    TcpIdleNotify(tcp);
     // Woken whatever state it was seen in, so a stop cannot wait on a sleeping thread.
     SetEvent(tcp->wake);
     WaitForSingleObject(tcp->thread, INFINITE);

@@ -20,10 +20,9 @@
 #include "core/fileutil.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
-#include "mission/mission.h"
-#include "sound/tones.h"
 #include "world/loader.h"
 #include "world/sceneryobj.h"
+#include "world/streaming.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -218,8 +217,7 @@ static void StoreIfDifferent(T &field, T value)
     if (field != value) field = value;
 }
 
-// Frees the records the last window update dropped: every retired record that is not in use.
-static void FreeRetiredRegions(void)
+void FreeRetiredRegions(void)
 {
     for (RegionRecord &retired : retiredRegionTable)
         if (!(retired.stateFlags.load() & REGION_LOADED)) FreeRegion(&retired);
@@ -253,7 +251,7 @@ int LoadRegion(int32_t slot, int32_t resolution, int32_t mode)
         return 1;
     }
     RegionRecord &r = regionTable[slot];
-    if (SimTcpControl && SceneryStreamingOn[1] && mode == 1) {
+    if (SimTcpControl && SceneryStreamingOn[SCENERY_ASYNC_ON] && mode == 1) {
         r.stateFlags = REGION_QUEUED;
         int posted = TcpLoadRegionAsync(SimTcpControl, slot, r.regionX, r.regionZ, resolution);
         // A refused post queued nothing: the record must not wait for a load that never runs.
@@ -269,15 +267,14 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         DebugTrap();
         return 1;
     }
-    FreeRetiredRegions();
-
     RegionRecord &r = regionTable[slot];
     const uint32_t queued = r.stateFlags.load() & REGION_QUEUED;
     const bool onLoader = queued != 0;
+    // The loader runs its commands in order, so none of its queue can still use what the
+    // window dropped; a load on this thread leaves it while the loader has work queued.
+    if (onLoader || TcpPendingCount(SimTcpControl) == 0) FreeRetiredRegions();
     // A record loaded again first releases what it held.
-    if (r.terrainMesh || r.elevationData || r.modelList || r.objects || r.overrideObjects ||
-        r.supplementalObjects || r.airports || r.navigation || r.roads || r.lights)
-        FreeRegion(&r);
+    if (RegionHoldsBuffers(&r)) FreeRegion(&r);
     r.stateFlags = queued;
     StoreIfDifferent(r.regionX, (int16_t)x);
     StoreIfDifferent(r.regionZ, (int16_t)z);
@@ -318,7 +315,8 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
     }
 
     r.stateFlags |= REGION_ELP_READ;
-    if (g_simConfig.simBeepOnLoad && !onLoader) ToneCue10();
+    const SceneryWindowCalls &calls = g_sceneryWindowCalls;
+    if (g_simConfig.simBeepOnLoad && !onLoader) calls.ToneCue10();
     if (r.terrainMesh) {
         BuildRegionMesh(&r);
         r.stateFlags |= REGION_MESH_BUILT;
@@ -355,14 +353,14 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         if (!r.terrainMesh) DebugErrorCount();
         BuildRegionAirports(&r);
         r.stateFlags |= REGION_AIRPORTS_BUILT;
-        if (!onLoader) LinkRunwaysToAirports();
+        if (!onLoader) calls.LinkRunwaysToAirports();
     }
     ReadRegionFileInto(plain, "NAV", &r.navigation, nullptr, x, z);
     ReadRegionFileInto(withRes, "ROD", &r.roads, &r.roadsSize, x, z);
     ReadRegionFileInto(withRes, "LIT", &r.lights, nullptr, x, z);
     r.stateFlags |= REGION_FILES_READ;
 
-    if (!onLoader) MissionBindSnObjects();
+    if (!onLoader) calls.MissionBindSnObjects();
     if (!r.terrainMesh) {
         // Reported before a loader load is published, so the record is final once 0x2 shows.
         DebugErrorCount();
@@ -372,7 +370,7 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         r.stateFlags |= REGION_FINISHED;
     } else if (r.terrainMesh) {
         r.stateFlags |= REGION_LOADED;
-        MissionPlaceObject();
+        calls.MissionPlaceObject();
     }
     return 0;
 }
@@ -380,10 +378,27 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
 void RegionTakeOverSteps(RegionRecord *r)
 {
     if (!r) return;
-    if (g_simConfig.simBeepOnLoad) ToneCue10();
-    if (r->stateFlags.load() & REGION_AIRPORTS_BUILT) LinkRunwaysToAirports();
-    MissionBindSnObjects();
-    if (r->terrainMesh) MissionPlaceObject();
+    const SceneryWindowCalls &calls = g_sceneryWindowCalls;
+    if (g_simConfig.simBeepOnLoad) calls.ToneCue10();
+    if (r->stateFlags.load() & REGION_AIRPORTS_BUILT) calls.LinkRunwaysToAirports();
+    calls.MissionBindSnObjects();
+    if (r->terrainMesh) calls.MissionPlaceObject();
+}
+
+int RegionHoldsBuffers(const RegionRecord *r)
+{
+    return r && (r->terrainMesh || r->elevationData || r->modelList || r->objects || r->overrideObjects ||
+                 r->supplementalObjects || r->airports || r->navigation || r->roads || r->lights)
+               ? 1
+               : 0;
+}
+
+int RegionAwaitsLoad(int32_t slot, int32_t x, int32_t z)
+{
+    if (slot < 0 || slot >= REGION_TABLE_SLOTS) return 0;
+    const RegionRecord &r = regionTable[slot];
+    uint32_t f = r.stateFlags.load(std::memory_order_acquire);
+    return (f & REGION_QUEUED) && !(f & REGION_FINISHED) && r.regionX == x && r.regionZ == z ? 1 : 0;
 }
 
 // ---- Release ----------------------------------------------------------------------------------
@@ -426,6 +441,8 @@ void MarkRegionForFree(RegionRecord *r)
 void FreeRegionMemory(void)
 {
     SimLog(LOG_STARTSTOP, "FreeRegionMemory()\n");
+    // A region command still running writes into these records: it completes first.
+    TcpWaitIdle(SimTcpControl);
     for (RegionRecord &r : regionTable) FreeRegion(&r);
     FreeRetiredRegions();
 }

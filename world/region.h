@@ -109,8 +109,10 @@ int32_t LoadSceneryFile(const char *relPath, void **outBuffer, int32_t *outSize,
                         int objectFile, int32_t x, int32_t z, int report);
 
 // Loads the region whose column and row the record of `slot` holds. With the loader, streaming
-// on (asyncLoadingOn, SceneryStreamingOn[1]) and mode 1: the state becomes exactly 0x1 and the load is posted (the
-// post's result; a refused post leaves the record empty). Otherwise LoadRegionFiles runs here.
+// on (asyncLoadingOn, SceneryStreamingOn[1]) and mode 1: the state becomes exactly 0x1 and the
+// load is posted (the post's result; a refused post leaves the record empty). Otherwise
+// LoadRegionFiles runs here; a load on the main thread frees the retired records only while the
+// loader has no command pending, which might still use their model lists.
 int LoadRegion(int32_t slot, int32_t resolution, int32_t mode);
 // LoadRegionFiles (declared in world/world.h): 0 when the elevation file was read, 1 when not.
 
@@ -132,12 +134,23 @@ TerrainCell *RegionMeshCell(uint8_t *mesh, int32_t index);
 
 // The steps of a loader-thread load that touch main-thread data, run when the main thread
 // takes the region over: the load tone, the runway links, the mission's scenery binding and
-// the ground placement of its objects.
+// the ground placement of its objects (through g_sceneryWindowCalls, world/streaming.h).
 void RegionTakeOverSteps(RegionRecord *record);
+
+// 1 when the record owns any buffer.
+int RegionHoldsBuffers(const RegionRecord *record);
+// 1 while the record of `slot` still waits for the posted load of region (x, z): queued, not
+// finished, and naming that region. A region command runs only then, so the loader never
+// writes into a record the window has given to another region since the post.
+int RegionAwaitsLoad(int32_t slot, int32_t x, int32_t z);
+// Frees every record of the retired table that is not in use (lacks 0x4), whatever the
+// window's size: the regions the window updates dropped.
+void FreeRetiredRegions(void);
 
 // Frees and nulls every buffer of the record, then clears its state flags.
 void FreeRegion(RegionRecord *record);
 // Clears the state flags (edit marks included), so the next region load frees the record
 // without writing its edits.
 void MarkRegionForFree(RegionRecord *record);
-// FreeRegionMemory (world/world.h): every record of the region table, then the retired ones.
+// FreeRegionMemory (world/world.h): once the loader is idle, every record of the region table,
+// then the retired ones.

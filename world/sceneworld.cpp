@@ -1,17 +1,26 @@
-// World services of the scene driver. The loaded-region lookup is the terrain's and the model
-// reference lists are the model library's; the rest is not built yet: nothing is set up and
-// the haze density is 0.
+// World services of the scene driver. The loaded-region lookup is the terrain's, the model
+// reference lists are the model library's and the map view's switch of the region window the
+// streaming's; the rest is not built yet: nothing is set up, the geo-texture caches only count
+// the window's refresh frames down and the haze density is 0.
 #include "world/sceneworld.h"
 
 #include "world/modelref.h"
 #include "world/region.h"
+#include "world/streaming.h"
 #include "world/terrain.h"
+#include "world/world.h"
 
 void LightDirectionSetup(void) {}
-void UpdateTerrainViewParams(void) {}
+// Of the frame's terrain parameters only the map view's switch of the region window and of
+// asynchronous loading runs yet.
+void UpdateTerrainViewParams(void) { SceneryMapViewStep(); }
 TerrainHazeRec g_terrainHaze;
 void GatherPosts5x5(const int32_t *) {}
-void StartGeoTextureCaches(void) {}
+// The caches are not built; each call counts the window's refresh frames down.
+void StartGeoTextureCaches(void)
+{
+    if (RegionWindowRefresh.countdown) RegionWindowRefresh.countdown--;
+}
 uint32_t FindLoadedRegion(int32_t column, int32_t row)
 {
     RegionRecord *region = nullptr;

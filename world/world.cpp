@@ -20,7 +20,6 @@ void RegionWindowRefreshRequest(int recompute)
     RegionWindowRefresh.countdown = 3;
 }
 
-void SetRegionWindow(int32_t) {}
 // Until the configuration is read: s = 0, the factor of an unscaled world.
 TerrainElevScaleRec TerrainElevScale = {0.0f, 183.0f};
 

@@ -11,7 +11,8 @@
 #include "world/modelref.h"
 #include "world/terrain.h"
 
-// Sets the region window size from simTerrainExtent.
+// Sets the region window (world/streaming.h) from simTerrainExtent n: side 2n + 1, at most 5,
+// at most 9 while the map view is on.
 void SetRegionWindow(int32_t extent);
 // Recomputes the elevation factor from the normalised scale s (g_simConfig.elevBlend, which
 // the configuration derives from "ElevScale" and the E switch sets): 183 + 732 s.
@@ -45,9 +46,11 @@ extern RunResultBlock g_runResultBlock;
 // The four byte sums the font data check computed (data and texture of the two fonts).
 extern uint32_t FontDataSums[4];
 
-// The scenery window's refresh requests: recompute 1 re-selects the region window at the next
-// scenery update (which clears it); while countdown is above 0 each update refreshes the
-// texture lists and decrements it.
+// The scenery window's refresh requests: recompute 1 makes the next scenery update raise the
+// countdown to at least 1 (and clears it). The countdown is sceneryRefreshFrames: while it is
+// above 0 the region window and the geo-texture windows are rebuilt in every update without
+// hysteresis and without waiting for pending loads; the geo-cache step at the end of each
+// scene counts it down.
 struct RegionWindowRefreshBytes {
     uint8_t recompute;
     uint8_t countdown;
@@ -122,6 +125,9 @@ void GeoTileBlockSidesSet(const int32_t *sides);
 // side, tile (x, z) at record (z mod side) x side + (x mod side). A post record names the
 // tiles that cover its quad by their record indices.
 constexpr int32_t GeoTileStateSide(int32_t geoLevel) { return 5 * (256 >> geoLevel); }
+// The geo-texture windows around the eye, the first step of every region window update: 0, or
+// 1 while the scene is not active. Not built yet: no window is kept.
+int UpdateGeoTextureLists(void);
 
 // ---- Terrain grid, scenery and data paths -----------------------------------------------
 // InitTerrainGrid, the cell lookup and the height queries are in world/terrain.h.
@@ -154,15 +160,21 @@ int SaveResFile(void);
 int LoadRegionFiles(int32_t slot, int32_t regionX, int32_t regionZ, int32_t resolution);
 int LoadGeoTexJob(const char *fileName, int32_t tileX, int32_t tileZ, int32_t levelIndex,
                   int32_t library, int32_t texture);
-// Posts the scenery database update to the loader while streaming is on.
+// The scenery database update of the region window (world/streaming.h), run on the main thread
+// in every in-flight frame.
 void UpdateSceneryStreaming(void);
 
 // ---- Shared variables -------------------------------------------------------------------------
-// Frames the screen must still stay black; set by the region loader, read by the frame step.
+// Frames the screen must still stay black (screenClearFrames): set by a map view change, counted
+// down by the frame step; while it is above 0 streamed loads stay on the main thread.
 extern int32_t BlackFrames;
 // Loader ring overruns and full rings (geo textures, regions, models); logged at shut-down.
 extern int32_t LoaderOverflowCounts[6];
-// 1 while the world may post scenery loader commands.
+// The streaming switches: word 0 asyncLoadingAllowed, set by the flow for the running flight;
+// word 1 asyncLoadingOn, 1 while streamed loads (regions, static models, geo textures) go to the
+// loader thread. The flow sets and clears both; a map view change clears word 1 alone for the
+// frames of its blank screen.
+enum : int { SCENERY_ASYNC_ALLOWED = 0, SCENERY_ASYNC_ON = 1 };
 extern int32_t SceneryStreamingOn[2];
 
 // The world's terrain-under-eye step of the first flight frame: refreshes the eye height.

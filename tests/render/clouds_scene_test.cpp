@@ -57,7 +57,7 @@ TEST(CloudsScene, TheLayerShowsBelowAboveAndInsideItAndDrifts)
         EXPECT_EQ(r->run.status, 0) << r->run.log;
         ASSERT_EQ(r->frames.size(), (size_t)kFrames) << r->run.log;
         ExpectInOrder(r->run.log, {"scene_run: 25 frames, 0 internal errors", "Exit code: 0"});
-        EXPECT_EQ(r->run.log.find("not loaded"), std::string::npos) << r->run.log;
+        EXPECT_EQ(r->run.log.find("ERROR: Terrain ELP"), std::string::npos) << r->run.log;
     }
     // 4,000 and 16,000 ft in world units.
     std::map<int, std::pair<int, int>> layer = CloudReports(on.run.log);

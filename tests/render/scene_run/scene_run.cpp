@@ -30,10 +30,6 @@
 //   clouds BASEFT TOPFT       the cloud base and top words (feet) of the mission image, which
 //                             the cloud set-up clamps; in a zeroed image of the runner's own
 //                             when the tree has none
-//   regions                   loads the 2 x 2 scenery regions nearest the eye line's place
-//                             into slots 0 to 3 of the region table when its frames begin (the
-//                             region window does not stream them yet), so that ground queries
-//                             there have terrain
 //   object TYPE LAT LON ALTFT HEADING
 //                             fills the next object slot once, when its frames begin (the
 //                             first is the player and the viewed object); refused with a line
@@ -41,13 +37,23 @@
 //                             id (0x1C0004 the jet): the object gets the vehicle's type word and
 //                             its model, as the mission's object creation gives them; an id the
 //                             vehicle table does not hold is taken as the type word itself
+//   streaming on|off          both scenery streaming words (asyncLoadingAllowed and
+//                             asyncLoadingOn), as the flow sets them for a running flight and
+//                             clears them in the front end
+//   fly KNOTS HEADING         moves the eye every frame by the frame's time at that speed along
+//                             that heading (degrees true), from the last eye line given (the
+//                             block's own eye line starts it again when the block begins)
+//   regions                   from here on every frame logs the used slots of the region table
+//                             after it: slot, region name and state flags
 // The settings in force after the last `frames` line hold until the run ends. Every frame
-// starts from a black screen. As the flow's
+// starts from a black screen. The world frame's scenery update loads the region window around
+// the eye: at once while streaming is off, on the loader thread while it is on. As the flow's
 // flight start does, the runner raises the flight-started switch once the eye is in place: at
 // the end of the first frame whose view step began with the eye set, so the globe takes the
 // eye's longitude as its reference at the next frame.
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +93,8 @@
 #include "world/modellib.h"
 #include "world/modelref.h"
 #include "world/region.h"
+#include "world/regionname.h"
+#include "world/streaming.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -102,6 +110,9 @@ struct Settings {
     int32_t daylight = -1;  // -1 unset
     int32_t timeSeconds = -1;
     int32_t cloudBaseFt = -1, cloudTopFt = -1;  // -1 unset
+    int streaming = -1;     // -1 unset, else 0 or 1
+    bool fly = false;
+    double knots = 0, course = 0;
     bool regions = false;
 };
 
@@ -116,6 +127,7 @@ struct Block {
     int64_t frames;      // 0: to the end of the run
     Settings settings;
     std::vector<ObjectLine> objects;
+    bool eyeLine;        // an eye line was given for this block
 };
 
 std::vector<Block> s_blocks;
@@ -135,7 +147,7 @@ bool ParseScene(const char *path)
         std::fprintf(stderr, "scene_run: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    Block current{1, 0, {}, {}};
+    Block current{1, 0, {}, {}, false};
     char buf[512];
     int lineNo = 0;
     bool ok = true;
@@ -156,11 +168,12 @@ bool ParseScene(const char *path)
             }
             current.frames = n;
             s_blocks.push_back(current);
-            Block next{current.firstFrame + n, 0, current.settings, {}};
+            Block next{current.firstFrame + n, 0, current.settings, {}, false};
             current = next;
         } else if (!std::strcmp(word, "eye")) {
             if (std::sscanf(rest, "%lf %lf %lf %1s", &s.lat, &s.lon, &s.altFt, extra) != 3) ok = Fail(path, lineNo, buf);
             s.eye = true;
+            current.eyeLine = true;
         } else if (!std::strcmp(word, "look")) {
             if (std::sscanf(rest, "%lf %lf %lf %1s", &s.pitch, &s.heading, &s.roll, extra) != 3) ok = Fail(path, lineNo, buf);
             s.look = true;
@@ -192,6 +205,16 @@ bool ParseScene(const char *path)
                 ok = Fail(path, lineNo, buf);
             s.cloudBaseFt = base;
             s.cloudTopFt = top;
+        } else if (!std::strcmp(word, "streaming")) {
+            char onOff[8] = "";
+            if (std::sscanf(rest, "%7s %1s", onOff, extra) != 1) ok = Fail(path, lineNo, buf);
+            else if (!std::strcmp(onOff, "on")) s.streaming = 1;
+            else if (!std::strcmp(onOff, "off")) s.streaming = 0;
+            else ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "fly")) {
+            if (std::sscanf(rest, "%lf %lf %1s", &s.knots, &s.course, extra) != 2 || s.knots < 0)
+                ok = Fail(path, lineNo, buf);
+            s.fly = true;
         } else if (!std::strcmp(word, "regions")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.regions = true;
@@ -261,9 +284,16 @@ int32_t Angle(double degrees)
     return a < 0 ? a + 28800 : a;
 }
 
-// The eye line: the viewed object in the cockpit view (or the eye while there is none), the
+// Where the eye lines and the flying put the eye: latitude and longitude in degrees, feet.
+struct EyePlace {
+    double lat, lon, altFt;
+};
+EyePlace s_eyePlace;
+bool s_eyePlaced;
+
+// The eye place: the viewed object in the cockpit view (or the eye while there is none), the
 // camera point (camera and goal) in an outside view.
-void PlaceEye(const Settings &s)
+void PlaceEye(const EyePlace &s)
 {
     uint8_t zoneX, zoneZ;
     int32_t x, z;
@@ -341,26 +371,18 @@ void PlaceClouds(const Settings &s)
     MissionCloudLayersSet((uint16_t)s.cloudBaseFt, (uint16_t)s.cloudTopFt);
 }
 
-// The regions line: the four regions around the eye line's place, the south-west one of them
-// chosen by the half of its region the place lies in; a slot already holding its region keeps it.
-void LoadRegionsNearEye(const Settings &s)
+// One frame's flight along the course: the frame's time at the speed, a nautical mile being a
+// minute of latitude, east-west shortened by the latitude.
+void FlyEye(const Settings &s)
 {
-    if (!s.regions || !s.eye) return;
-    uint8_t zoneX, zoneZ;
-    int32_t x, z;
-    LatitudeDegToZone(s.lat, &zoneZ, &z);
-    LongitudeDegToZone(s.lon, &zoneX, &x);
-    const int32_t column = zoneX * 360 + (int32_t)((uint32_t)x >> 22), row = zoneZ * 360 + (int32_t)((uint32_t)z >> 22);
-    const int32_t westX = column / 8 - (column % 8 < 4 ? 1 : 0), southZ = row / 8 - (row % 8 < 4 ? 1 : 0);
-    for (int32_t slot = 0; slot < 4; slot++) {
-        const int32_t rx = westX + (slot & 1), rz = southZ + (slot >> 1);
-        RegionRecord &r = regionTable[slot];
-        if ((r.stateFlags.load() & REGION_LOADED) && r.regionX == rx && r.regionZ == rz) continue;
-        r.regionX = (int16_t)rx;
-        r.regionZ = (int16_t)rz;
-        if (LoadRegionFiles(slot, rx, rz, 0) != 0)
-            SimLog(LOG_ALL, "scene_run: region %i %i not loaded\n", (int)rx, (int)rz);
-    }
+    const double pi = 3.14159265358979323846;
+    double miles = s.knots * SimClock.frameDeltaUs / 3600e6;
+    double course = s.course * pi / 180.0;
+    EyePlace &e = s_eyePlace;
+    e.lat += miles * std::cos(course) / 60.0;
+    e.lon += miles * std::sin(course) / (60.0 * std::cos(e.lat * pi / 180.0));
+    if (e.lon >= 180.0) e.lon -= 360.0;
+    if (e.lon < -180.0) e.lon += 360.0;
 }
 
 void ApplyScene(int64_t frame)
@@ -372,13 +394,19 @@ void ApplyScene(int64_t frame)
     if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
     // The outside camera aims at the viewed object unless the scene gives its angles.
     if (CameraSelectors.outsideView != 0) CameraSelectors.cameraSelector[0] = s.look ? 0 : 1;
-    if (s.eye) PlaceEye(s);
+    if (s.eye && (!s_eyePlaced || (frame == b.firstFrame && b.eyeLine))) {
+        s_eyePlace = {s.lat, s.lon, s.altFt};
+        s_eyePlaced = true;
+    }
+    if (s.fly && s_eyePlaced) FlyEye(s);
+    if (s_eyePlaced) PlaceEye(s_eyePlace);
+    if (s.streaming >= 0) {
+        SceneryStreamingOn[SCENERY_ASYNC_ALLOWED] = s.streaming;
+        SceneryStreamingOn[SCENERY_ASYNC_ON] = s.streaming;
+    }
     if (s.look) PlaceLook(s, frame == b.firstFrame);
     if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
-    if (frame == b.firstFrame) {
-        PlaceClouds(s);
-        LoadRegionsNearEye(s);
-    }
+    if (frame == b.firstFrame) PlaceClouds(s);
 }
 
 // The scene's daylight level over the one the sun and moon gave in the view step.
@@ -404,6 +432,28 @@ void ReportView(void)
            (uint32_t)c.eyeNsOffset, (int)DaylightLevel, (int)g_earthEye.farSceneDistance, Thousandths(LightLevel),
            Thousandths(FogColour[0]), Thousandths(FogColour[1]), Thousandths(FogColour[2]), (int)CloudBase,
            (int)CloudTop);
+}
+
+// The used slots of the region table after the frame, one line: the region under the eye and
+// its slot, then each slot's region name (- for none) and state flags.
+void ReportRegions(void)
+{
+    std::string line;
+    char name[REGION_NAME_BYTES], item[64];
+    for (int32_t s = 0; s < RegionWindow.usedSlots && s < REGION_TABLE_SLOTS; s++) {
+        const RegionRecord &r = regionTable[s];
+        // The name from the record's column and row: the loader writes the record's own name.
+        if (r.regionX >= 0 && r.regionX < REGION_COLUMNS && r.regionZ >= 0 && r.regionZ < REGION_ROWS)
+            MakeRegionName(name, sizeof name, r.regionX, r.regionZ);
+        else
+            std::snprintf(name, sizeof name, "-");
+        std::snprintf(item, sizeof item, " %i %s 0x%x", (int)s, name, r.stateFlags.load());
+        line += item;
+    }
+    char eye[REGION_NAME_BYTES];
+    MakeRegionName(eye, sizeof eye, viewerRegionX, viewerRegionZ);
+    SimLog(LOG_ALL, "scene_run: frame %i eye %s slot %u regions%s\n", (int)s_frames, eye, viewerRegionSlot,
+           line.c_str());
 }
 
 // One frame of the scene, in the order of an in-flight frame without its simulation and
@@ -434,6 +484,7 @@ int SceneRunFrame(void)
     g_driverVect.DepthClear();
     RenderWorldFrame();
     if (s.report) ReportView();
+    if (s.regions) ReportRegions();
     g_driverVect.SceneEnd();
     DriverRunStats.totSceneEnds++;
     PresentFrame();
