@@ -271,7 +271,9 @@ static int32_t TcpExecuteNext(TcpControl *tcp, TcpConsumer by, bool *held)
     tcp->readIndex = TcpNextIndex(tcp, tcp->readIndex);
     int32_t left = tcp->pending.load() - 1;
     tcp->pending.store(left);
-    if (left == 0) tcp->idle.notify_all();
+    // Every completion: the last one ends a wait, and any one may end a wait on a paused or
+    // stopping loader whose command was still running.
+    tcp->idle.notify_all();
     return left;
 }
 
@@ -330,12 +332,14 @@ void TcpFlush(TcpControl *tcp)
     }
 }
 
-// The waiter sleeps on `idle` under the record's lock; every change that ends its wait (the
-// last completion, a flush, a pause, a stop) notifies under the same lock, so none is lost.
+// The waiter sleeps on `idle` under the record's lock; every change that ends its wait (a
+// completion, a flush, a pause, a stop) notifies under the same lock, so none is lost. A paused
+// or stopping loader completes no further command, but the one it runs still finishes first.
 static bool TcpIdleReached(const TcpControl *tcp)
 {
-    return tcp->pending.load() <= 0 || !tcp->thread || tcp->paused.load() ||
-           tcp->state.load() == TCP_STATE_STOPPING;
+    if (tcp->pending.load() <= 0 || !tcp->thread) return true;
+    bool halted = tcp->paused.load() || tcp->state.load() == TCP_STATE_STOPPING;
+    return halted && !tcp->running;
 }
 
 void TcpWaitIdle(TcpControl *tcp)

@@ -72,8 +72,8 @@ struct TcpControl {
     std::mutex lock;
     bool running;                     // the command at the read index is executing
     std::atomic<bool> paused;         // TcpEnable off: the thread takes no new command
-    std::condition_variable idle;     // notified under `lock` when pending reaches 0, at a
-                                      // pause and at a stop
+    std::condition_variable idle;     // notified under `lock` at every completion, a flush,
+                                      // a pause and a stop
 };
 
 // What executes each kind of command: the owners' loading routines, reached through this
@@ -146,8 +146,8 @@ int32_t TcpPendingCount(TcpControl *control);
 // Drops every command that has not started. The one that runs completes and is accounted for.
 void TcpFlush(TcpControl *control);
 // Blocks the caller until the pending count is 0, sleeping on the loader's idle signal. Returns
-// at once without a record or without a thread, and also when the loader is paused or stops
-// before its ring is empty (no command would complete then).
+// at once without a record or without a thread; when the loader is paused or stops before its
+// ring is empty (no further command would complete), once the command it runs has finished.
 void TcpWaitIdle(TcpControl *control);
 // Executes the pending commands in the caller's thread while no loader thread runs (with one,
 // nothing); stops at a region command held back by the busy half.

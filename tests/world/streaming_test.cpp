@@ -773,14 +773,34 @@ TEST_F(RegionWindowThread, TheMapViewChangeWaitsForAnIdleLoader)
     TcpDestroy(SimTcpControl);
     SimTcpControl = nullptr;
     TcpExecutorTable = TcpDefaultExecutors;
-    // Paused, or without a thread, the loader completes nothing: the wait returns at once.
+    // Paused, or without a thread, the loader completes nothing more: the wait returns once the
+    // command it runs has finished, or at once.
+    static std::atomic<int> started, finished, release;
+    started = finished = release = 0;
+    TcpExecutorTable.loadGeoTex = [](const TcpCommand *) {
+        started++;
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        finished++;
+        return 0;
+    };
     LoaderThread();
+    for (int i = 0; i < 2; i++) ASSERT_EQ(TcpLoadGeoTexAsync(SimTcpControl, "tile", i, 0, 0, 0, 0), 0);
+    ASSERT_TRUE(WaitUntil([] { return started.load() > 0; }));
     TcpEnable(SimTcpControl, 0);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        release = 1;
+    });
+    TcpWaitIdle(SimTcpControl);
+    EXPECT_EQ(finished.load(), 1) << "the running command finished before the wait ended";
+    releaser.join();
+    EXPECT_EQ(TcpPendingCount(SimTcpControl), 1);
     TcpLoadGeoTexAsync(SimTcpControl, "tile", 0, 0, 0, 0, 0);
     TcpWaitIdle(SimTcpControl);
-    EXPECT_EQ(TcpPendingCount(SimTcpControl), 1);
+    EXPECT_EQ(TcpPendingCount(SimTcpControl), 2);
     TcpDestroy(SimTcpControl);
     SimTcpControl = nullptr;
+    TcpExecutorTable = TcpDefaultExecutors;
     TcpWaitIdle(nullptr);
 }
 
