@@ -283,6 +283,7 @@ void PalEffectUpdate(void) {
         e.menuRemembered = InFlightMenuActive;
         SkyRebuildRequest(1);
     } else if (refresh) {
+        // A jump of the eye: the tints are computed whatever the fade and the menu would skip.
     } else if (!WorldBehindScreens && InFlightMenuActive) {
         if (e.lastLargest == 0) return;
     } else if (FadeLevel == FadeTarget && !FlightActive) {

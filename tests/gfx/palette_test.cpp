@@ -201,6 +201,23 @@ TEST_F(Tints, FadeAtHalfIsHalfAlphaAndBlack) {
     FadeLevel = 0;
 }
 
+// The region window's refresh after a jump of the eye computes the tints that a settled fade
+// outside a flight skips, once.
+TEST_F(Tints, ARefreshComputesWhatASettledFadeSkips) {
+    FadeLevel = FadeTarget = 0x8000;
+    FlightActive = 0;
+    Frames(1);
+    EXPECT_EQ(SceneTint.alpha, 0u);
+    paletteEffectRefresh = 1;
+    Frames(1);
+    EXPECT_EQ(SceneTint.alpha, 0x8000u);
+    EXPECT_EQ(paletteEffectRefresh, 0);
+    SceneTint.alpha = 0;
+    Frames(1);
+    EXPECT_EQ(SceneTint.alpha, 0u) << "skipped again";
+    FadeLevel = FadeTarget = 0;
+}
+
 TEST_F(Tints, CloudDeckWithinReachTintsTheScene) {
     g_renderOptions.clouds = 1;
     g_viewCore.eyeAltitude = 0x100000;
