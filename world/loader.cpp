@@ -52,7 +52,7 @@ static int TcpRunRegion(const TcpCommand *c)
 static int TcpRunGeoTex(const TcpCommand *c)
 {
     return LoadGeoTexJob(c->fileName, c->geoTex.tileX, c->geoTex.tileZ, c->geoTex.levelIndex,
-                         c->geoTex.library, c->geoTex.texture);
+                         c->geoTex.library, c->geoTex.texture, c->geoTex.generation);
 }
 static int TcpRunModel(const TcpCommand *c)
 {
@@ -214,11 +214,11 @@ int TcpLoadRegionAsync(TcpControl *tcp, int32_t slot, int32_t regionX, int32_t r
 }
 
 int TcpLoadGeoTexAsync(TcpControl *tcp, const char *fileName, int32_t tileX, int32_t tileZ,
-                       int32_t levelIndex, int32_t library, int32_t texture)
+                       int32_t levelIndex, int32_t library, int32_t texture, uint32_t generation)
 {
     TcpCommand c = TcpCommandOf(TCP_CMD_LOAD_GEOTEX);
     snprintf(c.fileName, sizeof c.fileName, "%s", fileName ? fileName : "");
-    c.geoTex = {tileX, tileZ, levelIndex, library, texture};
+    c.geoTex = {tileX, tileZ, levelIndex, library, texture, generation};
     return TcpPost(tcp, kGeoTexPoster, c);
 }
 

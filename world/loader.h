@@ -43,6 +43,7 @@ struct TcpCommand {
         } region;
         struct {
             int32_t tileX, tileZ, levelIndex, library, texture;
+            uint32_t generation;  // the owner of the tile's slot when it was asked for
         } geoTex;
         struct {
             ModelSlot *slot;
@@ -125,9 +126,10 @@ int TcpSetPriority(TcpControl *control, int32_t level);
 int TcpUpdateSceneryDbaseAsync(TcpControl *control);
 int TcpLoadRegionAsync(TcpControl *control, int32_t slot, int32_t regionX, int32_t regionZ,
                        int32_t resolution);
-// The name is copied into the slot, cut to 259 characters.
+// The name is copied into the slot, cut to 259 characters. generation names the owner of the
+// tile's slot at the post; the load lands only while that owner holds it.
 int TcpLoadGeoTexAsync(TcpControl *control, const char *fileName, int32_t tileX, int32_t tileZ,
-                       int32_t levelIndex, int32_t library, int32_t texture);
+                       int32_t levelIndex, int32_t library, int32_t texture, uint32_t generation = 0);
 int TcpLoadModelAsync(TcpControl *control, ModelSlot *slot, ModelRefEntry *entry,
                       ModelRefList *list, int32_t index, int32_t typeCode);
 int TcpLoadGlobalAsync(TcpControl *control, const char *fileName, int32_t value2,

@@ -1,7 +1,7 @@
 // World services of the scene driver. The loaded-region lookup is the terrain's, the model
 // reference lists are the model library's and the map view's switch of the region window the
-// streaming's; the rest is not built yet: nothing is set up, the geo-texture caches only count
-// the window's refresh frames down and the haze density is 0.
+// streaming's; the geo-texture caches are the geo-texture module's (world/geotex.h); the rest is not
+// built yet: nothing is set up and the haze density is 0.
 #include "world/sceneworld.h"
 
 #include "world/modelref.h"
@@ -16,11 +16,6 @@ void LightDirectionSetup(void) {}
 void UpdateTerrainViewParams(void) { SceneryMapViewStep(); }
 TerrainHazeRec g_terrainHaze;
 void GatherPosts5x5(const int32_t *) {}
-// The caches are not built; each call counts the window's refresh frames down.
-void StartGeoTextureCaches(void)
-{
-    if (RegionWindowRefresh.countdown) RegionWindowRefresh.countdown--;
-}
 uint32_t FindLoadedRegion(int32_t column, int32_t row)
 {
     RegionRecord *region = nullptr;

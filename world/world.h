@@ -103,18 +103,19 @@ void FreeRegionMemory(void);
 void DeAllocSuppObjects(void);
 
 // ---- Geo textures (the global earth textures are the renderer's, render/globe.h) --------
-// Loads one geo-texture tile (TGA, else the same name as PCX) and registers it. 0 loaded.
+// The module's records and its other routines: world/geotex.h.
+// Loads one geo-texture tile (a path relative to the application folder; TGA, else the same
+// name as PCX) and, with registerIt 1, puts it into its slot and registers it. 0 loaded.
 int LoadGeoTexImage(const char *fileName, void *descriptor, int32_t tileX, int32_t tileZ,
                     int32_t levelIndex, int32_t library, int32_t texture, void *palette,
                     int32_t registerIt, int32_t registerMode);
-// Re-registers the cached tile images of one block.
-int FetchGeoTexture(void *cache, void *entry, int32_t library, int32_t slot, void *descriptors,
-                    int32_t levelIndex, int32_t level, int32_t half);
-// Asks for a tile: 0, 1 or 3 as the tile's state is.
+// Asks for a tile: 0 loaded or asked for, 1 failed (a refused post clears the tile's request
+// mark again), 3 when the library has no texture slots.
 int RequestGeoTexture(void *cell, int32_t regionX, int32_t regionZ, int32_t cellColumn,
                       int32_t cellRow, int32_t levelIndex, int32_t quadColumn, int32_t quadRow,
                       int32_t library, int32_t texture);
-// Creates the slot arrays of the geo libraries on their first use. 0, or 1 on failure.
+// Keeps one level's window of blocks around the eye, creating the level's object list on its
+// first use. 0, or 1 when the list cannot be made.
 int UpdateGeoTexLevel(int32_t levelIndex, int32_t level);
 // The geo windows' set-up at the end of the mesh memory's allocation: the six window lists
 // emptied, and each level's window side in tile blocks taken from `sides` (GeoTexRingSizes,
@@ -126,7 +127,7 @@ void GeoTileBlockSidesSet(const int32_t *sides);
 // tiles that cover its quad by their record indices.
 constexpr int32_t GeoTileStateSide(int32_t geoLevel) { return 5 * (256 >> geoLevel); }
 // The geo-texture windows around the eye, the first step of every region window update: 0, or
-// 1 while the scene is not active. Not built yet: no window is kept.
+// 1 while the scene is not active.
 int UpdateGeoTextureLists(void);
 
 // ---- Terrain grid, scenery and data paths -----------------------------------------------
@@ -158,8 +159,9 @@ int SaveResFile(void);
 // LoadRegionFiles loads every file of region (x, z) into the slot's record (world/region.h):
 // 0 when the elevation file was read, else 1.
 int LoadRegionFiles(int32_t slot, int32_t regionX, int32_t regionZ, int32_t resolution);
+// LoadGeoTexJob lands a tile only while `generation` still owns its slot (world/geotex.h).
 int LoadGeoTexJob(const char *fileName, int32_t tileX, int32_t tileZ, int32_t levelIndex,
-                  int32_t library, int32_t texture);
+                  int32_t library, int32_t texture, uint32_t generation);
 // The scenery database update of the region window (world/streaming.h), run on the main thread
 // in every in-flight frame.
 void UpdateSceneryStreaming(void);

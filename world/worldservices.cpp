@@ -11,36 +11,12 @@
 int32_t BlackFrames = 0;
 int32_t SceneryStreamingOn[2];
 
-// The first scenery updates of a flight rebuild the whole window without hysteresis.
-int AllocGeoMemory(void)
-{
-    RegionWindowRefresh.countdown = 2;
-    return 0;
-}
 int InitAirfieldPatchTables(void) { return 0; }
 void RunwaysBuild(const uint8_t *, int32_t) {}
 void BuildRegionAirports(RegionRecord *) {}
 void LinkRunwaysToAirports(void) {}
 
-void FreeGeoMemory(void) {}
 
-int LoadGeoTexImage(const char *, void *, int32_t, int32_t, int32_t, int32_t, int32_t, void *,
-                    int32_t, int32_t)
-{
-    return 1;
-}
-int FetchGeoTexture(void *, void *, int32_t, int32_t, void *, int32_t, int32_t, int32_t) { return 0; }
-int RequestGeoTexture(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                      int32_t, int32_t)
-{
-    return 0;
-}
-int UpdateGeoTexLevel(int32_t, int32_t) { return 0; }
-void GeoWindowListsClear(void) {}
-void GeoTileBlockSidesSet(const int32_t *) {}
-int UpdateGeoTextureLists(void) { return 0; }
-
-int LoadGeoTexJob(const char *, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 
 EyeGroundFlagsRec EyeGroundFlags;
 void TerrainUnderEyeStep(void) {}
