@@ -22,7 +22,10 @@
 #include "gfx/viewparams.h"
 #include "render/scene.h"
 #include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_geotex.h"
 #include "tools/mkworld/mkw_image.h"
+#include "tools/mkworld/mkw_palette.h"
+#include "world/terrain.h"
 #include "world/geotex.h"
 #include "world/loader.h"
 #include "world/regionname.h"
@@ -456,6 +459,75 @@ TEST_F(GeoTexTest, GeoTexThreadLoaderFillsWhileTheDrawerReads)
     }
     TcpWaitIdle(SimTcpControl);
     TcpStopThread(SimTcpControl);
+}
+
+// The sample world's tiles: named where the loader looks, read back by the system's reader,
+// seamless across tile and region edges, and water and land told apart by the colour check.
+TEST(SampleGeoTextures, ReadBackSeamlessAndWaterPassesTheColourCheck)
+{
+    const MkwPalette &pal = MkwTerrainPalette();
+    auto rgb = [&](uint8_t i, int ch) { return (int)pal[i * 3 + ch]; };
+    for (int32_t li = 0; li <= 3; li++) {
+        const auto tiles = MkwGeoTiles(li);
+        ASSERT_FALSE(tiles.empty()) << li;
+        for (size_t k : {(size_t)0, tiles.size() / 2}) {
+            const auto [tx, tz] = tiles[k];
+            char path[256];
+            GeoTexTilePath(path, sizeof path, tx, tz, li);
+            std::string name(path);
+            for (char &c : name)
+                if (c == '\\') c = '/';
+            ASSERT_EQ(name, MkwGeoTileName(tx, tz, li, false));
+            G2dBitmap b = {};
+            ASSERT_EQ(G2dImageLoadTGA((std::string(ZR4_GAME_DIR) + "/" + name).c_str(), &b), 0) << name;
+            EXPECT_EQ(b.format, IMG_PAL_8);
+            EXPECT_EQ(b.width, MkwGeoTileSide(li));
+            const std::vector<uint8_t> want = MkwGeoTilePixels(tx, tz, li, false);
+            EXPECT_EQ(std::memcmp(b.pixels, want.data(), want.size()), 0) << name;
+            MemFree(b.pixels);
+        }
+    }
+    EXPECT_TRUE(TestFileExists(std::string(ZR4_GAME_DIR) + "/" + MkwGeoTileName(MkwGeoTiles(3)[0].first,
+                                                                               MkwGeoTiles(3)[0].second, 3, true)));
+
+    // Neighbours meet: x across a region edge (level index 2 has 4 tiles a region), z across a
+    // tile edge; the colour step over the shared edge is no larger than the tiles' own steps
+    // between neighbouring pixel rows and columns.
+    const int32_t side = MkwGeoTileSide(2);
+    auto px = [&](const std::vector<uint8_t> &t, int32_t c, int32_t r) { return t[(size_t)r * side + c]; };
+    auto diff = [&](uint8_t a, uint8_t b) {
+        return std::abs(rgb(a, 0) - rgb(b, 0)) + std::abs(rgb(a, 1) - rgb(b, 1)) + std::abs(rgb(a, 2) - rgb(b, 2));
+    };
+    for (int32_t x : {476 * 4, 478 * 4, 481 * 4}) {
+        for (int32_t z : {255 * 4 + 1, 257 * 4 + 2}) {
+            const auto a = MkwGeoTilePixels(x - 1, z, 2, false), b = MkwGeoTilePixels(x, z, 2, false);
+            const auto c = MkwGeoTilePixels(x - 1, z + 1, 2, false);
+            double acrossX = 0, acrossZ = 0, inside = 0;
+            for (int32_t i = 0; i < side; i++) {
+                acrossX += diff(px(a, side - 1, i), px(b, 0, i));
+                acrossZ += diff(px(a, i, side - 1), px(c, i, 0));
+                for (int32_t j = 1; j < side; j++) inside += diff(px(a, j - 1, i), px(a, j, i));
+            }
+            inside /= side - 1;
+            EXPECT_LT(acrossX, 2.0 * inside + 3 * side) << x << " " << z;
+            EXPECT_LT(acrossZ, 2.0 * inside + 3 * side) << x << " " << z;
+        }
+    }
+
+    // Water and land across the bay and the coast: the check sees the colour as blue, green, red.
+    int water = 0, land = 0;
+    for (int32_t tz = 37 * 4 + 90 * 4 - 0; tz < (37 + 90) * 4 + 4; tz++) {
+        for (int32_t tx = (360 - 123) * 4; tx < (360 - 122) * 4; tx++) {
+            for (uint8_t i : MkwGeoTilePixels(tx, tz, 3, false)) {
+                const uint8_t c[3] = {pal[i * 3 + 2], pal[i * 3 + 1], pal[i * 3 + 0]};
+                const bool isWater = i / 16 == MKW_TER_WATER;
+                EXPECT_EQ(CheckColourRange(c), isWater ? 1 : 0) << (int)i;
+                (isWater ? water : land)++;
+            }
+        }
+    }
+    EXPECT_GT(water, 1000);
+    EXPECT_GT(land, 1000);
 }
 
 }  // namespace
