@@ -535,7 +535,7 @@ static int GeoTexLoadImage(const char *fileName, G2dBitmap *descriptor, int32_t 
             result = GeoRegister(library, texture, registerMode, &image, palette);
             GeoSlotPut(li, texture, &image, true);
             geoLoadsThisFrame.fetch_add(1);
-            GeoTex.loadedCount[li]++;
+            std::atomic_ref<int32_t>(GeoTex.loadedCount[li]).fetch_add(1);
         }
         AtomicStore(s->library, loaded ? (uint32_t)library : 0u, std::memory_order_relaxed);
         AtomicStore(s->texture, loaded ? (uint32_t)texture : 0u, std::memory_order_relaxed);
@@ -557,7 +557,7 @@ static int GeoTexLoadImage(const char *fileName, G2dBitmap *descriptor, int32_t 
             MemFreeAndNull(&image.pixels);
         }
         geoLoadsThisFrame.fetch_add(1);
-        if (li >= 0 && li < GEO_LEVEL_COUNT) GeoTex.loadedCount[li]++;
+        if (li >= 0 && li < GEO_LEVEL_COUNT) std::atomic_ref<int32_t>(GeoTex.loadedCount[li]).fetch_add(1);
     }
     // A cache fill (no texture id) loads into the cache alone: no tile is in a slot yet.
     if (texture >= 0) SetGeoTileState(tileX, tileZ, li, loaded, library, texture, 0);

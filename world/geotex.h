@@ -106,7 +106,7 @@ struct GeoTexStateRec {
     // Per texture id, 1 when the library descriptor owns its pixels (a streamed tile), 0 when
     // they are a cache entry's or there are none.
     uint8_t ownsPixels[GEO_LEVEL_COUNT][GEO_LIB_TEXTURES];
-    int32_t loadedCount[GEO_LEVEL_COUNT];
+    int32_t loadedCount[GEO_LEVEL_COUNT];  // tiles loaded by either thread (atomic counts)
     // Glide reads GEO0 to GEO3 from these directories, kept in step with the descriptors.
     GlideTexDirEntry glideEntries[4][GEO_LIB_TEXTURES];
     GlideTexDirectory glideDirs[4];

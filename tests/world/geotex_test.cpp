@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,47 @@ TEST(SampleGeoTextures, ReadBackSeamlessAndWaterPassesTheColourCheck)
     }
     EXPECT_GT(water, 1000);
     EXPECT_GT(land, 1000);
+}
+
+// At the threshold of KSFO_01R with preloading and streaming on, the windows' first build
+// loads their tiles in the game thread, each with its warning and outcome; every tile the
+// sample world has loads. Direct3D, then Glide with its caches.
+TEST(GeoTexScene, PreloadedWindowsLoadTheSampleTiles)
+{
+    const std::string scene = "streaming on\neye 37.6066 -122.3811 2000\nframes 30\n";
+    for (bool glide : {false, true}) {
+        std::map<std::string, std::string> env;
+        if (glide) env["ZR4_NO_D3D"] = "1";
+        SceneRun r = TestRunScene(glide ? "geotex_glide" : "geotex_d3d", scene, 30, "simGeoPreload=1\r\n", env);
+        ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+        const std::string &log = r.run.log;
+        const std::string warn = "WARNING - LOADING GEOTEX IN GAME THREAD: ";
+        int inside = 0, outside = 0;
+        for (size_t at = log.find(warn); at != std::string::npos; at = log.find(warn, at + 1)) {
+            const size_t eol = log.find('\n', at);
+            const std::string path = log.substr(at + warn.size(), eol - at - warn.size());
+            ASSERT_NE(path.find("\\GEOTEX"), std::string::npos) << path;
+            // The tiles the sample world has (the whole area at the coarser levels, the runway
+            // windows at the finer ones) must load; the windows reach beyond the area's edge.
+            std::string file = path;
+            for (char &c : file)
+                if (c == '\\') c = '/';
+            const bool inArea = TestFileExists(r.run.dir + "/" + file);
+            const size_t next = log.find("          Load ", eol);
+            ASSERT_NE(next, std::string::npos);
+            const std::string success = "          Load was successful";
+            const bool ok = log.compare(next, success.size(), success) == 0;
+            if (inArea) {
+                EXPECT_TRUE(ok) << path << (glide ? " (Glide)" : "");
+                inside++;
+            } else {
+                outside++;
+            }
+        }
+        EXPECT_GT(inside, 100) << (glide ? "Glide" : "Direct3D");
+        (void)outside;
+        EXPECT_NE(log.find("FreeGeoMemory()"), std::string::npos);
+    }
 }
 
 }  // namespace

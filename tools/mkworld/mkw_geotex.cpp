@@ -160,12 +160,14 @@ std::vector<std::pair<int32_t, int32_t>> MkwGeoTiles(int32_t levelIndex)
             for (int32_t x = MKW_TERRAIN_X0 * half; x < (MKW_TERRAIN_X1 + 1) * half; x++) tiles.push_back({x, z});
         return tiles;
     }
-    // The 3 x 3 blocks around the two start runways, KSFO_01R and KTVL_18.
+    // The windows around the two start runways, KSFO_01R and KTVL_18, at their default sides:
+    // 3 x 3 blocks at level index 0, 5 x 5 at 1.
+    const int32_t reach = levelIndex == 0 ? 1 : 2;
     for (int a : {0, 2}) {
         const MkwLatLon &p = MkwAirfields[a].end1;
         const int32_t bx = (int32_t)std::floor((p.lon + 360.0) * n) / 4, bz = (int32_t)std::floor((p.lat + 90.0) * n) / 4;
-        for (int32_t z = (bz - 1) * 4; z < (bz + 2) * 4; z++)
-            for (int32_t x = (bx - 1) * 4; x < (bx + 2) * 4; x++) tiles.push_back({x, z});
+        for (int32_t z = (bz - reach) * 4; z < (bz + reach + 1) * 4; z++)
+            for (int32_t x = (bx - reach) * 4; x < (bx + reach + 1) * 4; x++) tiles.push_back({x, z});
     }
     return tiles;
 }
