@@ -87,6 +87,11 @@ void MarkPoolInit(void);
 void MarkPoolFree(void);
 // Per-frame step counter of the light strings.
 void LightStringTimerStep(void);
+// The light-string drawer: one string of the current airport with the caller's alternation
+// bit, at the brightness byte the airport light pass sets. Nothing is drawn yet.
+struct LightString;
+extern uint8_t LightStringBrightness;
+void LightStringsDraw(const LightString *string, int32_t parity);
 
 // The camera's zoomed 16-bit view matrix (viewMatrixFix16Zoom, 2.14 by rows), built by the view
 // set-up (render/view.h) and widened for the core by the view step.

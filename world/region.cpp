@@ -20,6 +20,7 @@
 #include "core/fileutil.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
+#include "world/airports.h"
 #include "world/loader.h"
 #include "world/sceneryobj.h"
 #include "world/streaming.h"
@@ -349,7 +350,7 @@ int LoadRegionFiles(int32_t slot, int32_t x, int32_t z, int32_t resolution)
         ResetRegionObjectStates(&r, r.supplementalObjects, 1);
     r.stateFlags |= REGION_OBJECTS_READ;
 
-    if (ReadRegionFileInto(plain, "APT", &r.airports, nullptr, x, z) > 0) {
+    if (ReadRegionFileInto(plain, "APT", &r.airports, &r.airportsSize, x, z) > 0) {
         if (!r.terrainMesh) DebugErrorCount();
         BuildRegionAirports(&r);
         r.stateFlags |= REGION_AIRPORTS_BUILT;
@@ -425,7 +426,10 @@ void FreeRegion(RegionRecord *r)
     r->overrideObjectsSize = 0;
     FreeIfHeld(&r->supplementalObjects);
     r->supplementalObjectsSize = 0;
+    // No runway link may outlive the airports it names.
+    RunwayLinksClearRegion(r);
     FreeIfHeld(&r->airports);
+    r->airportsSize = 0;
     FreeIfHeld(&r->navigation);
     FreeIfHeld(&r->roads);
     r->roadsSize = 0;

@@ -82,7 +82,8 @@ struct RegionRecord {
     int32_t overrideObjectsSize = 0;
     uint8_t *supplementalObjects = nullptr;  // per-cell lists built from the .SUP file
     int32_t supplementalObjectsSize = 0;
-    uint8_t *airports = nullptr;          // .APT
+    uint8_t *airports = nullptr;          // .APT: airport records completed in place
+    int32_t airportsSize = 0;
     uint8_t *navigation = nullptr;        // .NAV
     uint8_t *roads = nullptr;             // .ROD: the cells' road lists (raised-surface strips)
     int32_t roadsSize = 0;

@@ -21,6 +21,7 @@
 #include "net/netgame.h"
 #include "sim/objtable.h"
 #include "sound/tones.h"
+#include "world/airports.h"
 #include "world/loader.h"
 #include "world/world.h"
 
@@ -395,6 +396,8 @@ void ReassignRegionSlots(void)
         w.slot = (uint16_t)i;
     }
     s_filledSlots = used;
+    // A region that left slots 0 to 3 answers no runway: its links go before its buffers can.
+    RunwayLinksKeepNearSlots();
     // 4. The new regions.
     for (int32_t i = 0; i < used; i++) {
         const WantedRegionEntry &w = WantedRegions[i];

@@ -19,6 +19,7 @@
 #include "core/memory.h"
 #include "core/simconfig.h"
 #include "sim/simloop.h"
+#include "world/airports.h"
 #include "world/world.h"
 
 static_assert(MOBJ_TABLE_BYTES == OBJECT_TABLE_SLOTS * 2048);
@@ -203,6 +204,7 @@ void DeAllocReadFiles(void)
     if (f.missionData) MemFreeAndNull(&f.missionData);
     if (f.missionSnapshot) MemFreeAndNull(&f.missionSnapshot);
     SimLog(LOG_STARTSTOP, "Freeing runways\n");
+    RunwaysFree();
     if (f.runwayFile) MemFreeAndNull(&f.runwayFile);
     f = WorldDataFilesRec{};
 }

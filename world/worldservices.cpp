@@ -11,10 +11,6 @@
 int32_t BlackFrames = 0;
 int32_t SceneryStreamingOn[2];
 
-int InitAirfieldPatchTables(void) { return 0; }
-void RunwaysBuild(const uint8_t *, int32_t) {}
-void BuildRegionAirports(RegionRecord *) {}
-void LinkRunwaysToAirports(void) {}
 
 
 

@@ -161,8 +161,7 @@ TEST(FontCheckRun, SampleWorldLoadsBothFontsWithoutErrors) {
         size_t start = run.log.rfind('\n', at) + 1, end = run.log.find('\n', at);
         std::string line = run.log.substr(start, end - start);
         bool expected = line.rfind("FILE READ ERROR:", 0) == 0 &&
-                        (line.find("ZR4RWYS.DAT") != std::string::npos || line.find("ZR4X10.") != std::string::npos ||
-                         line.find("GEN.MRF") != std::string::npos);
+                        (line.find("ZR4X10.") != std::string::npos || line.find("GEN.MRF") != std::string::npos);
         if (!expected) errors += line + "\n";
     }
     EXPECT_EQ(errors, "") << run.log;
