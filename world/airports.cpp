@@ -175,9 +175,9 @@ int32_t AirportImageCount(const uint8_t *image, int32_t size)
 
 AirportRecord *AirportImageRecord(uint8_t *image, int32_t size, int32_t index)
 {
-    if (!image || index < 0 || index >= AirportImageCount(image, size)) return nullptr;
+    if (!image || index < 0 || (int64_t)index * 4 + 4 > size) return nullptr;
     uint32_t offset = LoadU32(image + (size_t)index * 4);
-    if (offset % 4 != 0 || (uint64_t)offset + AIRPORT_RECORD_BYTES > (uint64_t)size) return nullptr;
+    if (offset == 0 || offset % 4 != 0 || (uint64_t)offset + AIRPORT_RECORD_BYTES > (uint64_t)size) return nullptr;
     return reinterpret_cast<AirportRecord *>(image + offset);
 }
 
@@ -753,8 +753,12 @@ void FindGroundPolygon(MOBJ *obj)
         int64_t x[4], z[4];
         const int32_t *corners[4] = {q1.corners[0], q1.corners[1], q2.corners[0], q2.corners[1]};
         int64_t x0 = INT64_MAX, x1 = INT64_MIN, z0 = INT64_MAX, z1 = INT64_MIN;
+        // Corners of a built runway lie well inside 2^29 of the region; bounding them keeps the
+        // edge products of a hostile file inside 64 bits.
+        const int64_t far = int64_t{1} << 29;
         for (int i = 0; i < 4; i++) {
-            x[i] = ScaleAbout(corners[i][0], mid, inverse), z[i] = corners[i][2];
+            x[i] = std::clamp<int64_t>(ScaleAbout(corners[i][0], mid, inverse), -far, far);
+            z[i] = std::clamp<int64_t>(corners[i][2], -far, far);
             x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]), z0 = std::min(z0, z[i]), z1 = std::max(z1, z[i]);
         }
         const int64_t m = 19200;
@@ -771,10 +775,10 @@ void FindGroundPolygon(MOBJ *obj)
     }
 }
 
-int StripSurfaceHeight(const TerrainCell *cell, int32_t, int32_t, int32_t *)
+int StripSurfaceHeight(const TerrainCell *, int32_t, int32_t, int32_t *)
 {
-    // A road-strip list would hang from the cell's header; none is ever built.
-    if (!cell || cell->roadList == 0) return 0;
+    // A strip list would hang from the cell header's road-list word, which no loader sets: no
+    // cell has a surface strip, so there is never a strip height to report.
     return 0;
 }
 

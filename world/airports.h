@@ -155,8 +155,9 @@ int RunwayNamesMatch(const char *runway, size_t runwayBytes, const char *airport
 
 // ---- Airports -----------------------------------------------------------------------------
 // The airport records of an .APT image of `size` bytes: the table ends at 0 or at the image's
-// end; an offset whose whole record does not lie inside the image (or is not on a 4-byte
-// boundary) names no airport. AirportImageCount counts the table's entries up to its end.
+// end (AirportImageCount counts its entries). Entry `index` names no airport (null) when it
+// lies past the image, is 0, is off a 4-byte boundary, or its whole record does not lie
+// inside the image.
 int32_t AirportImageCount(const uint8_t *image, int32_t size);
 AirportRecord *AirportImageRecord(uint8_t *image, int32_t size, int32_t index);
 // BuildRegionAirports and LinkRunwaysToAirports are declared in world/world.h. The build

@@ -210,7 +210,8 @@ TEST_F(RegionLoad, RegionFilesAreReadFromTheirFolders)
     PutFile("MRF", ModelList());
     PutFile("ORF", EmptyObjectLists());
     for (const char *ext : {"ROD", "LIT"}) PutFile(ext, std::string(300, 'x'));
-    for (const char *ext : {"APT", "NAV"}) PutFile(ext, std::string(300, 'y'), false);
+    PutFile("APT", std::string(300, '\0'), false);  // an airport table without airports
+    PutFile("NAV", std::string(300, 'y'), false);
     std::string ovr(300, 0);
     ovr[0] = (char)(OVR_FILE_VERSION & 0xFF), ovr[1] = (char)(OVR_FILE_VERSION >> 8 & 0xFF);
     ovr[2] = (char)(OVR_FILE_VERSION >> 16 & 0xFF), ovr[3] = (char)(OVR_FILE_VERSION >> 24);

@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_airfields.h"
+#include "tools/mkworld/mkw_runways.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
 #include "world/region.h"
@@ -94,8 +95,11 @@ TEST_F(SampleTerrain, EveryRegionOfTheAreaLoadsWithoutAnErrorLine)
             std::string file = TestReadFile(ZR4_GAME_DIR "/" + MkwElpName(x, z));
             EXPECT_EQ(file.size(), (size_t)ELP_FILE_BYTES) << MkwElpName(x, z);
             const RegionRecord &r = regionTable[SlotOf(x, z)];
+            bool airports = false;
+            for (const MkwAptRegion &a : MkwAptRegions()) airports |= a.x == x && a.z == z;
             EXPECT_EQ(r.stateFlags.load(), (uint32_t)(REGION_LOADED | REGION_ELP_TRIED | REGION_ELP_READ |
-                                                     REGION_MESH_BUILT | REGION_OBJECTS_READ | REGION_FILES_READ))
+                                                     REGION_MESH_BUILT | REGION_OBJECTS_READ | REGION_FILES_READ |
+                                                     (airports ? (uint32_t)REGION_AIRPORTS_BUILT : 0u)))
                 << r.name;
             for (int i = 0; i < 64; i++) EXPECT_EQ(RegionMeshCell(r.terrainMesh, i)->quadsX, 16u) << r.name << i;
         }
