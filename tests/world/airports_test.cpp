@@ -11,6 +11,8 @@
 #include "core/debuglog.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
+#include "core/viewcore.h"
+#include "gfx/viewparams.h"
 #include "core/worldpos.h"
 #include "sim/mobj.h"
 #include "tests/support/region_fixture.h"
@@ -21,6 +23,7 @@
 #include "world/airports.h"
 #include "world/loader.h"
 #include "world/region.h"
+#include "world/streaming.h"
 #include "world/terrain.h"
 #include "world/terrainmesh.h"
 #include "world/world.h"
@@ -520,6 +523,61 @@ TEST_F(AirportsSample, TheFourFieldsLinkAndLieOnTheirFlatGround)
         for (RegionRecord &g : regionTable) g = RegionRecord{};
         EXPECT_EQ(RunwayAirport(f.index), nullptr) << "released";
     }
+}
+
+// The window that follows the eye loads the field's region on this thread and links its
+// runway; once the eye has gone far enough that the region left the window, no link is left.
+TEST_F(AirportsSample, TheStreamingWindowLinksAndUnlinksTheRunways)
+{
+    const RegionWindowRec window = RegionWindow;
+    const ViewParams view = g_viewParams;
+    const ViewCoreParams core = g_viewCore;
+    const int32_t extent = g_simConfig.simTerrainExtent, streaming[2] = {SceneryStreamingOn[0], SceneryStreamingOn[1]};
+    SceneryStreamingOn[0] = SceneryStreamingOn[1] = 0;
+    SceneryWindowCalls calls = SceneryWindowCallsDefault;
+    calls.UpdateGeoTextureLists = [] { return 0; };
+    calls.ObjectsReseatOnTerrain = calls.MissionBindSnObjects = calls.MissionPlaceObject = calls.ToneCue10 = [] {};
+    g_sceneryWindowCalls = calls;
+    SetRegionWindow(1);
+    RegionWindowRefresh = {0, 2};
+    auto eyeAt = [](double lat, double lon) {
+        LatitudeDegToZone(lat, &g_viewCore.eyeNsZone, &g_viewCore.eyeNsOffset);
+        LongitudeDegToZone(lon, &g_viewCore.eyeEwZone, &g_viewCore.eyeEwOffset);
+        g_viewParams.eyeColumnX = (int16_t)(g_viewCore.eyeEwZone * 360 + ((uint32_t)g_viewCore.eyeEwOffset >> 22));
+        g_viewParams.eyeColumnZ = (int16_t)(g_viewCore.eyeNsZone * 360 + ((uint32_t)g_viewCore.eyeNsOffset >> 22));
+        g_viewCore.eyeAltitude = FeetToUnits(2000);
+        UpdateSceneryWindow();
+    };
+    eyeAt(37.617, -122.374);
+    ASSERT_NE(RunwayAirport(MKW_RWY_KSFO_01R), nullptr);
+    EXPECT_STREQ(RunwayAirport(MKW_RWY_KSFO_01R)->name, "KSFO_01R");
+    EXPECT_EQ(RunwayAirport(MKW_RWY_KTVL_18), nullptr);
+    RegionWindowRefresh = {0, 2};
+    eyeAt(38.893, -119.995);
+    EXPECT_EQ(RunwayAirport(MKW_RWY_KSFO_01R), nullptr) << "its region left the window";
+    ASSERT_NE(RunwayAirport(MKW_RWY_KTVL_18), nullptr);
+    EXPECT_STREQ(RunwayAirport(MKW_RWY_KTVL_18)->name, "KTVL_18");
+    // From the west band of the region east of San Francisco's to its east band: the window
+    // keeps its regions and loads none, but San Francisco's region leaves slots 0 to 3.
+    RegionWindowRefresh = {0, 2};
+    eyeAt(37.617, -121.906);
+    ASSERT_NE(RunwayAirport(MKW_RWY_KSFO_01R), nullptr);
+    RegionWindowRefresh = {0, 2};
+    eyeAt(37.617, -121.594);
+    EXPECT_EQ(newRegionLoads, 0);
+    bool near = false;
+    for (int32_t slot = 0; slot < 4; slot++) near |= regionTable[slot].regionX == 475 && regionTable[slot].regionZ == 255;
+    EXPECT_FALSE(near);
+    EXPECT_EQ(RunwayAirport(MKW_RWY_KSFO_01R), nullptr) << "a region outside slots 0 to 3 answers no runway";
+    FreeRegionMemory();
+    for (RegionRecord &r : retiredRegionTable) r = RegionRecord{};
+    g_sceneryWindowCalls = SceneryWindowCallsDefault;
+    RegionWindow = window;
+    RegionWindowRefresh = {0, 0};
+    g_viewParams = view;
+    g_viewCore = core;
+    g_simConfig.simTerrainExtent = extent;
+    SceneryStreamingOn[0] = streaming[0], SceneryStreamingOn[1] = streaming[1];
 }
 
 TEST(SampleAirportFiles, RoundTripThroughTheReaders)
