@@ -484,9 +484,18 @@ TEST_F(AirportsSample, TheFourFieldsLinkAndLieOnTheirFlatGround)
         const uint32_t inverse = AirportInverseScaleAt(f.z, (a->end1Z + a->end2Z) / 2);
         auto trueX = [&](int32_t x) { return (int32_t)(mid + ((((int64_t)x - mid) * inverse + 0x8000) >> 16)); };
         const float fieldUnits = field->fieldFt * TerrainElevScale.factor;
-        for (int e = 0; e < 2; e++) {
-            int32_t x = trueX(e ? a->end2X : a->end1X), z = e ? a->end2Z : a->end1Z;
-            EXPECT_NEAR(GetModelGridHeight(r.terrainMesh, x, z), fieldUnits, TerrainElevScale.factor) << "end " << e;
+        // Every airport of the field's region (San Francisco's 01L too, given by its centre).
+        for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++) {
+            AirportRecord *o = AirportImageRecord(r.airports, r.airportsSize, k);
+            ASSERT_NE(o, nullptr);
+            const int32_t oMid = (o->end1X + o->end2X) / 2;
+            for (int e = 0; e < 2; e++) {
+                int32_t x = (int32_t)(oMid + ((((int64_t)(e ? o->end2X : o->end1X) - oMid) * inverse + 0x8000) >> 16));
+                EXPECT_NEAR(GetModelGridHeight(r.terrainMesh, x, e ? o->end2Z : o->end1Z), fieldUnits,
+                            TerrainElevScale.factor)
+                    << o->name << " end " << e;
+            }
+            EXPECT_GT(std::abs(o->end2Z - o->end1Z) + std::abs(o->end2X - o->end1X), 1000000) << o->name;
         }
         // Every patch corner and light point inside the region; the main surface at the field.
         for (int32_t q = 0; q < AIRPORT_PATCH_QUADS; q++)
