@@ -401,11 +401,10 @@ int InitAirfieldPatchTables(void)
 // ---- The build ----------------------------------------------------------------------------------
 namespace {
 
-// What one airport's build works with: its region's mesh and row, and the inverse scale by
-// which its x values return to true east-west offsets.
+// What one airport's build works with: its region's mesh and the inverse scale by which its x
+// values return to true east-west offsets.
 struct BuildContext {
     uint8_t *mesh;
-    int32_t regionRow;
     uint32_t inverse;
     AirportRecord *a;
 };
@@ -637,7 +636,7 @@ AirportLayout AirportLayoutFor(int32_t width, int32_t distance, uint8_t *kind)
 static void BuildAirport(AirportRecord &a, const RegionRecord &region)
 {
     BuildEnds(a);
-    BuildContext c{region.terrainMesh, region.regionZ, 0, &a};
+    BuildContext c{region.terrainMesh, 0, &a};
     c.inverse = AirportInverseScaleAt(region.regionZ, (int32_t)(((int64_t)a.end1Z + a.end2Z) / 2));
     // Step 2: the end heights; an end outside the region takes the other's.
     int32_t h1 = GroundAt(c, a.end1X, a.end1Z), h2 = GroundAt(c, a.end2X, a.end2Z);
