@@ -29,7 +29,7 @@ struct Field {
     const char *runways;  // "lower designation:length ft", blank-separated
 };
 const Field kFields[] = {
-    {"KSFO", 37.6188, -122.3750, "01L:7650 10L:11870 10R:10602"},
+    {"KSFO", 37.6188, -122.3750, "10L:11870 10R:10602"},
     {"KOAK", 37.7213, -122.2207, "12:10520 10L:6212 10R:5458"},
     {"KSJC", 37.3626, -121.9291, "12L:11000 12R:11000 11:4599"},
     {"KHWD", 37.6589, -122.1217, "10L:3107 10R:5694"},
@@ -157,11 +157,39 @@ const MkwAirfield &Airfield(const char *runway)
     return MkwAirfields[0];
 }
 
+// One airport record of the .APT file.
+struct Airport {
+    const char *runway;
+    const char *ends;      // "01R/19L"
+    MkwLatLon end1, end2;  // ends given
+    bool byCentre;         // instead: centre end1, heading and length
+    double headingDeg, lengthFt;
+    int32_t widthFt;
+    uint16_t approach1, approach2;
+};
+
+std::vector<Airport> Airports(void);
+
+// The ends of an airport given by its centre, heading and length.
+void CentreEnds(const Airport &a, MkwLatLon *end1, MkwLatLon *end2)
+{
+    double h = a.headingDeg * kPi / 180.0, half = a.lengthFt * kFt / 2.0;
+    *end1 = Moved(a.end1, -std::sin(h) * half, -std::cos(h) * half);
+    *end2 = Moved(a.end1, std::sin(h) * half, std::cos(h) * half);
+}
+
 // The runways in file order: the airfields at their indices, their reciprocals and the other
 // fields' runways around them.
 std::vector<Runway> AllRunways(void)
 {
     std::vector<Runway> others = OtherRunways();
+    for (const Airport &a : Airports()) {
+        if (!a.byCentre) continue;
+        MkwLatLon e1, e2;
+        CentreEnds(a, &e1, &e2);
+        std::string ends = a.ends, code = std::string(a.runway).substr(0, 4);
+        others.insert(others.begin(), {{a.runway, e1, e2}, {code + "_" + ends.substr(ends.find('/') + 1), e2, e1}});
+    }
     for (const MkwAirfield &a : MkwAirfields) {
         std::string ends = a.ends, code = std::string(a.runway).substr(0, 4);
         others.insert(others.begin() + (others.size() / 3), Runway{code + "_" + ends.substr(ends.find('/') + 1), a.end2, a.end1});
@@ -189,17 +217,6 @@ MkwAptRegion RegionOf(MkwLatLon p)
     return {(int32_t)std::floor(lon * 2.0), (int32_t)std::floor((p.lat + 90.0) * 2.0)};
 }
 MkwLatLon Mid(MkwLatLon a, MkwLatLon b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }
-
-// One airport record of the .APT file.
-struct Airport {
-    const char *runway;
-    const char *ends;      // "01R/19L"
-    MkwLatLon end1, end2;  // ends given
-    bool byCentre;         // instead: centre end1, heading and length
-    double headingDeg, lengthFt;
-    int32_t widthFt;
-    uint16_t approach1, approach2;
-};
 
 std::vector<Airport> Airports(void)
 {
