@@ -154,6 +154,8 @@ TEST_F(FontCheckTest, AFontOfTheWrongLengthIsMissing) {
 TEST(FontCheckRun, SampleWorldLoadsBothFontsWithoutErrors) {
     SimRun run = TestRunSim("fontrun", kTestIniDebugOn, {{"ZR4_FRAMES", "5"}, {"ZR4_FRAME_MS", "50"}});
     EXPECT_EQ(run.log.find("Missing font data"), std::string::npos) << run.log;
+    // The runway file is the sample world's own.
+    EXPECT_NE(run.log.find("Building runways\n"), std::string::npos) << run.log;
     // Read errors of the world data files that the sample world does not write yet are the
     // only error lines.
     std::string errors;
