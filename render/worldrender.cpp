@@ -229,6 +229,7 @@ void CameraEyeCopyPlayer(void) {}
 void CameraTargetClear(void) {}
 void ViewCameraUpdate(void) {}
 void ViewSequenceUpdate(void) {}
+void ViewSequenceEyeOffset(const MOBJ *) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 

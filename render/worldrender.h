@@ -120,6 +120,9 @@ void CameraTargetClear(void);
 void ViewCameraUpdate(void);
 // The view-sequence update of the camera.
 void ViewSequenceUpdate(void);
+// Measures the view distance from the eye to a point behind the object, for the cues that
+// scale their volume by it. Not built yet: the view distance is not measured.
+void ViewSequenceEyeOffset(const MOBJ *obj);
 // The view buffers' colour refresh request and flight-started switch.
 struct ViewBufferFlagsRec {
     uint8_t colourRefresh;

@@ -166,7 +166,6 @@ static bool PartFullyOut(const MOBJ *obj, int part)
     const uint8_t both = PART_STATE_DOWN | PART_STATE_SETTLED;
     return (obj->parts[part].state & both) == both;
 }
-enum : int { PART_GROUP_B_FIRST = 28 };
 
 // Pitch folded to -14400..14399, positive nose down.
 static int32_t FoldedAngle(int32_t a)

@@ -6,8 +6,9 @@
 
 struct MOBJ;
 
-// Part kinds the other steps test: the first landing-gear part and the tail hook.
-enum : int { PART_GEAR = 0, PART_TAIL_HOOK = 6 };
+// Part kinds the other steps test: the first landing-gear part, the tail hook, the air brake
+// and the first part of group B (the flaps).
+enum : int { PART_GEAR = 0, PART_TAIL_HOOK = 6, PART_AIR_BRAKE = 20, PART_GROUP_B_FIRST = 28 };
 // Part state bits: bit 0 the target state (1 extended, open, down), bit 7 settled there.
 enum : uint8_t { PART_STATE_DOWN = 0x01, PART_STATE_SETTLED = 0x80 };
 

@@ -12,6 +12,11 @@ static void SetWordBase(SimConstWord c, int16_t base)
     g_worldScaleTables.wordsBase[c.group][c.index] = base;
 }
 
+static void SetWordBase(SimConstFrameWord c, int16_t base)
+{
+    g_frameScaledTables.wordsBase[c.table][c.index] = base;
+}
+
 void SimScaledConstantsInit(void)
 {
     const uint8_t rows[CONTROL_RATE_ROWS] = {FRAME_ROW_CONTROL_RATES, FRAME_ROW_CONTROL_RATES_29};
@@ -38,4 +43,17 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_AI_SPEED_HOLD, 900);
     SetWordBase(SC_AI_SPEED_FLOOR, 1140);
     SetWordBase(SC_AI_SPEED_FIRST_MODE, 1350);
+    SetWordBase(SC_SPEED_ACCEL, 5);
+    SetWordBase(SC_SPEED_DECEL, 8);
+    SetWordBase(SC_SPEED_COAST_LOW, 3);
+    SetWordBase(SC_SPEED_REVERSE_BRAKE, 30);
+    SetWordBase(SC_GROUND_ACCEL, 2);
+    SetWordBase(SC_CATAPULT_ACCEL, 12);
+    SetWordBase(SC_GROUND_ROLL_LOSS, 1);
+    SetWordBase(SC_GROUND_BRAKE, 5);
+    SetWordBase(SC_SPEED_AGAINST, 20);
+    SetWordBase(SC_SPEED_HIGH_LOSS, 6);
+    SetWordBase(SC_GROUND_ACCEL_GAIN, 4);
+    SetWordBase(SC_CATAPULT_ACCEL_GAIN, 32);
+    SetWordBase(SC_ATTITUDE_LOSS_SCALE, 1024);
 }

@@ -57,6 +57,19 @@ enum ControlRateWord : uint8_t {
 };
 extern const int16_t ControlRateBases[CONTROL_RATE_ROWS][CONTROL_RATE_WORDS];
 
+// ---- Frame-scaled words: the speed and fuel step ---------------------------------------------
+// The commanded speed's steps a frame, in row 2 (base values at one nominal frame).
+constexpr SimConstFrameWord SC_SPEED_ACCEL{2, 0};         // 5: acceleration; low-speed deceleration
+constexpr SimConstFrameWord SC_SPEED_DECEL{2, 1};         // 8: deceleration; the still band above
+constexpr SimConstFrameWord SC_SPEED_COAST_LOW{2, 2};     // 3: coasting loss at low speed
+constexpr SimConstFrameWord SC_SPEED_REVERSE_BRAKE{2, 3}; // 30: reverse thrust braking in the air
+constexpr SimConstFrameWord SC_GROUND_ACCEL{2, 4};        // 2: ground acceleration base
+constexpr SimConstFrameWord SC_CATAPULT_ACCEL{2, 5};      // 12: catapult acceleration base
+constexpr SimConstFrameWord SC_GROUND_ROLL_LOSS{2, 6};    // 1: rolling loss on the ground
+constexpr SimConstFrameWord SC_GROUND_BRAKE{2, 7};        // 5: ground braking rate
+constexpr SimConstFrameWord SC_SPEED_AGAINST{2, 8};       // 20: moving against the thrust
+constexpr SimConstFrameWord SC_SPEED_HIGH_LOSS{2, 9};     // 6: loss at high speed
+
 // ---- World-scale words, group 0: the flight dynamics' derived values -----------------------
 constexpr SimConstWord SC_PLAYER_RATE_GAIN{0, 0};   // 1280: the player's increments x gain / 256
 // The levelling rates by airspeed (commanded rates toward level) and their two speeds.
@@ -83,6 +96,11 @@ constexpr SimConstWord SC_AI_APPROACH_6{0, 16};     // 1458: the lowest band, ge
 constexpr SimConstWord SC_AI_SPEED_HOLD{0, 17};     // 1800: AI mode 4
 constexpr SimConstWord SC_AI_SPEED_FLOOR{0, 18};    // 2280
 constexpr SimConstWord SC_AI_SPEED_FIRST_MODE{0, 19};  // 2700: the AI's first mode, at most
+
+// ---- World-scale words, group 0: the speed and fuel step's gains -----------------------------
+constexpr SimConstWord SC_GROUND_ACCEL_GAIN{0, 20};    // 4: ground acceleration x speed gap >> 12
+constexpr SimConstWord SC_CATAPULT_ACCEL_GAIN{0, 21};  // 32: the same on the catapult
+constexpr SimConstWord SC_ATTITUDE_LOSS_SCALE{0, 22};  // 1024: attitude score x scale >> 12
 
 // Writes the base values of the constants named here into the tables' base copies; the
 // start-up runs it once, before the tables are first rescaled.

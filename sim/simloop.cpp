@@ -36,6 +36,7 @@
 #include "sim/parts.h"
 #include "sim/pod.h"
 #include "sim/simhooks.h"
+#include "sim/throttle.h"
 #include "sim/weapons.h"
 #include "world/world.h"
 #include "world/worlddata.h"
@@ -603,7 +604,11 @@ void SimDefaultsInit(void)
     PlayerVehicleType = 0x203;
     SimScaledConstantsInit();
 }
-void FlightStart(void) { WorldStepReset(); }
+void FlightStart(void)
+{
+    WorldStepReset();
+    AttitudeLossAltitudesSet();
+}
 void FlightStateReset(void) {}
 void MissionStatsSnapshot(void) {}
 void MissionStatsClear(void) {}

@@ -1,9 +1,11 @@
 // Object step services. Not built yet: nothing rides on a parent, the network positions stay,
 // the player gets no fuel or ground warnings and no caution, and the pod designates nothing.
 // The flight state check answers by the object's category and flags alone; the ships' speed
-// limit is whole.
+// limit is whole, and so are the frame-time scaling and the two-rate approach.
 #include "sim/stepsvc.h"
 
+#include "core/approx.h"
+#include "core/clockfactor.h"
 #include "sim/mobj.h"
 
 uint8_t CockpitWarningBits[2];
@@ -32,4 +34,14 @@ void VehicleSpeedLimit(MOBJ *obj)
 {
     if (obj->commandedSpeed < -60) obj->commandedSpeed = -60;
     if (obj->commandedSpeed > 270) obj->commandedSpeed = 270;
+}
+
+int32_t FrameTimeScale(int32_t value)
+{
+    return (int32_t)((int64_t)value * FrameFactor16 / 65536);
+}
+
+int16_t ApproachWithTwoRates(int16_t word, int32_t threshold, int32_t rateA, int32_t rateB)
+{
+    return (int16_t)ApproachByFrameTime(word, 0, word < threshold ? rateA : rateB);
 }

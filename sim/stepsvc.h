@@ -37,3 +37,9 @@ int FlightStateCheck(MOBJ *obj);
 void PodDesignateAtSightLine(MOBJ *player);
 // A ship's commanded speed kept within -60..270.
 void VehicleSpeedLimit(MOBJ *obj);
+
+// A per-frame amount scaled by the frame factor: value x factor / 65536.
+int32_t FrameTimeScale(int32_t value);
+// The word moved toward 0 by the frame-scaled fraction rateA / 256 while it is below the
+// threshold, by rateB / 256 from the threshold up.
+int16_t ApproachWithTwoRates(int16_t word, int32_t threshold, int32_t rateA, int32_t rateB);

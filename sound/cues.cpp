@@ -1,6 +1,6 @@
 // Aircraft sound cues: the four engine loop handles and their stop, the latched warning
 // bytes, the sound flags and the distant-blast cue. Owns g_aircraftCues, SoundFlags,
-// SpeedCueByte and BlastCue.
+// SpeedCueByte, BlastCue, EngineSoundCommand and CueRestartCountdown.
 #include "sound/cues.h"
 
 #include "platform/pldig.h"
@@ -8,6 +8,8 @@
 AircraftCuesState g_aircraftCues = {{-1, -1, -1, -1}, {0, 0}};
 uint8_t SoundFlags = SOUND_FLAGS_ENGINES;
 uint8_t SpeedCueByte;
+uint8_t EngineSoundCommand;
+uint8_t CueRestartCountdown;
 BlastCueState BlastCue;
 uint8_t SoundFlagsB = 0xFF;
 SoundSelectorRec SoundSelector;
@@ -34,3 +36,4 @@ void CueWarningLatchesClear(void)
 }
 
 void AircraftSoundCues(void) {}
+void CueMissileLaunch(void) {}

@@ -1,7 +1,8 @@
 // Aircraft sound cues: the engine and rumble loops, the latched cockpit warning bits the tone
 // cues compare against, and the sound flags. Only what the sound manager's stop-all and the
 // engine level step need is here yet; the per-frame cues come with the engine sounds.
-// Owns g_aircraftCues, SoundFlags, SpeedCueByte and BlastCue.
+// Owns g_aircraftCues, SoundFlags, SpeedCueByte, BlastCue, EngineSoundCommand and
+// CueRestartCountdown.
 #pragma once
 #include <cstdint>
 
@@ -33,6 +34,21 @@ struct BlastCueState {
     int32_t startHalves;
 };
 extern BlastCueState BlastCue;
+
+// The engine-sound command byte the simulation writes for the per-frame cues to consume:
+// 0xFE (re)start the loops, 0xFC update them without the rate margin, 0xFB a launch sound,
+// 0xFA an explosion, 0xF9 silence, any other value a plain update. The restart countdown
+// holds the loops' restart off for that many frames after a launch or an overspeed cue.
+enum : uint8_t {
+    ENGINE_SOUND_RESTART = 0xFE, ENGINE_SOUND_UPDATE_NO_MARGIN = 0xFC,
+    ENGINE_SOUND_LAUNCH = 0xFB, ENGINE_SOUND_EXPLOSION = 0xFA, ENGINE_SOUND_SILENCE = 0xF9,
+};
+extern uint8_t EngineSoundCommand;
+extern uint8_t CueRestartCountdown;
+
+// The launch one-shot of a missile or the catapult, scaled by the view distance. Not built
+// yet: nothing plays.
+void CueMissileLaunch(void);
 
 // The speed-cue byte that the crash-landing screen clears.
 extern uint8_t SpeedCueByte;
