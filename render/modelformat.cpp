@@ -5,6 +5,22 @@
 
 #include <initializer_list>
 
+#include "core/approx.h"
+#include "core/debuglog.h"
+#include "core/fixmat.h"
+#include "core/angles.h"
+#include "gfx/drvvect.h"
+#include "render/earth.h"
+#include "render/modelface.h"
+#include "render/models.h"
+#include "render/modelverts.h"
+#include "render/shadows.h"
+#include "render/sprites.h"
+#include "render/lines3d.h"
+#include "render/workvert.h"
+#include "sim/mobj.h"
+#include "sim/simscene.h"
+
 namespace {
 
 // Header, LOD table A (three levels and the end mark), LOD table B (one level at every
@@ -54,15 +70,536 @@ constexpr BuiltinBox BuildBox(uint32_t flags)
 }
 
 constinit BuiltinBox s_boxes[2] = {BuildBox(MODEL_FLAG_FLOAT_UV), BuildBox(0)};
+// The tall-building flag of each variant, written by the geometry handler per item.
+uint8_t s_boxTall[2];
+
+bool ModelBoxIsTall(const uint8_t *model)
+{
+    for (int v = 0; v < 2; v++)
+        if (model == s_boxes[v].bytes) return s_boxTall[v] != 0;
+    return false;
+}
 
 }  // namespace
 
-int ModelExtentCompute(uint8_t *, int32_t, uint32_t) { return 0; }
+namespace {
+
+inline uint32_t Rd32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+inline uint16_t Rd16u(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline int16_t Rd16(const uint8_t *p) { return (int16_t)Rd16u(p); }
+inline void Put16(uint8_t *p, int32_t v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+// ---- The check of a block ------------------------------------------------------------------
+
+// Walks a block the way the drawer will and remembers the first offset that would take it
+// outside the block or past a limit.
+struct BlockCheck {
+    const uint8_t *m;
+    int64_t size;
+    int32_t bad = 0;
+
+    bool Fail(int64_t at)
+    {
+        if (bad == 0) bad = at > 0 && at < INT32_MAX ? (int32_t)at : 1;
+        return false;
+    }
+    // `bytes` bytes at `at` lie inside the block (`from` names the word that led there).
+    bool Fits(int64_t at, int64_t bytes, int64_t from)
+    {
+        if (at < 0 || bytes < 0 || at + bytes > size) return Fail(from);
+        return true;
+    }
+    // A vertex word (vertex number << 4) of a level with `count` vertices.
+    bool Vertex(uint32_t word, int32_t count, int64_t from)
+    {
+        if ((word & (MODEL_VERTEX_BYTES - 1)) != 0 || (int64_t)(word >> MODEL_VERTEX_SHIFT) >= count) return Fail(from);
+        return true;
+    }
+    bool Face(int64_t at, int32_t count, int64_t from)
+    {
+        if (!Fits(at, MODEL_FACE_VERTICES, from)) return false;
+        const int32_t n = Rd16u(m + at + MODEL_FACE_COUNT);
+        if (n < 3 || n > MODEL_FACE_MAX_VERTICES) return Fail(at + MODEL_FACE_COUNT);
+        const uint32_t flags = Rd32(m + at + MODEL_FACE_FLAGS);
+        const bool back = (flags & MODEL_FACE_BACK_KIND) && (flags & MODEL_FACE_BACK_TEXTURED);
+        if (!Fits(at, MODEL_FACE_VERTICES + 12 * n + (back ? 8 * n : 0), at + MODEL_FACE_COUNT)) return false;
+        for (int32_t i = 0; i < n; i++) {
+            const int64_t w = at + MODEL_FACE_VERTICES + 4 * i;
+            if (!Vertex(Rd32(m + w), count, w)) return false;
+        }
+        return true;
+    }
+    // Records of `bytes` bytes until one whose first word is negative (or -1 exactly), each
+    // checked by `each`.
+    template <typename F>
+    bool Records(int64_t at, int32_t bytes, bool minusOneOnly, int64_t from, F each)
+    {
+        for (;; at += bytes) {
+            if (!Fits(at, 4, from)) return false;
+            const int32_t first = (int32_t)Rd32(m + at);
+            if (minusOneOnly ? first == -1 : first < 0) return true;
+            if (!Fits(at, bytes, from) || !each(at)) return false;
+            from = at;
+        }
+    }
+    bool Node(int64_t at, int32_t count, int depth, int64_t from);
+    bool NodeList(int64_t at, int32_t count, int depth, int64_t from)
+    {
+        if (depth > MODEL_NESTING_MAX) return Fail(from);
+        for (;; at += 4) {
+            if (!Fits(at, 4, from)) return false;
+            const uint32_t node = Rd32(m + at);
+            if (node == MODEL_NODE_END) return true;
+            if (!Node(node, count, depth, at)) return false;
+            from = at;
+        }
+    }
+    bool Level(int64_t entry);
+    bool Table(int64_t at, int64_t from)
+    {
+        for (;; at += MODEL_LOD_BYTES) {
+            if (!Fits(at, 4, from)) return false;
+            const int32_t distance = (int32_t)Rd32(m + at + MODEL_LOD_DISTANCE);
+            if (distance == MODEL_LOD_END) return true;
+            if (!Fits(at, MODEL_LOD_BYTES, from)) return false;
+            if (!Level(at)) return false;
+            if (distance < 0) return true;
+            from = at;
+        }
+    }
+};
+
+bool BlockCheck::Node(int64_t at, int32_t count, int depth, int64_t from)
+{
+    if (!Fits(at, 4, from)) return false;
+    const uint32_t op = Rd32(m + at);
+    const int64_t data = at + 4;
+    if (op & MODEL_NODE_SWITCH) {
+        if ((op & ~MODEL_NODE_SWITCH) >= (uint32_t)MODEL_PART_KINDS) return Fail(at);
+        if (!Fits(data, 4, at)) return false;
+        const uint32_t n = Rd32(m + data);
+        if (!Fits(data + 4, 4 * ((int64_t)n + 1), data)) return false;
+        for (uint32_t i = 0; i <= n; i++)
+            if (!NodeList(Rd32(m + data + 4 + 4 * i), count, depth + 1, data + 4 + 4 * i)) return false;
+        return true;
+    }
+    if (op & MODEL_NODE_SEQUENCE) {
+        if (depth + 1 > MODEL_NESTING_MAX) return Fail(at);
+        for (int64_t e = op & 0x7FFF;; e += 4) {
+            if (!Fits(e, 4, at)) return false;
+            const uint32_t node = Rd32(m + e);
+            if (node == MODEL_NODE_END) return true;
+            if (!Fits(node, 4, e)) return false;
+            if (Rd32(m + node) == MODEL_NODE_END) return true;
+            if (!Node(node, count, depth + 1, e)) return false;
+        }
+    }
+    switch (op) {
+    case MODEL_OP_LIGHT_STRINGS:
+        return Records(data, MODEL_LIGHT_STRING_BYTES, true, at, [&](int64_t r) {
+            if (Rd32(m + r) != 2) return true;
+            const int32_t first = (int32_t)Rd32(m + r + 4), last = (int32_t)Rd32(m + r + 8);
+            if (first < 0 || last < first || last >= count) return Fail(r + 4);
+            return true;
+        });
+    case MODEL_OP_LIGHTS:
+    case MODEL_OP_TALL_LIGHTS:
+        return Records(data, MODEL_LIGHT_RECORD_BYTES, false, at, [&](int64_t r) { return Vertex(Rd32(m + r), count, r); });
+    case MODEL_OP_LINES:
+    case MODEL_OP_LINES_PAL:
+        return Records(data, MODEL_LINE_RECORD_BYTES, false, at, [&](int64_t r) {
+            if (!Vertex(Rd32(m + r), count, r) || !Vertex(Rd32(m + r + 4), count, r + 4)) return false;
+            return op == MODEL_OP_LINES_PAL || Fits(Rd32(m + r + 8), 12, r + 8);
+        });
+    case MODEL_OP_POLYGON:
+        return Face(data, count, at);
+    case MODEL_OP_POLYGON_LIST:
+        for (int64_t e = data;; e += 4) {
+            if (!Fits(e, 4, at)) return false;
+            const int32_t face = (int32_t)Rd32(m + e);
+            if (face < 0) return true;
+            if (!Face(face, count, e)) return false;
+        }
+    case MODEL_OP_SHADOW:
+        return Records(data, 12, false, at, [&](int64_t r) { return Face(Rd32(m + r + 8), count, r + 8); });
+    default:
+        // Nothing to read, or an opcode without a handler, which ends its list when drawn.
+        return true;
+    }
+}
+
+bool BlockCheck::Level(int64_t entry)
+{
+    const uint8_t *e = m + entry;
+    const int64_t vertices = Rd32(e + MODEL_LOD_VERTICES);
+    if (!Fits(vertices, 2, entry + MODEL_LOD_VERTICES)) return false;
+    const int32_t count = Rd16(m + vertices);
+    if (count < 0 || !Fits(vertices + 2, (int64_t)count * MODEL_VERTEX_BYTES, entry + MODEL_LOD_VERTICES)) return false;
+    const int64_t parts = Rd32(e + MODEL_LOD_PARTS), partsEnd = Rd32(e + MODEL_LOD_PARTS_END);
+    if (parts != 0) {
+        const int64_t rest = Rd32(e + MODEL_LOD_REST_POSE);
+        if (partsEnd < parts || (partsEnd - parts) % MODEL_PART_BYTES != 0 || !Fits(parts, partsEnd - parts, entry + MODEL_LOD_PARTS))
+            return Fail(entry + MODEL_LOD_PARTS_END);
+        for (int64_t p = parts; p < partsEnd; p += MODEL_PART_BYTES) {
+            if (Rd16u(m + p + MODEL_PART_KIND) >= MODEL_PART_KINDS) return Fail(p + MODEL_PART_KIND);
+            for (int64_t r = parts + Rd32(m + p + MODEL_PART_REFS);; r += MODEL_PART_REF_BYTES) {
+                if (!Fits(r, 2, p + MODEL_PART_REFS)) return false;
+                if (Rd16(m + r) == -1) break;
+                if (!Fits(r, MODEL_PART_REF_BYTES, p + MODEL_PART_REFS)) return false;
+                const uint32_t target = Rd32(m + r + 4);
+                if (!Vertex(target & ~MODEL_PART_FROM_REST, count, r + 4)) return false;
+                if ((target & MODEL_PART_FROM_REST) && !Fits(rest + Rd32(m + r), MODEL_VERTEX_BYTES, r)) return false;
+            }
+        }
+    }
+    return NodeList(Rd32(e + MODEL_LOD_NODES), count, 0, entry + MODEL_LOD_NODES);
+}
+
+}  // namespace
+
+int32_t ModelBlockCheck(const uint8_t *model, int32_t size)
+{
+    if (!model || size < MODEL_HDR_HIT_LIMIT + 4) return size < 0 ? 1 : size;
+    BlockCheck c{model, size};
+    if (!c.Table(Rd32(model + MODEL_HDR_LOD_A), MODEL_HDR_LOD_A)) return c.bad;
+    if (!c.Table(Rd32(model + MODEL_HDR_LOD_B), MODEL_HDR_LOD_B)) return c.bad;
+    // The tables other subsystems read: each lies inside the block when it is there.
+    for (int32_t w : {(int32_t)MODEL_HDR_CONTROL, (int32_t)MODEL_HDR_CONTACTS, (int32_t)MODEL_HDR_COLLISION, (int32_t)MODEL_HDR_SOLID}) {
+        const uint32_t at = Rd32(model + w);
+        if (at != 0 && !c.Fits(at, 4, w)) return c.bad;
+    }
+    return 0;
+}
+
+int ModelExtentCompute(uint8_t *model, int32_t size, uint32_t)
+{
+    if (!model || size < MODEL_HDR_BYTES) return 0;
+    const uint32_t entry = Rd32(model + MODEL_HDR_LOD_A);
+    if ((int64_t)entry + MODEL_LOD_BYTES > size) return 0;
+    const uint32_t block = Rd32(model + entry + MODEL_LOD_VERTICES);
+    if ((int64_t)block + 2 > size) return 0;
+    const int32_t count = Rd16(model + block);
+    if (count < 0 || (int64_t)block + 2 + (int64_t)count * MODEL_VERTEX_BYTES > size) return 0;
+    float rear = 10000000.0f;
+    for (int32_t i = 0; i < count; i++) {
+        const uint8_t *v = model + block + 2 + i * MODEL_VERTEX_BYTES;
+        if ((float)Rd16(v + 4) < 100.0f && (float)Rd16(v + 6) < rear) rear = (float)Rd16(v + 6);
+    }
+    const int32_t r = (int32_t)rear;
+    for (int i = 0; i < 4; i++) model[MODEL_HDR_REAR + i] = (uint8_t)((uint32_t)r >> (8 * i));
+    return 0;
+}
+
+void ModelPolygonNormal(const uint8_t *polygon, const uint8_t *vertexBlock, int16_t out[3])
+{
+    int64_t p[3][3];
+    for (int k = 0; k < 3; k++) {
+        const uint8_t *v = vertexBlock + 2 + Rd32(polygon + MODEL_FACE_VERTICES + 4 * k);
+        for (int j = 0; j < 3; j++) p[k][j] = Rd16(v + 2 + 2 * j);
+    }
+    const int64_t a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const int64_t b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    int64_t n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    auto wide = [](int64_t v) { return v < -(INT64_C(1) << 32) || v >= (INT64_C(1) << 32); };
+    while (wide(n[0]) || wide(n[1]) || wide(n[2]))
+        for (int64_t &c : n) c >>= 2;
+    for (int64_t &c : n) c >>= 1;
+    if (n[0] == 0 && n[1] == 0 && n[2] == 0) {
+        // Three vertices on a line give no plane: such a face is taken as lying flat.
+        out[0] = 0;
+        out[1] = MODEL_NORMAL_ONE;
+        out[2] = 0;
+        return;
+    }
+    const Vec3i u = VectorScaleToLength((int32_t)n[0], (int32_t)n[1], (int32_t)n[2], MODEL_NORMAL_ONE);
+    out[0] = (int16_t)u.x;
+    out[1] = (int16_t)u.y;
+    out[2] = (int16_t)u.z;
+}
 
 uint8_t *ModelBuiltinBox(int variant) { return variant == 0 || variant == 1 ? s_boxes[variant].bytes : nullptr; }
 
 void ModelTypeSetup(const SceneDrawItem *, uint8_t *) {}
 
-void ModelPartAnimate(const uint8_t *) {}
 
-void ModelMeshDraw(const uint8_t *) {}
+
+// ---- Part animation --------------------------------------------------------------------------
+
+namespace {
+
+// The 16-bit part state of kind k: the drawn object's part record, or the static table.
+int16_t PartState(uint32_t k)
+{
+    if (k >= (uint32_t)MODEL_PART_KINDS) return 0;
+    const ModelDrawContextRec &m = g_modelDraw;
+    if (m.drawnFromObject && m.currentObject) return m.currentObject->parts[k].angle;
+    return (int16_t)StaticPartStates[k];
+}
+
+// The switch value of kind k: the object's per-part state byte, or the static table.
+uint32_t SwitchValue(uint32_t k)
+{
+    if (k >= (uint32_t)MODEL_PART_KINDS) return 0;
+    const ModelDrawContextRec &m = g_modelDraw;
+    if (m.drawnFromObject && m.currentObject) return m.currentObject->parts[k].state;
+    return StaticPartStates[k];
+}
+
+// The rotation by `angle` about the axis (1 x, 2 y, other z), 2.14 by rows.
+Mat32 AxisRotation(int32_t angle, int axis)
+{
+    Mat32 r{};
+    if (axis == 1) {
+        MatrixRotXFixed(angle, &r);
+        r.e[0] = kFixed14One;
+    } else if (axis == 2) {
+        MatrixRotYFixed(angle, &r);
+        r.e[4] = kFixed14One;
+    } else {
+        MatrixRotZFixed(angle, &r);
+        r.e[8] = kFixed14One;
+    }
+    return r;
+}
+
+void Rotate(const Mat32 &r, const int32_t in[3], int32_t out[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = (int32_t)(((int64_t)r.e[3 * i] * in[0] + (int64_t)r.e[3 * i + 1] * in[1] + (int64_t)r.e[3 * i + 2] * in[2]) >> 14);
+}
+
+}  // namespace
+
+void ModelPartAnimate(const uint8_t *lodEntry)
+{
+    const ModelDrawContextRec &m = g_modelDraw;
+    if (!lodEntry || !m.model) return;
+    const uint32_t parts = Rd32(lodEntry + MODEL_LOD_PARTS);
+    if (parts == 0) return;
+    const uint32_t partsEnd = Rd32(lodEntry + MODEL_LOD_PARTS_END);
+    uint8_t *model = m.model;
+    uint8_t *vertices = model + Rd32(lodEntry + MODEL_LOD_VERTICES) + 2;
+    const uint8_t *rest = model + Rd32(lodEntry + MODEL_LOD_REST_POSE);
+    if (partsEnd <= parts) return;
+    for (uint32_t p = partsEnd - MODEL_PART_BYTES;; p -= MODEL_PART_BYTES) {
+        const uint8_t *part = model + p;
+        const int32_t v = PartState(Rd16u(part + MODEL_PART_KIND));
+        const uint16_t motion = Rd16u(part + MODEL_PART_MOTION);
+        const uint8_t axisByte = part[MODEL_PART_AXIS];
+        const int axis = axisByte == 1 ? 0 : axisByte == 2 ? 1 : 2;
+        const bool rotates = motion != 2 && motion != 3;
+        // A rotating part (or one of an unknown motion) with a negative state is hidden: it
+        // collapses to the model origin.
+        const bool hidden = rotates && v < 0;
+        Mat32 r{};
+        if (rotates && !hidden) r = AxisRotation(v, axisByte);
+        const int32_t pivot[3] = {Rd16(part + MODEL_PART_PIVOT), Rd16(part + MODEL_PART_PIVOT + 2),
+                                  Rd16(part + MODEL_PART_PIVOT + 4)};
+        for (const uint8_t *ref = model + parts + Rd32(part + MODEL_PART_REFS); Rd16(ref) != -1;
+             ref += MODEL_PART_REF_BYTES) {
+            const uint32_t target = Rd32(ref + 4);
+            uint8_t *t = vertices + (target & ~MODEL_PART_FROM_REST);
+            const uint8_t *src = (target & MODEL_PART_FROM_REST) ? rest + Rd32(ref) : t;
+            const int32_t sp[3] = {Rd16(src + 2), Rd16(src + 4), Rd16(src + 6)};
+            const int32_t sn[3] = {Rd16(src + 8), Rd16(src + 10), Rd16(src + 12)};
+            int32_t out[3] = {0, 0, 0};
+            if (!hidden) {
+                if (rotates) {
+                    Rotate(r, sp, out);
+                } else {
+                    for (int k = 0; k < 3; k++) out[k] = sp[k];
+                    if (motion == 2) {
+                        out[axis] += v;
+                    } else {
+                        for (int k = 0; k < 3; k++)
+                            if (k != axis) out[k] = (int32_t)(((int64_t)sp[k] * (v + 4096)) >> 12);
+                    }
+                }
+                for (int k = 0; k < 3; k++) out[k] += pivot[k];
+            }
+            for (int k = 0; k < 3; k++) Put16(t + 2 + 2 * k, out[k]);
+            if (hidden) continue;
+            int32_t n[3] = {sn[0], sn[1], sn[2]};
+            if (rotates) Rotate(r, sn, n);
+            for (int k = 0; k < 3; k++) Put16(t + 8 + 2 * k, n[k]);
+        }
+        if (p == parts) break;
+    }
+}
+
+// ---- The display list ------------------------------------------------------------------------
+
+namespace {
+
+// The cockpit check: with the detail skip on, faces hidden from inside are not drawn.
+void PolygonDraw(const uint8_t *face)
+{
+    if ((g_modelDraw.insideFlags & INSIDE_DETAIL_SKIP) && (Rd16u(face + MODEL_FACE_DETAIL) & MODEL_DETAIL_INSIDE_HIDDEN))
+        return;
+    ModelFaceDraw(face, FACE_DECIDE);
+}
+
+// A static object's polygon through the facing test of its stored (or computed) normal
+// against its first vertex.
+void PolygonFacingDraw(uint8_t *face)
+{
+    ModelDrawContextRec &m = g_modelDraw;
+    uint32_t flags = Rd32(face + MODEL_FACE_FLAGS);
+    if (flags & (MODEL_FACE_ALWAYS_FRONT | MODEL_FACE_FRONT_UNTESTED)) {
+        ModelFaceDraw(face, FACE_FRONT);
+        return;
+    }
+    int16_t n16[3] = {Rd16(face + MODEL_FACE_NORMAL), Rd16(face + MODEL_FACE_NORMAL + 2), Rd16(face + MODEL_FACE_NORMAL + 4)};
+    bool compute = false;
+    if (flags & MODEL_FACE_NORMAL_EVERY_DRAW) {
+        compute = true;
+    } else if (m.item && (m.item->typeCode & MODEL_TYPE_LIT_UP)) {
+        flags |= MODEL_FACE_LIT_UP;
+        for (int i = 0; i < 4; i++) face[MODEL_FACE_FLAGS + i] = (uint8_t)(flags >> (8 * i));
+    } else if (n16[0] == 0 && n16[1] == 0 && n16[2] == 0) {
+        compute = true;
+    }
+    if (compute) {
+        ModelPolygonNormal(face, m.vertexBlock, n16);
+        for (int k = 0; k < 3; k++) Put16(face + MODEL_FACE_NORMAL + 2 * k, n16[k]);
+    }
+    const int32_t n[3] = {n16[0], n16[1], n16[2]};
+    int32_t rn[3];
+    Rotate(m.rotation, n, rn);
+    const uint32_t first = Rd32(face + MODEL_FACE_VERTICES) >> MODEL_VERTEX_SHIFT;
+    const int32_t *iv = g_intVertices[first < (uint32_t)CAM_VERTEX_CAPACITY ? first : 0];
+    int64_t d = 0;
+    for (int k = 0; k < 3; k++) d += (int64_t)((iv[k] >> m.scaleShift) + (m.origin[k] >> 8)) * rn[k];
+    if (d <= 0) {
+        ModelFaceDraw(face, FACE_FRONT);
+        return;
+    }
+    if (!(flags & MODEL_FACE_TWO_SIDED)) return;
+    if (Rd16u(face + MODEL_FACE_DETAIL) & MODEL_DETAIL_INSIDE_HIDDEN) return;
+    ModelFaceDraw(face, FACE_DECIDE);
+}
+
+void PolygonListDraw(const uint8_t *list)
+{
+    ModelDrawContextRec &m = g_modelDraw;
+    for (;; list += 4) {
+        const int32_t at = (int32_t)Rd32(list);
+        if (at < 0) return;
+        if (m.drawnFromObject) PolygonDraw(m.model + at);
+        else PolygonFacingDraw(m.model + at);
+    }
+}
+
+bool TallBox(void)
+{
+    const ModelDrawContextRec &m = g_modelDraw;
+    return m.model && Rd32(m.model + MODEL_HDR_KIND) == MODEL_KIND_BOX && ModelBoxIsTall(m.model);
+}
+
+// Runs one node; false when its opcode has no handler (the enclosing list ends).
+bool NodeRun(const uint8_t *node, int depth);
+
+void ListRun(const uint8_t *list, int depth)
+{
+    if (depth > MODEL_NESTING_MAX) {
+        DebugTrap();
+        return;
+    }
+    for (;; list += 4) {
+        const uint32_t at = Rd32(list);
+        if (at == MODEL_NODE_END) return;
+        if (!NodeRun(g_modelDraw.model + at, depth)) return;
+    }
+}
+
+bool NodeRun(const uint8_t *node, int depth)
+{
+    ModelDrawContextRec &m = g_modelDraw;
+    const uint32_t op = Rd32(node);
+    const uint8_t *data = node + 4;
+    if (op & MODEL_NODE_SWITCH) {
+        const uint32_t n = Rd32(data);
+        uint32_t choice = SwitchValue(op & ~MODEL_NODE_SWITCH);
+        if (choice > n) choice = n;
+        ListRun(m.model + Rd32(data + 4 + 4 * choice), depth + 1);
+        return true;
+    }
+    if (op & MODEL_NODE_SEQUENCE) {
+        // Not expected in a model: counted, then run to its end all the same.
+        DebugTrap();
+        if (depth + 1 > MODEL_NESTING_MAX) return true;
+        for (const uint8_t *e = m.model + (op & 0x7FFF);; e += 4) {
+            const uint32_t at = Rd32(e);
+            if (at == MODEL_NODE_END || Rd32(m.model + at) == MODEL_NODE_END) return true;
+            if (!NodeRun(m.model + at, depth + 1)) return false;
+        }
+    }
+    switch (op) {
+    case MODEL_OP_NOTHING:
+    case MODEL_OP_NOTHING_2:
+        return true;
+    case MODEL_OP_LIGHT_STRINGS:
+        ModelLightStringsDraw(data);
+        return true;
+    case MODEL_OP_LIGHTS:
+        g_driverVect.FogOff();
+        ModelLightsDraw(data);
+        return true;
+    case MODEL_OP_LINES:
+        ModelLineListDraw(data, m.model);
+        return true;
+    case MODEL_OP_LINES_PAL:
+        ModelLineListDrawPal(data);
+        return true;
+    case MODEL_OP_POLYGON:
+        PolygonDraw(data);
+        return true;
+    case MODEL_OP_POLYGON_LIST:
+        PolygonListDraw(data);
+        return true;
+    case MODEL_OP_SHADOW:
+        if (m.tableMode == 2) return true;
+        if (m.drawnFromObject) {
+            DynamicShadowDraw(data);
+        } else if (m.shadowMode != 2) {
+            if (m.shadowMode != 1) g_driverVect.DepthFuncNormal();
+            StaticShadowDraw(data);
+            if (m.shadowMode != 1) g_driverVect.DepthFuncInvert();
+        }
+        return true;
+    case MODEL_OP_BOX_CORNERS:
+        BoxCornersComplete();
+        return true;
+    case MODEL_OP_BOX_SHADOW:
+        BoxShadowPolygonDraw();
+        return true;
+    case MODEL_OP_TALL_LIGHTS:
+        if (TallBox() && DaylightLevel <= 65533 && m.lodDistance <= 0x3000) ModelLightsDraw(data);
+        return true;
+    default:
+        DebugTrap();
+        return false;
+    }
+}
+
+}  // namespace
+
+void ModelMeshDraw(const uint8_t *nodeList)
+{
+    const ModelDrawContextRec &m = g_modelDraw;
+    if (!nodeList || !m.model) return;
+    FaceDrawStateRec &f = g_faceDraw;
+    f.detailSkip = (m.insideFlags & INSIDE_DETAIL_SKIP) ? 1 : 0;
+    f.worldFixed = (m.insideFlags & INSIDE_WORLD_FIXED) ? 1 : 0;
+    f.floatUv = m.floatUv;
+    f.detailStep = m.lodStep > 0 ? m.lodStep : 1;
+    f.vertexBlock = m.vertexBlock;
+    ListRun(nodeList, 0);
+}

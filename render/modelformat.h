@@ -53,12 +53,45 @@ enum : uint32_t { MODEL_LEVEL_NO_REJECT = 0x4000 };
 enum : int32_t { MODEL_VERTEX_BYTES = 16, MODEL_VERTEX_SHIFT = 4, MODEL_NORMAL_ONE = 0x4000 };
 enum : uint16_t { MODEL_VERTEX_FACE_NORMAL = 0x8000 };
 
-// Node list: u32 node offsets until -1. Node opcodes the writers use.
+// Node list: u32 node offsets until -1. A node starts with its opcode word: bit 0x4000 a
+// switch (index k in the low bits, then u32 n, then n + 1 node-list offsets), bit 0x8000 a
+// sequence (bits 0-14 the offset of a list of node offsets), otherwise one of the opcodes.
 enum : uint32_t {
     MODEL_NODE_END = 0xFFFFFFFFu,
+    MODEL_NODE_SWITCH = 0x4000,
+    MODEL_NODE_SEQUENCE = 0x8000,
+    MODEL_OP_NOTHING = 0x00,
+    MODEL_OP_LIGHT_STRINGS = 0x04,  // 80-byte light-string records until -1
+    MODEL_OP_LIGHTS = 0x08,         // 32-byte light records
+    MODEL_OP_LINES = 0x10,          // 12-byte line records, the colour an offset of three floats
+    MODEL_OP_LINES_PAL = 0x18,      // 12-byte line records with a palette index
+    MODEL_OP_NOTHING_2 = 0x1C,
     MODEL_OP_POLYGON = 0x20,        // one polygon record
     MODEL_OP_POLYGON_LIST = 0x24,   // u32 polygon record offsets until a negative one
+    MODEL_OP_SHADOW = 0x2C,         // shadow header
+    MODEL_OP_BOX_CORNERS = 0x34,
+    MODEL_OP_BOX_SHADOW = 0x38,
+    MODEL_OP_TALL_LIGHTS = 0x4C,    // a light list drawn for tall box buildings only
 };
+enum : int32_t {
+    MODEL_LINE_RECORD_BYTES = 12,
+    MODEL_LIGHT_RECORD_BYTES = 32,
+    MODEL_LIGHT_STRING_BYTES = 80,
+    MODEL_PART_KINDS = 70,
+    MODEL_NESTING_MAX = 16,         // switch and sequence depth the check and the drawer allow
+};
+
+// Part record: 32 bytes, processed from the last to the first.
+enum : int32_t {
+    MODEL_PART_BYTES = 32,
+    MODEL_PART_KIND = 0x00,         // u16: the part state it follows (0 .. 69)
+    MODEL_PART_REFS = 0x04,         // u32: its vertex-reference list, from the first part record
+    MODEL_PART_MOTION = 0x08,       // u16: 1 rotate, 2 translate, 3 scale
+    MODEL_PART_AXIS = 0x0A,         // u8: 1 x, 2 y, other z
+    MODEL_PART_PIVOT = 0x1A,        // three i16
+    MODEL_PART_REF_BYTES = 8,       // u32 rest-pose source offset, u32 target (bit 31: from the rest pose)
+};
+enum : uint32_t { MODEL_PART_FROM_REST = 0x80000000u };
 
 // Polygon (face) record: 52 bytes, then the u32 vertex words (vertex number << 4), then the
 // front texture coordinates (two 32-bit values a vertex), then the back ones for back kinds
@@ -75,15 +108,42 @@ enum : int32_t {
     MODEL_FACE_VERTICES = 52,
     MODEL_FACE_MAX_VERTICES = 20,
 };
-// Face kinds.
+// Face kinds and the face flags the drawer reads.
 enum : uint32_t {
-    MODEL_FACE_SUN_LIT = 0x40,      // vertex colours from the face colour, lit by the sun
-    MODEL_FACE_TEXTURED = 0x140,    // a texture on a white base, lit by the sun
+    MODEL_FACE_ALWAYS_FRONT = 0x03,    // either bit: no facing test
+    MODEL_FACE_FRONT_UNTESTED = 0x10,
+    MODEL_FACE_TWO_SIDED = 0x20,
+    MODEL_FACE_SUN_LIT = 0x40,         // vertex colours from the face colour, lit by the sun
+    MODEL_FACE_DYNAMIC_LIT = 0x80,
+    MODEL_FACE_WHITE_BASE = 0x100,
+    MODEL_FACE_TEXTURED = 0x140,       // a texture on a white base, lit by the sun
+    MODEL_FACE_BACK_TEXTURED = 0x2000,
+    MODEL_FACE_NORMAL_EVERY_DRAW = 0x20000,
+    MODEL_FACE_LIT_UP = 0x8000000,     // lit as if its normal pointed straight up
+    MODEL_FACE_GLASS = 0x400C0,
+    MODEL_FACE_AFTERBURNER = 0x1000100,
+    MODEL_FACE_NOZZLE = 0x2000100,
+    MODEL_FACE_FRONT_KIND = 0x030501C0,
+    MODEL_FACE_BACK_KIND = 0x01043800,
 };
+enum : uint16_t { MODEL_DETAIL_INSIDE_HIDDEN = 0x02 | 0x20 };
+// The type-code bit of objects whose faces are lit as if facing up.
+enum : uint32_t { MODEL_TYPE_LIT_UP = 0x400000 };
 
 // Writes the rear extent (the smallest z of the first level's vertices whose y is below 100)
 // into the header of a model of `size` bytes just loaded for the type code. 0.
 int ModelExtentCompute(uint8_t *model, int32_t size, uint32_t typeCode);
+// Checks a model block of `size` bytes once, where it is loaded, so that the drawer can read it
+// in place: the header, the LOD tables with their end, every node list, vertex block, rest
+// pose, part, reference, polygon, line and light offset inside the block; vertex words inside
+// their level's vertex block, face vertex counts 3 to 20, part kinds 0 to 69, switch and
+// sequence nesting bounded. 0 when the block is sound, else the byte offset of the first bad
+// word (the header word that leads to it when the fault is a missing table).
+int32_t ModelBlockCheck(const uint8_t *model, int32_t size);
+
+// The unit normal (length 0x4000) of a polygon record from its first three vertices in the
+// vertex block (the i16 count, then the vertices); straight up for a degenerate polygon.
+void ModelPolygonNormal(const uint8_t *polygon, const uint8_t *vertexBlock, int16_t out[3]);
 
 // ---- What the per-object draw hands on ---------------------------------------------------
 struct SceneDrawItem;
@@ -98,9 +158,11 @@ uint8_t *ModelBuiltinBox(int variant);
 // Writes the box building's texturing and geometry from the item into one of the built-in box
 // models. Not built yet: the model is left as it is.
 void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model);
-// Rewrites the moving parts' vertices of a level (its 32-byte LOD entry) from the part states.
-// Not built yet: no part moves.
+// Rewrites the moving parts' vertices of a level (its 32-byte LOD entry of the current model,
+// g_modelDraw.model) from the part states: the drawn object's part records, or the static
+// part-state table for a static object.
 void ModelPartAnimate(const uint8_t *lodEntry);
 // Runs a node list of the current model (render/models.h, g_modelDraw) over its transformed
-// vertices. Not built yet: nothing is drawn.
+// vertices: switches, sequences, polygons (to the face drawer), lines, lights, box corners and
+// shadows. An opcode without a handler counts an internal error and ends its list.
 void ModelMeshDraw(const uint8_t *nodeList);

@@ -270,6 +270,12 @@ int LoadLibModel(ModelSlot *, ModelRefEntry *entry, ModelRefList *list, int32_t 
         MemFree(model);
         return GiveBox(m);
     }
+    // The drawer reads the block in place and trusts every offset in it: it is checked once.
+    if (const int32_t bad = ModelBlockCheck(model, (int32_t)size); bad != 0) {
+        SimLog(LOG_ERROR, "ERROR: Model %i is damaged: %s, first bad offset = 0x%x\n", index, path, (unsigned)bad);
+        MemFree(model);
+        return GiveBox(m);
+    }
     if (ExtentClass(code)) ModelExtentCompute(model, (int32_t)size, code);
     ModelLibCounters.objectsCached.fetch_add(1);
     PublishModel(m, model, (int32_t)size, s_clockMs.load(std::memory_order_relaxed) + 10000);

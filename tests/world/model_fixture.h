@@ -85,6 +85,20 @@ protected:
         if (l) lists.push_back(l);
         return l;
     }
-    // A model of `size` bytes, each the marker, so a test can tell models apart.
-    static std::vector<uint8_t> Marked(uint8_t marker, size_t size = 64) { return std::vector<uint8_t>(size, marker); }
+    // A model of `size` bytes (96 or more), each the marker but for the words that make it a
+    // sound block for the load's check (two empty LOD tables, no further tables), so a test can
+    // tell models apart by their first and last bytes.
+    static std::vector<uint8_t> Marked(uint8_t marker, size_t size = 96)
+    {
+        std::vector<uint8_t> b(size < 96 ? 96 : size, marker);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; i++) b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+        };
+        put(0x0C, 0x58);
+        put(0x10, 0x58);
+        put(0x20, 0);
+        for (size_t w = 0x44; w < 0x50; w += 4) put(w, 0);
+        put(0x58, 0xFFFFFFFFu);
+        return b;
+    }
 };

@@ -17,11 +17,11 @@ namespace {
 class ModelLib_ : public ModelTest {
 protected:
     const char *Tag() const override { return "modellib"; }
-    // A library of `count` models of 40 bytes, model i filled with 0x10 + i.
+    // A library of `count` models of 100 bytes, model i filled with 0x10 + i.
     std::vector<uint8_t> Library(int count)
     {
         std::vector<std::vector<uint8_t>> models;
-        for (int i = 0; i < count; i++) models.push_back(Marked((uint8_t)(0x10 + i), 40));
+        for (int i = 0; i < count; i++) models.push_back(Marked((uint8_t)(0x10 + i), 100));
         return MkwModelLibrary(models);
     }
     static void SetWord(std::vector<uint8_t> &b, size_t at, uint32_t v)
@@ -75,8 +75,8 @@ TEST_F(ModelLibIndex, AnIndexThatDoesNotFitItsFileIsNoIndex)
     EXPECT_EQ(ModelLib.records, 3);
     uint32_t offset = 0, size = 0;
     EXPECT_EQ(ModelLibRecord(2, &offset, &size), 1);
-    EXPECT_EQ(offset, 36u + 2 * 40);
-    EXPECT_EQ(size, 40u);
+    EXPECT_EQ(offset, 36u + 2 * 100);
+    EXPECT_EQ(size, 100u);
     EXPECT_EQ(ModelLibRecord(3, &offset, &size), 0);
     NewLog();
     DeAllocLibTables();
@@ -110,8 +110,8 @@ TEST_F(ModelLibLoad, RecordsAreCheckedBeforeTheyAreRead)
     SetWord(lib, 3 * 12 + MODEL_LIB_OFFSET_AT, 0);                          // no model
     SetWord(lib, 3 * 12 + MODEL_LIB_SIZE_AT, 0);
     SetWord(lib, 4 * 12 + MODEL_LIB_SIZE_AT, 0);
-    SetWord(lib, 5 * 12 + MODEL_LIB_SIZE_AT, 41);                           // one byte into the next model
-    SetWord(lib, 7 * 12 + MODEL_LIB_SIZE_AT, 41);                           // one byte past the end
+    SetWord(lib, 5 * 12 + MODEL_LIB_SIZE_AT, 101);                          // one byte into the next model
+    SetWord(lib, 7 * 12 + MODEL_LIB_SIZE_AT, 101);                          // one byte past the end
     Put("simdata/ZR3X06.DAT", lib);
     Put("KVC/MODELS/F18.BIN", MkwModelFile(Marked(0x77)));
     ASSERT_EQ(LoadLibTables(), 0);
@@ -148,21 +148,21 @@ TEST_F(ModelLibLoad, RecordsAreCheckedBeforeTheyAreRead)
     NewLog();
     Load(3);
     EXPECT_NE(NewLog().find("FILE OPEN ERROR:  " + dir + "KVC\\MODELS\\F16CNPY.BIN"), std::string::npos);
-    EXPECT_EQ(GenericModelList->models[4].size, 64);
+    EXPECT_EQ(GenericModelList->models[4].size, 96);
 
     // A good record: its lines in order, the expiry 10,000 ms after the clock.
     NewLog();
     EXPECT_EQ(Load(0), 0);
     ExpectInOrder(NewLog(), {"Loading lib obj index, object type: 0 1c0001\n",
                              " Opening Model File: " + dir + "simdata\\ZR3X06.DAT:  F14\n", "  Obj Id, offset: 0 96\n",
-                             "  Model size loaded, at: 0x", ", size = 40, ret = 40\n"});
+                             "  Model size loaded, at: 0x", ", size = 100, ret = 100\n"});
     EXPECT_EQ(ModelOf(0)[0], 0x10);
-    EXPECT_EQ(GenericModelList->models[0].size, 40);
+    EXPECT_EQ(GenericModelList->models[0].size, 100);
     EXPECT_EQ(GenericModelList->models[0].expiry, 15000);
     EXPECT_EQ(ModelLibCounters.objectsCached.load() - cached, 3);
     NewLog();
     FreeModelRefModel(GenericModelList, 0);
-    EXPECT_NE(NewLog().find("0 Model size = 40, ptr = 0x"), std::string::npos);
+    EXPECT_NE(NewLog().find("0 Model size = 100, ptr = 0x"), std::string::npos);
     EXPECT_EQ(ModelOf(0), nullptr);
     EXPECT_EQ(ModelLibCounters.objectsCached.load() - cached, 2);
 }
@@ -177,10 +177,10 @@ TEST_F(ModelLibLoad, SingleFilesSkipTheirHeader)
                                                  {3, 0, 0, "models\\empty", "EMPTY"},
                                                  {4, 0, 0, "models\\none", "NONE"}}));
     ModelRefList *kvc = Attach(MkwModelRefList(1, {{5, 0, 0, "plain", "PLAIN"}}));
-    Put("models/plain.BIN", MkwModelFile(Marked(0x31, 100)));
-    Put("models/dotted.mdl", MkwModelFile(Marked(0x32, 10)));
+    Put("models/plain.BIN", MkwModelFile(Marked(0x31, 140)));
+    Put("models/dotted.mdl", MkwModelFile(Marked(0x32, 110)));
     Put("models/empty.BIN", MkwModelFile({}));
-    Put("KVC/MODELS/plain.BIN", MkwModelFile(Marked(0x35, 20)));
+    Put("KVC/MODELS/plain.BIN", MkwModelFile(Marked(0x35, 120)));
     struct Case {
         ModelRefList *list;
         uint32_t code;
@@ -188,11 +188,11 @@ TEST_F(ModelLibLoad, SingleFilesSkipTheirHeader)
         int32_t size;
         uint8_t marker;
     } cases[] = {
-        {l, 1, "models\\plain.BIN", 100, 0x31},
-        {l, 2, "models\\dotted.mdl", 10, 0x32},
+        {l, 1, "models\\plain.BIN", 140, 0x31},
+        {l, 2, "models\\dotted.mdl", 110, 0x32},
         {l, 3, "models\\empty.BIN", 0, 0},
         {l, 4, "models\\none.BIN", 0, 0},
-        {kvc, 5, "KVC\\MODELS\\plain.BIN", 20, 0x35},
+        {kvc, 5, "KVC\\MODELS\\plain.BIN", 120, 0x35},
     };
     for (const Case &c : cases) {
         NewLog();

@@ -146,12 +146,12 @@ TEST_F(ModelRefLists, SharedEntriesUseTheNearestEarlierModel)
 
     // Released, the list holds no model; the director asked first reads the pilot's file itself.
     DeAllocObjects(l);
-    EXPECT_NE(NewLog().find("0 Model size = 64, ptr = 0x"), std::string::npos);
+    EXPECT_NE(NewLog().find("0 Model size = 96, ptr = 0x"), std::string::npos);
     for (int32_t i = 0; i < 3; i++) EXPECT_EQ(l->models[i].model.load(), nullptr) << i;
     uint8_t *own = LookupModelRef(0xA01, l, nullptr, 0, 0);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own[0], 0x9C);
-    EXPECT_EQ(l->models[1].size, 64);
+    EXPECT_EQ(l->models[1].size, 96);
     EXPECT_NE(NewLog().find("models\\pilot.bin"), std::string::npos);
 }
 
