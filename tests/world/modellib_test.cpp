@@ -358,3 +358,26 @@ TEST_F(ModelLibThread, ALoaderThreadDeliversWhatStaticLookupsPost)
     }
     EXPECT_EQ(ModelLibCounters.objectsCached.load() - cached, 24);
 }
+
+// A block whose offsets lead outside it is never handed to the drawer: its entry gets the box
+// model and the log one line naming the model and the offset.
+TEST_F(ModelLibLoad, ADamagedBlockGivesTheBoxModelAndOneLine)
+{
+    std::vector<uint8_t> bad = Marked(0x41, 120);
+    SetWord(bad, 0x0C, 0x1000);  // LOD table A past the end
+    ModelRefList *l = Attach(MkwModelRefList(0, {{1, 0, 0, "models\\bad", "BAD"}, {2, 0, 0, "models\\good", "GOOD"}}));
+    Put("models/bad.BIN", MkwModelFile(bad));
+    Put("models/good.BIN", MkwModelFile(Marked(0x42, 120)));
+    NewLog();
+    ModelRefEntry *e = ModelRefEntryAt(l, 0);
+    EXPECT_EQ(LoadLibModel(nullptr, e, l, 0, ModelRefCode(e)), 1);
+    EXPECT_EQ(l->models[0].model.load(), DefaultBoxModel());
+    std::string log = NewLog();
+    const std::string line = "ERROR: Model 0 is damaged: ";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "one line";
+    EXPECT_NE(log.find("first bad offset = 0xc\n"), std::string::npos) << log;
+    e = ModelRefEntryAt(l, 1);
+    EXPECT_EQ(LoadLibModel(nullptr, e, l, 1, ModelRefCode(e)), 0);
+    EXPECT_EQ(l->models[1].model.load()[0], 0x42);
+}
