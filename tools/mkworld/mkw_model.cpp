@@ -223,7 +223,7 @@ MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
         double len = std::sqrt(Dot(n, n));
         if (len < 1.0) continue;  // collapsed in model units
         MkwFace face;
-        face.kind = f.m.texture ? MODEL_FACE_TEXTURED : MODEL_FACE_SUN_LIT;
+        face.kind = f.m.kind ? f.m.kind : f.m.texture ? MODEL_FACE_TEXTURED : MODEL_FACE_SUN_LIT;
         face.colour[0] = f.m.texture ? 255 : f.m.r;
         face.colour[1] = f.m.texture ? 255 : f.m.g;
         face.colour[2] = f.m.texture ? 255 : f.m.b;

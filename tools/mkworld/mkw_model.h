@@ -48,11 +48,13 @@ struct MkwV2 {
     double u, v;
 };
 // What a face looks like: a sun-lit colour, or a texture of the objects library repeating every
-// `repeatFt` feet.
+// `repeatFt` feet; `kind` (when not 0) the face kind in place of the sun-lit or textured one
+// (canopy glass, exhaust nozzles, afterburner glow).
 struct MkwMaterial {
     uint8_t r, g, b;
     uint16_t texture = 0;
     double repeatFt = 0;
+    uint32_t kind = 0;
 };
 
 // One ring of a loft: its place along the axis, its centre in the cross plane and its scale.

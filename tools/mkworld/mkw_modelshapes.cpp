@@ -10,13 +10,14 @@
 #include <cstring>
 #include <functional>
 
+#include "render/modelformat.h"
 #include "world/modelrefdata.h"
 
 namespace {
 
 // ---- Materials ------------------------------------------------------------------------------------
 const MkwMaterial kGrey{150, 155, 160}, kLightGrey{190, 195, 200}, kHaze{135, 145, 155}, kDark{50, 52, 56},
-    kBlack{28, 28, 30}, kGlass{45, 65, 95}, kWhite{232, 232, 228}, kRed{175, 45, 35}, kHullRed{130, 40, 35},
+    kBlack{28, 28, 30}, kGlass{45, 65, 95, 0, 0, MODEL_FACE_GLASS}, kWhite{232, 232, 228}, kRed{175, 45, 35}, kHullRed{130, 40, 35},
     kOlive{96, 102, 62}, kTan{185, 165, 125}, kYellow{225, 185, 45}, kOrange{235, 125, 35},
     kConcrete{168, 163, 152}, kSteel{128, 133, 140}, kGreen{62, 112, 64}, kBlue{55, 85, 155}, kBrown{112, 82, 52},
     kRust{140, 82, 52}, kWood{140, 110, 75}, kFoam{222, 228, 232}, kSkyBlue{150, 175, 200}, kNavy{60, 70, 95};
@@ -24,6 +25,8 @@ const MkwMaterial kGrey{150, 155, 160}, kLightGrey{190, 195, 200}, kHaze{135, 14
 const MkwMaterial kJetSkin{120, 130, 145, 4, 20}, kDeck{80, 80, 85, 3, 260}, kHangarRibs{180, 160, 120, 6, 40},
     kCamo{90, 100, 60, 2, 24}, kTarp{120, 110, 80, 25, 16}, kBunker{150, 145, 135, 29, 30},
     kFuelTank{200, 200, 200, 26, 40}, kRoof{120, 110, 100, 84, 64}, kRustTex{140, 82, 52, 8, 30};
+// The exhaust: nozzle walls coloured by the throttle, and the glow disc of the afterburner.
+const MkwMaterial kNozzle{60, 50, 45, 0, 0, MODEL_FACE_NOZZLE}, kAfterburner{255, 140, 40, 0, 0, MODEL_FACE_AFTERBURNER};
 MkwMaterial Wall(int style) { return {170, 160, 150, (uint16_t)(14 + style), 96}; }
 
 const std::vector<MkwV2> &Oct(void)
@@ -77,12 +80,14 @@ MkwMesh Fighter(const FighterSpec &s)
                                     {-0.47 * L, 0.6 * r + 0.17 * L}, {-0.50 * L, 0.6 * r}};
     if (s.twin) {
         m.Extrude(0, fin, 0.75 * r - 0.2, 0.75 * r + 0.2, s.skin);
-        m.Cylinder(2, {0.55 * r, -0.05 * r, 0}, 0.42 * r, -0.53 * L, -0.49 * L, 8, kDark);  // nozzle
+        m.Cylinder(2, {0.55 * r, -0.05 * r, 0}, 0.42 * r, -0.526 * L, -0.49 * L, 8, kNozzle);
+        m.Cylinder(2, {0.55 * r, -0.05 * r, 0}, 0.34 * r, -0.53 * L, -0.527 * L, 8, kAfterburner);
     }
     m.MirrorX(mirrored);
     if (!s.twin) {
         m.Extrude(0, fin, -0.2, 0.2, s.skin);
-        m.Cylinder(2, {0, 0, 0}, 0.5 * r, -0.53 * L, -0.49 * L, 8, kDark);
+        m.Cylinder(2, {0, 0, 0}, 0.5 * r, -0.526 * L, -0.49 * L, 8, kNozzle);
+        m.Cylinder(2, {0, 0, 0}, 0.4 * r, -0.53 * L, -0.527 * L, 8, kAfterburner);
     }
     return m;
 }
