@@ -328,6 +328,12 @@ uint8_t *ModelBuiltinBox(int variant) { return variant == 0 || variant == 1 ? s_
 
 void ModelTypeSetup(const SceneDrawItem *, uint8_t *) {}
 
+int32_t BoxStyleStep(int32_t style, int32_t delta)
+{
+    const int64_t s = (int64_t)style + delta;
+    return s >= 11 ? 0 : s < 0 ? 10 : (int32_t)s;
+}
+
 
 
 // ---- Part animation --------------------------------------------------------------------------

@@ -158,6 +158,8 @@ uint8_t *ModelBuiltinBox(int variant);
 // Writes the box building's texturing and geometry from the item into one of the built-in box
 // models. Not built yet: the model is left as it is.
 void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model);
+// The box-building style stepped by delta through the 11 styles: 0 from 11 on, 10 below 0.
+int32_t BoxStyleStep(int32_t style, int32_t delta);
 // Rewrites the moving parts' vertices of a level (its 32-byte LOD entry of the current model,
 // g_modelDraw.model) from the part states: the drawn object's part records, or the static
 // part-state table for a static object.

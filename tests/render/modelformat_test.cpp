@@ -455,3 +455,37 @@ TEST(ModelBlockCheck, TheSampleWorldsModelsAreSound)
         EXPECT_EQ(ModelBlockCheck(file.data() + 32, (int32_t)file.size() - 32), 0) << name;
     }
 }
+
+// The player's jet (generic entry 6) carries canopy glass, nozzles and afterburner glow faces
+// among its lit faces.
+TEST(ModelBlockCheck, TheSampleJetHasGlassNozzlesAndGlow)
+{
+    std::vector<uint8_t> lib = ReadAll(std::string(ZR4_GAME_DIR) + "/simdata/ZR3X06.DAT");
+    ASSERT_GE(lib.size(), 7u * 12);
+    const uint8_t *m = lib.data() + Rd32(lib.data() + 6 * 12 + 4);
+    const uint8_t *lod = m + Rd32(m + MODEL_HDR_LOD_A);
+    int glass = 0, nozzle = 0, glow = 0, lit = 0;
+    for (const uint8_t *n = m + Rd32(lod + MODEL_LOD_NODES); Rd32(n) != MODEL_NODE_END; n += 4) {
+        const uint8_t *node = m + Rd32(n);
+        if (Rd32(node) != MODEL_OP_POLYGON_LIST) continue;
+        for (const uint8_t *f = node + 4; (int32_t)Rd32(f) >= 0; f += 4) {
+            const uint32_t kind = Rd32(m + Rd32(f) + MODEL_FACE_FLAGS);
+            glass += kind == MODEL_FACE_GLASS;
+            nozzle += kind == MODEL_FACE_NOZZLE;
+            glow += kind == MODEL_FACE_AFTERBURNER;
+            lit += (kind & MODEL_FACE_SUN_LIT) != 0;
+        }
+    }
+    EXPECT_GT(glass, 0);
+    EXPECT_GT(nozzle, 0);
+    EXPECT_GT(glow, 0);
+    EXPECT_GT(lit, 100);
+}
+
+TEST(BoxStyleStep, StylesWrapAtBothEnds)
+{
+    EXPECT_EQ(BoxStyleStep(10, 1), 0);
+    EXPECT_EQ(BoxStyleStep(0, -1), 10);
+    EXPECT_EQ(BoxStyleStep(4, 1), 5);
+    EXPECT_EQ(BoxStyleStep(4, -1), 3);
+}
