@@ -266,7 +266,8 @@ bool BlockCheck::Level(int64_t entry)
 
 int32_t ModelBlockCheck(const uint8_t *model, int32_t size)
 {
-    if (!model || size < MODEL_HDR_HIT_LIMIT + 4) return size < 0 ? 1 : size;
+    // 0 means sound, so an empty or missing block must answer an offset of its own.
+    if (!model || size < MODEL_HDR_HIT_LIMIT + 4) return size > 0 ? size : 1;
     BlockCheck c{model, size};
     if (!c.Table(Rd32(model + MODEL_HDR_LOD_A), MODEL_HDR_LOD_A)) return c.bad;
     if (!c.Table(Rd32(model + MODEL_HDR_LOD_B), MODEL_HDR_LOD_B)) return c.bad;
@@ -300,8 +301,19 @@ int ModelExtentCompute(uint8_t *model, int32_t size, uint32_t)
 void ModelPolygonNormal(const uint8_t *polygon, const uint8_t *vertexBlock, int16_t out[3])
 {
     int64_t p[3][3];
+    const int64_t count = Rd16u(vertexBlock);
     for (int k = 0; k < 3; k++) {
-        const uint8_t *v = vertexBlock + 2 + Rd32(polygon + MODEL_FACE_VERTICES + 4 * k);
+        const uint32_t word = Rd32(polygon + MODEL_FACE_VERTICES + 4 * k);
+        // The block check binds a face to the vertex block of the level it was checked with;
+        // a face reached with another level's smaller block must not read past it.
+        if ((int64_t)(word >> MODEL_VERTEX_SHIFT) >= count) {
+            DebugTrap();
+            out[0] = 0;
+            out[1] = MODEL_NORMAL_ONE;
+            out[2] = 0;
+            return;
+        }
+        const uint8_t *v = vertexBlock + 2 + word;
         for (int j = 0; j < 3; j++) p[k][j] = Rd16(v + 2 + 2 * j);
     }
     const int64_t a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};

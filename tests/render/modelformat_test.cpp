@@ -157,6 +157,8 @@ TEST(ModelBlockCheck, BrokenBlocksAreFoundAtTheirFirstBadOffset)
     }
     std::vector<uint8_t> header(MODEL_HDR_BYTES - 20, 0);
     EXPECT_NE(ModelBlockCheck(header.data(), (int32_t)header.size()), 0) << "a block shorter than the header";
+    EXPECT_NE(ModelBlockCheck(header.data(), 0), 0) << "an empty block";
+    EXPECT_NE(ModelBlockCheck(nullptr, 0), 0) << "no block";
 }
 
 // The display list and the face drawer over a model whose camera vertices the test sets.
