@@ -3,7 +3,11 @@
 // and the box set-up, the part animation and the node lists do nothing.
 #include "render/modelformat.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/approx.h"
 #include "core/debuglog.h"
@@ -99,11 +103,35 @@ inline void Put16(uint8_t *p, int32_t v)
 // ---- The check of a block ------------------------------------------------------------------
 
 // Walks a block the way the drawer will and remembers the first offset that would take it
-// outside the block or past a limit.
+// outside the block or past a limit. The drawer also writes into the block it reads (the rear
+// extent, face normals and flags, posed vertices), so the check notes every field the drawer
+// follows (offsets, counts, opcodes, vertex words) and every field it may write, and a block
+// where a write lands on a followed field is not sound: the offsets it checked would change
+// under the drawer. Node lists, nodes and faces reached more than once are checked once, so
+// the check stays linear in the block however the lists share their parts.
 struct BlockCheck {
-    const uint8_t *m;
-    int64_t size;
+    const uint8_t *m = nullptr;
+    int64_t size = 0;
     int32_t bad = 0;
+
+    // What a checked node list, node or face needs of the level drawing it: the nesting depth
+    // below it and the vertex count its vertex words ask for (with the word that asks most).
+    struct Need {
+        int32_t height = 0;
+        int64_t vertices = 0;
+        int64_t at = 0;
+        void Take(const Need &o)
+        {
+            if (o.height > height) height = o.height;
+            if (o.vertices > vertices) vertices = o.vertices, at = o.at;
+        }
+    };
+    std::unordered_map<int64_t, Need> lists, nodes, faces;
+    struct Span {
+        int64_t from, to;
+    };
+    std::vector<Span> followed;   // fields the drawer follows (face flags apart)
+    std::vector<Span> written;    // fields the drawer writes (face flags apart)
 
     bool Fail(int64_t at)
     {
@@ -116,150 +144,249 @@ struct BlockCheck {
         if (at < 0 || bytes < 0 || at + bytes > size) return Fail(from);
         return true;
     }
-    // A vertex word (vertex number << 4) of a level with `count` vertices.
-    bool Vertex(uint32_t word, int32_t count, int64_t from)
+    // As Fits, and the drawer follows those bytes.
+    bool Follows(int64_t at, int64_t bytes, int64_t from)
     {
-        if ((word & (MODEL_VERTEX_BYTES - 1)) != 0 || (int64_t)(word >> MODEL_VERTEX_SHIFT) >= count) return Fail(from);
+        if (!Fits(at, bytes, from)) return false;
+        followed.push_back({at, at + bytes});
         return true;
     }
-    bool Face(int64_t at, int32_t count, int64_t from)
+    // A vertex word (vertex number << 4): its number is needed of the level.
+    bool Vertex(uint32_t word, int64_t from, Need &need)
     {
+        if ((word & (MODEL_VERTEX_BYTES - 1)) != 0) return Fail(from);
+        need.Take({0, (int64_t)(word >> MODEL_VERTEX_SHIFT) + 1, from});
+        return true;
+    }
+    bool Face(int64_t at, int64_t from, Need &need)
+    {
+        if (auto seen = faces.find(at); seen != faces.end()) {
+            need.Take(seen->second);
+            return true;
+        }
         if (!Fits(at, MODEL_FACE_VERTICES, from)) return false;
         const int32_t n = Rd16u(m + at + MODEL_FACE_COUNT);
         if (n < 3 || n > MODEL_FACE_MAX_VERTICES) return Fail(at + MODEL_FACE_COUNT);
         const uint32_t flags = Rd32(m + at + MODEL_FACE_FLAGS);
         const bool back = (flags & MODEL_FACE_BACK_KIND) && (flags & MODEL_FACE_BACK_TEXTURED);
         if (!Fits(at, MODEL_FACE_VERTICES + 12 * n + (back ? 8 * n : 0), at + MODEL_FACE_COUNT)) return false;
+        Need own;
         for (int32_t i = 0; i < n; i++) {
             const int64_t w = at + MODEL_FACE_VERTICES + 4 * i;
-            if (!Vertex(Rd32(m + w), count, w)) return false;
+            if (!Vertex(Rd32(m + w), w, own)) return false;
         }
+        followed.push_back({at + MODEL_FACE_COUNT, at + MODEL_FACE_VERTICES + 4 * n});
+        written.push_back({at + MODEL_FACE_NORMAL, at + MODEL_FACE_NORMAL + 6});
+        faces.emplace(at, own);
+        need.Take(own);
         return true;
     }
     // Records of `bytes` bytes until one whose first word is negative (or -1 exactly), each
-    // checked by `each`.
+    // followed whole and checked by `each`.
     template <typename F>
     bool Records(int64_t at, int32_t bytes, bool minusOneOnly, int64_t from, F each)
     {
         for (;; at += bytes) {
-            if (!Fits(at, 4, from)) return false;
+            if (!Follows(at, 4, from)) return false;
             const int32_t first = (int32_t)Rd32(m + at);
             if (minusOneOnly ? first == -1 : first < 0) return true;
-            if (!Fits(at, bytes, from) || !each(at)) return false;
+            if (!Follows(at, bytes, from) || !each(at)) return false;
             from = at;
         }
     }
-    bool Node(int64_t at, int32_t count, int depth, int64_t from);
-    bool NodeList(int64_t at, int32_t count, int depth, int64_t from)
+    bool Node(int64_t at, int depth, int64_t from, Need &need);
+    bool NodeList(int64_t at, int depth, int64_t from, Need &need)
     {
         if (depth > MODEL_NESTING_MAX) return Fail(from);
+        if (auto seen = lists.find(at); seen != lists.end()) {
+            if (depth + seen->second.height > MODEL_NESTING_MAX) return Fail(from);
+            need.Take(seen->second);
+            return true;
+        }
+        Need own;
+        const int64_t start = at;
         for (;; at += 4) {
-            if (!Fits(at, 4, from)) return false;
+            if (!Follows(at, 4, from)) return false;
             const uint32_t node = Rd32(m + at);
-            if (node == MODEL_NODE_END) return true;
-            if (!Node(node, count, depth, at)) return false;
+            if (node == MODEL_NODE_END) break;
+            if (!Node(node, depth, at, own)) return false;
             from = at;
         }
+        lists.emplace(start, own);
+        need.Take(own);
+        return true;
     }
     bool Level(int64_t entry);
     bool Table(int64_t at, int64_t from)
     {
         for (;; at += MODEL_LOD_BYTES) {
-            if (!Fits(at, 4, from)) return false;
+            if (!Follows(at, 4, from)) return false;
             const int32_t distance = (int32_t)Rd32(m + at + MODEL_LOD_DISTANCE);
             if (distance == MODEL_LOD_END) return true;
-            if (!Fits(at, MODEL_LOD_BYTES, from)) return false;
+            if (!Follows(at, MODEL_LOD_BYTES, from)) return false;
             if (!Level(at)) return false;
             if (distance < 0) return true;
             from = at;
         }
     }
+    // No write lands on a followed field. Face flags are both: the drawer only adds bits to
+    // a face's own flags that leave its kind's length as it is, so a face's flags may be
+    // written over themselves but over nothing else, and nothing else over them.
+    bool WritesClear();
 };
 
-bool BlockCheck::Node(int64_t at, int32_t count, int depth, int64_t from)
+bool BlockCheck::Node(int64_t at, int depth, int64_t from, Need &need)
 {
-    if (!Fits(at, 4, from)) return false;
+    if (auto seen = nodes.find(at); seen != nodes.end()) {
+        if (depth + seen->second.height > MODEL_NESTING_MAX) return Fail(from);
+        need.Take(seen->second);
+        return true;
+    }
+    if (!Follows(at, 4, from)) return false;
     const uint32_t op = Rd32(m + at);
     const int64_t data = at + 4;
+    Need own;
+    bool ok = true;
     if (op & MODEL_NODE_SWITCH) {
         if ((op & ~MODEL_NODE_SWITCH) >= (uint32_t)MODEL_PART_KINDS) return Fail(at);
-        if (!Fits(data, 4, at)) return false;
+        if (!Follows(data, 4, at)) return false;
         const uint32_t n = Rd32(m + data);
-        if (!Fits(data + 4, 4 * ((int64_t)n + 1), data)) return false;
-        for (uint32_t i = 0; i <= n; i++)
-            if (!NodeList(Rd32(m + data + 4 + 4 * i), count, depth + 1, data + 4 + 4 * i)) return false;
-        return true;
-    }
-    if (op & MODEL_NODE_SEQUENCE) {
+        if (!Follows(data + 4, 4 * ((int64_t)n + 1), data)) return false;
+        Need below;
+        for (uint32_t i = 0; i <= n && ok; i++)
+            ok = NodeList(Rd32(m + data + 4 + 4 * i), depth + 1, data + 4 + 4 * i, below);
+        below.height++;
+        own.Take(below);
+    } else if (op & MODEL_NODE_SEQUENCE) {
         if (depth + 1 > MODEL_NESTING_MAX) return Fail(at);
+        Need below;
         for (int64_t e = op & 0x7FFF;; e += 4) {
-            if (!Fits(e, 4, at)) return false;
+            if (!Follows(e, 4, at)) return false;
             const uint32_t node = Rd32(m + e);
-            if (node == MODEL_NODE_END) return true;
-            if (!Fits(node, 4, e)) return false;
-            if (Rd32(m + node) == MODEL_NODE_END) return true;
-            if (!Node(node, count, depth + 1, e)) return false;
+            if (node == MODEL_NODE_END) break;
+            if (!Follows(node, 4, e)) return false;
+            if (Rd32(m + node) == MODEL_NODE_END) break;
+            if (!Node(node, depth + 1, e, below)) return false;
+        }
+        below.height++;
+        own.Take(below);
+    } else {
+        switch (op) {
+        case MODEL_OP_LIGHT_STRINGS:
+            ok = Records(data, MODEL_LIGHT_STRING_BYTES, true, at, [&](int64_t r) {
+                if (Rd32(m + r) != 2) return true;
+                const int32_t first = (int32_t)Rd32(m + r + 4), last = (int32_t)Rd32(m + r + 8);
+                if (first < 0 || last < first) return Fail(r + 4);
+                own.Take({0, (int64_t)last + 1, r + 8});
+                return true;
+            });
+            break;
+        case MODEL_OP_LIGHTS:
+        case MODEL_OP_TALL_LIGHTS:
+            ok = Records(data, MODEL_LIGHT_RECORD_BYTES, false, at, [&](int64_t r) { return Vertex(Rd32(m + r), r, own); });
+            break;
+        case MODEL_OP_LINES:
+        case MODEL_OP_LINES_PAL:
+            ok = Records(data, MODEL_LINE_RECORD_BYTES, false, at, [&](int64_t r) {
+                if (!Vertex(Rd32(m + r), r, own) || !Vertex(Rd32(m + r + 4), r + 4, own)) return false;
+                return op == MODEL_OP_LINES_PAL || Fits(Rd32(m + r + 8), 12, r + 8);
+            });
+            break;
+        case MODEL_OP_POLYGON:
+            ok = Face(data, at, own);
+            break;
+        case MODEL_OP_POLYGON_LIST:
+            for (int64_t e = data; ok; e += 4) {
+                if (!Follows(e, 4, at)) return false;
+                const int32_t face = (int32_t)Rd32(m + e);
+                if (face < 0) break;
+                ok = Face(face, e, own);
+            }
+            break;
+        case MODEL_OP_SHADOW:
+            ok = Records(data, 12, false, at, [&](int64_t r) { return Face(Rd32(m + r + 8), r + 8, own); });
+            break;
+        default:
+            // Nothing to read, or an opcode without a handler, which ends its list when drawn.
+            break;
         }
     }
-    switch (op) {
-    case MODEL_OP_LIGHT_STRINGS:
-        return Records(data, MODEL_LIGHT_STRING_BYTES, true, at, [&](int64_t r) {
-            if (Rd32(m + r) != 2) return true;
-            const int32_t first = (int32_t)Rd32(m + r + 4), last = (int32_t)Rd32(m + r + 8);
-            if (first < 0 || last < first || last >= count) return Fail(r + 4);
-            return true;
-        });
-    case MODEL_OP_LIGHTS:
-    case MODEL_OP_TALL_LIGHTS:
-        return Records(data, MODEL_LIGHT_RECORD_BYTES, false, at, [&](int64_t r) { return Vertex(Rd32(m + r), count, r); });
-    case MODEL_OP_LINES:
-    case MODEL_OP_LINES_PAL:
-        return Records(data, MODEL_LINE_RECORD_BYTES, false, at, [&](int64_t r) {
-            if (!Vertex(Rd32(m + r), count, r) || !Vertex(Rd32(m + r + 4), count, r + 4)) return false;
-            return op == MODEL_OP_LINES_PAL || Fits(Rd32(m + r + 8), 12, r + 8);
-        });
-    case MODEL_OP_POLYGON:
-        return Face(data, count, at);
-    case MODEL_OP_POLYGON_LIST:
-        for (int64_t e = data;; e += 4) {
-            if (!Fits(e, 4, at)) return false;
-            const int32_t face = (int32_t)Rd32(m + e);
-            if (face < 0) return true;
-            if (!Face(face, count, e)) return false;
-        }
-    case MODEL_OP_SHADOW:
-        return Records(data, 12, false, at, [&](int64_t r) { return Face(Rd32(m + r + 8), count, r + 8); });
-    default:
-        // Nothing to read, or an opcode without a handler, which ends its list when drawn.
-        return true;
-    }
+    if (!ok) return false;
+    nodes.emplace(at, own);
+    need.Take(own);
+    return true;
 }
 
 bool BlockCheck::Level(int64_t entry)
 {
     const uint8_t *e = m + entry;
     const int64_t vertices = Rd32(e + MODEL_LOD_VERTICES);
-    if (!Fits(vertices, 2, entry + MODEL_LOD_VERTICES)) return false;
+    if (!Follows(vertices, 2, entry + MODEL_LOD_VERTICES)) return false;
     const int32_t count = Rd16(m + vertices);
-    if (count < 0 || !Fits(vertices + 2, (int64_t)count * MODEL_VERTEX_BYTES, entry + MODEL_LOD_VERTICES)) return false;
+    if (count < 0) return Fail(entry + MODEL_LOD_VERTICES);
+    if (!Fits(vertices + 2, (int64_t)count * MODEL_VERTEX_BYTES, entry + MODEL_LOD_VERTICES)) return false;
     const int64_t parts = Rd32(e + MODEL_LOD_PARTS), partsEnd = Rd32(e + MODEL_LOD_PARTS_END);
     if (parts != 0) {
         const int64_t rest = Rd32(e + MODEL_LOD_REST_POSE);
-        if (partsEnd < parts || (partsEnd - parts) % MODEL_PART_BYTES != 0 || !Fits(parts, partsEnd - parts, entry + MODEL_LOD_PARTS))
+        if (partsEnd < parts || (partsEnd - parts) % MODEL_PART_BYTES != 0 || !Follows(parts, partsEnd - parts, entry + MODEL_LOD_PARTS))
             return Fail(entry + MODEL_LOD_PARTS_END);
+        // Records that share a reference list are checked against this level once.
+        std::unordered_set<int64_t> refLists;
         for (int64_t p = parts; p < partsEnd; p += MODEL_PART_BYTES) {
             if (Rd16u(m + p + MODEL_PART_KIND) >= MODEL_PART_KINDS) return Fail(p + MODEL_PART_KIND);
+            if (!refLists.insert(parts + Rd32(m + p + MODEL_PART_REFS)).second) continue;
             for (int64_t r = parts + Rd32(m + p + MODEL_PART_REFS);; r += MODEL_PART_REF_BYTES) {
-                if (!Fits(r, 2, p + MODEL_PART_REFS)) return false;
+                if (!Follows(r, 2, p + MODEL_PART_REFS)) return false;
                 if (Rd16(m + r) == -1) break;
-                if (!Fits(r, MODEL_PART_REF_BYTES, p + MODEL_PART_REFS)) return false;
+                if (!Follows(r, MODEL_PART_REF_BYTES, p + MODEL_PART_REFS)) return false;
                 const uint32_t target = Rd32(m + r + 4);
-                if (!Vertex(target & ~MODEL_PART_FROM_REST, count, r + 4)) return false;
+                Need one;
+                if (!Vertex(target & ~MODEL_PART_FROM_REST, r + 4, one)) return false;
+                if (one.vertices > count) return Fail(r + 4);
                 if ((target & MODEL_PART_FROM_REST) && !Fits(rest + Rd32(m + r), MODEL_VERTEX_BYTES, r)) return false;
+                // The posed position and normal of the target vertex.
+                const int64_t t = vertices + 2 + (target & ~MODEL_PART_FROM_REST);
+                written.push_back({t + 2, t + 14});
             }
         }
     }
-    return NodeList(Rd32(e + MODEL_LOD_NODES), count, 0, entry + MODEL_LOD_NODES);
+    Need need;
+    if (!NodeList(Rd32(e + MODEL_LOD_NODES), 0, entry + MODEL_LOD_NODES, need)) return false;
+    if (need.vertices > count) return Fail(need.at);
+    return true;
+}
+
+bool BlockCheck::WritesClear()
+{
+    auto merged = [](std::vector<Span> v) {
+        std::sort(v.begin(), v.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+        std::vector<Span> out;
+        for (const Span &s : v) {
+            if (!out.empty() && s.from <= out.back().to) out.back().to = std::max(out.back().to, s.to);
+            else out.push_back(s);
+        }
+        return out;
+    };
+    // Whether [from, to) meets any span of the sorted, disjoint `spans`.
+    auto meets = [](const std::vector<Span> &spans, const Span &s) {
+        auto it = std::upper_bound(spans.begin(), spans.end(), s.from, [](int64_t at, const Span &x) { return at < x.to; });
+        return it != spans.end() && it->from < s.to;
+    };
+    std::vector<int64_t> flags;
+    flags.reserve(faces.size());
+    for (const auto &f : faces) flags.push_back(f.first + MODEL_FACE_FLAGS);
+    std::sort(flags.begin(), flags.end());
+    for (size_t i = 1; i < flags.size(); i++)
+        if (flags[i] - flags[i - 1] < 4) return Fail(flags[i]);
+    const std::vector<Span> follow = merged(followed);
+    for (int64_t f : flags)
+        if (meets(follow, {f, f + 4})) return Fail(f);
+    std::vector<Span> all = followed;
+    for (int64_t f : flags) all.push_back({f, f + 4});
+    const std::vector<Span> follow2 = merged(std::move(all));
+    for (const Span &w : written)
+        if (meets(follow2, w)) return Fail(w.from);
+    return true;
 }
 
 }  // namespace
@@ -268,14 +395,23 @@ int32_t ModelBlockCheck(const uint8_t *model, int32_t size)
 {
     // 0 means sound, so an empty or missing block must answer an offset of its own.
     if (!model || size < MODEL_HDR_HIT_LIMIT + 4) return size > 0 ? size : 1;
-    BlockCheck c{model, size};
-    if (!c.Table(Rd32(model + MODEL_HDR_LOD_A), MODEL_HDR_LOD_A)) return c.bad;
-    if (!c.Table(Rd32(model + MODEL_HDR_LOD_B), MODEL_HDR_LOD_B)) return c.bad;
+    BlockCheck c;
+    c.m = model;
+    c.size = size;
+    // Every step that finds a fault names its offset; one that did not still fails the block.
+    auto failed = [&c] { return c.bad != 0 ? c.bad : 1; };
+    // The header words the drawer and the other subsystems read; the rear extent is written.
+    c.followed.push_back({0, MODEL_HDR_REAR});
+    c.followed.push_back({MODEL_HDR_REAR + 4, MODEL_HDR_HIT_LIMIT + 4});
+    c.written.push_back({MODEL_HDR_REAR, MODEL_HDR_REAR + 4});
+    if (!c.Table(Rd32(model + MODEL_HDR_LOD_A), MODEL_HDR_LOD_A)) return failed();
+    if (!c.Table(Rd32(model + MODEL_HDR_LOD_B), MODEL_HDR_LOD_B)) return failed();
     // The tables other subsystems read: each lies inside the block when it is there.
     for (int32_t w : {(int32_t)MODEL_HDR_CONTROL, (int32_t)MODEL_HDR_CONTACTS, (int32_t)MODEL_HDR_COLLISION, (int32_t)MODEL_HDR_SOLID}) {
         const uint32_t at = Rd32(model + w);
-        if (at != 0 && !c.Fits(at, 4, w)) return c.bad;
+        if (at != 0 && !c.Fits(at, 4, w)) return failed();
     }
+    if (!c.WritesClear()) return failed();
     return 0;
 }
 

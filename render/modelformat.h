@@ -137,8 +137,10 @@ int ModelExtentCompute(uint8_t *model, int32_t size, uint32_t typeCode);
 // in place: the header, the LOD tables with their end, every node list, vertex block, rest
 // pose, part, reference, polygon, line and light offset inside the block; vertex words inside
 // their level's vertex block, face vertex counts 3 to 20, part kinds 0 to 69, switch and
-// sequence nesting bounded. 0 when the block is sound, else the byte offset of the first bad
-// word (the header word that leads to it when the fault is a missing table).
+// sequence nesting bounded; no field the drawer writes (the rear extent, face normals and
+// flags, posed vertices) over a field it follows, so the block stays sound once drawn. 0 when
+// the block is sound, else the byte offset of the first bad word (the header word that leads
+// to it when the fault is a missing table).
 int32_t ModelBlockCheck(const uint8_t *model, int32_t size);
 
 // The unit normal (length 0x4000) of a polygon record from its first three vertices in the

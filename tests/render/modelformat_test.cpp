@@ -148,6 +148,45 @@ TEST(ModelBlockCheck, BrokenBlocksAreFoundAtTheirFirstBadOffset)
              s.k.b.resize(s.lod + 2 * MODEL_LOD_BYTES);
          }},
         {"a contact list past the end", [](Sample &s) { s.k.Set32(MODEL_HDR_CONTACTS, 0x7FFFFFF0u); }},
+        {"a vertex block of a negative count", [](Sample &s) { s.k.Set16(s.vertices, -256); }},
+        {"a node list shared with a level of fewer vertices",
+         [](Sample &s) {
+             s.k.Set32(s.lod, 100);
+             uint32_t few = s.k.Vertices({{{0, 0, 0}}, {{0, 100, 0}}});
+             s.k.Set32(s.lod + MODEL_LOD_BYTES, MODEL_LOD_EVERY_DISTANCE);
+             s.k.Set32(s.lod + MODEL_LOD_BYTES + MODEL_LOD_NODES, s.nodes);
+             s.k.Set32(s.lod + MODEL_LOD_BYTES + MODEL_LOD_VERTICES, few);
+         }},
+        // Fields the drawer writes (the rear extent, a face normal, posed vertices) laid over
+        // fields it follows: the offsets checked would change once it has drawn.
+        {"a LOD end mark on the rear-extent word",
+         [](Sample &s) {
+             const uint32_t table = (uint32_t)MODEL_HDR_REAR - (uint32_t)MODEL_LOD_BYTES;
+             s.k.Set32(MODEL_HDR_LOD_A, table);
+             s.k.Set32(table, 100);
+             s.k.Set32(table + MODEL_LOD_NODES, s.nodes);
+             s.k.Set32(table + MODEL_LOD_VERTICES, s.vertices);
+             s.k.Set32(MODEL_HDR_REAR, 0xFFFFFFFFu);
+         }},
+        {"a node list under a face normal",
+         [](Sample &s) {
+             s.k.Set32(s.face + MODEL_FACE_NORMAL, s.node);
+             s.k.Set32(s.face + MODEL_FACE_NORMAL + 4, MODEL_NODE_END);
+             s.k.Set32(s.lod + MODEL_LOD_NODES, s.face + MODEL_FACE_NORMAL);
+         }},
+        {"a node list under a posed vertex",
+         [](Sample &s) {
+             const uint32_t v2 = s.vertices + 2 + 2 * MODEL_VERTEX_BYTES;
+             s.k.Set32(v2 + 4, s.node);
+             s.k.Set32(v2 + 8, MODEL_NODE_END);
+             s.k.Set32(s.lod + MODEL_LOD_NODES, v2 + 4);
+             uint32_t parts = s.k.W16(0);
+             s.k.W16(0), s.k.W32(MODEL_PART_BYTES), s.k.W16(2);
+             s.k.b.resize(parts + MODEL_PART_BYTES, 0);
+             s.k.W32(0), s.k.W32(2 << 4), s.k.W16(-1), s.k.W16(0);
+             s.k.Set32(s.lod + MODEL_LOD_PARTS, parts);
+             s.k.Set32(s.lod + MODEL_LOD_PARTS_END, parts + MODEL_PART_BYTES);
+         }},
     };
     for (const Case &c : cases) {
         Sample s;
