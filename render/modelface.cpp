@@ -80,6 +80,15 @@ void CurrentColour(float r, float g, float b)
     g_polyDraw.flatColour = g_polyRender.colour;
 }
 
+// A textured kind: its texture, and the translucent mode when the texture has alpha.
+bool TexturedKind(int32_t texture)
+{
+    const bool alpha = TextureHasAlpha(texture);
+    g_polyDraw.textureNumberPlusOne = texture;
+    g_polyDraw.renderMode = alpha ? MODE_TEXTURED_ALPHA : MODE_TEXTURED;
+    return alpha;
+}
+
 // The kind's texture, render mode and colour; true when the face goes to a translucent queue.
 bool FrontKind(uint8_t *face, uint32_t flags)
 {
@@ -93,11 +102,7 @@ bool FrontKind(uint8_t *face, uint32_t flags)
     case 0x100:
     case 0x140:
     case 0x1C0: {
-        const int32_t t = Rd16u(face + MODEL_FACE_TEXTURE);
-        const bool alpha = TextureHasAlpha(t);
-        g_polyDraw.textureNumberPlusOne = t;
-        g_polyDraw.renderMode = alpha ? MODE_TEXTURED_ALPHA : MODE_TEXTURED;
-        return alpha;
+        return TexturedKind(Rd16u(face + MODEL_FACE_TEXTURE));
     }
     case kDecalKindLit: {
         // Lit by the sun from its second drawing on.
@@ -152,11 +157,7 @@ bool BackKind(const uint8_t *face, uint32_t flags)
     case 0x2800:
     case 0x3000:
     case 0x3800: {
-        const int32_t t = Rd16u(face + MODEL_FACE_BACK_TEXTURE);
-        const bool alpha = TextureHasAlpha(t);
-        g_polyDraw.textureNumberPlusOne = t;
-        g_polyDraw.renderMode = alpha ? MODE_TEXTURED_ALPHA : MODE_TEXTURED;
-        return alpha;
+        return TexturedKind(Rd16u(face + MODEL_FACE_BACK_TEXTURE));
     }
     case 0x41800:
         g_polyDraw.textureNumberPlusOne = kWhiteTexture;
