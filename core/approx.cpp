@@ -94,7 +94,9 @@ Vec3i VectorScaleToLength(int32_t x, int32_t y, int32_t z, int32_t length)
     uint64_t mag[3] = {Magnitude(x), Magnitude(y), Magnitude(z)};
     uint64_t m = Max3(mag[0], mag[1], mag[2]);
     uint64_t a = Magnitude(length);
-    if (m > (uint64_t{1} << 30) && a < (uint64_t{1} << 28)) {
+    // Components past 2^30 are brought down whatever the length: a magnitude of 2^31 (from
+    // INT32_MIN) does not fit the length routine's signed arguments.
+    if (m > (uint64_t{1} << 30)) {
         for (int i = 0; i < 3; i++) {
             mag[i] >>= 2;
             c[i] >>= 2;
@@ -107,7 +109,7 @@ Vec3i VectorScaleToLength(int32_t x, int32_t y, int32_t z, int32_t length)
     }
     int32_t len = VectorLengthFixed(static_cast<int32_t>(mag[0]), static_cast<int32_t>(mag[1]),
                                     static_cast<int32_t>(mag[2]));
-    if (len == 0)
+    if (len <= 0)
         return {0, 0, 0};
     // Normalise so that d/2 < a <= d; s counts the shift that undoes it.
     uint64_t d = static_cast<uint64_t>(len);

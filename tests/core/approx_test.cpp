@@ -104,7 +104,8 @@ TEST_F(ApproxTest, ScaleToLength)
     // Huge and long results keep their direction and length.
     struct Big {
         int32_t x, y, z, length;
-    } bigs[] = {{2000000000, -1500000000, 100, 1000}, {1, 2, 2, 2000000000}, {70000, 0, -1, 300}};
+    } bigs[] = {{2000000000, -1500000000, 100, 1000}, {1, 2, 2, 2000000000}, {70000, 0, -1, 300},
+                {INT32_MIN, 0, 0, 1000}, {INT32_MIN, INT32_MIN, 5, 1 << 29}};
     for (const Big& b : bigs) {
         Vec3i r = VectorScaleToLength(b.x, b.y, b.z, b.length);
         double len = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
