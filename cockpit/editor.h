@@ -17,6 +17,9 @@ void EditSlewCamera(void);
 // built yet: no mode is chosen and the slew camera stays at zero.
 extern uint8_t EditMode;
 extern WorldPosition EditSlewCameraPosition;
+// The slew camera's three motion inputs: any non-zero word means it is moving, and the
+// terrain's level of detail is then refined in every frame. Not built yet: they stay 0.
+extern int16_t EditSlewMotion[3];
 
 // Set by the editor when it changed the building texture table; shut-down then writes the
 // table back to "BDGTEX.TXT".

@@ -27,6 +27,7 @@ uint8_t PalTable[256][3];
 uint8_t PalBase[256][3];
 uint8_t PalRoles[8];
 PaletteSet TerrainPalette, MapPalette, ObjectPalette;
+const uint8_t *CurrentPalette4 = TerrainPalette.bgrx;
 PalRec *TerrainPalRec;
 PalRec *MapPalRec;
 int32_t numPalCreates;

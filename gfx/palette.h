@@ -23,6 +23,9 @@ struct PaletteSet {
     uint8_t bgrx[1024];
 };
 extern PaletteSet TerrainPalette, MapPalette, ObjectPalette;
+// The current palette as the texel sampler reads it: 256 entries of blue, green, red and a
+// fourth byte. The terrain palette's until a palette switch points it elsewhere.
+extern const uint8_t *CurrentPalette4;
 
 // A palette record of the Direct3D set: the colours and the device palette object.
 struct PalRec {

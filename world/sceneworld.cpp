@@ -1,7 +1,7 @@
 // World services of the scene driver. The loaded-region lookup is the terrain's, the model
-// reference lists are the model library's and the map view's switch of the region window the
-// streaming's; the geo-texture caches are the geo-texture module's (world/geotex.h); the rest is not
-// built yet: nothing is set up and the haze density is 0.
+// reference lists are the model library's; the geo-texture caches are the geo-texture module's
+// (world/geotex.h) and the terrain view parameters and the light marks the terrain view's
+// (world/terrainview.h); the rest is not built yet: nothing is set up and the haze density is 0.
 #include "world/sceneworld.h"
 
 #include "world/modelref.h"
@@ -11,11 +11,7 @@
 #include "world/world.h"
 
 void LightDirectionSetup(void) {}
-// Of the frame's terrain parameters only the map view's switch of the region window and of
-// asynchronous loading runs yet.
-void UpdateTerrainViewParams(void) { SceneryMapViewStep(); }
 TerrainHazeRec g_terrainHaze;
-void GatherPosts5x5(const int32_t *) {}
 uint32_t FindLoadedRegion(int32_t column, int32_t row)
 {
     RegionRecord *region = nullptr;

@@ -23,5 +23,3 @@ int AttachObjectToCell(MOBJ *obj)
 {
     return obj && GetTerrainCellPtr(obj->gridCellX, obj->gridCellZ) ? 1 : 0;
 }
-// The surface cannot be sampled yet: no texture is read back.
-int SampleTerrainTile(TerrainCell *, TerrainPost *, int32_t, int32_t, uint8_t *, uint8_t *, uint8_t *) { return 1; }
