@@ -37,8 +37,8 @@ void PlSetArgs(int argc, char **argv);
 uint32_t PlTimerMs(void);
 void PlSetTimeFunc(PlTimeFuncPtr fn);
 uint32_t PlTimeNow(void);
-// The wall clock: the local date and time of day (fixed while the stand-in runs on fixed
-// frame times, so seeds taken from it repeat).
+// The wall clock: the local date and time of day. It is fixed while the stand-in runs on
+// fixed frame times, so anything started from it repeats from run to run.
 void PlLocalTime(SYSTEMTIME *time);
 
 void *PlMalloc(size_t size);

@@ -1,6 +1,6 @@
 // Particle pools and emitters: the three pools with their free and active lists, the particle
-// code's random generator (its own, so that no other user of a generator shifts its sequence,
-// and seeded from the platform's wall clock, which is fixed in fixed-step runs), and emitter
+// code's random generator (its own, so that no other user of a generator shifts its sequence;
+// it starts from the platform's wall clock, which is fixed in fixed-step runs), and emitter
 // creation and set-up.
 #include "render/particles.h"
 
@@ -39,7 +39,7 @@ static int32_t ParticleRandNext(void)
 
 double ParticleRandSigned(void) { return (ParticleRandNext() - 16383) / 16383.0; }
 double ParticleRandUnit(void) { return ParticleRandNext() / 32767.0; }
-void ParticleRandSeed(uint32_t seed) { s_particleRandState = seed; }
+void ParticleRandStart(uint32_t state) { s_particleRandState = state; }
 
 void ParticleAnglesToDir(double pitch, double heading, double dir[3])
 {
@@ -64,8 +64,8 @@ int ParticlesInit(void)
 {
     SYSTEMTIME t;
     PlLocalTime(&t);
-    ParticleRandSeed((((uint32_t)t.wDay * 24u + t.wHour) * 60u + t.wMinute) * 60000u + t.wSecond * 1000u +
-                     t.wMilliseconds);
+    ParticleRandStart((((uint32_t)t.wDay * 24u + t.wHour) * 60u + t.wMinute) * 60000u + t.wSecond * 1000u +
+                      t.wMilliseconds);
 
     ParticlePoolState &s = ParticlePools;
     s.freeEmitters = s.activeEmitters = nullptr;

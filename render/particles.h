@@ -150,11 +150,11 @@ extern ParticlePoolState ParticlePools;
 // The time base of effects: the simulation clock's elapsed milliseconds.
 int32_t ParticleTimeNow(void);
 
-// The generator of all particle code (0..32767, uniform), seeded once by ParticlesInit from
+// The generator of all particle code (0..32767, uniform). ParticlesInit starts it once from
 // the platform's wall clock. (r - 16383) / 16383, so -1 to just above +1; r / 32767.
 double ParticleRandSigned(void);
 double ParticleRandUnit(void);
-void ParticleRandSeed(uint32_t seed);
+void ParticleRandStart(uint32_t state);
 // (pitch, heading in radians) to a unit vector (east-west, altitude, north-south):
 // (-cos p sin h, -sin p, cos p cos h); a pitch of -90 degrees points straight up.
 void ParticleAnglesToDir(double pitch, double heading, double dir[3]);
@@ -166,7 +166,7 @@ struct ParticlePoolCalls {
 extern const ParticlePoolCalls ParticlePoolCallsDefault;
 extern ParticlePoolCalls g_particlePoolCalls;
 
-// Seeds the generator and allocates the three pools, zero-filled, with their free lists. A
+// Starts the generator and allocates the three pools, zero-filled, with their free lists. A
 // pool that cannot be allocated stays absent (an error line names it) and the run goes on
 // without effects. 1 when the particle pool was allocated, else 0.
 int ParticlesInit(void);

@@ -1,6 +1,6 @@
 // Performance counter, tick count, local time and memory status over POSIX. Under
 // ZR4_FRAME_MS the counter and the local time are pure functions of the frame count, so a
-// run's timing and whatever it seeds from the clock are reproducible.
+// run's timing and anything started from the clock are reproducible.
 #include "shim/win32/win32_timer.h"
 #include "shim/win32/win32_testctl.h"
 

@@ -9,7 +9,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER *count);
 DWORD GetTickCount(void);
 void Sleep(DWORD ms);
 // The local date and time. Under ZR4_FRAME_MS a fixed start (2001-06-01 12:00:00.000) plus
-// frames x N ms, so whatever is seeded from it repeats from run to run.
+// frames x N ms, so anything started from it repeats from run to run.
 void GetLocalTime(SYSTEMTIME *time);
 
 struct MEMORYSTATUS {

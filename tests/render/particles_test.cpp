@@ -1,4 +1,4 @@
-// Particle pools and emitters: the descriptor table's rows, the generator and its seed from the
+// Particle pools and emitters: the descriptor table's rows, the generator and its start from the
 // wall clock, the direction of a pitch and heading, the pools' limits and lists, the refusals of
 // a creation (disabled, unbound, unkeyed, no position, no terrain, too far while the game runs),
 // the set-up's position, times and angles, and what a scale does to an emitter.
@@ -111,9 +111,9 @@ TEST(ParticleTable, EveryLiveRowAsTheTablesGiveIt)
     EXPECT_EQ(ParticleTypeFind(99), nullptr);
 }
 
-TEST(ParticleRandom, RangesSeedsAndDirections)
+TEST(ParticleRandom, RangesStartsAndDirections)
 {
-    ParticleRandSeed(12345);
+    ParticleRandStart(12345);
     double lo = 2, hi = -2, ulo = 2, uhi = -2, sum = 0;
     for (int i = 0; i < 200000; i++) {
         double s = ParticleRandSigned(), u = ParticleRandUnit();
@@ -126,9 +126,9 @@ TEST(ParticleRandom, RangesSeedsAndDirections)
     EXPECT_DOUBLE_EQ(uhi, 1.0);
     EXPECT_NEAR(sum / 200000, 0.0, 0.01);
 
-    ParticleRandSeed(99);
+    ParticleRandStart(99);
     const double a = ParticleRandSigned(), b = ParticleRandUnit();
-    ParticleRandSeed(99);
+    ParticleRandStart(99);
     EXPECT_EQ(ParticleRandSigned(), a);
     EXPECT_EQ(ParticleRandUnit(), b);
 
@@ -150,7 +150,7 @@ TEST(ParticleRandom, RangesSeedsAndDirections)
     }
 }
 
-TEST_F(Particles, TheSeedComesFromTheWallClockWhichAFixedStepRunFixes)
+TEST_F(Particles, TheStartComesFromTheWallClockWhichAFixedStepRunFixes)
 {
     auto draws = [] {
         ParticlesFree();
@@ -171,7 +171,7 @@ TEST_F(Particles, TheSeedComesFromTheWallClockWhichAFixedStepRunFixes)
     Win32FrameReset();
     for (int64_t i = 0; i < frames; i++) Win32FrameAdvance();
     EXPECT_EQ(first, again) << "the same start time gives the same effects";
-    EXPECT_NE(first, later) << "a second later the seed differs";
+    EXPECT_NE(first, later) << "a second later the start differs";
 }
 
 TEST_F(Particles, PoolsListsAndTheHundredAndFirstEmitter)
@@ -409,9 +409,9 @@ TEST_F(Particles, HalfTheScaleHalvesSpeedsSizesRadiiAndLifeAndDoublesTheSpeedLin
     MOBJ *obj = Object(1);
     for (int32_t type : {1, 11, 24, 33}) {
         SCOPED_TRACE(type);
-        ParticleRandSeed(4242);
+        ParticleRandStart(4242);
         ParticleEmitter *a = Create(type, obj, nullptr, 1.0f);
-        ParticleRandSeed(4242);
+        ParticleRandStart(4242);
         ParticleEmitter *b = Create(type, obj, nullptr, 0.5f);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
