@@ -80,6 +80,37 @@ void CurrentColour(float r, float g, float b)
     g_polyDraw.flatColour = g_polyRender.colour;
 }
 
+// A lit kind: white, coloured by its vertices.
+bool VertexColourKind(void)
+{
+    g_polyDraw.textureNumberPlusOne = kWhiteTexture;
+    g_polyDraw.renderMode = MODE_VERTEX_COLOUR;
+    return false;
+}
+
+// Canopy glass or the afterburner's glow: flat translucent, queued, in glow-sprite mode.
+bool GlowKind(bool afterburner)
+{
+    if (afterburner) ModelFaceAfterburnerShade();
+    g_polyDraw.textureNumberPlusOne = kWhiteTexture;
+    g_polyDraw.renderMode = MODE_FLAT_TRANSLUCENT;
+    if (afterburner) CurrentColour(0.75f, 0.4f, 0.125f);
+    else CurrentColour(GlassShade[0], GlassShade[1], GlassShade[2]);
+    GlowSpriteFlags |= GLOW_SPRITE_MODE;
+    return true;
+}
+
+// Any other kind: the face's own flat colour.
+bool FlatKind(const uint8_t *face)
+{
+    float c[3];
+    ColourOf(face + MODEL_FACE_COLOUR, c);
+    g_polyDraw.textureNumberPlusOne = 0;
+    g_polyDraw.renderMode = MODE_FLAT;
+    CurrentColour(c[0], c[1], c[2]);
+    return false;
+}
+
 // A textured kind: its texture, and the translucent mode when the texture has alpha.
 bool TexturedKind(int32_t texture)
 {
@@ -96,14 +127,11 @@ bool FrontKind(uint8_t *face, uint32_t flags)
     switch (kind) {
     case 0x40:
     case 0xC0:
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_VERTEX_COLOUR;
-        return false;
+        return VertexColourKind();
     case 0x100:
     case 0x140:
-    case 0x1C0: {
+    case 0x1C0:
         return TexturedKind(Rd16u(face + MODEL_FACE_TEXTURE));
-    }
     case kDecalKindLit: {
         // Lit by the sun from its second drawing on.
         const uint32_t f = flags | MODEL_FACE_SUN_LIT;
@@ -116,31 +144,14 @@ bool FrontKind(uint8_t *face, uint32_t flags)
         g_polyDraw.renderMode = MODE_TEXTURED_DECAL;
         return false;
     case MODEL_FACE_GLASS:
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_FLAT_TRANSLUCENT;
-        CurrentColour(GlassShade[0], GlassShade[1], GlassShade[2]);
-        GlowSpriteFlags |= GLOW_SPRITE_MODE;
-        return true;
+        return GlowKind(false);
     case MODEL_FACE_AFTERBURNER:
-        ModelFaceAfterburnerShade();
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_FLAT_TRANSLUCENT;
-        CurrentColour(0.75f, 0.4f, 0.125f);
-        GlowSpriteFlags |= GLOW_SPRITE_MODE;
-        return true;
+        return GlowKind(true);
     case MODEL_FACE_NOZZLE:
         ModelFaceNozzleColour(face);
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_VERTEX_COLOUR;
-        return false;
-    default: {
-        float c[3];
-        ColourOf(face + MODEL_FACE_COLOUR, c);
-        g_polyDraw.textureNumberPlusOne = 0;
-        g_polyDraw.renderMode = MODE_FLAT;
-        CurrentColour(c[0], c[1], c[2]);
-        return false;
-    }
+        return VertexColourKind();
+    default:
+        return FlatKind(face);
     }
 }
 
@@ -150,36 +161,18 @@ bool BackKind(const uint8_t *face, uint32_t flags)
     switch (kind) {
     case 0x800:
     case 0x1000:
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_VERTEX_COLOUR;
-        return false;
+        return VertexColourKind();
     case 0x2000:
     case 0x2800:
     case 0x3000:
-    case 0x3800: {
+    case 0x3800:
         return TexturedKind(Rd16u(face + MODEL_FACE_BACK_TEXTURE));
-    }
     case 0x41800:
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_FLAT_TRANSLUCENT;
-        CurrentColour(GlassShade[0], GlassShade[1], GlassShade[2]);
-        GlowSpriteFlags |= GLOW_SPRITE_MODE;
-        return true;
+        return GlowKind(false);
     case 0x1002000:
-        ModelFaceAfterburnerShade();
-        g_polyDraw.textureNumberPlusOne = kWhiteTexture;
-        g_polyDraw.renderMode = MODE_FLAT_TRANSLUCENT;
-        CurrentColour(0.75f, 0.4f, 0.125f);
-        GlowSpriteFlags |= GLOW_SPRITE_MODE;
-        return true;
-    default: {
-        float c[3];
-        ColourOf(face + MODEL_FACE_COLOUR, c);
-        g_polyDraw.textureNumberPlusOne = 0;
-        g_polyDraw.renderMode = MODE_FLAT;
-        CurrentColour(c[0], c[1], c[2]);
-        return false;
-    }
+        return GlowKind(true);
+    default:
+        return FlatKind(face);
     }
 }
 
