@@ -12,3 +12,5 @@ void ScreenRefreshFields(void);
 void ScreenSelectCurrentItem(void);
 // Clears the three selection fields of the calibration pages.
 void ScreenClearSelection(void);
+// 1 while the clock's time of day lies from 6:00 up to (not including) 21:00, else 0.
+int TimeOfDayIsDay(void);

@@ -67,9 +67,10 @@ struct MissionObjectRecord {
     uint32_t terrainCell;        // 0x044 world handle of the cell under it; 0 not loaded
     uint32_t terrainCell2;       // 0x048 second cell value of the same query: the world handle
                                  // of that cell's region, 0 while not known
-    uint8_t free04C[4];
+    int32_t takeOff;             // 0x04C 1 once launched from a catapult
     uint32_t flags;              // 0x050 MREC_F_ bits
-    uint8_t free054[2];
+    uint8_t landing;             // 0x054 MREC_L_ bits
+    uint8_t free055;
     uint8_t invalid;             // 0x056 bit 7: every lookup of the id fails
     uint8_t destroyed;           // 0x057 1: a record-only object was destroyed
     int32_t delayDeadline;       // 0x058 mission milliseconds
@@ -129,7 +130,8 @@ MREC_AT(requestedAltitude, 0x018); MREC_AT(origin, 0x01C); MREC_AT(zoneX, 0x028)
 MREC_AT(zoneZ, 0x029); MREC_AT(opcode, 0x02A); MREC_AT(id, 0x02C); MREC_AT(skill, 0x032);
 MREC_AT(samsLaunched, 0x033); MREC_AT(worldX, 0x034); MREC_AT(worldZ, 0x038);
 MREC_AT(gridColumn, 0x03C); MREC_AT(gridRow, 0x040); MREC_AT(terrainCell, 0x044);
-MREC_AT(terrainCell2, 0x048); MREC_AT(flags, 0x050); MREC_AT(invalid, 0x056);
+MREC_AT(terrainCell2, 0x048); MREC_AT(takeOff, 0x04C); MREC_AT(flags, 0x050);
+MREC_AT(landing, 0x054); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
 MREC_AT(targetedBy, 0x060); MREC_AT(eyeDistance, 0x064); MREC_AT(variant, 0x068);
 MREC_AT(modelWord, 0x06A); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
@@ -167,6 +169,8 @@ enum : uint32_t {
     MREC_F_NEAR_LISTED = 0x1,
     MREC_F_SLOT_VALID = 0x1000,
 };
+// The landing byte: the object stands on the ground or a deck; it was ditched or belly-landed.
+enum : uint8_t { MREC_L_LANDED = 0x08, MREC_L_DITCHED = 0x10 };
 enum : uint8_t {
     MREC_M_NAV_TARGET = 0x01, MREC_M_SPECIAL_TARGET = 0x02, MREC_M_CATAPULT = 0x18,
     MREC_M_EDITED = 0x80,

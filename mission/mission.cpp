@@ -81,3 +81,16 @@ const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft)
 
 const void *MissionSceneryList(void) { return nullptr; }
 ModelRefList *MissionModelRefList(void) { return WorldDataFiles.genModelList; }
+
+const FuelLimitRow FuelLimitTable[FUEL_LIMIT_ROWS] = {
+    {0x203, 14500}, {0x202, 14500}, {0x200, 16200}, {0x210, 29000},
+};
+
+int32_t FuelLimitOf(uint16_t vehicleType)
+{
+    for (const FuelLimitRow &row : FuelLimitTable)
+        if (row.vehicleType == vehicleType) return row.limit;
+    return FuelLimitTable[0].limit;
+}
+
+void CarrierDeckSpotRelease(const MOBJ *) {}

@@ -66,3 +66,18 @@ const uint8_t *MissionAreaBytes(int index, uint32_t *bytesLeft);
 struct ModelRefList;
 const void *MissionSceneryList(void);
 ModelRefList *MissionModelRefList(void);
+
+// The fuel limit by vehicle type (whole fuel units; MOBJ fuel holds it x 256): four rows, the
+// first the default for types not listed.
+struct FuelLimitRow {
+    uint16_t vehicleType;
+    int32_t limit;
+};
+enum : int { FUEL_LIMIT_ROWS = 4 };
+extern const FuelLimitRow FuelLimitTable[FUEL_LIMIT_ROWS];
+int32_t FuelLimitOf(uint16_t vehicleType);
+
+// The carrier deck spot the object holds is given up (a catapult launch). Not built yet: no
+// spot is held.
+struct MOBJ;
+void CarrierDeckSpotRelease(const MOBJ *obj);

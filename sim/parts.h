@@ -15,6 +15,14 @@ enum : uint8_t { PART_STATE_DOWN = 0x01, PART_STATE_SETTLED = 0x80 };
 // Lowers the object's landing gear (refused on the ground): the gear parts get the extended
 // state and the parts-changed flag is set.
 void GearDown(MOBJ *obj);
+// Raises the gear (refused on the ground), and its instant form that also sets the parts'
+// angles at once (used at placements and by a belly landing).
+void GearUp(MOBJ *obj);
+void GearRetract(MOBJ *obj);
+// The carrier's catapult part of catapult `number` (1..4; other numbers do nothing) is reset
+// to its start state and the parts-changed flag set.
+void CatapultPartClear(MOBJ *carrier, int number);
+enum : int { PART_CATAPULT_BASE = 49 };
 // Closes the object's weapons-bay doors when they are open.
 void PartPairACloseIfOpen(MOBJ *obj);
 // The per-frame update of the object's part angles (the object loop's step).

@@ -28,6 +28,7 @@
 #include "render/camera.h"
 #include "render/worldrender.h"
 #include "sim/dynamics.h"
+#include "sim/ground.h"
 #include "sim/simconst.h"
 #include "sim/loopops.h"
 #include "sim/mobj.h"
@@ -582,6 +583,7 @@ void WorldStepReset(void)
     AttackerRecountLatch = 0;
     FireByCommandLatch = 0;
     EndByEventFlag = 0;
+    GroundFlowMarks = {};
     s_overloadLatch = 0;
 }
 
@@ -654,6 +656,7 @@ FlowSimMarksRec FlowSimMarks = {0, 0, 0, 0, -1, 9999, 0, 0};
 uint8_t FlightBits2;
 uint16_t FlightStatusWord;
 uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
+MissionSummaryRec MissionSummary;
 static uint16_t s_missionDeaths;
 void MissionStatsDeathAdd(void) { s_missionDeaths++; }
 int MissionStatsDeaths(void) { return s_missionDeaths; }

@@ -201,8 +201,20 @@ enum : int {
     MSTATS_COUNTER12 = 12,       // cleared when an objective is achieved
     MSTATS_PER_MISSION = 0x12,   // one byte per mission number
     MSTATS_COMPLETED = 0x90,     // 16-bit count of completed missions
+    MSTATS_DAY_LANDINGS = 0x100, // 16-bit counts of the player's landings by day and by night
+    MSTATS_NIGHT_LANDINGS = 0x102,
 };
 extern uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
+// The mission summary of the player's flight: the last landing's mission time in minutes,
+// touchdown airspeed readout (0: no landing recorded since the last lift-off), roll and pitch
+// in degrees.
+struct MissionSummaryRec {
+    int16_t missionMinutes;
+    int16_t touchdownAirspeed;
+    int16_t touchdownRoll;
+    int16_t touchdownPitch;
+};
+extern MissionSummaryRec MissionSummary;
 // Adds one death of the player to the record, and reads the count back.
 void MissionStatsDeathAdd(void);
 int MissionStatsDeaths(void);

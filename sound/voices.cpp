@@ -1,6 +1,9 @@
-// Voice warnings: each routine names its wave and plays it at the voices level.
+// Voice warnings: each routine names its wave and plays it at the voices level. The eject
+// warning is not built yet.
 #include "sound/voices.h"
 
 #include "sound/effects.h"
 
 void VoiceCmpstal(void) { SoundPlayVoice("mcmpstal.wav"); }
+void VoicePullup(void) { SoundPlayVoice("mpullup.wav"); }
+void VoiceEjectWarning(void) {}

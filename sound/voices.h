@@ -3,3 +3,7 @@
 
 // "mcmpstal.wav": the compressor stall above the service ceiling with throttle.
 void VoiceCmpstal(void);
+// "mpullup.wav": the ground-proximity warning.
+void VoicePullup(void);
+// The eject warning. Not built yet: it says nothing.
+void VoiceEjectWarning(void);

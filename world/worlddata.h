@@ -90,7 +90,8 @@ void ClearModelSlots(void);
 // Byte offsets of the words of RunResultBlock (world/world.h).
 enum RunResultOffset : int32_t {
     RES_EXIT_MODE = 0,
-    RES_END_CAUSE = 4,
+    RES_RESULT_KIND = 0,          // the player's landing: 0 landed, 1 on a deck, 7 crashed
+    RES_END_CAUSE = 4,            // the player's cause of loss (6 ground crash, 7 with hull contact)
     RES_END_FLAG = 8,             // 0 or 1, set with the exit mode
     RES_PLAYER_OBJECT_WORD = 12,  // a word of the player's mission-object record
     RES_END_CLOCK = 16,

@@ -58,3 +58,20 @@ TEST(SmoothSteps, ShiftByTheSizeOfTheDifference)
         EXPECT_EQ(SmoothStepShift4(c.target, c.current), c.s4) << c.target << " " << c.current;
     }
 }
+
+TEST(SmoothSteps, TheFamilyStartsAtItsOwnStage)
+{
+    struct Case { int32_t target, current, s1, s5, s6; };
+    const Case cases[] = {
+        {1000, 0, 500, 31, 15},  // over 64: each entry at its own stage
+        {40, 0, 20, 1, 1},       // 32 < |d| <= 64: Shift6 starts one stage lower
+        {20, 0, 10, 1, 1},       // 16 < |d| <= 32: shift 4
+        {-3, 0, -2, -2, -2},     // 2 < |d| <= 4: shift 1
+        {2, 0, 2, 2, 2},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SmoothStepShift1(c.target, c.current), c.s1) << c.target;
+        EXPECT_EQ(SmoothStepShift5(c.target, c.current), c.s5) << c.target;
+        EXPECT_EQ(SmoothStepShift6(c.target, c.current), c.s6) << c.target;
+    }
+}
