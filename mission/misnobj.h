@@ -240,6 +240,14 @@ struct MissionLookup {
 MissionLookup MissionObjectLookup(int32_t id);
 MissionLookup MissionObjectLookupMasked(int32_t id);
 
+// The nearest scripted mission object to a world point within a range (world units): its
+// record (null when none) and its world x, altitude and z. Not built yet: none is found.
+struct MissionNearest {
+    MissionObjectRecord *record;
+    int32_t x, altitude, z;
+};
+MissionNearest MissionObjectNearest(int32_t x, int32_t z, int32_t range);
+
 // True when a record of the loaded image's script list refers to the object.
 bool ObjectReferencedByMission(const MOBJ *obj);
 // Marks every record (all 1000) that refers to the object invalid.

@@ -1,5 +1,10 @@
-// The collision and proximity scan. Not built yet: nothing collides.
+// The collision and proximity scan. Not built yet: nothing collides; the camera's record is
+// kept at the eye by the step services.
 #include "sim/collscan.h"
+
+#include "sim/mobj.h"
+
+MOBJ CollisionCameraObject;
 
 uint16_t CollisionScanObject(MOBJ *, MOBJ **partner)
 {

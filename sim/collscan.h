@@ -9,3 +9,6 @@ struct MOBJ;
 // record-only object, 0x40 another object, bit 0x80 on a moving deck, 0xC0 a hull strike on a
 // model object), with the partner object or null.
 uint16_t CollisionScanObject(MOBJ *obj, MOBJ **partner);
+// The camera as the scan sees it: a record with the object position layout kept at the eye
+// (CameraProbePlace, sim/stepsvc.h), so the eye is tested against the scenery like an object.
+extern MOBJ CollisionCameraObject;

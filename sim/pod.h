@@ -19,6 +19,9 @@ extern MOBJ PodAimPoint;
 // Places the aim point (zone fractions, altitude, zone bytes) and rebuilds its world
 // coordinates; 0.
 int PodAimPointSet(uint32_t x, int32_t altitude, uint32_t z, uint8_t zoneX, uint8_t zoneZ);
+// The same from world coordinates (x and z split into zone and fraction; the world altitude
+// shifted left by 8); 0.
+int PodAimPointSetLatLong(int32_t worldX, int32_t worldAltitude, int32_t worldZ);
 // True while the pod (or the weapon-aim view) takes the stick for its slew, so the stick does
 // not fly the aircraft.
 bool PodOwnsStick(void);

@@ -19,10 +19,16 @@
 #include "mission/mission.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
+#include "render/rays.h"
+#include "sim/camerapoint.h"
+#include "sim/collscan.h"
 #include "sim/objtable.h"
+#include "sim/pod.h"
+#include "sim/simworld.h"
 #include "sim/simloop.h"
 #include "sim/simswitches.h"
 #include "sim/throttle.h"
+#include "sound/tones.h"
 #include "sound/voices.h"
 
 const SimServiceOps SimServiceOpsOfOwners = {SIM_SERVICE_OPS(SIM_OPS_FILL)};
@@ -287,7 +293,72 @@ int FlightStateCheck(MOBJ *obj)
     return Has(obj->Flags1, FLAGS1_FLYING) && !Has(obj->Flags6, FLAGS6_FLIGHT_HOLD);
 }
 
-void PodDesignateAtSightLine(MOBJ *) {}
+// ---- Pod designation ------------------------------------------------------------------------
+
+int32_t ViewSightVector[3];
+
+// A world coordinate of a point given in world units from the 1/16-degree cell corner under a
+// zone fraction.
+static int32_t CellCornerWorld(uint32_t fraction, uint8_t zone, int32_t offset)
+{
+    const uint32_t corner = fraction & ~(((uint32_t)1 << 22) - 1);
+    return (int32_t)((int64_t)(corner >> 8) + offset + (int64_t)zone * 0x5A0000);
+}
+
+void PodDesignateAtSightLine(MOBJ *player)
+{
+    if (!player) return;
+    for (int i = 0; i < 3; ++i) RayDirection[i] = ViewSightVector[i];
+    if (!g_simWorldOps.ModelSegmentHit(player, nullptr)) return;
+    const int32_t x = CellCornerWorld(player->positionX, player->zoneX, RayHit.point[0]);
+    const int32_t z = CellCornerWorld(player->positionZ, player->zoneZ, RayHit.point[2]);
+    int32_t altitude = RayHit.point[1];
+    const bool free = PodState.mode == 0;
+    if (free) player->destination[1] = altitude;
+
+    const int64_t eyeX = (int64_t)(uint32_t)g_viewCore.eyeEwOffset / 256 + (int64_t)g_viewCore.eyeEwZone * 0x5A0000;
+    const int64_t eyeZ = (int64_t)(uint32_t)g_viewCore.eyeNsOffset / 256 + (int64_t)g_viewCore.eyeNsZone * 0x5A0000;
+    const int32_t planar[2] = {(int32_t)std::clamp<int64_t>(x - eyeX, -INT32_MAX, INT32_MAX),
+                               (int32_t)std::clamp<int64_t>(z - eyeZ, -INT32_MAX, INT32_MAX)};
+    const int64_t range = std::clamp<int64_t>((int64_t)Vec2iApproxLength(planar) * 3328 >> 17,
+                                              POD_SNAP_RANGE_MIN, POD_SNAP_RANGE_MAX);
+    const MissionNearest near = g_serviceOps.MissionObjectNearest(x, z, (int32_t)range);
+    const int32_t px = near.record ? near.x : x, pz = near.record ? near.z : z;
+    if (free) {
+        player->destination[0] = px;
+        player->destination[2] = pz;
+    }
+    if (near.record) altitude = near.altitude;
+    PodAimPointSetLatLong(px, altitude, pz);
+    if (near.record) g_serviceOps.ToneCue11();
+    else g_serviceOps.ToneCue12();
+    player->target = TargetOfSlot(0);
+}
+
+void PodDesignateAlongVector(MOBJ *obj, const int32_t *vector)
+{
+    if (!obj || !vector) return;
+    MOBJ marker{};
+    if (g_simWorldOps.ObjectSegmentHit(obj, vector, &marker, nullptr) != 0) return;
+    PodAimPointSet(marker.positionX, marker.altitude, marker.positionZ, marker.zoneX, marker.zoneZ);
+}
+
+void PodDesignateAtViewPoint(void)
+{
+    MOBJ *player = SimObjectSlot(0);
+    if (!player || g_viewCore.viewedObject != player) return;
+    PodDesignateAlongVector(player, ViewSightVector);
+}
+
+void PodDesignateFromAngles(int32_t pitch, int32_t heading)
+{
+    MOBJ *player = SimObjectSlot(0);
+    if (!player) return;
+    Mat32 m;
+    MatrixFromTwoAnglesFixed(pitch, heading, &m);
+    const int32_t forward[3] = {m.e[2], m.e[5], m.e[8]};
+    PodDesignateAlongVector(player, forward);
+}
 
 // ---- Small services -------------------------------------------------------------------------
 
@@ -346,6 +417,26 @@ int32_t AngleDecayStep(int32_t word, int n)
     const int shift = std::clamp(n - (int)WorldScaleShift, 1, 31);
     if (std::llabs((int64_t)word) < ((int64_t)1 << shift)) return 0;
     return word - (word >> shift);
+}
+
+void CameraProbePlace(void)
+{
+    const ViewCoreParams &v = g_viewCore;
+    CameraPointRecord.x = CameraPointRecord.xUnscaled = (uint32_t)v.eyeEwOffset;
+    CameraPointRecord.altitude = v.eyeAltitude;
+    CameraPointRecord.altitudeHigh = v.eyeAltitude < 0 ? -1 : 0;
+    CameraPointRecord.z = (uint32_t)v.eyeNsOffset;
+    CameraPointRecord.zoneX = v.eyeEwZone;
+    CameraPointRecord.zoneZ = v.eyeNsZone;
+    MOBJ &probe = CollisionCameraObject;
+    probe.positionX = (uint32_t)v.eyeEwOffset;
+    probe.altitude = v.eyeAltitude;
+    probe.positionZ = (uint32_t)v.eyeNsOffset;
+    probe.zoneX = v.eyeEwZone;
+    probe.zoneZ = v.eyeNsZone;
+    ObjectUpdateWorldCoords(&probe);
+    g_viewCore.cameraPointWorldX = probe.worldX;
+    g_viewCore.cameraPointWorldZ = probe.worldZ;
 }
 
 void ObjectMarkDamagedAi(MOBJ *obj)

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mission/misnobj.h"
 #include "sim/opstable.h"
 
 struct MOBJ;
@@ -16,7 +17,10 @@ struct MOBJ;
 #define SIM_SERVICE_OPS(X)                  \
     X(VoicePullup, void, (void))           \
     X(VoiceEjectWarning, void, (void))     \
-    X(ScreenIdSet, void, (uint16_t id))
+    X(ScreenIdSet, void, (uint16_t id))    \
+    X(MissionObjectNearest, MissionNearest, (int32_t x, int32_t z, int32_t range)) \
+    X(ToneCue11, void, (void))             \
+    X(ToneCue12, void, (void))
 
 struct SimServiceOps {
     SIM_SERVICE_OPS(SIM_OPS_SLOT)
@@ -78,8 +82,19 @@ int GroundProximityCheck(MOBJ *player);
 // 0 stop.
 int FlightStateCheck(MOBJ *obj);
 
-// The ground point along the stored view sight line becomes the pod's aim point.
+// The view's sight vector as the view code stored it (any length; world x, up, z).
+extern int32_t ViewSightVector[3];
+// The ground point along the sight line from the player becomes the pod's aim point, snapped
+// to the nearest scripted mission object within a range that grows with the eye's distance;
+// while the pod mode is 0 the player's destination follows it. Nothing on a miss.
 void PodDesignateAtSightLine(MOBJ *player);
+// The pod's aim point where the vector from the object meets the ground (nothing on a miss);
+// along the sight line when the player is viewed; along the nose of the pitch and heading
+// given, from the player.
+void PodDesignateAlongVector(MOBJ *obj, const int32_t *vector);
+void PodDesignateAtViewPoint(void);
+void PodDesignateFromAngles(int32_t pitch, int32_t heading);
+enum : int32_t { POD_SNAP_RANGE_MIN = 128, POD_SNAP_RANGE_MAX = 1152 };
 // A ship's commanded speed kept within -60..270.
 void VehicleSpeedLimit(MOBJ *obj);
 
@@ -92,6 +107,9 @@ uint8_t DestinationAheadFlags(const MOBJ *obj);
 // The word less itself shifted right by max(n - the world scale shift, 1); 0 once it lies
 // inside that shift's window.
 int32_t AngleDecayStep(int32_t word, int n);
+// The camera point and the collision scan's camera record placed at the eye, the record's
+// cells and terrain links rebuilt.
+void CameraProbePlace(void);
 // The AI-damaged mark, and the object's AI state timer lowered to 6 when higher.
 void ObjectMarkDamagedAi(MOBJ *obj);
 

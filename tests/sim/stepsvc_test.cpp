@@ -15,19 +15,32 @@
 #include "core/simclock.h"
 #include "core/viewcore.h"
 #include "mission/mission.h"
+#include "render/rays.h"
+#include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
+#include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/simswitches.h"
 #include "sim/stepsvc.h"
 #include "tests/support/objtable_fixture.h"
+#include "tests/support/world_fake.h"
 
 static std::vector<std::string> s_cues;
+static std::vector<int32_t> s_ranges;
+static MissionNearest s_nearest{};
 
 static const SimServiceOps RecordingServiceOps = {
     .VoicePullup = [] { s_cues.emplace_back("pullup"); },
     .VoiceEjectWarning = [] { s_cues.emplace_back("eject"); },
     .ScreenIdSet = [](uint16_t id) { s_cues.emplace_back("screen" + std::to_string(id)); },
+    .MissionObjectNearest =
+        [](int32_t x, int32_t z, int32_t range) {
+            s_ranges.push_back(range);
+            return s_nearest.record ? s_nearest : MissionNearest{nullptr, x, 0, z};
+        },
+    .ToneCue11 = [] { s_cues.emplace_back("found"); },
+    .ToneCue12 = [] { s_cues.emplace_back("ground"); },
 };
 
 TEST(StepServicesTest, FrameTimeScaleAndTheTwoRateApproach)
@@ -66,6 +79,9 @@ protected:
         ObjectStep = {};
         g_viewCore = {};
         s_cues.clear();
+        s_ranges.clear();
+        s_nearest = {};
+        PodState.mode = 0;
         ASSERT_EQ(SimServiceOpsInstall(&RecordingServiceOps), 0);
     }
     void TearDown() override
@@ -380,4 +396,81 @@ TEST_F(StepServicesFixture, SpeedLimitVolumeNoseFlagsDecayAndTheDamagedMark)
     obj->lifetime = 2;
     ObjectMarkDamagedAi(obj);
     EXPECT_EQ(obj->lifetime, 2);
+}
+
+TEST_F(StepServicesFixture, SightLineDesignationSnapsToTheNearestObject)
+{
+    WorldFakeScope world(WorldFakeSettings{.rayDistances = {500, RAY_MISS_DISTANCE, 700, 900}});
+    MOBJ *player = Spawn(0);
+    ViewSightVector[0] = 0;
+    ViewSightVector[1] = -100;
+    ViewSightVector[2] = 1000;
+    // The eye at the player: the search range is held at its least.
+    g_viewCore.eyeEwOffset = (int32_t)player->positionX;
+    g_viewCore.eyeEwZone = player->zoneX;
+    g_viewCore.eyeNsOffset = (int32_t)player->positionZ;
+    g_viewCore.eyeNsZone = player->zoneZ;
+    PodDesignateAtSightLine(player);
+    // The fake's hit lies 500 east of the cell corner under the player (its first call).
+    const int32_t x = 0x200000 + 500 + 3 * 0x5A0000, z = 0x300000 + 0 + 2 * 0x5A0000;
+    EXPECT_EQ(player->destination[0], x);
+    EXPECT_EQ(player->destination[1], 0);
+    EXPECT_EQ(player->destination[2], z);
+    EXPECT_EQ(PodAimPoint.worldX, x);
+    EXPECT_EQ(PodAimPoint.worldZ, z);
+    EXPECT_EQ(player->target, TargetOfSlot(0));
+    EXPECT_EQ(s_ranges, (std::vector<int32_t>{POD_SNAP_RANGE_MIN}));
+    EXPECT_EQ(s_cues, (std::vector<std::string>{"ground"}));
+
+    // A miss changes nothing.
+    player->destination[0] = 7;
+    PodDesignateAtSightLine(player);
+    EXPECT_EQ(player->destination[0], 7);
+    EXPECT_EQ(s_ranges.size(), 1u);
+
+    // Far from the eye the range is held at its most; a found object gives the point and its
+    // altitude; with the pod slewing (mode 3) the destination stays.
+    g_viewCore.eyeEwOffset -= 200000 * 256;
+    MissionObjectRecord rec{};
+    s_nearest = {&rec, x + 40, 1234, z - 30};
+    PodState.mode = 3;
+    PodDesignateAtSightLine(player);
+    EXPECT_EQ(s_ranges.back(), POD_SNAP_RANGE_MAX);
+    EXPECT_EQ(player->destination[0], 7);
+    EXPECT_EQ(PodAimPoint.worldX, x + 40);
+    EXPECT_EQ(PodAimPoint.worldZ, z - 30);
+    EXPECT_EQ(PodAimPoint.worldAltitude, 1234);
+    EXPECT_EQ(s_cues.back(), "found");
+    // Between the two: planar distance x 3328 / 2^17.
+    g_viewCore.eyeEwOffset = (int32_t)player->positionX - 40000 * 256;
+    PodDesignateAtSightLine(player);
+    const int32_t planar[2] = {40000 + 900, 3};  // the fake's fourth hit: (900, 0, 3)
+    EXPECT_EQ(s_ranges.back(), (int32_t)((int64_t)Vec2iApproxLength(planar) * 3328 >> 17));
+}
+
+TEST_F(StepServicesFixture, DesignationAlongAVectorAndTheCameraProbe)
+{
+    WorldFakeScope world(WorldFakeSettings{.rayDistances = {RAY_MISS_DISTANCE, 300}});
+    MOBJ *player = Spawn(0);
+    PodAimPointSetLatLong(1000, 20, 2000);
+    const MOBJ before = PodAimPoint;
+    const int32_t up[3] = {0, 16384, 0};
+    PodDesignateAlongVector(player, up);  // a miss: the aim point stays
+    EXPECT_EQ(PodAimPoint.worldX, before.worldX);
+    EXPECT_EQ(PodAimPoint.worldAltitude, 20);
+    PodDesignateFromAngles(0, 7200);  // along the nose of heading 90 degrees: east
+    ASSERT_EQ(g_worldFakeLog.rays.size(), 2u);
+    EXPECT_NEAR(g_worldFakeLog.rays[1][0], 16384, 2);
+    EXPECT_NEAR(g_worldFakeLog.rays[1][2], 0, 2);
+    EXPECT_EQ(PodAimPoint.worldAltitude, 0);  // the hit's marker was placed
+
+    g_viewCore.eyeEwOffset = 0x12345600;
+    g_viewCore.eyeEwZone = 4;
+    g_viewCore.eyeNsOffset = 0x200000;
+    g_viewCore.eyeNsZone = 1;
+    g_viewCore.eyeAltitude = 0x5000;
+    CameraProbePlace();
+    EXPECT_EQ(g_viewCore.cameraPointWorldX, 0x123456 + 4 * 0x5A0000);
+    EXPECT_EQ(g_viewCore.cameraPointWorldZ, 0x2000 + 0x5A0000);
+    EXPECT_EQ(CameraPointRecord.altitude, 0x5000);
 }
