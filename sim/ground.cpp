@@ -235,8 +235,8 @@ static void PlayerAtRest(MOBJ *obj)
 
 static void PlayerRolling(MOBJ *obj)
 {
-    const bool deck = Has(obj->Flags4, FLAGS4_CONTACTS_FILLED | FLAGS4_ON_SURFACE_POLYGON);
-    if (IsViewed(obj) && !deck) {
+    const bool paved = Has(obj->Flags4, FLAGS4_CONTACTS_FILLED | FLAGS4_ON_SURFACE_POLYGON);
+    if (IsViewed(obj) && !paved) {
         if (((obj->worldX ^ obj->worldZ) & 0x1F) == 0) ShakeJolt11(obj);
     } else if ((WorldStepCounter & 3) == 0 && (obj->lifetime & 1) == 0) {
         FFBuffetLevel(std::min(std::abs((int32_t)obj->airspeed) / 8, (int32_t)BUFFET_MAX));
@@ -256,9 +256,10 @@ static int32_t TouchdownReadout(const MOBJ *obj)
     return (int32_t)(((int64_t)std::abs((int32_t)obj->airspeed) * READOUT_FACTOR) >> 17);
 }
 
+// Once per landing; a crash already in the run result is not turned into a landing.
 static void LandingRecord(MOBJ *obj)
 {
-    if (RunResultWord(RES_LANDING_104) != 0) return;
+    if (RunResultWord(RES_LANDING_104) != 0 || RunResultWord(RES_RESULT_KIND) == RESULT_CRASHED) return;
     const bool deck = Has(obj->Flags4, FLAGS4_CONTACTS_FILLED);
     RunResultWord(RES_RESULT_KIND) = deck ? RESULT_DECK_LANDING : RESULT_LANDED;
     RunResultWord(RES_LANDING_STATE) = deck ? -1 : 0;

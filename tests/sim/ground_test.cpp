@@ -185,6 +185,10 @@ TEST_F(GroundTest, CrashLimitsBySettingAndHullContact)
         EXPECT_EQ(ResultAt(0), c.crash ? 7 : 0);
         EXPECT_EQ(ResultAt(4), c.crash ? (c.hull ? 7 : 6) : 0);
         EXPECT_EQ(player->Flags1 & FLAGS1_DESTROYED, 0);
+        // The ground step that follows keeps a crash a crash.
+        GroundStep(player);
+        EXPECT_EQ(ResultAt(0), c.crash ? 7 : 0);
+        EXPECT_EQ(ResultAt(104) != 0, !c.crash && c.airspeed != 0);
     }
     // Ships and remote copies never crash on the ground.
     MOBJ *ship = Spawn(4);
