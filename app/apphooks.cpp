@@ -3,9 +3,11 @@
 #include "app/apphooks.h"
 
 #include "app/frame.h"
+#include "app/missionend.h"
 #include "app/rendstart.h"
 #include "cockpit/hudopts.h"
 #include "gfx/gfxhooks.h"
+#include "mission/mission.h"
 #include "render/lighting.h"
 #include "render/polypipe.h"
 #include "render/renderhooks.h"
@@ -13,6 +15,8 @@
 #include "sim/simhooks.h"
 #include "world/world.h"
 #include "world/worldtexlists.h"
+
+static void MessageLineClear(void) { MessageLineBuffer = MessageLineRec{}; }
 
 void AppHooksInstall(void)
 {
@@ -29,6 +33,8 @@ void AppHooksInstall(void)
     GfxHooksInstall(&hooks);
     static const SimHooks simHooks = {FirstFlightFrame};
     SimHooksInstall(&simHooks);
+    static const MissionHooks missionHooks = {MessageLineClear};
+    MissionHooksInstall(&missionHooks);
     static const RenderHooks renderHooks = {
         RendererParamsApply,
         CockpitPanUpdate,

@@ -4,3 +4,5 @@
 int AvionicsStart(void) { return 0; }
 void AvionicsShutdown(void) {}
 void AvionicsUpdate(void) {}
+void AvionicsCountermeasuresSet(int32_t, int32_t) {}
+int AvionicsFillStationList(void) { return 1; }

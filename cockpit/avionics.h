@@ -11,3 +11,8 @@ int AvionicsStart(void);
 void AvionicsShutdown(void);
 // The per-frame fill of the exchange record.
 void AvionicsUpdate(void);
+// The loaded countermeasure counts handed to the display library at the mission loadout, and
+// the station list rebuilt (1 without change when the viewed type has no list). Not built yet:
+// nothing is handed over.
+void AvionicsCountermeasuresSet(int32_t flares, int32_t chaff);
+int AvionicsFillStationList(void);

@@ -16,3 +16,4 @@ void CockpitObjectDraw(void) {}
 PanelFlowVariablesRec PanelFlowVariables;
 uint8_t PanelRefreshCount;
 void PanelPageSave(void) {}
+void PanelKeysClear(void) {}

@@ -56,3 +56,5 @@ void PanelPageSave(void);
 // The panel refresh request count: while it is positive the cockpit step marks every panel
 // part for redraw (the pause menu's close sets 3). Nothing consumes it yet.
 extern uint8_t PanelRefreshCount;
+// The panel key state emptied at a mission start. Not built yet: no key state is kept.
+void PanelKeysClear(void);

@@ -8,3 +8,5 @@ int8_t FlowKey = FLOW_KEY_NONE;
 uint8_t LookingForHost;
 uint8_t MissionLoaded;
 int8_t BriefingPage;
+uint16_t MissionOptionWord;
+uint8_t BriefingListFlag;

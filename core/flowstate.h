@@ -14,6 +14,10 @@ extern uint8_t MissionLoaded;       // 1 once mission data is loaded
 // text-screen engine shows this sub-screen of an "M" library entry and lowers it when the
 // entry has fewer.
 extern int8_t BriefingPage;
+// The mission header's option word, copied at every mission start; the flag the briefing's
+// list page reads, set at every mission start.
+extern uint16_t MissionOptionWord;
+extern uint8_t BriefingListFlag;
 
 // Key codes the flow reads.
 enum : int8_t {

@@ -1,5 +1,6 @@
-// Missions. Not built yet: no mission is initialised from its image beyond the editor's data
-// snapshot and override file; a run that is not looking for a host counts the mission as loaded.
+// Missions: the services around the mission's scripts that other subsystems call (areas, cloud
+// layers, the fuel limit table) and the least forms of those whose issues come later. The
+// mission start itself is mission/missioninit.cpp.
 #include "mission/mission.h"
 
 #include "core/flowstate.h"
@@ -11,22 +12,11 @@
 static uint32_t s_areaOffsets[MISSION_AREAS];
 static int s_areaCount;
 
-int MissionInit(void)
-{
-    // The editor's override file refers to the data as this mission starts with it.
-    SnapshotMissionData();
-    if (g_simConfig.simUseMissionOvr) LoadMissionOverride();
-    MissionLoaded = LookingForHost ? 0 : 1;
-    return 0;
-}
-void MissionReset(void) { MissionAreasClear(); }
 
 void MissionSetStartView(void) {}
 void MissionBindSnObjects(void) {}
 void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}
-void MissionResetPlayerFuel(void) {}
-void MissionLoadPlayerStores(void) {}
 uint8_t MissionScriptGate;
 
 void MissionObjectSwap(MOBJ *, MOBJ *) {}
@@ -35,10 +25,6 @@ void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
 
 void MissionWriteBackObject(void) {}
 void MissionObjectPosFromScript(MissionObjectRecord *) {}
-void ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId)
-{
-    if (rec) rec->typeIdCopy = typeId;
-}
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
 {
@@ -94,3 +80,4 @@ int32_t FuelLimitOf(uint16_t vehicleType)
 }
 
 void CarrierDeckSpotRelease(const MOBJ *) {}
+void CarrierDeckSpotsClear(void) {}

@@ -8,9 +8,70 @@
 
 struct MOBJ;
 
+// ---- Mission initialisation (mission/missioninit.cpp) ----------------------------------------
 // 0 on success; a failure shows "MISSION INITIALIZATION ERROR", sets exit code -1, gives -1.
 int MissionInit(void);
+// The network entity tables and the mission globals, before a restart.
 void MissionReset(void);
+// Clears every mission global: the run result, the object tables, the 1000 records, the
+// placed-object list, deck spots, road traffic, the message line, the view state, the player's
+// target, lights, the category block, panel keys, emitters, the CK BOUNDS cache; system
+// variable 0 becomes -1 (the start view runs again).
+void MissionResetGlobals(void);
+// 0 when the mission data file was read again into the image, 1 when nothing was read.
+int MissionLoadData(void);
+// The player's vehicle into slot 0, then one object per script-list entry: 0, or 1 failed.
+int MissionCreateObjects(void);
+int MissionCreatePlayerVehicle(void);
+// Creates the object of a mission vehicle in a slot of the table (cleared first): its model,
+// size, flags, fuel, default weapons and the links with its record (null: none). The second
+// form answers 0 on success and 1 when no model is found (the fatal "OBJECT MODEL NOT FOUND").
+void MissionCreateDynamicObject(MOBJ *obj, MissionObjectRecord *rec, uint32_t type, uint32_t id);
+int MissionCreateDynamicObject_C(MOBJ *obj, MissionObjectRecord *rec, uint32_t type, uint32_t id);
+// Free slots (not active, named by no script-list record): upward from 1 also skipping slots a
+// network entity names; downward from 127; upward after `from`, then again from 1. Null: none.
+MOBJ *FindFreeDynamicSlot(void);
+MOBJ *FindFreeDynamicSlotTop(void);
+MOBJ *FindFreeObjectSlotFrom(MOBJ *from);
+// The nine distance words of the object's awareness record become 0x7FFFFFFF.
+void ResetObjectTrackSlots(MOBJ *obj);
+// Fuel min(fuel, the limit of the player's type) into record 0's fuel variable and the player.
+void MissionSetPlayerFuel(int32_t fuel);
+// The re-arm after the player's weapons were reset: the store rows again without the
+// countermeasures, with the object's current counts.
+void MissionReloadPlayerStores(void);
+// A network player left: its object's network state, ejection state and player control are
+// cleared and its script starts over.
+void MissionReleasePlayerObject(MOBJ *obj);
+
+// The ids a mission header may give as the player's vehicle.
+enum : int { PLAYER_VEHICLE_IDS = 3 };
+extern const uint32_t PlayerVehicleIds[PLAYER_VEHICLE_IDS];
+// The header's count words and the stores they load on the player (the second code for a
+// player of type 0x210), into the record slot at that offset.
+struct PlayerStoreRow {
+    uint16_t headerWord;
+    uint16_t code;
+    uint16_t code0x210;
+    uint16_t recordSlot;
+};
+enum : int { PLAYER_STORE_ROWS = 10 };
+extern const PlayerStoreRow PlayerStoreLoadout[PLAYER_STORE_ROWS];
+// Script entries walked (at most 1000) and dynamic objects created (at most 90).
+struct MissionInitCounters {
+    int scriptEntries;
+    int dynamicObjects;
+};
+extern MissionInitCounters g_missionInitCounters;
+// The carrier deck spot occupancy is emptied. Not built yet: no spot is held.
+void CarrierDeckSpotsClear(void);
+
+// The calls the mission makes into the application above it; an empty slot does nothing.
+struct MissionHooks {
+    void (*MessageLineClear)(void);
+};
+extern MissionHooks g_missionHooks;
+void MissionHooksInstall(const MissionHooks *hooks);
 // The start view from the mission header; the SN records bound to their scenery objects;
 // the empty hook of a mission start.
 void MissionSetStartView(void);
@@ -20,7 +81,8 @@ void MissionBindSnObjects(void);
 void MissionPlaceObject(void);
 void MissionStartHook(void);
 // The player's fuel from the mission header (capped by the vehicle's limit) and the player's
-// stores loaded from it; the re-fuel and re-arm use them. Not built yet: nothing changes.
+// stores loaded from it, with the countermeasures told to the avionics; the re-fuel and
+// re-arm use them.
 void MissionResetPlayerFuel(void);
 void MissionLoadPlayerStores(void);
 // 1 lets the mission script step.
@@ -38,9 +100,10 @@ void MissionWriteBackObject(void);
 // Recomputes the record's start position from its set-position command (latitude, longitude,
 // altitude). Not built yet: the record keeps its position until the mission places it.
 void MissionObjectPosFromScript(MissionObjectRecord *rec);
-// Hands an object's type id (the word its first command gives) to its record. Not built yet:
-// the id is kept as the record's copy of the type, unchecked.
-void ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId);
+// Checks an object's type id (the word its first command gives) and hands it to its record
+// without the selector bits, setting the record's id flags: 0, or 1 for an id with neither
+// selector bit above 0x1FFFFFF (the record's id and type then become 0).
+int ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId);
 
 // ---- What the scene reads of the mission -----------------------------------------------------
 // Derives a record's world position, grid cells, terrain cell and region and its altitude above

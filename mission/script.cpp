@@ -2,3 +2,4 @@
 #include "mission/script.h"
 
 void MissionScriptStep(void) {}
+int32_t MissionSystemVar0 = -1;

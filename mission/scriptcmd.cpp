@@ -3,6 +3,7 @@
 #include "mission/scriptcmd.h"
 
 #include "core/debuglog.h"
+#include "mission/misnobj.h"
 
 #define A(off, kind) ScriptArgLayout{off, SARG_##kind}
 // A u16 at 4 (a record offset or a scenery index) and an i32 at 8.
@@ -134,4 +135,22 @@ bool ScriptArgU32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, ui
 bool ScriptArgI32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, int32_t *out)
 {
     return Arg(img, cmd, at, out, MissionImageI32);
+}
+
+void ScriptCkBoundsCacheClear(void) {}
+
+int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *, uint32_t)
+{
+    enum : uint32_t { FIRST_SLOT = offsetof(MissionObjectRecord, stores), SLOT_BYTES = sizeof(MissionStoreSlot) };
+    if (slotOffset < FIRST_SLOT || (slotOffset - FIRST_SLOT) % SLOT_BYTES ||
+        (slotOffset - FIRST_SLOT) / SLOT_BYTES >= sizeof rec->stores / SLOT_BYTES)
+        return 1;
+    if (!rec) {
+        DebugTrap();
+        return 0;
+    }
+    MissionStoreSlot &slot = rec->stores[(slotOffset - FIRST_SLOT) / SLOT_BYTES];
+    slot.code = code;
+    slot.count = (uint16_t)count;
+    return 0;
 }

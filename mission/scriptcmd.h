@@ -70,3 +70,17 @@ bool ScriptArgU16(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, ui
 bool ScriptArgI16(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, int16_t *out);
 bool ScriptArgU32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, uint32_t *out);
 bool ScriptArgI32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, int32_t *out);
+
+// Empties the cache of CK BOUNDS lengths found by walking (a new mission's image). Not built
+// yet: no length is cached, each read takes the stored length or walks again.
+void ScriptCkBoundsCacheClear(void);
+
+struct MissionObjectRecord;
+struct MOBJ;
+// The store setter: {store code, count} into the record's store slot at `slotOffset` (one of the
+// ten slots from 0x150) and, when the object exists, onto its stations and count field; the
+// type id exempts from the store table's cap. 0 success, 1 failure (an unknown slot offset; no
+// record counts an internal error). Not built yet beyond the record's slot: the store table is
+// not known, so nothing is loaded on the object.
+int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *obj,
+                  uint32_t exemptTypeId);

@@ -94,3 +94,9 @@ void NetRestartEjectedPlayer(MOBJ *obj);
 // with a remove message to the other nodes.
 void NetEntityRemove_C(MOBJ *obj);
 void NetDropEntity(MOBJ *obj);
+// The network entity tables emptied (a mission start or reset). Not built yet: none are kept.
+void NetEntityTablesReset(void);
+// 1 when a network entity names the object's slot. Not built yet: none does (0).
+int NetEntityRefersTo(const MOBJ *obj);
+// The object's network state cleared (a player left). Not built yet: nothing is kept.
+void NetObjectStateClear(MOBJ *obj);

@@ -11,6 +11,7 @@
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/simconfig.h"
+#include "sim/mobj.h"
 #include "core/simglobals.h"
 #include "core/viewcore.h"
 #include "gfx/drvsoft.h"
@@ -227,6 +228,11 @@ ViewBufferFlagsRec ViewBufferFlags;
 void ViewSequenceEyeRead(void) {}
 void CameraEyeCopyPlayer(void) {}
 void CameraTargetClear(void) {}
+MOBJ *SecondPseudoObject(void)
+{
+    static MOBJ pseudo;
+    return &pseudo;
+}
 void ViewCameraUpdate(void) {}
 void ViewSequenceUpdate(void) {}
 void ViewSequenceEyeOffset(const MOBJ *) {}

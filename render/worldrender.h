@@ -117,6 +117,10 @@ extern CameraSelectorsRec CameraSelectors;
 void ViewSequenceEyeRead(void);
 void CameraEyeCopyPlayer(void);
 void CameraTargetClear(void);
+// The renderer's second pseudo object: a whole record outside the object table that the
+// mission start makes active with the farthest range.
+struct MOBJ;
+MOBJ *SecondPseudoObject(void);
 void ViewCameraUpdate(void);
 // The view-sequence update of the camera.
 void ViewSequenceUpdate(void);

@@ -2,3 +2,4 @@
 #include "sim/camerapoint.h"
 
 CameraPointRecordRec CameraPointRecord;
+int32_t FreeCameraDefaultAltitude = 0x2000000;

@@ -20,3 +20,5 @@ struct CameraPointRecordRec {
     uint32_t goalXUnscaled;
 };
 extern CameraPointRecordRec CameraPointRecord;
+// The altitude the free camera point starts at (units); every mission start sets 0x2000000.
+extern int32_t FreeCameraDefaultAltitude;

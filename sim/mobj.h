@@ -92,7 +92,7 @@ struct MOBJ {
     int32_t netVelocity[3];        // 0x150
     int32_t parentOffset[3];       // 0x15C: position in the parent's frame
     int32_t heightAboveGround;     // 0x168
-    int32_t rendererWord;          // 0x16C
+    int32_t rangeWord;             // 0x16C: helicopters 20,000, ships 0x682A (scaled) at creation
     uint32_t attachmentHandle;     // 0x170: smoke trail or arresting wire (Flags3 bit 4)
     uint32_t targetDistance;       // 0x174
     uint16_t target;               // 0x178: target word (below)
@@ -192,7 +192,7 @@ MOBJ_AT(eyeDistance, 0x0E0); MOBJ_AT(modelRefHandle, 0x0E4); MOBJ_AT(eyeDistance
 MOBJ_AT(keyTimer, 0x0EA);
 MOBJ_AT(attitudeF, 0x0F8); MOBJ_AT(inverseF, 0x11C); MOBJ_AT(fuel, 0x140);
 MOBJ_AT(velocity, 0x144); MOBJ_AT(netVelocity, 0x150); MOBJ_AT(parentOffset, 0x15C);
-MOBJ_AT(heightAboveGround, 0x168); MOBJ_AT(rendererWord, 0x16C);
+MOBJ_AT(heightAboveGround, 0x168); MOBJ_AT(rangeWord, 0x16C);
 MOBJ_AT(attachmentHandle, 0x170); MOBJ_AT(targetDistance, 0x174); MOBJ_AT(target, 0x178);
 MOBJ_AT(targetKind, 0x17A); MOBJ_AT(aiState, 0x17B); MOBJ_AT(brakingRate, 0x17C);
 MOBJ_AT(seatLinkOrTurnLimit, 0x17E); MOBJ_AT(ownerRef, 0x180); MOBJ_AT(parentSlot, 0x182);

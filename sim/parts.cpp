@@ -41,3 +41,4 @@ void ObjectPartsStep(MOBJ *) {}
 void ModelPartsPose(MOBJ *) {}
 void ObjectPartsDeployCheck(MOBJ *) {}
 void ObjectEffectPointsStep(MOBJ *, int) {}
+void ObjectPartsReset(MOBJ *) {}

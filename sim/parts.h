@@ -35,3 +35,6 @@ void ModelPartsPose(MOBJ *obj);
 void ObjectPartsDeployCheck(MOBJ *obj);
 // The effects of the object's effect points (dust, spray, wheel smoke), advanced by `step`.
 void ObjectEffectPointsStep(MOBJ *obj, int step);
+// Every part angle to 0, then the gear, hook and group B re-established from their states.
+// Not built yet: the parts keep their records.
+void ObjectPartsReset(MOBJ *obj);

@@ -612,6 +612,7 @@ void FlightStart(void)
     AttitudeLossAltitudesSet();
 }
 void FlightStateReset(void) {}
+void PlayerAircraftInit(void) {}
 void MissionStatsSnapshot(void) {}
 void MissionStatsClear(void) {}
 void MissionStatsFinish(void) {}

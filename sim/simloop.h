@@ -108,6 +108,8 @@ void SimDefaultsInit(void);
 // Prepares a flight; among the rest the world step's variables are reset (WorldStepReset).
 void FlightStart(void);
 void FlightStateReset(void);
+// The player's aircraft record after the mission created it. Not built yet: nothing changes.
+void PlayerAircraftInit(void);
 // Zeroes the object table and its companion tables, the situation records and the wreck
 // marks, then the projectile table and the trail records (sim/objtable.cpp).
 void ObjectTablesClear(void);

@@ -6,3 +6,5 @@ uint8_t FireKeyLatch;
 int PlayerFireStep(MOBJ *) { return 0; }
 int RemoteFireStep(MOBJ *) { return 0; }
 int AiFireStep(MOBJ *) { return 0; }
+void ObjectWeaponsDefault(MOBJ *) {}
+int32_t ObjectStoreCount(const MOBJ *, uint16_t) { return -1; }

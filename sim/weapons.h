@@ -15,3 +15,10 @@ int PlayerFireStep(MOBJ *player);
 int RemoteFireStep(MOBJ *obj);
 // An AI object whose fire decision said yes, inside its fire window.
 int AiFireStep(MOBJ *obj);
+
+// The default crew loading of a new object (canopy, crew positions, pilots, seats). Not built
+// yet: nothing is loaded.
+void ObjectWeaponsDefault(MOBJ *obj);
+// The object's current count of a store, or -1 while the store table is not built (the re-arm
+// then leaves the store's record slot as it is).
+int32_t ObjectStoreCount(const MOBJ *obj, uint16_t storeCode);

@@ -225,3 +225,5 @@ int CalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32_t *roll);
 // model drawer's translucent queues: 0 below CloudBase, 1 below CloudTop, else 2. Not built
 // yet: taken from the eye altitude at each call.
 int EyeLayerBand(void);
+// The road-traffic table emptied at a mission start. Not built yet: no traffic runs.
+void RoadTrafficClear(void);

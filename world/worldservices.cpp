@@ -23,3 +23,4 @@ int AttachObjectToCell(MOBJ *obj)
 {
     return obj && GetTerrainCellPtr(obj->gridCellX, obj->gridCellZ) ? 1 : 0;
 }
+void RoadTrafficClear(void) {}

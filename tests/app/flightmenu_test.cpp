@@ -19,11 +19,16 @@
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "world/world.h"
+#include "tests/support/mission_fixture.h"
+#include "tests/support/test_support.h"
 
 class FlightMenuTest : public ::testing::Test {
 protected:
+    // A flight started here runs the mission start, which reads the sample free flight.
+    TestMission mission;
     void SetUp() override
     {
+        ASSERT_TRUE(mission.Install(TestTempDir("flightmenu"), MkwFreeFlightMission()));
         VectProcdures_Vga();
         SimExitCode = 0;
         SimPaused = 0;
@@ -53,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        mission.Remove();
         GameFlowState = nullptr;
         SimExitCode = 0;
         SimPaused = 0;

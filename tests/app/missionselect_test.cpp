@@ -19,6 +19,7 @@
 #include "platform/plcore.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
+#include "tests/support/mission_fixture.h"
 #include "tests/support/test_support.h"
 
 static uint32_t s_fakeMs;
@@ -27,10 +28,13 @@ static uint32_t FakeTime(void) { return s_fakeMs; }
 class MissionSelectTest : public ::testing::Test {
 protected:
     std::string dir;
+    TestMission mission;
     void SetUp() override
     {
         VectProcdures_Vga();
         dir = TestTempDir("missionselect");
+        // The mission chosen here is started: it reads the sample free flight's data.
+        ASSERT_TRUE(mission.Install(dir, MkwFreeFlightMission()));
         DebugLogStart((dir + "/").c_str());
         s_fakeMs = 1000;
         PlSetTimeFunc(FakeTime);
@@ -57,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        mission.Remove();
         GameFlowState = nullptr;
         SimExitCode = 0;
         FlightKind = 0;

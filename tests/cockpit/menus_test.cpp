@@ -30,6 +30,8 @@
 #include "net/netgame.h"
 #include "sim/simloop.h"
 #include "world/world.h"
+#include "tests/support/mission_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -499,14 +501,14 @@ TEST_F(MenuTest, ListLimitsAndBadSubMenus)
 
 // ---- The flow's menu states on the engine, frame by frame --------------------------------------
 
-std::vector<uint8_t> s_objects(OBJECT_TABLE_SLOTS * kMobjSize);
-
 class MenuFlowTest : public MenuTest {
 protected:
+    // A flight started from the menu runs the mission start over the sample free flight.
+    TestMission mission;
     void SetUp() override
     {
         MenuTest::SetUp();
-        ObjectTableBase = s_objects.data();
+        ASSERT_TRUE(mission.Install(TestTempDir("menuflow"), MkwFreeFlightMission()));
         VectProcdures_Vga();
         g_driverVect.RenderBufferBack = CountBackBuffer;
         g_driverVect.ScreenTextDraw = g_driverNoopSet.ScreenTextDraw;
@@ -532,6 +534,7 @@ protected:
     }
     void TearDown() override
     {
+        mission.Remove();
         GameFlowState = nullptr;
         SimExitCode = 0;
         FlowMode = 0;

@@ -64,7 +64,8 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
                       line.find("testtmp") != std::string::npos || line.find("LfbLocks = ") != std::string::npos ||
                       line.find("RAM = ") != std::string::npos || line.find("totMemAllocs = ") != std::string::npos ||
                       line.find("totMemFrees = ") != std::string::npos ||
-                      line.find("Available memory") != std::string::npos;
+                      line.find("Available memory") != std::string::npos ||
+                      line.find("NUMBER OF NEEDED MODELS") != std::string::npos;
         if ((inStartup || inShutdown) && !varies) expected.push_back(line);
         if (line.find("App was created in main thread") != std::string::npos) inStartup = false;
     }

@@ -35,7 +35,7 @@ const Member kMembers[] = {
     M(leaderWord), M(steeringVector), M(steeringErrors), M(closingSpeed), M(eyeDistance),
     M(modelRefHandle), M(eyeDistanceCountdown), M(reserved0E9), M(keyTimer), M(reserved0EC),
     M(attitudeF), M(inverseF), M(fuel), M(velocity), M(netVelocity), M(parentOffset),
-    M(heightAboveGround), M(rendererWord), M(attachmentHandle), M(targetDistance), M(target),
+    M(heightAboveGround), M(rangeWord), M(attachmentHandle), M(targetDistance), M(target),
     M(targetKind), M(aiState), M(brakingRate), M(seatLinkOrTurnLimit), M(ownerRef),
     M(parentSlot), M(dragAccumulator), M(bankSine), M(turnIncrements), M(storesWeight),
     M(damageWord), M(airspeed), M(steeringWords), M(counterByte), M(reserved19D),

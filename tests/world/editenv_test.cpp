@@ -248,7 +248,7 @@ TEST_F(EditorFiles, OverrideMovesTwoObjectsAndReportsTheBufferObject)
 
     PutOverride(MkwMissionOverrideImage(
         MISSION_OVR_MAGIC, kMission,
-        {{1, 0x80000777, "Big tanker", 137000000.4f, -441000000.0f, 6000.0f, 181.0f, 0x80, 1},
+        {{1, 0xA0000777, "Big tanker", 137000000.4f, -441000000.0f, 6000.0f, 181.0f, 0x80, 1},
          {-1, 0x220016, "", 1.0f, 2.0f, 3.0f, 4.0f, 0, 0},
          {2, kTruck, "Truck", 138000000.0f, -442000000.0f, 7000.0f, 270.0f, 0, 0}}));
     NewLog();
@@ -268,12 +268,12 @@ TEST_F(EditorFiles, OverrideMovesTwoObjectsAndReportsTheBufferObject)
     EXPECT_TRUE(tanker->markFlags & MREC_M_EDITED);
     EXPECT_EQ(tanker->invalid, 0x80);
     EXPECT_EQ(tanker->destroyed, 1);
-    EXPECT_EQ(tanker->typeIdCopy, 0x80000777u);
+    EXPECT_EQ(tanker->typeIdCopy, 0x80000777u);  // without the selector bit
     EXPECT_FALSE(MissionRecord(0)->markFlags & MREC_M_EDITED);
     // The data word and the name go to the snapshot; the loaded image keeps its own.
     uint32_t word = 0;
     ASSERT_TRUE(MissionImageU32(Snap(), objects[1].start + 8, &word));
-    EXPECT_EQ(word, 0x80000777u);
+    EXPECT_EQ(word, 0xA0000777u);
     EXPECT_EQ(MissionImageText(Snap(), objects[1].name, 31), "Big tanker");
     EXPECT_EQ(MissionImageText(MissionImage(), objects[1].name, 31), "Tanker one");
     // A longer name takes only the room of the one it replaces: the next name stays whole.

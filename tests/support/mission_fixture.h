@@ -1,0 +1,54 @@
+// A mission the mission start can read, for tests that run it in-process: the image written as
+// "simdata/ZR4X10.DAT" under the application folder, the data block the start-up would have
+// loaded it into, the mission-object block and an object table of the test's own.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/apppath.h"
+#include "core/memory.h"
+#include "mission/misnobj.h"
+#include "sim/mobj.h"
+#include "sim/simloop.h"
+#include "tools/mkworld/mkw_mission.h"
+#include "world/worlddata.h"
+
+struct TestMission {
+    std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
+    std::vector<uint8_t> image;
+
+    // Writes and installs the mission under `dir` (the application folder becomes `dir`/);
+    // a block of `room` bytes more than the image takes it. False with a test failure.
+    bool Install(const std::string &dir, const MkwMission &m, int32_t room = 64)
+    {
+        std::string error;
+        if (!MkwMissionImage(m, &image, &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        if (MkwWriteMission(dir + "/", "simdata/", m) != 0) {
+            ADD_FAILURE() << "mission not written under " << dir;
+            return false;
+        }
+        AppPathSet((dir + "/").c_str());
+        WorldDataFilesRec &f = WorldDataFiles;
+        f.missionDataSize = (int32_t)image.size() + room;
+        f.missionData = static_cast<uint8_t *>(MemAlloc((size_t)f.missionDataSize));
+        std::memset(f.missionData, 0, (size_t)f.missionDataSize);
+        f.missionDataEnd = f.missionData + f.missionDataSize;
+        ObjectTableBase = table.data();
+        return AllocMisnObjVars() == 0;
+    }
+    void Remove()
+    {
+        WorldDataFilesRec &f = WorldDataFiles;
+        MemFree(f.missionData);
+        f.missionData = f.missionDataEnd = nullptr;
+        f.missionDataSize = 0;
+        DeAllocMisnObjVars();
+        ObjectTableBase = nullptr;
+    }
+};
