@@ -82,7 +82,7 @@ static bool IsFreeFlight(void) { return FlightKind == 2; }
 
 static void InitFail(void)
 {
-    FatalMessage("MISSION INITIALIZATION ERROR");
+    FatalMessage("MISSION INITIALIZATION ERROR\n");
     SimExitCode = -1;
 }
 
@@ -224,7 +224,7 @@ int MissionCreateDynamicObject_C(MOBJ *obj, MissionObjectRecord *rec, uint32_t t
     obj->modelCode = id;
     uint8_t *model = FindObjectModel((id & OBJID_MODEL_BY_ID) ? id : type, 0, obj);
     if (!model) {
-        FatalMessage("OBJECT MODEL NOT FOUND");
+        FatalMessage("OBJECT MODEL NOT FOUND\n");
         return 1;
     }
     obj->modelHandle = ModelHandleOf(model);
@@ -350,7 +350,7 @@ static int CreateScriptEntryObject(const ScriptListEntry &entry)
         return 1;
     }
     if (!ObjectTypeIdInRange(id)) {
-        FatalMessage("DYNAMIC OBJ OUT OF RANGE");
+        FatalMessage("DYNAMIC OBJ OUT OF RANGE\n");
         return 1;
     }
     uint32_t type = 0;
@@ -361,7 +361,7 @@ static int CreateScriptEntryObject(const ScriptListEntry &entry)
     }
     MOBJ *slot = ((type >> 8) & 0xFF) == (uint32_t)OBJCAT_SHIP ? FindFreeDynamicSlotTop() : FindFreeDynamicSlot();
     if (!slot || g_missionInitCounters.dynamicObjects >= DYNAMIC_OBJECTS_MAX) {
-        FatalMessage("TOO MANY DYNAMIC OBJECTS");
+        FatalMessage("TOO MANY DYNAMIC OBJECTS\n");
         return 1;
     }
     g_missionInitCounters.dynamicObjects++;

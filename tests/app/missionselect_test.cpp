@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/clockupdate.h"
+#include "app/flightmenu.h"
 #include "app/gameflow.h"
 #include "app/missionselect.h"
 #include "cockpit/screens.h"
@@ -15,6 +16,7 @@
 #include "core/simclock.h"
 #include "core/simglobals.h"
 #include "gfx/drvsoft.h"
+#include "mission/misnobj.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
 #include "render/worldrender.h"
@@ -122,6 +124,36 @@ TEST_F(MissionSelectTest, Select1cWaitsForASecondOrAKey)
     EXPECT_EQ(GameFlowState, &FlowMenuOpen);
     EXPECT_EQ(FlightKind, 0);
     EXPECT_EQ(FlowMode, 0);
+}
+
+TEST_F(MissionSelectTest, AChosenMissionStartsOnceAndAFreeFlightTakesTheFrontEndsVehicle)
+{
+    // Mission 3 as the preview hands it over: redoselect, select1c's start, then select1d.
+    FlightKind = 13;
+    FlowSecondsLeftLong = 1;
+    GameFlowState = redoselect;
+    RunWhile(redoselect, 5);
+    RunWhile(select1c, 30);
+    EXPECT_EQ(GameFlowState, &select1d);
+    const std::string log = Log();
+    ExpectInOrder(log, {"redoselect()", "select1c()"});
+    EXPECT_EQ(log.find("MISSION INITIALIZATION ERROR"), std::string::npos) << log;
+    EXPECT_EQ(SimExitCode, 0);
+    EXPECT_EQ(SimObjectSlot(0)->type, 0x203u);  // the sample's F-22
+    EXPECT_EQ(MissionRecord(0)->objectRef, MissionRefOfSlot(0));
+
+    // A free flight never checks the header's vehicle: one no player may fly starts all the same.
+    mission.Remove();
+    MkwMission m = MkwFreeFlightMission();
+    m.header.vehicle = 0x1C0002;
+    ASSERT_TRUE(mission.Install(dir, m));
+    PlayerVehicleType = 0x200;
+    FlowStartFreeFlight();
+    EXPECT_EQ(SimExitCode, 0);
+    EXPECT_EQ(FlightKind, 2);
+    EXPECT_EQ(SimObjectSlot(0)->type, 0x200u);
+    EXPECT_EQ(Log().find("UNSUPPORTED PLAYER VEHICLE"), std::string::npos);
+    PlayerVehicleType = 0x203;
 }
 
 TEST_F(MissionSelectTest, HostListensFiveSecondsThenStarts)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,18 +23,23 @@ struct TestMission {
     std::vector<uint8_t> image;
 
     // Writes and installs the mission under `dir` (the application folder becomes `dir`/);
-    // a block of `room` bytes more than the image takes it. False with a test failure.
-    bool Install(const std::string &dir, const MkwMission &m, int32_t room = 64)
+    // a block of `room` bytes more than the image takes it. `patch` (when given) changes the
+    // laid-out bytes first, for what the writer itself refuses. False with a test failure.
+    bool Install(const std::string &dir, const MkwMission &m,
+                 const std::function<void(std::vector<uint8_t> &)> &patch = nullptr, int32_t room = 64)
     {
         std::string error;
         if (!MkwMissionImage(m, &image, &error)) {
             ADD_FAILURE() << error;
             return false;
         }
+        if (patch) patch(image);
         if (MkwWriteMission(dir + "/", "simdata/", m) != 0) {
             ADD_FAILURE() << "mission not written under " << dir;
             return false;
         }
+        std::ofstream(dir + "/simdata/ZR4X10.DAT", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(image.data()), (std::streamsize)image.size());
         AppPathSet((dir + "/").c_str());
         WorldDataFilesRec &f = WorldDataFiles;
         f.missionDataSize = (int32_t)image.size() + room;
