@@ -2,6 +2,7 @@
 #include "cockpit/panel.h"
 
 PanelStateRec g_panelState = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+ViewConeFlagsRec g_viewConeFlags;
 
 void PanelSelectDisplayList(void) {}
 void PanelSelectLayout(void) {}

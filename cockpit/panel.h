@@ -30,6 +30,15 @@ struct PanelStateRec {
     int16_t pitchOffsetB;
 };
 extern PanelStateRec g_panelState;
+// The two view-cone flags of an inside view, which the store drawer reads: set while the head
+// angles lie inside the wide cone (the viewed aircraft's weapon stores are hidden) and inside
+// the narrow cone (its other stores are hidden). The panel step that sets them is not built
+// yet: both stay 0.
+struct ViewConeFlagsRec {
+    uint8_t wide;
+    uint8_t narrow;
+};
+extern ViewConeFlagsRec g_viewConeFlags;
 enum : uint8_t { PANEL_FLAG_TEXT = 0x01 };
 
 // A panel readout: the value it last showed and the frames it is still redrawn.

@@ -4,8 +4,8 @@
 // rotation and eye offset, transformed (render/modelverts.h), flagged for dynamic light and
 // haze and handed to the display list. Owns the draw context (the pass state the scene driver
 // sets and the working state of one draw), the dynamic draw item, the attached-model record,
-// the box-shadow budget of the frame and the model radius queries. The external stores are
-// not built yet: the stores draw nothing.
+// the box-shadow budget of the frame and the model radius queries. The external stores that
+// draw through the attached-model record are render/stores.h's.
 #pragma once
 #include <cstdint>
 
@@ -118,8 +118,6 @@ enum : uint32_t {
 // Neither reports whether anything was drawn.
 void ModelDrawOwn(void);
 void ModelDrawObject(uint32_t distance);
-// The object's external stores. Not built yet: no store is drawn.
-void SceneDrawStores(MOBJ *obj);
 // The built-in models' normals, set up once at start-up.
 void BuiltinModelNormalsInit(void);
 

@@ -29,6 +29,7 @@
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
+#include "render/stores.h"
 #include "render/terrainpass.h"
 #include "render/trails.h"
 #include "render/worldrender.h"
@@ -463,6 +464,9 @@ static void ItemFromObject(MOBJ *obj)
     item.variant[0] = rec ? rec[offsetof(MissionObjectRecord, variant)] : 0;
     g_modelDraw.currentObject = obj;
 }
+
+void SceneItemFromObject(MOBJ *obj) { ItemFromObject(obj); }
+uint32_t SceneObjectEyeDistance(const MOBJ *obj) { return ObjectEyeDistance(obj); }
 
 void SceneDrawObjects(void)
 {

@@ -111,6 +111,11 @@ void SceneVisDistanceApply(void);
 void SceneLatitudeFactorUpdate(void);
 void SceneHookNop(void);
 
+// The shared draw item placed at a simulation object (its position in the eye's zones, model
+// code, cached distance and variant), with the object as the current object of the draw.
+void SceneItemFromObject(MOBJ *obj);
+// The object's distance from the eye in global units (its x scaled by the longitude scale).
+uint32_t SceneObjectEyeDistance(const MOBJ *obj);
 // One frame's 3D world; the first call of a run only sets the latch.
 void SceneRender(void);
 void SceneDistancesUpdate(void);

@@ -42,3 +42,6 @@ void ModelPartsPose(MOBJ *) {}
 void ObjectPartsDeployCheck(MOBJ *) {}
 void ObjectEffectPointsStep(MOBJ *, int) {}
 void ObjectPartsReset(MOBJ *) {}
+
+int PartBayDoorOpen(const MOBJ *) { return 0; }
+int PartBayRowOffsets(const MOBJ *, int32_t *) { return 1; }

@@ -25,6 +25,12 @@ void CatapultPartClear(MOBJ *carrier, int number);
 enum : int { PART_CATAPULT_BASE = 49 };
 // Closes the object's weapons-bay doors when they are open.
 void PartPairACloseIfOpen(MOBJ *obj);
+// The weapons-bay doors of a type 0x203 aircraft as its stores are drawn: 1 while its door part
+// is open; and the x and y body offsets of its two bay missiles (x, y of the first, then of the
+// second) from the positions of the four door parts, 0 with them and 1 while there are none.
+// Not built yet: the doors stay shut and there are no positions.
+int PartBayDoorOpen(const MOBJ *obj);
+int PartBayRowOffsets(const MOBJ *obj, int32_t xy[4]);
 // The per-frame update of the object's part angles (the object loop's step).
 void ObjectPartsUpdate(MOBJ *obj);
 // The animation step of every part of the object (while the flight runs), and the posing of

@@ -36,6 +36,7 @@
 #include "sim/objtable.h"
 #include "sim/parts.h"
 #include "sim/pod.h"
+#include "sim/storemodels.h"
 #include "sim/simhooks.h"
 #include "sim/throttle.h"
 #include "sim/weapons.h"
@@ -610,6 +611,7 @@ void FlightStart(void)
 {
     WorldStepReset();
     AttitudeLossAltitudesSet();
+    StoreModelsBind();
 }
 void FlightStateReset(void) {}
 void PlayerAircraftInit(void) {}

@@ -11,6 +11,7 @@
 
 #include "tools/mkworld/mkw_airfields.h"
 #include "tools/mkworld/mkw_modelshapes.h"
+#include "tools/mkworld/mkw_stores.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "tools/mkworld/mkworld.h"
 #include "world/modelrefdata.h"
@@ -61,6 +62,7 @@ int MkwWriteModels(const std::string &root)
     int failed = MkwWriteFile(root, "simdata/ZR3X06.DAT", MkwModelLibraryFile());
     std::vector<MkwRefEntry> gen, buildings;
     failed |= WriteSingles(root, MkwGenListModels(), gen);
+    failed |= WriteSingles(root, MkwStoreModels(), gen);
     failed |= MkwWriteFile(root, "simdata/GEN.MRF", MkwModelRefList(0, gen));
     failed |= WriteSingles(root, MkwBuildingModels(), buildings);
     for (const auto &[x, z] : MkwAirfieldRegions())

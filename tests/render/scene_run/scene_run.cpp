@@ -37,6 +37,13 @@
 //                             id (0x1C0004 the jet): the object gets the vehicle's type word and
 //                             its model, as the mission's object creation gives them; an id the
 //                             vehicle table does not hold is taken as the type word itself
+//   stations K S:KEY ...      when its frames begin, the StationTable row of object K (0 the
+//                             first object line) gets the weapon key KEY at station byte S,
+//                             for each pair given (the store models are bound at the first
+//                             object line, as the flight start binds them)
+//   viewcone WIDE NARROW      the two view-cone flags of the inside view (0 or 1 each), which
+//                             hide the viewed aircraft's stores, as the cockpit panel step sets
+//                             them
 //   streaming on|off          both scenery streaming words (asyncLoadingAllowed and
 //                             asyncLoadingOn), as the flow sets them for a running flight and
 //                             clears them in the front end
@@ -58,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame.h"
@@ -65,6 +73,7 @@
 #include "app/shell.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "cockpit/panel.h"
 #include "core/debuglog.h"
 #include "core/fixmat.h"
 #include "core/framestate.h"
@@ -88,6 +97,8 @@
 #include "render/worldrender.h"
 #include "sim/camerapoint.h"
 #include "sim/mobj.h"
+#include "sim/objtable.h"
+#include "sim/storemodels.h"
 #include "sim/simloop.h"
 #include "sim/vehicletable.h"
 #include "world/modellib.h"
@@ -114,6 +125,13 @@ struct Settings {
     bool fly = false;
     double knots = 0, course = 0;
     bool regions = false;
+    int viewConeWide = -1, viewConeNarrow = -1;  // -1 unset
+};
+
+struct StationsLine {
+    int line;
+    int object;
+    std::vector<std::pair<int, int>> stations;  // station byte, key
 };
 
 struct ObjectLine {
@@ -127,6 +145,7 @@ struct Block {
     int64_t frames;      // 0: to the end of the run
     Settings settings;
     std::vector<ObjectLine> objects;
+    std::vector<StationsLine> stations;
     bool eyeLine;        // an eye line was given for this block
 };
 
@@ -147,7 +166,7 @@ bool ParseScene(const char *path)
         std::fprintf(stderr, "scene_run: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    Block current{1, 0, {}, {}, false};
+    Block current{1, 0, {}, {}, {}, false};
     char buf[512];
     int lineNo = 0;
     bool ok = true;
@@ -168,7 +187,7 @@ bool ParseScene(const char *path)
             }
             current.frames = n;
             s_blocks.push_back(current);
-            Block next{current.firstFrame + n, 0, current.settings, {}, false};
+            Block next{current.firstFrame + n, 0, current.settings, {}, {}, false};
             current = next;
         } else if (!std::strcmp(word, "eye")) {
             if (std::sscanf(rest, "%lf %lf %lf %1s", &s.lat, &s.lon, &s.altFt, extra) != 3) ok = Fail(path, lineNo, buf);
@@ -218,6 +237,21 @@ bool ParseScene(const char *path)
         } else if (!std::strcmp(word, "regions")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.regions = true;
+        } else if (!std::strcmp(word, "stations")) {
+            StationsLine l{lineNo, 0, {}};
+            int used = 0;
+            if (std::sscanf(rest, "%d%n", &l.object, &used) != 1 || l.object < 0) ok = Fail(path, lineNo, buf);
+            const char *p = rest + used;
+            for (int station, key, n; ok && std::sscanf(p, " %d:%d%n", &station, &key, &n) == 2; p += n) {
+                if (station < 0 || station >= STATION_ROW_BYTES || key < 0 || key > 255) ok = Fail(path, lineNo, buf);
+                l.stations.push_back({station, key});
+            }
+            if (ok && (std::sscanf(p, "%1s", extra) == 1 || l.stations.empty())) ok = Fail(path, lineNo, buf);
+            current.stations.push_back(l);
+        } else if (!std::strcmp(word, "viewcone")) {
+            if (std::sscanf(rest, "%d %d %1s", &s.viewConeWide, &s.viewConeNarrow, extra) != 2 || s.viewConeWide < 0 ||
+                s.viewConeWide > 1 || s.viewConeNarrow < 0 || s.viewConeNarrow > 1)
+                ok = Fail(path, lineNo, buf);
         } else if (!std::strcmp(word, "object")) {
             ObjectLine o{lineNo, 0, 0, 0, 0, 0};
             long type = 0;
@@ -245,6 +279,8 @@ const Block &BlockOfFrame(int64_t frame)
 
 void PlaceObject(const ObjectLine &o)
 {
+    // The first object of the run binds the store models, as the flight start does.
+    if (s_nextSlot == 0 && ObjectTableBase) StoreModelsBind();
     MOBJ *obj = SimObjectSlot(s_nextSlot);
     if (!obj) {
         SimLog(LOG_ALL, "scene_run: object of line %d refused: %s\n", o.line,
@@ -390,6 +426,14 @@ void ApplyScene(int64_t frame)
     const Block &b = BlockOfFrame(frame);
     if (frame == b.firstFrame)
         for (const ObjectLine &o : b.objects) PlaceObject(o);
+    if (frame == b.firstFrame)
+        for (const StationsLine &l : b.stations) {
+            if (l.object >= s_nextSlot || !SimObjectSlot(l.object)) {
+                SimLog(LOG_ALL, "scene_run: stations of line %d refused: object %d was not placed\n", l.line, l.object);
+                continue;
+            }
+            for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
+        }
     const Settings &s = b.settings;
     if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
     // The outside camera aims at the viewed object unless the scene gives its angles.
@@ -406,6 +450,10 @@ void ApplyScene(int64_t frame)
     }
     if (s.look) PlaceLook(s, frame == b.firstFrame);
     if (s.timeSeconds >= 0) SimClockSetSeconds(s.timeSeconds);
+    if (s.viewConeWide >= 0) {
+        g_viewConeFlags.wide = (uint8_t)s.viewConeWide;
+        g_viewConeFlags.narrow = (uint8_t)s.viewConeNarrow;
+    }
     if (frame == b.firstFrame) PlaceClouds(s);
 }
 
