@@ -39,8 +39,8 @@
 //                             vehicle table does not hold is taken as the type word itself
 //   stations K S:KEY ...      when its frames begin, the StationTable row of object K (0 the
 //                             first object line) gets the weapon key KEY at station byte S,
-//                             for each pair given (the store models are bound at the first
-//                             object line, as the flight start binds them)
+//                             for each pair given (the first frame binds the store models,
+//                             as the flight start does)
 //   viewcone WIDE NARROW      the two view-cone flags of the inside view (0 or 1 each), which
 //                             hide the viewed aircraft's stores, as the cockpit panel step sets
 //                             them
@@ -279,8 +279,6 @@ const Block &BlockOfFrame(int64_t frame)
 
 void PlaceObject(const ObjectLine &o)
 {
-    // The first object of the run binds the store models, as the flight start does.
-    if (s_nextSlot == 0 && ObjectTableBase) StoreModelsBind();
     MOBJ *obj = SimObjectSlot(s_nextSlot);
     if (!obj) {
         SimLog(LOG_ALL, "scene_run: object of line %d refused: %s\n", o.line,
@@ -424,6 +422,8 @@ void FlyEye(const Settings &s)
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
+    // The first frame binds the store models, as the flight start does.
+    if (frame == 1) StoreModelsBind();
     if (frame == b.firstFrame)
         for (const ObjectLine &o : b.objects) PlaceObject(o);
     if (frame == b.firstFrame)
