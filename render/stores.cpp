@@ -34,6 +34,7 @@ constexpr uint8_t kBayFlagDoorOpen = 1, kBayFlagFirstMissile = 2;
 constexpr uint8_t kSelectedFirstMissile = 0x20;
 constexpr int32_t kWakeLift = 0x800;
 constexpr uint32_t kScaleOne = 0x10000;
+constexpr int32_t kAttachedUnitLod = 7;
 
 // Weapons and racks: classes 0x00..0xFF and those of the bombs (high byte 6 and 7).
 bool IsWeaponClass(uint32_t cls)
@@ -70,6 +71,16 @@ void AttachedPlace(MOBJ &rec, uint32_t x, uint8_t zoneX, int32_t altitude, uint3
     rec.worldX = ZoneToWorld((int32_t)x, zoneX);
     rec.worldZ = ZoneToWorld((int32_t)z, zoneZ);
     rec.worldAltitude = altitude >> 8;
+}
+
+// The attached-model offset of a body offset: the cockpit eye's offset (render/models.h) takes
+// it in halves of the carrier's model units, which are world units for a carrier model of byte
+// 7 and halves of world units for one of byte 8.
+int32_t AttachedOffsetOf(int32_t bodyOffset, int32_t carrierLod)
+{
+    const int shift = carrierLod - kAttachedUnitLod;
+    if (shift >= 0) return (int32_t)((uint32_t)bodyOffset << (shift > 8 ? 8 : shift));
+    return bodyOffset >> (-shift > 16 ? 16 : -shift);
 }
 
 // Whether a loaded row of a class is drawn, after its model was found.
@@ -197,7 +208,7 @@ void StoresDrawLayout(MOBJ *obj, StationLayoutRow *layout)
         rec.eyeDistance = obj->eyeDistance < STORES_NEAR_CARRIER ? SceneObjectEyeDistance(&rec) : obj->eyeDistance;
 
         g_modelDraw.lodAdjust = ModelLodByte(model) - carrierLod;
-        for (int k = 0; k < 3; k++) g_modelDraw.attachedOffset[k] = offset[k];
+        for (int k = 0; k < 3; k++) g_modelDraw.attachedOffset[k] = AttachedOffsetOf(offset[k], carrierLod);
         SceneItemFromObject(&rec);
         g_sceneCalls.ModelDrawOwn();
 

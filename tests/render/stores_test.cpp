@@ -161,8 +161,9 @@ protected:
     Saved *saved = new Saved;
     std::vector<uint8_t> table = std::vector<uint8_t>(OBJECT_TABLE_SLOTS * sizeof(MOBJ), 0);
     MOBJ *carrier = nullptr;
-    // Store models at level-of-detail byte 7 under a carrier model at 5.
-    uint8_t *storeModel = TestModel(7), *carrierModel = TestModel(5);
+    // Store models at level-of-detail byte 9 under a carrier model at 7, whose model units are
+    // two world units (the attached offset is the body offset itself).
+    uint8_t *storeModel = TestModel(9), *carrierModel = TestModel(7);
 
     void SetUp() override
     {
@@ -306,7 +307,7 @@ TEST_F(StoresDraw, ThePlaceThePrecisionAndTheDistanceOfAStore)
     StoresDrawLayout(carrier, s_special);
     ASSERT_EQ(s_drawn.size(), 2u);
     for (const Drawn &d : s_drawn) {
-        EXPECT_EQ(d.lodAdjust, 7 - 5) << "the store's byte less the carrier's";
+        EXPECT_EQ(d.lodAdjust, 9 - 7) << "the store's byte less the carrier's";
         EXPECT_EQ(d.distance, 0x200u) << "the carrier's";
         EXPECT_EQ(d.outsideView, -1) << "drawn as from outside";
         EXPECT_FALSE(d.recordIsViewed);
@@ -373,6 +374,7 @@ TEST_F(StoresDraw, TheEscapeClassesFollowTheirOwnRules)
 
 TEST_F(StoresDraw, FromTheCockpitTheStoresAreDrawnAroundTheEyeUnlessTheVirtualCockpitIsOn)
 {
+    uint8_t *fineCarrier = TestModel(8);
     Load({11});
     g_viewCore.viewedObject = carrier;
     CameraSelectors.outsideView = 0;
@@ -388,6 +390,15 @@ TEST_F(StoresDraw, FromTheCockpitTheStoresAreDrawnAroundTheEyeUnlessTheVirtualCo
     EXPECT_EQ(d.type, 0x203u) << "the eye point of the carrier's class";
     EXPECT_EQ(d.flags7, FLAGS7_INSIDE_MODEL);
     EXPECT_EQ(d.attached[0], RowOf(StationLayout203, 11).offset[0]);
+    // A carrier model of finer units (byte 8: one world unit each) takes it doubled.
+    carrier->modelHandle = ModelHandleOf(fineCarrier);
+    s_drawn.clear();
+    SceneDrawStores(carrier);
+    ASSERT_EQ(s_drawn.size(), 1u);
+    EXPECT_EQ(s_drawn[0].attached[0], 2 * RowOf(StationLayout203, 11).offset[0]);
+    EXPECT_EQ(s_drawn[0].lodAdjust, 1);
+    carrier->modelHandle = ModelHandleOf(carrierModel);
+    s_drawn.clear();
     // Restored after the draw.
     EXPECT_EQ(g_viewCore.viewedObject, carrier);
     EXPECT_EQ(g_eastWestScale.scale, 0xC000u);
