@@ -2,8 +2,9 @@
 // power request and the viewed object's readouts of the simulation pass, and the camera
 // sweep. The later steps the loop runs are reached through g_simLoopOps (sim/loopops.h), the
 // frame's view step through g_simHooks. Not built yet here: the projectile steps, the timed
-// callbacks, the pod's aim point, flight start (beyond the world step's reset), the player's
-// starts and the mission statistics do nothing; start-up sets the player's vehicle type.
+// callbacks, the pod's aim point, flight start (beyond the world step's reset and the store
+// models' binding), the player's starts and the mission statistics do nothing; start-up sets
+// the player's vehicle type.
 #include "sim/simloop.h"
 
 #include <cstddef>

@@ -27,7 +27,9 @@
 #include "sim/simloop.h"
 #include "sim/storemodels.h"
 #include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_stores.h"
 #include "world/modellib.h"
+#include "world/modelrefdata.h"
 
 namespace {
 
@@ -102,6 +104,24 @@ TEST(StationLayouts, TheRowsTheWeaponCodeRelyOn)
     // table's AIM-9L.
     EXPECT_EQ(a[4].storeCode, 2002);
     EXPECT_EQ(StoreModelTable[a[4].modelHolder - 1].code, 0x401E0001u);
+}
+
+// Every code of the store model table has its model in the sample world: "GEN.MRF" (the store
+// models written beside its vehicles) for the codes with bit 0x40000000, the generic list for
+// the others; none falls back to the box.
+TEST(StationLayouts, EveryStoreModelCodeHasItsSampleModel)
+{
+    const std::vector<MkwSingleModel> stores = MkwStoreModels();
+    for (const StoreModelRow &row : StoreModelTable) {
+        bool found = false;
+        if (row.code & 0x40000000) {
+            for (const MkwSingleModel &m : stores) found |= m.entry.code == (row.code & 0x1FFFFF);
+        } else {
+            for (const ModelGenericRow &g : ModelGenericRows) found |= g.code == row.code;
+        }
+        EXPECT_TRUE(found) << std::hex << row.code;
+    }
+    for (const MkwSingleModel &m : stores) EXPECT_FALSE(m.model.levels.empty()) << m.entry.name;
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
