@@ -39,6 +39,7 @@
 #include "render/particles.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
+#include "render/trails.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
@@ -231,6 +232,7 @@ void SimStartup(void)
     DetailTablesScale();  // the derived tables hold their values before the first flight start
     InitTerrainGrid();
     SceneInit();
+    CrashSiteDefaultsInit();
     if (SimExitCode != 0) {
         SimInitFailed = 1;
         return;

@@ -16,7 +16,7 @@
 uint8_t StationTable[OBJECT_TABLE_SLOTS][STATION_ROW_BYTES];
 ObjectExtRecord ObjectExtRecords[OBJECT_TABLE_SLOTS];
 SituationRecord SituationRecords[SITUATION_RECORDS];
-uint8_t WreckMarks[WRECK_MARKS][WRECK_MARK_BYTES];
+CrashSite WreckMarks[WRECK_MARKS];
 
 int HandleIndex(uint32_t handle, uint32_t count)
 {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/trails.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
 
@@ -48,8 +49,9 @@ struct SituationRecord {
 extern SituationRecord SituationRecords[SITUATION_RECORDS];
 
 // Crash sites and wreck marks: 128-byte records that start with a copy of the crashed
-// object's first 128 bytes.
-extern uint8_t WreckMarks[WRECK_MARKS][WRECK_MARK_BYTES];
+// object's first 128 bytes (their fields are the renderer's, render/trails.h).
+extern CrashSite WreckMarks[WRECK_MARKS];
+static_assert((int)WRECK_MARKS == (int)CRASH_SITES && (int)WRECK_MARK_BYTES == (int)CRASH_SITE_BYTES);
 
 // 0 when the pointer lies inside the object table's block, 1 otherwise (also with no table).
 int IsOutsideObjectPool(const void *pointer);

@@ -387,8 +387,7 @@ void ObjectsCountersReset(void)
         obj->counterByte = 0;
     }
     // A wreck mark starts with a copy of the object's first bytes, its timer words among them.
-    for (auto &mark : WreckMarks)
-        std::memset(mark + offsetof(MOBJ, timer), 0, sizeof(int32_t) * 2);
+    for (CrashSite &mark : WreckMarks) mark.expiryTime = mark.copied24 = 0;
 }
 
 void PlayerTargetClear(void)

@@ -10,6 +10,7 @@
 #include "mission/mission.h"
 #include "mission/missionimage.h"
 #include "net/netgame.h"
+#include "render/trails.h"
 #include "sim/objtable.h"
 #include "tests/support/objtable_fixture.h"
 #include "world/worlddata.h"
@@ -159,14 +160,15 @@ TEST_F(ObjectTableTest, SinglePlayerRemovalFreesTheSlotAndInvalidatesItsRecords)
 {
     MOBJ *obj = Spawn(5, 5);
     obj->Flags1 = FLAGS1_DESTROYED | FLAGS1_EXPLODING;
-    obj->Flags3 = FLAGS3_ATTACHMENT;
-    obj->attachmentHandle = 4;
+    ObjectTrailsReset();
+    ASSERT_EQ(ObjectTrailAttach(obj), 0);
     obj->networkReference = 0x01000007;
     Link(obj, 12);
     Link(Spawn(6, 6), 13);
     ObjectRemove(obj);
     EXPECT_EQ(FlagBytesOr(obj), 0);
     EXPECT_EQ(obj->attachmentHandle, 0u);
+    EXPECT_EQ(ObjectTrails[0].flags & TRAIL_IN_USE, 0);
     EXPECT_EQ(obj->type, 0x203u);                    // the rest stays until the slot is reused
     EXPECT_EQ(obj->networkReference, 0x01000007u);   // cleared only by a host
     EXPECT_EQ(MissionObjectRecordAt(12)[MREC_INVALID], MREC_INVALID_ALL);
@@ -266,8 +268,8 @@ TEST_F(ObjectTableTest, SecondRemovalEntryClearsTheNetworkReferenceInAnyCase)
     launcher->weaponsInFlight = 1;
     MOBJ *obj = Spawn(30, 2);
     obj->Flags1 = FLAGS1_DESTROYED | FLAGS1_EXPLODING;
-    obj->Flags3 = FLAGS3_ATTACHMENT;
-    obj->attachmentHandle = 3;
+    ObjectTrailsReset();
+    ASSERT_EQ(ObjectTrailAttach(obj), 0);
     obj->networkReference = 9;
     ObjectRemove_C(obj);
     EXPECT_EQ(FlagBytesOr(obj), 0);
@@ -292,8 +294,8 @@ TEST_F(ObjectTableTest, ReArmClearingZeroesThePlayersObjectsButNeverThePlayer)
     player->weaponsInFlight = 4;
     player->fuel = 1234;
     MOBJ *missile = Spawn(1, 0);
-    missile->Flags3 = FLAGS3_ATTACHMENT;
-    missile->attachmentHandle = 2;
+    ObjectTrailsReset();
+    ASSERT_EQ(ObjectTrailAttach(missile), 0);
     MOBJ *spent = Slot(127);  // inactive, still the player's
     *spent = MOBJ{};
     spent->type = 0x600;

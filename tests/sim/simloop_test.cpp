@@ -335,7 +335,8 @@ TEST_F(WorldStepTest, TheCountersResetRequestAndThePerFrameCountdowns)
     obj->secondTimer = 6;
     obj->lifetime = 7;
     obj->counterByte = 0x42;
-    std::memset(WreckMarks[9], 0x11, WRECK_MARK_BYTES);
+    uint8_t *mark = reinterpret_cast<uint8_t *>(&WreckMarks[9]);
+    std::memset(mark, 0x11, WRECK_MARK_BYTES);
     ObjectStepCountdowns[0] = 2;
     FlightBits = FLIGHT_BIT_RUNNING | FLIGHT_BIT_COUNTERS_RESET;
     ObjectsSimulateAll();
@@ -345,12 +346,12 @@ TEST_F(WorldStepTest, TheCountersResetRequestAndThePerFrameCountdowns)
     EXPECT_EQ(obj->lifetime, 0);
     EXPECT_EQ(obj->counterByte, 0);
     int32_t markTimers[2];
-    std::memcpy(markTimers, WreckMarks[9] + 0x20, sizeof markTimers);
+    std::memcpy(markTimers, mark + 0x20, sizeof markTimers);
     EXPECT_EQ(markTimers[0], 0);
     EXPECT_EQ(markTimers[1], 0);
-    EXPECT_EQ(WreckMarks[9][0x1F], 0x11);
-    EXPECT_EQ(WreckMarks[9][0x28], 0x11);
-    std::memset(WreckMarks[9], 0, WRECK_MARK_BYTES);
+    EXPECT_EQ(mark[0x1F], 0x11);
+    EXPECT_EQ(mark[0x28], 0x11);
+    std::memset(mark, 0, WRECK_MARK_BYTES);
     EXPECT_EQ(ObjectStepCountdowns[0], 1);
     ObjectsSimulateAll();
     ObjectsSimulateAll();
