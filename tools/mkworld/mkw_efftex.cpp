@@ -203,12 +203,22 @@ MkwPixels CumulusPuff(int k) {
 }
 
 MkwPixels BeamStrip(void) {
-    // Bright along the middle of u, fading to nothing at both edges.
+    // The streak of beams and wakes: v runs across it (dense in the middle, nothing at both
+    // edges), u along it, where faint streaks that wrap at the image's width break it up, so
+    // that it reads as vapour behind a missile and as foam on the water behind a ship.
     const int R = 32;
+    const double pi = 3.14159265358979323846;
     MkwPixels p((size_t)R * R);
-    for (int y = 0; y < R; ++y)
-        for (int x = 0; x < R; ++x)
-            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::pow(std::fmax(0, 1 - std::fabs((x + 0.5) / R * 2 - 1)), 2));
+    for (int y = 0; y < R; ++y) {
+        const double v = (y + 0.5) / R;
+        const double across = std::pow(std::fmax(0, 1 - std::fabs(v * 2 - 1)), 1.5);
+        for (int x = 0; x < R; ++x) {
+            const double u = (x + 0.5) / R;
+            const double streak = 0.5 + 0.25 * std::sin(2 * pi * (u + 0.37 * y)) + 0.15 * std::sin(2 * pi * (3 * u + 0.11 * y * y)) +
+                                  0.1 * std::sin(2 * pi * (5 * u - 0.23 * y));
+            p[(size_t)y * R + x] = (uint8_t)std::lround(255 * std::fmin(1, across * (0.55 + 0.45 * streak)));
+        }
+    }
     return p;
 }
 

@@ -44,6 +44,12 @@
 //   viewcone WIDE NARROW      the two view-cone flags of the inside view (0 or 1 each), which
 //                             hide the viewed aircraft's stores, as the cockpit panel step sets
 //                             them
+//   object TYPE LAT LON ALTFT HEADING KNOTS [trail]
+//                             the same object moving along its heading at that speed every
+//                             frame; with "trail" it asks for a trail once and updates it after
+//                             each move, as the object step does
+//   crash LAT LON [ALTFT]     fills the first free crash-site record once, when its frames
+//                             begin, with a burning wreck at that place (0 ft without ALTFT)
 //   streaming on|off          both scenery streaming words (asyncLoadingAllowed and
 //                             asyncLoadingOn), as the flow sets them for a running flight and
 //                             clears them in the front end
@@ -57,7 +63,8 @@
 // the eye: at once while streaming is off, on the loader thread while it is on. As the flow's
 // flight start does, the runner raises the flight-started switch once the eye is in place: at
 // the end of the first frame whose view step began with the eye set, so the globe takes the
-// eye's longitude as its reference at the next frame.
+// eye's longitude as its reference at the next frame; the flight runs from the first frame on,
+// so trails record.
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -93,6 +100,7 @@
 #include "render/earth.h"
 #include "render/lighting.h"
 #include "render/scene.h"
+#include "render/trails.h"
 #include "render/view.h"
 #include "render/worldrender.h"
 #include "sim/camerapoint.h"
@@ -138,7 +146,21 @@ struct ObjectLine {
     int line;
     uint32_t type;
     double lat, lon, altFt, heading;
+    double knots;  // 0: the object stays
+    bool trail;
 };
+
+struct CrashLine {
+    double lat, lon, altFt;
+};
+
+// An object the runner moves each frame.
+struct Mover {
+    MOBJ *obj;
+    double knots;
+    bool trail;
+};
+std::vector<Mover> s_movers;
 
 struct Block {
     int64_t firstFrame;  // 1-based
@@ -146,6 +168,7 @@ struct Block {
     Settings settings;
     std::vector<ObjectLine> objects;
     std::vector<StationsLine> stations;
+    std::vector<CrashLine> crashes;
     bool eyeLine;        // an eye line was given for this block
 };
 
@@ -166,7 +189,7 @@ bool ParseScene(const char *path)
         std::fprintf(stderr, "scene_run: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    Block current{1, 0, {}, {}, {}, false};
+    Block current{1, 0, {}, {}, {}, {}, false};
     char buf[512];
     int lineNo = 0;
     bool ok = true;
@@ -187,7 +210,7 @@ bool ParseScene(const char *path)
             }
             current.frames = n;
             s_blocks.push_back(current);
-            Block next{current.firstFrame + n, 0, current.settings, {}, {}, false};
+            Block next{current.firstFrame + n, 0, current.settings, {}, {}, {}, false};
             current = next;
         } else if (!std::strcmp(word, "eye")) {
             if (std::sscanf(rest, "%lf %lf %lf %1s", &s.lat, &s.lon, &s.altFt, extra) != 3) ok = Fail(path, lineNo, buf);
@@ -253,12 +276,20 @@ bool ParseScene(const char *path)
                 s.viewConeWide > 1 || s.viewConeNarrow < 0 || s.viewConeNarrow > 1)
                 ok = Fail(path, lineNo, buf);
         } else if (!std::strcmp(word, "object")) {
-            ObjectLine o{lineNo, 0, 0, 0, 0, 0};
+            ObjectLine o{lineNo, 0, 0, 0, 0, 0, 0, false};
             long type = 0;
-            if (std::sscanf(rest, "%li %lf %lf %lf %lf %1s", &type, &o.lat, &o.lon, &o.altFt, &o.heading, extra) != 5)
-                ok = Fail(path, lineNo, buf);
+            char trail[8] = "";
+            int n = std::sscanf(rest, "%li %lf %lf %lf %lf %lf %7s %1s", &type, &o.lat, &o.lon, &o.altFt, &o.heading,
+                                &o.knots, trail, extra);
+            if (n < 5 || n > 7 || o.knots < 0 || (n == 7 && std::strcmp(trail, "trail"))) ok = Fail(path, lineNo, buf);
             o.type = (uint32_t)type;
+            o.trail = n == 7;
             current.objects.push_back(o);
+        } else if (!std::strcmp(word, "crash")) {
+            CrashLine c{0, 0, 0};
+            int n = std::sscanf(rest, "%lf %lf %lf %1s", &c.lat, &c.lon, &c.altFt, extra);
+            if (n < 2 || n > 3) ok = Fail(path, lineNo, buf);
+            current.crashes.push_back(c);
         } else {
             ok = Fail(path, lineNo, buf);
         }
@@ -310,6 +341,68 @@ void PlaceObject(const ObjectLine &o)
     obj->gridCellX = (uint16_t)((obj->positionX >> 22) + obj->zoneX * 360u);
     obj->gridCellZ = (uint16_t)((obj->positionZ >> 22) + obj->zoneZ * 360u);
     if (!g_viewCore.viewedObject) g_viewCore.viewedObject = obj;
+    if (o.knots > 0) {
+        // The speed word in the airspeed's units (0.18161359 knots each); only its being
+        // non-zero matters to the trail.
+        double speed = o.knots / 0.18161359;
+        obj->speed = (int16_t)(speed > 32767 ? 32767 : speed < 1 ? 1 : speed);
+        s_movers.push_back({obj, o.knots, o.trail});
+    }
+}
+
+// The object's world words and grid cells from its position.
+void ObjectWorldWords(MOBJ *obj)
+{
+    obj->worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
+    obj->worldZ = ZoneToWorld((int32_t)obj->positionZ, obj->zoneZ);
+    obj->worldAltitude = obj->altitude >> 8;
+    obj->gridCellX = (uint16_t)((obj->positionX >> 22) + obj->zoneX * 360u);
+    obj->gridCellZ = (uint16_t)((obj->positionZ >> 22) + obj->zoneZ * 360u);
+}
+
+// One frame's move forward along the object's own axis (a nautical mile a minute of
+// latitude), then the trail: asked for once, updated after each move.
+void MoveObject(Mover &m)
+{
+    MOBJ *obj = m.obj;
+    const double miles = m.knots * SimClock.frameDeltaUs / 3600e6;
+    ObjectBodyToWorld(obj, 0, 0, (int32_t)std::lround(miles * (double)(1 << 26) / 60.0));
+    const BodyPointWorld &p = g_bodyPointWorld;
+    obj->positionX = (uint32_t)p.ewOffset;
+    obj->zoneX = p.ewZone;
+    obj->positionZ = (uint32_t)p.nsOffset;
+    obj->zoneZ = p.nsZone;
+    obj->altitude = p.altitude;
+    ObjectWorldWords(obj);
+    if (!m.trail) return;
+    if (!ObjectTrailOf(obj) && ObjectTrailAttach(obj) != 0) {
+        SimLog(LOG_ALL, "scene_run: no trail record for the object of slot %i\n", ObjectSlotOf(obj));
+        m.trail = false;
+        return;
+    }
+    ObjectTrailUpdate(obj);
+}
+
+// A burning wreck at the place, through the helper the collision code fills its records with.
+void PlaceCrash(const CrashLine &c)
+{
+    int index = 0;
+    while (index < WRECK_MARKS && (WreckMarks[index].flags & CRASH_SITE_IN_USE)) index++;
+    if (index == WRECK_MARKS) {
+        SimLog(LOG_ALL, "scene_run: no free crash-site record\n");
+        return;
+    }
+    MOBJ wreck{};
+    int32_t offset;
+    LatitudeDegToZone(c.lat, &wreck.zoneZ, &offset);
+    wreck.positionZ = (uint32_t)offset;
+    LongitudeDegToZone(c.lon, &wreck.zoneX, &offset);
+    wreck.positionX = (uint32_t)offset;
+    wreck.altitude = FeetToUnits((int32_t)c.altFt);
+    ObjectWorldWords(&wreck);
+    CrashSite &site = WreckMarks[index];
+    CrashSiteFill(&site, &wreck, 0, (int32_t)SimClock.elapsedMs + CrashSiteDefaults.burnTime);
+    CrashSiteDurationsSet(&site, 120000, 60000);
 }
 
 int32_t Angle(double degrees)
@@ -434,6 +527,12 @@ void ApplyScene(int64_t frame)
             }
             for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
         }
+    if (frame == b.firstFrame) {
+        for (const ObjectLine &o : b.objects) PlaceObject(o);
+        for (const CrashLine &c : b.crashes) PlaceCrash(c);
+    }
+    if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
+    for (Mover &m : s_movers) MoveObject(m);
     const Settings &s = b.settings;
     if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
     // The outside camera aims at the viewed object unless the scene gives its angles.

@@ -1,0 +1,78 @@
+// Trails in the scene runner: trails.scene runs headless, capturing every tenth frame, with no
+// internal error; the missile's vapour trail runs from the missile (the middle of the frame)
+// toward the east and fades out along it; the carrier's wake widens from row to row toward
+// the eye astern; the wreck beside the runway burns orange in the middle of its frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+int Brightest(const std::string &tga, int x0, int x1, int y0, int y1)
+{
+    int best = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            if (const uint8_t *p = TestTgaPixel(tga, x, y)) best = std::max({best, (int)p[0], (int)p[1], (int)p[2]});
+    return best;
+}
+
+// From the first to the last lit pixel of row y (0 for none).
+int LitWidth(const std::string &tga, int y)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < 800; x++)
+        if (const uint8_t *p = TestTgaPixel(tga, x, y))
+            if (std::max({p[0], p[1], p[2]}) > 40) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+TEST(TrailsScene, AMissilesTrailFadesTheCarriersWakeWidensAndTheWreckBurns)
+{
+    SceneRun r = TestRunScene("scene_trails", ZR4_SOURCE_DIR "/tests/render/scenes/trails.scene", 260, "",
+                              {{"ZR4_CAPTURE_EVERY", "10"}});
+    ASSERT_EQ(r.run.status, 0) << r.run.log;
+    ExpectInOrder(r.run.log, {"scene_run: 260 frames, 0 internal errors", "Exit code: 0"});
+    ASSERT_EQ(r.frames.size(), 26u) << r.run.log;
+    auto frame = [&](int n) { return TestReadFile(r.frames[(size_t)n / 10 - 1]); };
+
+    // Frame 50: the trail lies on the rows around the middle, bright at the missile and
+    // fading to nothing some 240 pixels east of it.
+    const std::string missile = frame(50);
+    EXPECT_GT(Brightest(missile, 400, 440, 280, 320), 150);
+    EXPECT_LT(Brightest(missile, 580, 620, 280, 320), Brightest(missile, 420, 460, 280, 320) * 2 / 3);
+    EXPECT_EQ(Brightest(missile, 640, 700, 280, 320), 0);
+    EXPECT_EQ(Brightest(missile, 300, 390, 280, 320), 0);  // nothing ahead of it
+
+    // Frames 150 and 200: the wake below the middle, wider on each row nearer the eye.
+    for (int n : {150, 200}) {
+        SCOPED_TRACE(n);
+        const std::string wake = frame(n);
+        std::vector<int> widths;
+        for (int y = 300; y < 600; y += 4) {
+            int w = LitWidth(wake, y);
+            if (w > 0) widths.push_back(w);
+        }
+        ASSERT_GE(widths.size(), 5u);
+        EXPECT_GT(widths.back(), widths.front() * 3 / 2);
+    }
+
+    // Frame 260: the wreck's fire in the middle.
+    const std::string wreck = frame(260);
+    int orange = 0;
+    for (int y = 250; y < 400; y++)
+        for (int x = 330; x < 470; x++) {
+            const uint8_t *p = TestTgaPixel(wreck, x, y);  // blue, green, red
+            if (p && p[2] > 150 && p[2] > p[0] + 60) orange++;
+        }
+    EXPECT_GT(orange, 100);
+}
