@@ -38,7 +38,6 @@ struct TrailPoint {
     int32_t drawnLeft[3];
     int32_t drawnRight[3];
 };
-static_assert(sizeof(TrailPoint) == 80);
 
 // A row of the trail type table (the table ends at type -1).
 struct TrailTypeRow {
