@@ -8,6 +8,8 @@ uint8_t BuildingTexEdited;
 uint8_t EditMode;
 WorldPosition EditSlewCameraPosition;
 int16_t EditSlewMotion[3];
+uint8_t EditNormalDisplayMode;
+const TerrainPost *EditSelectedTerrainPost;
 uint8_t EditPickAllClasses;
 ModelRefEntry *EditFallbackModelEntry;
 

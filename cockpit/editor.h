@@ -20,6 +20,12 @@ extern WorldPosition EditSlewCameraPosition;
 // The slew camera's three motion inputs: any non-zero word means it is moving, and the
 // terrain's level of detail is then refined in every frame. Not built yet: they stay 0.
 extern int16_t EditSlewMotion[3];
+// The editor's display of the terrain's vertex normals: 0 off; 1 and 2 show the posts marked
+// for it (LodFlags 0x20000000) and the selected post, 3 and up every post drawn. Not built
+// yet: off, and no post is selected.
+struct TerrainPost;
+extern uint8_t EditNormalDisplayMode;
+extern const TerrainPost *EditSelectedTerrainPost;
 
 // Set by the editor when it changed the building texture table; shut-down then writes the
 // table back to "BDGTEX.TXT".

@@ -384,13 +384,8 @@ int SampleTexel(TerrainCell *cell, int32_t library, int32_t texture, float stepU
 // The level index a geo-textured quad is sampled at: the first with a loaded tile.
 static int32_t SampleLevelOf(const TerrainPost *quad)
 {
-    for (int32_t i = 0; i < 4; i++) {
-        const GeoTileState *grid = GeoTex.tileStates[i];
-        const int32_t side = GeoTileStateSide(GEO_FIRST_LEVEL + i);
-        if (grid && quad->geoTileState[i] < (uint32_t)(side * side) &&
-            (GeoTileFlags(&grid[quad->geoTileState[i]]) & GEO_TILE_LOADED))
-            return i;
-    }
+    for (int32_t i = 0; i < 4; i++)
+        if (QuadTileFlags(quad, i) & GEO_TILE_LOADED) return i;
     return GeoTex.highestCreated < 0 ? 0 : GeoTex.highestCreated;
 }
 
