@@ -182,15 +182,16 @@ struct BlockCheck {
         return true;
     }
     // Records of `bytes` bytes until one whose first word is negative (or -1 exactly), each
-    // followed whole and checked by `each`.
+    // followed whole (or its first `follow` bytes, and inside the block whole) and checked by
+    // `each`.
     template <typename F>
-    bool Records(int64_t at, int32_t bytes, bool minusOneOnly, int64_t from, F each)
+    bool Records(int64_t at, int32_t bytes, bool minusOneOnly, int64_t from, F each, int32_t follow = 0)
     {
         for (;; at += bytes) {
             if (!Follows(at, 4, from)) return false;
             const int32_t first = (int32_t)Rd32(m + at);
             if (minusOneOnly ? first == -1 : first < 0) return true;
-            if (!Follows(at, bytes, from) || !each(at)) return false;
+            if (!Fits(at, bytes, from) || !Follows(at, follow > 0 ? follow : bytes, from) || !each(at)) return false;
             from = at;
         }
     }
@@ -217,6 +218,7 @@ struct BlockCheck {
         return true;
     }
     bool Level(int64_t entry);
+    bool Tables();
     bool Table(int64_t at, int64_t from)
     {
         for (;; at += MODEL_LOD_BYTES) {
@@ -274,12 +276,14 @@ bool BlockCheck::Node(int64_t at, int depth, int64_t from, Need &need)
         switch (op) {
         case MODEL_OP_LIGHT_STRINGS:
             ok = Records(data, MODEL_LIGHT_STRING_BYTES, true, at, [&](int64_t r) {
-                if (Rd32(m + r) != 2) return true;
+                // The drawer keeps each string's current size and shade in the record.
+                written.push_back({r + MODEL_STRING_CURRENT_SIZE, r + MODEL_STRING_TIMER});
+                if (Rd32(m + r) != MODEL_STRING_KIND_LIGHTS) return true;
                 const int32_t first = (int32_t)Rd32(m + r + 4), last = (int32_t)Rd32(m + r + 8);
                 if (first < 0 || last < first) return Fail(r + 4);
                 own.Take({0, (int64_t)last + 1, r + 8});
                 return true;
-            });
+            }, MODEL_STRING_COLOUR);
             break;
         case MODEL_OP_LIGHTS:
         case MODEL_OP_TALL_LIGHTS:
@@ -356,6 +360,41 @@ bool BlockCheck::Level(int64_t entry)
     return true;
 }
 
+// The tables other subsystems read, each checked when it is there: the control data lies
+// inside the block; the contact list's points and the collision and solid lists' faces belong
+// to the first level of LOD table A. The contact directions are written once by their reader.
+bool BlockCheck::Tables()
+{
+    const int64_t control = Rd32(m + MODEL_HDR_CONTROL);
+    if (control != 0 && !Fits(control, 4, MODEL_HDR_CONTROL)) return false;
+    const int64_t lod = Rd32(m + MODEL_HDR_LOD_A);
+    const bool level0 = (int32_t)Rd32(m + lod + MODEL_LOD_DISTANCE) != MODEL_LOD_END;
+    const int64_t count = level0 ? Rd16(m + Rd32(m + lod + MODEL_LOD_VERTICES)) : 0;
+    auto point = [&](uint32_t word, int64_t from) {
+        Need one;
+        if (!Vertex(word, from, one)) return false;
+        return one.vertices <= count || Fail(from);
+    };
+    if (const int64_t contacts = Rd32(m + MODEL_HDR_CONTACTS); contacts != 0) {
+        int32_t n = 0;
+        bool ok = Records(contacts, MODEL_CONTACT_BYTES, false, MODEL_HDR_CONTACTS, [&](int64_t r) {
+            if (++n > MODEL_CONTACTS_MAX) return Fail(r);
+            written.push_back({r + MODEL_CONTACT_DIRECTION, r + MODEL_CONTACT_DIRECTION + 6});
+            return point(Rd32(m + r), r) && point(Rd32(m + r + MODEL_CONTACT_FLAGS) & MODEL_CONTACT_SECOND, r + 4);
+        }, MODEL_CONTACT_DIRECTION);
+        if (!ok) return false;
+    }
+    for (int32_t w : {(int32_t)MODEL_HDR_COLLISION, (int32_t)MODEL_HDR_SOLID}) {
+        const int64_t list = Rd32(m + w);
+        if (list == 0) continue;
+        Need need;
+        if (!Records(list, MODEL_COLLISION_BYTES, true, w, [&](int64_t r) { return Face(Rd32(m + r), r, need); }))
+            return false;
+        if (need.vertices > count) return Fail(need.at);
+    }
+    return true;
+}
+
 bool BlockCheck::WritesClear()
 {
     auto merged = [](std::vector<Span> v) {
@@ -400,17 +439,20 @@ int32_t ModelBlockCheck(const uint8_t *model, int32_t size)
     c.size = size;
     // Every step that finds a fault names its offset; one that did not still fails the block.
     auto failed = [&c] { return c.bad != 0 ? c.bad : 1; };
-    // The header words the drawer and the other subsystems read; the rear extent is written.
-    c.followed.push_back({0, MODEL_HDR_REAR});
+    // The header words the drawer and the other subsystems read. Written: the flags word's
+    // light-string lit bits (bit 31, which the drawer reads, only says how texture coordinates
+    // are stored, not how long anything is), the two light-string timer deadlines and the rear
+    // extent.
+    c.followed.push_back({0, MODEL_HDR_FLAGS});
+    c.followed.push_back({MODEL_HDR_LOD_A, MODEL_HDR_TIMER_B});
+    c.followed.push_back({MODEL_HDR_CONTROL, MODEL_HDR_REAR});
     c.followed.push_back({MODEL_HDR_REAR + 4, MODEL_HDR_HIT_LIMIT + 4});
+    c.written.push_back({MODEL_HDR_FLAGS, MODEL_HDR_LOD_A});
+    c.written.push_back({MODEL_HDR_TIMER_B, MODEL_HDR_CONTROL});
     c.written.push_back({MODEL_HDR_REAR, MODEL_HDR_REAR + 4});
     if (!c.Table(Rd32(model + MODEL_HDR_LOD_A), MODEL_HDR_LOD_A)) return failed();
     if (!c.Table(Rd32(model + MODEL_HDR_LOD_B), MODEL_HDR_LOD_B)) return failed();
-    // The tables other subsystems read: each lies inside the block when it is there.
-    for (int32_t w : {(int32_t)MODEL_HDR_CONTROL, (int32_t)MODEL_HDR_CONTACTS, (int32_t)MODEL_HDR_COLLISION, (int32_t)MODEL_HDR_SOLID}) {
-        const uint32_t at = Rd32(model + w);
-        if (at != 0 && !c.Fits(at, 4, w)) return failed();
-    }
+    if (!c.Tables()) return failed();
     if (!c.WritesClear()) return failed();
     return 0;
 }

@@ -81,6 +81,59 @@ enum : int32_t {
     MODEL_NESTING_MAX = 16,         // switch and sequence depth the check and the drawer allow
 };
 
+// Light record (opcodes 0x08 and 0x4C): i32 vertex word (vertex number << 4; negative ends
+// the list), i32 size (0 or less a point), four f32 colour r, g, b, a, 8 bytes not used.
+// Light-string record (opcode 0x04, until a first word of -1): i32 kind (2 = a string), i32
+// first and last vertex number, four f32 colour, i32 size when lit; then what the drawer keeps
+// (i32 current size, f32 current shade); i32 timer choice (0 timer A), i32 lit and dark times
+// in milliseconds (dark 0 = steady). The drawer writes the current size and shade and the
+// header's timer deadlines and lit bits.
+enum : int32_t {
+    MODEL_LIGHT_SIZE = 4,
+    MODEL_LIGHT_COLOUR = 8,
+    MODEL_STRING_KIND = 0,
+    MODEL_STRING_FIRST = 4,
+    MODEL_STRING_LAST = 8,
+    MODEL_STRING_COLOUR = 12,
+    MODEL_STRING_SIZE = 28,
+    MODEL_STRING_CURRENT_SIZE = 32,
+    MODEL_STRING_SHADE = 40,
+    MODEL_STRING_TIMER = 44,
+    MODEL_STRING_LIT_MS = 48,
+    MODEL_STRING_DARK_MS = 52,
+    MODEL_STRING_KIND_LIGHTS = 2,
+};
+enum : uint32_t { MODEL_FLAG_TIMER_A_LIT = 0x08, MODEL_FLAG_TIMER_B_LIT = 0x10 };
+
+// Contact list (header word 0x44): 16-byte entries until one whose first word is negative, at
+// most 16. It is also the model's part table (entry i belongs to the object's model point i)
+// and its hull. Word 0 the vertex word of the point in the vertex block of LOD-table-A level 0;
+// word 1 the flags: the low 20 bits the vertex word of a second point, bit 0x4000000 the entry
+// carries a direction, and the kind bits; then the direction as three i16 (computed from the
+// two points and stored when all three are 0), one i16 not read.
+enum : int32_t {
+    MODEL_CONTACT_BYTES = 16,
+    MODEL_CONTACT_FLAGS = 4,
+    MODEL_CONTACT_DIRECTION = 8,
+    MODEL_CONTACTS_MAX = 16,
+};
+enum : uint32_t {
+    MODEL_CONTACT_BODY = 0x80000000u,      // a body point: its ground strike is a crash
+    MODEL_CONTACT_WHEEL = 0x40000000u,     // a wheel or deck contact point of the contact plane
+    MODEL_CONTACT_HOOK = 0x10000000u,      // the tail hook's point
+    MODEL_CONTACT_HAS_DIRECTION = 0x4000000u,
+    MODEL_CONTACT_SECOND = 0xFFFFFu,
+};
+// Collision and solid face lists (header words 0x48 and 0x4C): 8-byte entries {u32 face record
+// offset, u32 flags} until an offset of -1; the faces are faces of LOD-table-A level 0.
+enum : int32_t { MODEL_COLLISION_BYTES = 8 };
+enum : uint32_t {
+    MODEL_COLLISION_CONTACT = 0x02,
+    MODEL_COLLISION_DECK = 0x04,
+    MODEL_COLLISION_WIRE_1 = 0x08,         // arresting wires 1 to 4: 0x08, 0x10, 0x20, 0x40
+};
+enum : int32_t { MODEL_HIT_LIMIT_NONE = -1 };  // header word 0x50: indestructible
+
 // Part record: 32 bytes, processed from the last to the first.
 enum : int32_t {
     MODEL_PART_BYTES = 32,

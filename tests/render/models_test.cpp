@@ -46,9 +46,11 @@ int g_depthBiasZeroes;
 std::vector<uint8_t> LineModel(uint8_t scale, int16_t z0, int vertices = 3,
                                std::vector<uint32_t> distances = {MODEL_LOD_EVERY_DISTANCE})
 {
-    MkwModel m{scale, {}};
+    MkwModel m{};
+    m.scale = scale;
     for (uint32_t d : distances) {
-        MkwLevel level{d, {}, {}};
+        MkwLevel level{};
+        level.distance = d;
         for (int i = 0; i < vertices; i++) level.vertices.push_back({0, (int16_t)(10 * i), (int16_t)(z0 + i), {}, 0});
         m.levels.push_back(level);
     }

@@ -53,23 +53,20 @@ Measure CheckModel(const uint8_t *m, int32_t size, const char *name)
     EXPECT_LE(s, 8u) << name;
     int32_t ext[3] = {(int32_t)word(MODEL_HDR_ACROSS), (int32_t)word(MODEL_HDR_HEIGHT), (int32_t)word(MODEL_HDR_ALONG)};
     EXPECT_EQ((int32_t)word(MODEL_HDR_RADIUS), *std::max_element(ext, ext + 3)) << name;
-    for (uint32_t at : {MODEL_HDR_CONTROL, MODEL_HDR_CONTACTS, MODEL_HDR_COLLISION, MODEL_HDR_SOLID, MODEL_HDR_HIT_LIMIT})
-        EXPECT_EQ(word(at), 0u) << name << " header word " << at;
+    EXPECT_EQ(ModelBlockCheck(m, size), 0) << name;
     const int64_t lod = word(MODEL_HDR_LOD_A);
     EXPECT_EQ(word(MODEL_HDR_LOD_B), lod) << name;
     int levels = 0;
+    std::vector<uint32_t> distances;
     for (int64_t e = lod;; e += MODEL_LOD_BYTES, levels++) {
         const uint32_t distance = word(e + MODEL_LOD_DISTANCE);
         if (distance == 0xFFFFFFFFu || levels > 8) break;
-        if (levels == 0) {
-            EXPECT_LT(distance, 0x80000000u) << name << ": a detailed first level";
-        }
+        distances.push_back(distance);
         const int64_t vb = word(e + MODEL_LOD_VERTICES), nl = word(e + MODEL_LOD_NODES);
         const int32_t count = Half(m + vb);
         EXPECT_GT(count, 1) << name;
         EXPECT_LE(vb + 2 + count * MODEL_VERTEX_BYTES, size) << name;
         const int64_t node = word(nl);
-        EXPECT_EQ(word(nl + 4), MODEL_NODE_END) << name;
         EXPECT_EQ(word(node), (uint32_t)MODEL_OP_POLYGON_LIST) << name;
         int faces = 0;
         for (int64_t at = node + 4; word(at) < 0x80000000u && faces < 5000; at += 4, faces++) {
@@ -93,11 +90,17 @@ Measure CheckModel(const uint8_t *m, int32_t size, const char *name)
             for (int k = 0; k < 3; k++) EXPECT_EQ(ext[k], (far[k] >> s) + 64) << name << " extent " << k;
             const double ft = std::ldexp(1.0, 8 - (int)s) / MKW_WORLD_UNITS_PER_FT;
             out = {(hi[2] - lo[2]) * ft, (hi[0] - lo[0]) * ft, (hi[1] - lo[1]) * ft, hi[1]};
-        } else {
-            EXPECT_EQ(distance, MODEL_LOD_EVERY_DISTANCE) << name << ": the last level at every distance";
         }
     }
-    EXPECT_EQ(levels, 2) << name;
+    // A detailed level, then a simple one at every distance; a small model's one level at every
+    // distance.
+    EXPECT_TRUE(levels == 1 || levels == 2) << name;
+    if (!distances.empty()) {
+        EXPECT_EQ(distances.back(), MODEL_LOD_EVERY_DISTANCE) << name << ": the last level at every distance";
+    }
+    if (distances.size() == 2) {
+        EXPECT_LT(distances[0], 0x80000000u) << name << ": a detailed first level";
+    }
     return out;
 }
 
@@ -258,4 +261,121 @@ TEST(SampleModelsRun, AHeadlessRunReadsGenMrfAndFreesTheTables)
     };
     EXPECT_GT(count("totMemAllocs = "), 0);
     EXPECT_EQ(count("totMemAllocs = "), count("totMemFrees = "));
+}
+
+namespace {
+
+// The node of opcode `op` in a level's node list, or -1.
+int64_t NodeOf(const uint8_t *m, const uint8_t *entry, uint32_t op)
+{
+    for (int64_t at = ModelRefWord(entry + MODEL_LOD_NODES);; at += 4) {
+        const uint32_t node = ModelRefWord(m + at);
+        if (node == MODEL_NODE_END) return -1;
+        if (ModelRefWord(m + node) == op) return node;
+    }
+}
+
+int Faces(const uint8_t *m, const uint8_t *entry)
+{
+    int n = 0;
+    for (int64_t at = NodeOf(m, entry, MODEL_OP_POLYGON_LIST) + 4; ModelRefWord(m + at) < 0x80000000u; at += 4) n++;
+    return n;
+}
+
+}  // namespace
+
+// The jet and the carrier written by the builder and read back through the library: levels and
+// their distances, face counts, extents, the moving parts, lights, the contact list and the
+// other header tables.
+TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
+{
+    ASSERT_EQ(LoadLibTables(), 0);
+    for (int32_t index : {0, 6}) {
+        SCOPED_TRACE(index);
+        ModelRefEntry *e = ModelRefEntryAt(GenericModelList, index);
+        ASSERT_EQ(LoadLibModel(nullptr, e, GenericModelList, index, ModelRefCode(e)), 0);
+        const uint8_t *m = GenericModelList->models[index].model.load();
+        const int32_t size = GenericModelList->models[index].size;
+        ASSERT_EQ(ModelBlockCheck(m, size), 0);
+        EXPECT_EQ(m[MODEL_HDR_SCALE], 8);
+        const uint8_t *near = m + ModelRefWord(m + MODEL_HDR_LOD_A), *far = near + MODEL_LOD_BYTES;
+        EXPECT_EQ(ModelRefWord(near + MODEL_LOD_DISTANCE), 0x800u);
+        EXPECT_EQ(ModelRefWord(far + MODEL_LOD_DISTANCE), MODEL_LOD_EVERY_DISTANCE);
+        EXPECT_EQ(ModelRefWord(far + MODEL_LOD_BYTES), 0xFFFFFFFFu);
+        EXPECT_GE(Faces(m, near), 300);
+        EXPECT_LE(Faces(m, near), 600);
+        EXPECT_GE(Faces(m, far), 30);
+        EXPECT_LE(Faces(m, far), 60);
+        // About 62 ft long: half of it in model units (one world unit each) >> 8, plus 64.
+        EXPECT_NEAR((double)ModelRefWord(m + MODEL_HDR_ALONG), 31 * MKW_WORLD_UNITS_PER_FT / 256 + 64, 2);
+        EXPECT_EQ(ModelRefWord(m + MODEL_HDR_RADIUS),
+                  std::max({ModelRefWord(m + MODEL_HDR_ACROSS), ModelRefWord(m + MODEL_HDR_HEIGHT), ModelRefWord(m + MODEL_HDR_ALONG)}));
+        // The moving parts of the detailed level, each with vertices to move.
+        std::vector<int> kinds;
+        const uint32_t parts = ModelRefWord(near + MODEL_LOD_PARTS), partsEnd = ModelRefWord(near + MODEL_LOD_PARTS_END);
+        ASSERT_NE(parts, 0u);
+        EXPECT_NE(ModelRefWord(near + MODEL_LOD_REST_POSE), 0u);
+        for (uint32_t p = parts; p < partsEnd; p += MODEL_PART_BYTES) {
+            kinds.push_back(Half(m + p + MODEL_PART_KIND));
+            EXPECT_NE(Half(m + parts + ModelRefWord(m + p + MODEL_PART_REFS)), -1) << "part kind " << kinds.back();
+        }
+        for (int k : {0, 2, 4, 6, 20, 28, 29, 10, 11, 14, 40, 23, 24, 30, 31})
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << "part kind " << k;
+        EXPECT_EQ(std::find(kinds.begin(), kinds.end(), 18) != kinds.end(), index == 6) << "the bay doors";
+        EXPECT_EQ(ModelRefWord(far + MODEL_LOD_PARTS), 0u);
+        // Navigation lights and the anti-collision string.
+        const int64_t lights = NodeOf(m, near, MODEL_OP_LIGHTS), strings = NodeOf(m, near, MODEL_OP_LIGHT_STRINGS);
+        ASSERT_GE(lights, 0);
+        ASSERT_GE(strings, 0);
+        EXPECT_EQ((int32_t)ModelRefWord(m + lights + 4 + 3 * MODEL_LIGHT_RECORD_BYTES), -1) << "three lights";
+        EXPECT_EQ(ModelRefWord(m + strings + 4 + MODEL_STRING_KIND), (uint32_t)MODEL_STRING_KIND_LIGHTS);
+        EXPECT_NE(ModelRefWord(m + strings + 4 + MODEL_STRING_DARK_MS), 0u) << "it blinks";
+        // The header tables: control data, the contact list, no faces for collisions, a hit limit.
+        EXPECT_NE(ModelRefWord(m + MODEL_HDR_CONTROL), 0u);
+        EXPECT_EQ(ModelRefWord(m + MODEL_HDR_COLLISION), 0u);
+        EXPECT_EQ(ModelRefWord(m + MODEL_HDR_SOLID), 0u);
+        EXPECT_GT((int32_t)ModelRefWord(m + MODEL_HDR_HIT_LIMIT), 0);
+        const uint32_t contacts = ModelRefWord(m + MODEL_HDR_CONTACTS);
+        ASSERT_NE(contacts, 0u);
+        const int64_t vb = ModelRefWord(near + MODEL_LOD_VERTICES);
+        int wheels = 0, hooks = 0, body = 0, n = 0;
+        int32_t wheelY = 0;
+        for (uint32_t c = contacts; (int32_t)ModelRefWord(m + c) >= 0; c += MODEL_CONTACT_BYTES, n++) {
+            const uint32_t flags = ModelRefWord(m + c + MODEL_CONTACT_FLAGS);
+            const int32_t y = Half(m + vb + 2 + ModelRefWord(m + c) + 4);
+            if (flags & MODEL_CONTACT_WHEEL) wheels++, wheelY = y;
+            if (flags & MODEL_CONTACT_HOOK) hooks++;
+            if (flags & MODEL_CONTACT_BODY) {
+                body++;
+                EXPECT_GT(y, wheelY) << "the body stands above the wheels";
+            }
+        }
+        EXPECT_EQ(wheels, 3);
+        EXPECT_EQ(hooks, 1);
+        EXPECT_EQ(body, 4);
+        EXPECT_LE(n, MODEL_CONTACTS_MAX);
+    }
+
+    // The carrier: its deck faces for the deck contact, up at the deck's height; indestructible.
+    ModelRefEntry *e = ModelRefEntryAt(GenericModelList, 50);
+    ASSERT_EQ(LoadLibModel(nullptr, e, GenericModelList, 50, ModelRefCode(e)), 0);
+    const uint8_t *m = GenericModelList->models[50].model.load();
+    ASSERT_EQ(ModelBlockCheck(m, GenericModelList->models[50].size), 0);
+    EXPECT_EQ(m[MODEL_HDR_SCALE], 6);
+    // About 1,050 ft long: half of it in model units (four world units each) >> 6, plus 64.
+    EXPECT_NEAR((double)ModelRefWord(m + MODEL_HDR_ALONG) - 64, 525 * MKW_WORLD_UNITS_PER_FT / 4 / 64, 15);
+    EXPECT_EQ((int32_t)ModelRefWord(m + MODEL_HDR_HIT_LIMIT), MODEL_HIT_LIMIT_NONE);
+    EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTROL), 0u);
+    EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTACTS), 0u);
+    const uint8_t *near = m + ModelRefWord(m + MODEL_HDR_LOD_A);
+    const int64_t vb = ModelRefWord(near + MODEL_LOD_VERTICES);
+    int deckFaces = 0;
+    for (uint32_t c = ModelRefWord(m + MODEL_HDR_COLLISION); ModelRefWord(m + c) != 0xFFFFFFFFu; c += MODEL_COLLISION_BYTES) {
+        const uint8_t *face = m + ModelRefWord(m + c);
+        EXPECT_TRUE(ModelRefWord(m + c + 4) & MODEL_COLLISION_DECK);
+        EXPECT_GT(Half(face + MODEL_FACE_NORMAL + 2), MODEL_NORMAL_ONE * 9 / 10);
+        EXPECT_EQ(Half(m + vb + 2 + ModelRefWord(face + MODEL_FACE_VERTICES) + 4) * 4, 13312);
+        deckFaces++;
+    }
+    EXPECT_GE(deckFaces, 1);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "render/modelformat.h"
 #include "tools/mkworld/mkworld.h"
@@ -101,7 +102,7 @@ void MkwMesh::AddFace(std::vector<int> v, const MkwMaterial &m, MkwV3 inside)
     MkwV3 n = Newell(p);
     if (Dot(n, n) < 1e-9) return;
     if (Dot(n, Sub(Centroid(p), inside)) < 0) std::reverse(kept.begin(), kept.end());
-    faces_.push_back({kept, m, inside});
+    faces_.push_back({kept, m, inside, group_});
 }
 
 void MkwMesh::Box(MkwV3 lo, MkwV3 hi, const MkwMaterial &sides) { Box(lo, hi, sides, sides); }
@@ -171,7 +172,7 @@ void MkwMesh::Cylinder(int axis, MkwV3 centre, double radius, double a0, double 
     Loft(axis, MkwCircle(n, M_PI / n), {{a0, cu, cv, radius, radius}, {a1, cu, cv, radius, radius}}, m);
 }
 
-void MkwMesh::MirrorX(size_t fromFace)
+void MkwMesh::MirrorX(size_t fromFace, int groupShift)
 {
     size_t end = faces_.size();
     for (size_t f = fromFace; f < end; f++) {
@@ -182,7 +183,10 @@ void MkwMesh::MirrorX(size_t fromFace)
         }
         MkwV3 in = faces_[f].inside;
         MkwMaterial m = faces_[f].m;
+        const int saved = group_;
+        group_ = faces_[f].group >= 0 ? faces_[f].group + groupShift : -1;
         AddFace(v, m, {-in.x, in.y, in.z});
+        group_ = saved;
     }
 }
 
@@ -200,15 +204,28 @@ void MkwMesh::Bounds(MkwV3 &lo, MkwV3 &hi) const
 
 // ---- Levels in model units ----------------------------------------------------------------------
 
-MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
+int16_t MkwUnits(uint8_t scale, double ft)
 {
     const double unitsPerFt = MKW_WORLD_UNITS_PER_FT / std::ldexp(1.0, 8 - scale);
-    auto q = [&](double ft) { return (int16_t)std::lround(std::clamp(ft * unitsPerFt, -32767.0, 32767.0)); };
+    return (int16_t)std::lround(std::clamp(ft * unitsPerFt, -32767.0, 32767.0));
+}
+
+uint16_t MkwLevelPoint(MkwLevel &level, uint8_t scale, MkwV3 p)
+{
+    level.vertices.push_back({MkwUnits(scale, p.x), MkwUnits(scale, p.y), MkwUnits(scale, p.z), {0, MODEL_NORMAL_ONE, 0}, 0});
+    level.vertexGroup.push_back(-1);
+    return (uint16_t)(level.vertices.size() - 1);
+}
+
+MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
+{
+    auto q = [&](double ft) { return MkwUnits(scale, ft); };
     MkwLevel level;
     level.distance = distance;
     MkwV3 lo, hi;
     Bounds(lo, hi);
     level.vertices.push_back({q((lo.x + hi.x) / 2), q((lo.y + hi.y) / 2), q((lo.z + hi.z) / 2), {0, MODEL_NORMAL_ONE, 0}, 0});
+    level.vertexGroup.push_back(-1);
 
     // Vertices in use, numbered from 1 in order of first use; their normals summed from the faces.
     std::vector<int> number(points_.size(), 0);
@@ -236,6 +253,7 @@ MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
             if (!number[(size_t)i]) {
                 number[(size_t)i] = (int)level.vertices.size();
                 level.vertices.push_back({q(a.x), q(a.y), q(a.z), {0, 0, 0}, 0});
+                level.vertexGroup.push_back(f.group);
                 sums.push_back({0, 0, 0});
             }
             int k = number[(size_t)i];
@@ -305,6 +323,23 @@ void PutF32(std::vector<uint8_t> &b, float f)
 
 }  // namespace
 
+namespace {
+
+void PutVertex(std::vector<uint8_t> &b, const MkwVertex &v, const int16_t *about)
+{
+    const int16_t p[3] = {(int16_t)(v.x - about[0]), (int16_t)(v.y - about[1]), (int16_t)(v.z - about[2])};
+    for (uint32_t w : {(uint32_t)v.flags, (uint32_t)(uint16_t)p[0], (uint32_t)(uint16_t)p[1], (uint32_t)(uint16_t)p[2],
+                       (uint32_t)(uint16_t)v.normal[0], (uint32_t)(uint16_t)v.normal[1], (uint32_t)(uint16_t)v.normal[2], 0u})
+        MkwPut16(b, w);
+}
+
+void PutColour(std::vector<uint8_t> &b, const float c[4])
+{
+    for (int k = 0; k < 4; k++) PutF32(b, c[k]);
+}
+
+}  // namespace
+
 std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
 {
     std::vector<uint8_t> b(MODEL_HDR_BYTES, 0);
@@ -314,6 +349,7 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
     Put32At(b, MODEL_HDR_LOD_A, (uint32_t)lod);
     Put32At(b, MODEL_HDR_LOD_B, (uint32_t)lod);
     Put32At(b, MODEL_HDR_SCALE, model.scale);
+    Put32At(b, MODEL_HDR_HIT_LIMIT, (uint32_t)model.hitLimit);
 
     // Extents of the first level, in model units shifted by the scale, plus 64.
     int32_t ext[3] = {0, 0, 0};
@@ -333,34 +369,101 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
     Put32At(b, MODEL_HDR_ALONG, (uint32_t)ext[2]);
     Put32At(b, MODEL_HDR_RADIUS, (uint32_t)radius);
 
+    std::vector<uint32_t> firstFaces;  // the face offsets of level 0
     for (size_t l = 0; l < model.levels.size(); l++) {
         const MkwLevel &level = model.levels[l];
         const size_t entry = lod + l * MODEL_LOD_BYTES;
         Put32At(b, entry + MODEL_LOD_DISTANCE, level.distance);
 
-        // The node list: one polygon-list node, then the end.
+        // The node list: the polygon-list node, the lights, the light strings, then the end.
         Align4(b);
-        Put32At(b, entry + MODEL_LOD_NODES, (uint32_t)b.size());
-        MkwPut32(b, (uint32_t)(b.size() + 8));
+        const size_t nodes = b.size();
+        const size_t count = 1 + !level.lights.empty() + !level.strings.empty();
+        Put32At(b, entry + MODEL_LOD_NODES, (uint32_t)nodes);
+        b.resize(nodes + 4 * count, 0);
         MkwPut32(b, MODEL_NODE_END);
+        size_t node = 0;
+        Put32At(b, nodes + 4 * node++, (uint32_t)b.size());
         MkwPut32(b, MODEL_OP_POLYGON_LIST);
         const size_t faceOffsets = b.size();
         b.resize(b.size() + 4 * level.faces.size(), 0);
         MkwPut32(b, MODEL_NODE_END);
+        if (!level.lights.empty()) {
+            Put32At(b, nodes + 4 * node++, (uint32_t)b.size());
+            MkwPut32(b, MODEL_OP_LIGHTS);
+            for (const MkwLight &light : level.lights) {
+                MkwPut32(b, (uint32_t)light.vertex << MODEL_VERTEX_SHIFT);
+                MkwPut32(b, (uint32_t)light.size);
+                PutColour(b, light.colour);
+                MkwPut32(b, 0);
+                MkwPut32(b, 0);
+            }
+            MkwPut32(b, MODEL_NODE_END);
+            b.resize(b.size() + MODEL_LIGHT_RECORD_BYTES - 4, 0);
+        }
+        if (!level.strings.empty()) {
+            Put32At(b, nodes + 4 * node++, (uint32_t)b.size());
+            MkwPut32(b, MODEL_OP_LIGHT_STRINGS);
+            for (const MkwLightString &st : level.strings) {
+                const size_t at = b.size();
+                b.resize(at + MODEL_LIGHT_STRING_BYTES, 0);
+                Put32At(b, at + MODEL_STRING_KIND, MODEL_STRING_KIND_LIGHTS);
+                Put32At(b, at + MODEL_STRING_FIRST, st.first);
+                Put32At(b, at + MODEL_STRING_LAST, st.last);
+                for (int k = 0; k < 4; k++) {
+                    uint32_t v;
+                    std::memcpy(&v, &st.colour[k], 4);
+                    Put32At(b, at + MODEL_STRING_COLOUR + 4 * (size_t)k, v);
+                }
+                Put32At(b, at + MODEL_STRING_SIZE, (uint32_t)st.size);
+                Put32At(b, at + MODEL_STRING_TIMER, (uint32_t)st.timer);
+                Put32At(b, at + MODEL_STRING_LIT_MS, (uint32_t)st.litMs);
+                Put32At(b, at + MODEL_STRING_DARK_MS, (uint32_t)st.darkMs);
+            }
+            MkwPut32(b, MODEL_NODE_END);
+            b.resize(b.size() + MODEL_LIGHT_STRING_BYTES - 4, 0);
+        }
 
+        // The vertex block, then the rest pose: each part's vertices about its pivot.
         Put32At(b, entry + MODEL_LOD_VERTICES, (uint32_t)b.size());
         MkwPut16(b, (uint32_t)level.vertices.size());
-        for (const MkwVertex &v : level.vertices) {
-            for (uint32_t w : {(uint32_t)v.flags, (uint32_t)(uint16_t)v.x, (uint32_t)(uint16_t)v.y, (uint32_t)(uint16_t)v.z,
-                               (uint32_t)(uint16_t)v.normal[0], (uint32_t)(uint16_t)v.normal[1],
-                               (uint32_t)(uint16_t)v.normal[2], 0u})
-                MkwPut16(b, w);
+        static const int16_t origin[3] = {0, 0, 0};
+        for (const MkwVertex &v : level.vertices) PutVertex(b, v, origin);
+        if (!level.parts.empty()) {
+            std::vector<const int16_t *> about(level.vertices.size(), origin);
+            for (const MkwPart &part : level.parts)
+                for (uint16_t v : part.vertices)
+                    if (v < about.size()) about[v] = part.pivot;
+            Align4(b);
+            Put32At(b, entry + MODEL_LOD_REST_POSE, (uint32_t)b.size());
+            for (size_t v = 0; v < level.vertices.size(); v++) PutVertex(b, level.vertices[v], about[v]);
+            // The part records, then their reference lists (offsets from the first record).
+            const size_t parts = b.size();
+            Put32At(b, entry + MODEL_LOD_PARTS, (uint32_t)parts);
+            b.resize(parts + level.parts.size() * MODEL_PART_BYTES, 0);
+            Put32At(b, entry + MODEL_LOD_PARTS_END, (uint32_t)b.size());
+            for (size_t p = 0; p < level.parts.size(); p++) {
+                const MkwPart &part = level.parts[p];
+                const size_t at = parts + p * MODEL_PART_BYTES;
+                Put16At(b, at + MODEL_PART_KIND, part.kind);
+                Put32At(b, at + MODEL_PART_REFS, (uint32_t)(b.size() - parts));
+                Put16At(b, at + MODEL_PART_MOTION, part.motion);
+                b[at + MODEL_PART_AXIS] = part.axis;
+                for (int k = 0; k < 3; k++) Put16At(b, at + MODEL_PART_PIVOT + 2 * (size_t)k, (uint16_t)part.pivot[k]);
+                for (uint16_t v : part.vertices) {
+                    MkwPut32(b, (uint32_t)v << MODEL_VERTEX_SHIFT);
+                    MkwPut32(b, ((uint32_t)v << MODEL_VERTEX_SHIFT) | MODEL_PART_FROM_REST);
+                }
+                MkwPut32(b, 0xFFFFFFFFu);
+                MkwPut32(b, 0);
+            }
         }
 
         for (size_t f = 0; f < level.faces.size(); f++) {
             const MkwFace &face = level.faces[f];
             Align4(b);
             Put32At(b, faceOffsets + 4 * f, (uint32_t)b.size());
+            if (l == 0) firstFaces.push_back((uint32_t)b.size());
             const size_t at = b.size();
             b.resize(at + MODEL_FACE_VERTICES, 0);
             for (int k = 0; k < 3; k++) Put16At(b, at + MODEL_FACE_NORMAL + 2 * (size_t)k, (uint16_t)face.normal[k]);
@@ -374,6 +477,33 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
     }
     Put32At(b, lod + model.levels.size() * MODEL_LOD_BYTES + MODEL_LOD_DISTANCE, (uint32_t)MODEL_LOD_END);
     Align4(b);
+
+    // The tables behind the levels.
+    if (!model.contacts.empty()) {
+        Put32At(b, MODEL_HDR_CONTACTS, (uint32_t)b.size());
+        for (const MkwContact &c : model.contacts) {
+            MkwPut32(b, (uint32_t)c.vertex << MODEL_VERTEX_SHIFT);
+            MkwPut32(b, c.flags | (c.second ? MODEL_CONTACT_HAS_DIRECTION | ((uint32_t)c.second << MODEL_VERTEX_SHIFT) : 0u));
+            for (int k = 0; k < 4; k++) MkwPut16(b, 0);
+        }
+        MkwPut32(b, 0xFFFFFFFFu);
+        b.resize(b.size() + MODEL_CONTACT_BYTES - 4, 0);
+    }
+    for (auto [word, list] : {std::pair{(int32_t)MODEL_HDR_COLLISION, &model.collision}, std::pair{(int32_t)MODEL_HDR_SOLID, &model.solid}}) {
+        if (list->empty()) continue;
+        Put32At(b, (size_t)word, (uint32_t)b.size());
+        for (const MkwCollisionFace &f : *list) {
+            MkwPut32(b, f.face < firstFaces.size() ? firstFaces[f.face] : firstFaces.at(0));
+            MkwPut32(b, f.flags);
+        }
+        MkwPut32(b, 0xFFFFFFFFu);
+        MkwPut32(b, 0);
+    }
+    if (!model.control.empty()) {
+        Put32At(b, MODEL_HDR_CONTROL, (uint32_t)b.size());
+        MkwPutBytes(b, model.control.data(), model.control.size());
+        Align4(b);
+    }
     return b;
 }
 

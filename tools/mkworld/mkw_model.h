@@ -23,19 +23,66 @@ struct MkwFace {
     int16_t normal[3];               // 2.14
     std::vector<float> uv;           // u, v a vertex (floats: the model's flags say so)
 };
+// A moving part: the vertices that follow part state `kind` (the object's part record), moved
+// by `motion` (1 rotate, 2 translate, 3 scale) about or along `axis` (1 x, 2 y, 3 z) with the
+// pivot in model units. The rest pose holds its vertices about the pivot.
+struct MkwPart {
+    uint16_t kind;
+    uint16_t motion;
+    uint8_t axis;
+    int16_t pivot[3];
+    std::vector<uint16_t> vertices;
+};
+// A light point on a vertex, colour r, g, b, a; size 0 a point.
+struct MkwLight {
+    uint16_t vertex;
+    int32_t size;
+    float colour[4];
+};
+// A string of lights over the vertices first to last, blinking: lit and dark times in
+// milliseconds (dark 0 steady), on timer A (0) or B (1).
+struct MkwLightString {
+    uint16_t first, last;
+    float colour[4];
+    int32_t size;
+    int32_t timer;
+    int32_t litMs, darkMs;
+};
 struct MkwLevel {
     uint32_t distance;               // MODEL_LOD_EVERY_DISTANCE for the last level
     std::vector<MkwVertex> vertices; // vertex 0 the reference point
     std::vector<MkwFace> faces;
+    std::vector<int> vertexGroup;    // per vertex: the mesh group of its solid (-1 none)
+    std::vector<MkwPart> parts;
+    std::vector<MkwLight> lights;    // an 0x08 node
+    std::vector<MkwLightString> strings;  // an 0x04 node
+};
+// A contact-list entry: a point (vertex of level 0), the flags and a second point for the
+// direction (0 none).
+struct MkwContact {
+    uint16_t vertex;
+    uint32_t flags;
+    uint16_t second;
+};
+struct MkwCollisionFace {
+    uint32_t face;                   // face index in level 0
+    uint32_t flags;
 };
 struct MkwModel {
     uint8_t scale;                   // a model unit is 2^(8 - scale) world units
     std::vector<MkwLevel> levels;
+    std::vector<MkwContact> contacts;        // header word 0x44
+    std::vector<MkwCollisionFace> collision; // 0x48
+    std::vector<MkwCollisionFace> solid;     // 0x4C
+    std::vector<uint8_t> control;            // 0x20: the control data, none when empty
+    int32_t hitLimit = 0;                    // 0x50
 };
 
 // Header (extents and radius from the first level), LOD table with its end mark, and per level
-// a node list of one polygon list, the vertex block and the faces. Header words 0x20 and 0x44
-// to 0x50 stay 0. Offsets are 4-byte aligned.
+// a node list (the polygon list, then the lights and the light strings when there are any), the
+// vertex block, the rest pose and part records with their reference lists when the level has
+// parts, and the faces; the contact list, the collision and solid face lists and the control
+// data after them. Offsets are 4-byte aligned.
 std::vector<uint8_t> MkwModelBytes(const MkwModel &model);
 
 // ---- Building levels from solids --------------------------------------------------------------
@@ -47,6 +94,11 @@ struct MkwV3 {
 struct MkwV2 {
     double u, v;
 };
+// Adds a lone vertex (for a light or a contact point) at p feet to a level of that scale; its
+// number.
+uint16_t MkwLevelPoint(MkwLevel &level, uint8_t scale, MkwV3 p);
+// The model units of `ft` feet at the scale.
+int16_t MkwUnits(uint8_t scale, double ft);
 // What a face looks like: a sun-lit colour, or a texture of the objects library repeating every
 // `repeatFt` feet; `kind` (when not 0) the face kind in place of the sun-lit or textured one
 // (canopy glass, exhaust nozzles, afterburner glow).
@@ -81,8 +133,12 @@ public:
               const std::vector<MkwMaterial> &edges = {});
     // A cylinder of n sides about `axis` through centre, from a0 to a1 along the axis.
     void Cylinder(int axis, MkwV3 centre, double radius, double a0, double a1, int n, const MkwMaterial &m);
-    // Every solid added so far mirrored across x = 0 (for the other wing, fin or wheel).
-    void MirrorX(size_t fromFace);
+    // Every solid added from face `fromFace` on mirrored across x = 0 (for the other wing, fin
+    // or wheel); the mirrored faces of a group g are in group g + groupShift.
+    void MirrorX(size_t fromFace, int groupShift = 0);
+    // The group of the faces added from now on (-1 none): a level names each vertex's group,
+    // so that a moving part takes the vertices of its solids.
+    void Group(int g) { group_ = g; }
     size_t FaceCount(void) const { return faces_.size(); }
     // The extent of the vertices: min and max.
     void Bounds(MkwV3 &lo, MkwV3 &hi) const;
@@ -96,7 +152,9 @@ private:
         std::vector<int> v;
         MkwMaterial m;
         MkwV3 inside;  // a point the face turns away from
+        int group;
     };
+    int group_ = -1;
     int Add(MkwV3 p);
     void AddFace(std::vector<int> v, const MkwMaterial &m, MkwV3 inside);
     std::vector<MkwV3> points_;

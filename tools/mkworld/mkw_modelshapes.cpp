@@ -92,6 +92,197 @@ MkwMesh Fighter(const FighterSpec &s)
     return m;
 }
 
+// ---- The detailed jet ------------------------------------------------------------------------
+// The fighter the player flies and meets most: a twin-engine, twin-finned jet with swept wings,
+// its moving parts on their own mesh groups (the part kinds of the aircraft's part records), a
+// simple level for the distance, navigation lights, the anti-collision light and the contact
+// points of its wheels, hook and body.
+enum JetGroup {
+    JET_NOSE_GEAR, JET_LEFT_GEAR, JET_RIGHT_GEAR, JET_HOOK, JET_AIR_BRAKE, JET_LEFT_FLAP, JET_RIGHT_FLAP,
+    JET_LEFT_AILERON, JET_RIGHT_AILERON, JET_LEFT_TAIL, JET_RIGHT_TAIL, JET_LEFT_RUDDER, JET_RIGHT_RUDDER,
+    JET_LEFT_NOZZLE, JET_RIGHT_NOZZLE, JET_LEFT_BAY, JET_RIGHT_BAY, JET_GROUPS
+};
+struct JetPart {
+    uint16_t kind, motion;
+    uint8_t axis;
+    MkwV3 pivot;  // feet
+};
+
+struct DetailedJetSpec {
+    double length, span;
+    MkwMaterial skin;
+    bool bayDoors;
+};
+
+const MkwMaterial kJetPanel{110, 118, 130, 0, 12}, kTyre{24, 24, 26}, kStrut{200, 200, 205}, kHookStripe{220, 215, 60};
+
+struct DetailedJet {
+    MkwMesh mesh, far;
+    JetPart parts[JET_GROUPS];
+    double gearY;  // the wheels' lowest point, feet
+    MkwV3 nose, tail, leftTip, rightTip, finTop, hookTip, wheels[3];
+};
+
+DetailedJet BuildDetailedJet(const DetailedJetSpec &s)
+{
+    DetailedJet j{};
+    MkwMesh &m = j.mesh;
+    const double L = s.length, r = L * 0.05, half = s.span / 2;
+    const std::vector<MkwV2> body = MkwCircle(16, M_PI / 16);
+    // Fuselage: the radome, the cockpit, the wide middle over the engines and the boat tail.
+    m.Loft(2, body,
+           {R(-0.47 * L, 0, 0.1 * r, 1.6 * r, 0.7 * r), R(-0.40 * L, 0, 0.05 * r, 1.9 * r, 0.85 * r),
+            R(-0.28 * L, 0, 0, 2.1 * r, 0.95 * r), R(-0.12 * L, 0, 0, 2.2 * r, 1.0 * r), R(0.02 * L, 0, 0, 2.1 * r, 1.0 * r),
+            R(0.14 * L, 0, 0, 1.5 * r, 0.95 * r), R(0.24 * L, 0, 0, 1.0 * r, 0.9 * r), R(0.32 * L, 0, -0.05 * r, 0.8 * r, 0.75 * r),
+            R(0.40 * L, 0, -0.15 * r, 0.55 * r, 0.55 * r), R(0.46 * L, 0, -0.25 * r, 0.3 * r, 0.3 * r),
+            R(0.50 * L, 0, -0.3 * r, 0, 0)},
+           s.skin);
+    Canopy(m, 0.14 * L, 0.33 * L, 0.6 * r, 0.62 * r, 0.95 * r);
+    const size_t mirrored = m.FaceCount();
+    // Intake, wing with its flap and aileron, tailplane, fin with its rudder, nozzle: the right
+    // side, mirrored for the left.
+    m.Extrude(2, {{1.3 * r, -0.7 * r}, {2.35 * r, -0.7 * r}, {2.35 * r, 0.45 * r}, {1.3 * r, 0.45 * r}}, -0.05 * L, 0.22 * L,
+              kJetPanel);
+    const double wy0 = -0.25 * r, wy1 = -0.25 * r + 0.7, rootFront = 0.10 * L, rootBack = -0.26 * L;
+    const double tipFront = -0.17 * L, tipBack = -0.26 * L, flapSpan = 0.55 * half;
+    m.Extrude(1, {{1.8 * r, rootFront}, {half, tipFront}, {half, tipBack + 0.03 * L}, {flapSpan + 0.1, rootBack + 0.03 * L}, {1.8 * r, rootBack + 0.03 * L}},
+              wy0, wy1, s.skin);
+    m.Group(JET_RIGHT_FLAP);
+    m.Box({1.8 * r, wy0 + 0.05, rootBack}, {flapSpan, wy1 - 0.05, rootBack + 0.03 * L}, kJetPanel);
+    m.Group(JET_RIGHT_AILERON);
+    m.Box({flapSpan + 0.1, wy0 + 0.05, tipBack}, {half - 0.3, wy1 - 0.05, tipBack + 0.03 * L}, kJetPanel);
+    m.Group(JET_RIGHT_TAIL);
+    m.Extrude(1, {{1.2 * r, -0.36 * L}, {0.6 * half, -0.45 * L}, {0.6 * half, -0.50 * L}, {1.2 * r, -0.50 * L}}, -0.1 * r, -0.1 * r + 0.5,
+              s.skin);
+    m.Group(-1);
+    const double finX = 1.3 * r, finBase = 0.8 * r, finTop = 0.8 * r + 0.19 * L;
+    m.Extrude(0, {{-0.26 * L, finBase}, {-0.40 * L, finTop}, {-0.45 * L, finTop}, {-0.43 * L, finBase + 0.35 * (finTop - finBase)}, {-0.44 * L, finBase}},
+              finX - 0.2, finX + 0.2, s.skin);
+    m.Group(JET_RIGHT_RUDDER);
+    m.Extrude(0, {{-0.44 * L, finBase}, {-0.43 * L, finBase + 0.35 * (finTop - finBase)}, {-0.45 * L, finTop - 0.5}, {-0.49 * L, finTop - 0.5}, {-0.49 * L, finBase}},
+              finX - 0.15, finX + 0.15, kJetPanel);
+    m.Group(JET_RIGHT_NOZZLE);
+    const double nozzleX = 0.9 * r, nozzleY = -0.1 * r;
+    m.Loft(2, MkwCircle(12, M_PI / 12), {R(-0.50 * L, nozzleX, nozzleY, 0.5 * r, 0.5 * r), R(-0.535 * L, nozzleX, nozzleY, 0.55 * r, 0.55 * r)},
+           kNozzle);
+    m.Group(-1);
+    m.Cylinder(2, {nozzleX, nozzleY, 0}, 0.42 * r, -0.538 * L, -0.533 * L, 12, kAfterburner);
+    m.MirrorX(mirrored, -1);  // the left side's parts are the groups before the right side's
+
+    // Landing gear, down: the nose leg under the cockpit, the main legs under the intakes.
+    const double legTop = -0.6 * r, wheelR = 1.1, gy = -0.6 * r - 5.5;
+    auto leg = [&](JetGroup g, double x, double z, double wheelW) {
+        m.Group(g);
+        m.Cylinder(1, {x, 0, z}, 0.25, gy + wheelR, legTop, 6, kStrut);
+        m.Cylinder(0, {0, gy + wheelR, z}, wheelR, x - wheelW / 2, x + wheelW / 2, 12, kTyre);
+        m.Box({x - 0.05, gy + 1.8, z - 1.6}, {x + 0.05, legTop, z - 0.2}, s.skin);  // gear door
+        m.Group(-1);
+    };
+    leg(JET_NOSE_GEAR, 0, 0.30 * L, 0.7);
+    leg(JET_RIGHT_GEAR, 1.8 * r, -0.10 * L, 0.9);
+    leg(JET_LEFT_GEAR, -1.8 * r, -0.10 * L, 0.9);
+    j.gearY = gy;
+    j.wheels[0] = {0, gy, 0.30 * L};
+    j.wheels[1] = {-1.8 * r, gy, -0.10 * L};
+    j.wheels[2] = {1.8 * r, gy, -0.10 * L};
+    // Tail hook under the tail, stowed along the belly; the air brake on the spine behind the
+    // canopy; the bay doors under the belly.
+    m.Group(JET_HOOK);
+    m.Box({-0.15, -0.9 * r - 0.3, -0.46 * L}, {0.15, -0.9 * r, -0.34 * L}, kHookStripe);
+    m.Group(JET_AIR_BRAKE);
+    m.Box({-0.7 * r, 0.95 * r, 0.02 * L}, {0.7 * r, 0.95 * r + 0.25, 0.12 * L}, kJetPanel);
+    m.Group(-1);
+    if (s.bayDoors) {
+        m.Group(JET_RIGHT_BAY);
+        m.Box({0.05, -1.0 * r - 0.2, -0.08 * L}, {0.9 * r, -1.0 * r, 0.12 * L}, kJetPanel);
+        m.Group(JET_LEFT_BAY);
+        m.Box({-0.9 * r, -1.0 * r - 0.2, -0.08 * L}, {-0.05, -1.0 * r, 0.12 * L}, kJetPanel);
+        m.Group(-1);
+    }
+
+    j.parts[JET_NOSE_GEAR] = {0, 1, 1, {0, legTop, 0.30 * L}};
+    j.parts[JET_RIGHT_GEAR] = {2, 1, 1, {1.8 * r, legTop, -0.10 * L}};
+    j.parts[JET_LEFT_GEAR] = {4, 1, 1, {-1.8 * r, legTop, -0.10 * L}};
+    j.parts[JET_HOOK] = {6, 1, 1, {0, -0.9 * r, -0.34 * L}};
+    j.parts[JET_AIR_BRAKE] = {20, 1, 1, {0, 0.95 * r, 0.12 * L}};
+    j.parts[JET_RIGHT_FLAP] = {28, 1, 1, {0, 0, rootBack + 0.03 * L}};
+    j.parts[JET_LEFT_FLAP] = {29, 1, 1, {0, 0, rootBack + 0.03 * L}};
+    j.parts[JET_RIGHT_AILERON] = {30, 1, 1, {0, 0, tipBack + 0.03 * L}};
+    j.parts[JET_LEFT_AILERON] = {31, 1, 1, {0, 0, tipBack + 0.03 * L}};
+    j.parts[JET_RIGHT_TAIL] = {23, 1, 1, {0, -0.1 * r, -0.45 * L}};
+    j.parts[JET_LEFT_TAIL] = {24, 1, 1, {0, -0.1 * r, -0.45 * L}};
+    j.parts[JET_RIGHT_RUDDER] = {14, 1, 2, {finX, 0, -0.44 * L}};
+    j.parts[JET_LEFT_RUDDER] = {40, 1, 2, {-finX, 0, -0.44 * L}};
+    j.parts[JET_RIGHT_NOZZLE] = {10, 3, 3, {nozzleX, nozzleY, 0}};
+    j.parts[JET_LEFT_NOZZLE] = {11, 3, 3, {-nozzleX, nozzleY, 0}};
+    j.parts[JET_RIGHT_BAY] = {18, 1, 3, {0.9 * r, -1.0 * r, 0}};
+    j.parts[JET_LEFT_BAY] = {19, 1, 3, {-0.9 * r, -1.0 * r, 0}};
+
+    j.nose = {0, -0.3 * r, 0.50 * L};
+    j.tail = {0, -0.3 * r, -0.50 * L};
+    j.rightTip = {half, wy1, tipFront - 0.02 * L};
+    j.leftTip = {-half, wy1, tipFront - 0.02 * L};
+    j.finTop = {finX, finTop + 0.2, -0.43 * L};
+    j.hookTip = {0, -0.9 * r - 0.3, -0.46 * L};
+
+    // The simple level: a six-sided fuselage, one wing, the tailplane, the fins and the canopy.
+    MkwMesh &f = j.far;
+    f.Loft(2, MkwCircle(6, M_PI / 6),
+           {R(-0.50 * L, 0, 0, 1.6 * r, 0.8 * r), R(-0.10 * L, 0, 0, 2.2 * r, 1.0 * r), R(0.30 * L, 0, 0, 0.9 * r, 0.8 * r),
+            R(0.50 * L, 0, -0.3 * r, 0, 0)},
+           s.skin);
+    f.Extrude(1, {{-half, tipBack}, {-half, tipFront}, {0, rootFront + 0.05 * L}, {half, tipFront}, {half, tipBack}}, wy0, wy1, s.skin);
+    f.Extrude(1, {{-0.6 * half, -0.50 * L}, {-0.6 * half, -0.45 * L}, {0, -0.32 * L}, {0.6 * half, -0.45 * L}, {0.6 * half, -0.50 * L}},
+              -0.1 * r, -0.1 * r + 0.5, s.skin);
+    for (double x : {finX, -finX})
+        f.Extrude(0, {{-0.26 * L, finBase}, {-0.40 * L, finTop}, {-0.47 * L, finTop}, {-0.49 * L, finBase}}, x - 0.2, x + 0.2, s.skin);
+    f.Box({-0.5 * r, 0.6 * r, 0.15 * L}, {0.5 * r, 1.4 * r, 0.32 * L}, kGlass);
+    return j;
+}
+
+MkwModel DetailedJetModel(const DetailedJetSpec &s)
+{
+    DetailedJet j = BuildDetailedJet(s);
+    MkwModel model;
+    model.scale = 8;
+    MkwLevel near = j.mesh.Level(model.scale, 0x800);
+    for (int g = 0; g < JET_GROUPS; g++) {
+        const JetPart &p = j.parts[g];
+        MkwPart part{p.kind, p.motion, p.axis,
+                     {MkwUnits(model.scale, p.pivot.x), MkwUnits(model.scale, p.pivot.y), MkwUnits(model.scale, p.pivot.z)}, {}};
+        for (size_t v = 0; v < near.vertexGroup.size(); v++)
+            if (near.vertexGroup[v] == g) part.vertices.push_back((uint16_t)v);
+        if (!part.vertices.empty()) near.parts.push_back(part);
+    }
+    // Navigation lights: red on the left wing tip, green on the right, white on the tail; the
+    // red anti-collision light on top of both fins, blinking.
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, white[4] = {1, 1, 1, 1};
+    const uint16_t leftTip = MkwLevelPoint(near, model.scale, j.leftTip), rightTip = MkwLevelPoint(near, model.scale, j.rightTip);
+    const uint16_t tail = MkwLevelPoint(near, model.scale, j.tail);
+    near.lights.push_back({leftTip, 3, {red[0], red[1], red[2], red[3]}});
+    near.lights.push_back({rightTip, 3, {green[0], green[1], green[2], green[3]}});
+    near.lights.push_back({tail, 2, {white[0], white[1], white[2], white[3]}});
+    const uint16_t fin0 = MkwLevelPoint(near, model.scale, j.finTop);
+    MkwLevelPoint(near, model.scale, {-j.finTop.x, j.finTop.y, j.finTop.z});
+    near.strings.push_back({fin0, (uint16_t)(fin0 + 1), {1, 0.1f, 0.1f, 1}, 4, 0, 150, 1050});
+    // The contact points: the three wheels, the hook, the body's ends and the wing tips (the
+    // tips also the pair of the part-group effects).
+    for (const MkwV3 &w : j.wheels) model.contacts.push_back({MkwLevelPoint(near, model.scale, w), MODEL_CONTACT_WHEEL, 0});
+    const uint16_t hookTop = MkwLevelPoint(near, model.scale, {0, j.hookTip.y + 0.3, -0.34 * s.length});
+    const uint16_t hook = MkwLevelPoint(near, model.scale, j.hookTip);
+    model.contacts.push_back({hook, MODEL_CONTACT_HOOK, hookTop});
+    model.contacts.push_back({MkwLevelPoint(near, model.scale, j.nose), MODEL_CONTACT_BODY, 0});
+    model.contacts.push_back({tail, MODEL_CONTACT_BODY, 0});
+    model.contacts.push_back({leftTip, MODEL_CONTACT_BODY | 0x1000000u, 0});
+    model.contacts.push_back({rightTip, MODEL_CONTACT_BODY | 0x1000000u, 0});
+    model.levels.push_back(near);
+    MkwLevel farLevel = j.far.Level(model.scale, MODEL_LOD_EVERY_DISTANCE);
+    farLevel.lights = {};
+    model.levels.push_back(farLevel);
+    model.hitLimit = 0x100;
+    return model;
+}
+
 MkwMesh CanopyPiece(double length)
 {
     MkwMesh m;
@@ -424,6 +615,17 @@ MkwMesh Carrier(bool angled)
     return m;
 }
 
+// The carrier's deck faces: the level-0 faces of the deck texture that face up, for the deck
+// contact; the carrier cannot be destroyed.
+void CarrierDeck(MkwModel &model)
+{
+    const std::vector<MkwFace> &faces = model.levels[0].faces;
+    for (size_t f = 0; f < faces.size(); f++)
+        if (faces[f].texture == kDeck.texture && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10)
+            model.collision.push_back({(uint32_t)f, MODEL_COLLISION_DECK | MODEL_COLLISION_CONTACT});
+    model.hitLimit = MODEL_HIT_LIMIT_NONE;
+}
+
 MkwMesh Submarine(double L, double r)
 {
     MkwMesh m;
@@ -735,9 +937,12 @@ MkwMesh SmallBox(void)
 }
 
 // ---- The generic list's shapes ---------------------------------------------------------------------
+// What carries control data: aircraft and guided weapons.
+enum { CONTROL_NONE, CONTROL_AIRCRAFT, CONTROL_GUIDED };
 struct GenericShape {
     const char *file;
     std::function<MkwMesh()> build;
+    int control = CONTROL_NONE;
 };
 
 const MkwMaterial kRussian{150, 165, 180}, kHeloGreen{70, 85, 60};
@@ -745,39 +950,39 @@ const MkwMaterial kRussian{150, 165, 180}, kHeloGreen{70, 85, 60};
 const std::vector<GenericShape> &GenericShapes(void)
 {
     static const std::vector<GenericShape> shapes = {
-        {"F14", [] { return Fighter({62, 64, true, kJetSkin}); }},
-        {"F16", [] { return Fighter({50, 33, false, kGrey}); }},
-        {"F18", [] { return Fighter({56, 40, true, kJetSkin}); }},
-        {"F22", [] { return Fighter({62, 44, true, kJetSkin}); }},
-        {"MIG25", [] { return Fighter({64, 46, true, kLightGrey}); }},
-        {"MIG29", [] { return Fighter({56, 37, true, kRussian}); }},
-        {"SU27", [] { return Fighter({63, 48, true, kRussian}); }},
-        {"MIG42", [] { return Fighter({60, 42, true, kHaze}); }},
+        {"F14", [] { return Fighter({62, 64, true, kJetSkin}); }, CONTROL_AIRCRAFT},
+        {"F16", [] { return Fighter({50, 33, false, kGrey}); }, CONTROL_AIRCRAFT},
+        {"F18", [] { return Fighter({56, 40, true, kJetSkin}); }, CONTROL_AIRCRAFT},
+        {"F22", [] { return Fighter({62, 44, true, kJetSkin}); }, CONTROL_AIRCRAFT},
+        {"MIG25", [] { return Fighter({64, 46, true, kLightGrey}); }, CONTROL_AIRCRAFT},
+        {"MIG29", [] { return Fighter({56, 37, true, kRussian}); }, CONTROL_AIRCRAFT},
+        {"SU27", [] { return Fighter({63, 48, true, kRussian}); }, CONTROL_AIRCRAFT},
+        {"MIG42", [] { return Fighter({60, 42, true, kHaze}); }, CONTROL_AIRCRAFT},
         {"F14CNPY", [] { return CanopyPiece(14); }},
         {"F16CNPY", [] { return CanopyPiece(11); }},
         {"F18CNPY", [] { return CanopyPiece(12); }},
         {"F22CNPY", [] { return CanopyPiece(13); }},
         {"M42CNPY", [] { return CanopyPiece(12); }},
-        {"E3SENTRY", [] { return Airliner(152, 145, true); }},
-        {"B707", [] { return Airliner(152, 145, false); }},
-        {"SEAKING", [] { return Helicopter(72, 62, kGrey); }},
-        {"HIND", [] { return Helicopter(57, 56, kCamo); }},
-        {"APACHE", [] { return Helicopter(58, 48, kHeloGreen); }},
-        {"BLKHWK", [] { return Helicopter(64, 54, kHeloGreen); }},
-        {"COMANCHE", [] { return Helicopter(46, 40, kDark); }},
+        {"E3SENTRY", [] { return Airliner(152, 145, true); }, CONTROL_AIRCRAFT},
+        {"B707", [] { return Airliner(152, 145, false); }, CONTROL_AIRCRAFT},
+        {"SEAKING", [] { return Helicopter(72, 62, kGrey); }, CONTROL_AIRCRAFT},
+        {"HIND", [] { return Helicopter(57, 56, kCamo); }, CONTROL_AIRCRAFT},
+        {"APACHE", [] { return Helicopter(58, 48, kHeloGreen); }, CONTROL_AIRCRAFT},
+        {"BLKHWK", [] { return Helicopter(64, 54, kHeloGreen); }, CONTROL_AIRCRAFT},
+        {"COMANCHE", [] { return Helicopter(46, 40, kDark); }, CONTROL_AIRCRAFT},
         {"HABALOON", [] { return Balloon(); }},
-        {"OCM", [] { return Weapon({20, 1.7, 3.5, false, true, false, kLightGrey}); }},
-        {"OSW", [] { return Weapon({9.4, 0.42, 2.1, true, false, false, kWhite}); }},
-        {"AMRAAM", [] { return Weapon({12, 0.58, 2.1, true, false, false, kWhite}); }},
-        {"MAVERICK", [] { return Weapon({8.2, 1.0, 2.4, false, false, false, kOlive}); }},
-        {"OAM", [] { return Weapon({37, 2.9, 6, false, false, false, kOlive}); }},
-        {"PHOENIX", [] { return Weapon({13, 1.25, 3, false, false, false, kWhite}); }},
-        {"ADDER", [] { return Weapon({12.1, 0.66, 2.0, false, false, false, kLightGrey}); }},
-        {"ARCHER", [] { return Weapon({9.6, 0.56, 1.7, true, false, false, kLightGrey}); }},
-        {"KEDGE", [] { return Weapon({12.8, 1.3, 3.5, true, false, false, kLightGrey}); }},
+        {"OCM", [] { return Weapon({20, 1.7, 3.5, false, true, false, kLightGrey}); }, CONTROL_GUIDED},
+        {"OSW", [] { return Weapon({9.4, 0.42, 2.1, true, false, false, kWhite}); }, CONTROL_GUIDED},
+        {"AMRAAM", [] { return Weapon({12, 0.58, 2.1, true, false, false, kWhite}); }, CONTROL_GUIDED},
+        {"MAVERICK", [] { return Weapon({8.2, 1.0, 2.4, false, false, false, kOlive}); }, CONTROL_GUIDED},
+        {"OAM", [] { return Weapon({37, 2.9, 6, false, false, false, kOlive}); }, CONTROL_GUIDED},
+        {"PHOENIX", [] { return Weapon({13, 1.25, 3, false, false, false, kWhite}); }, CONTROL_GUIDED},
+        {"ADDER", [] { return Weapon({12.1, 0.66, 2.0, false, false, false, kLightGrey}); }, CONTROL_GUIDED},
+        {"ARCHER", [] { return Weapon({9.6, 0.56, 1.7, true, false, false, kLightGrey}); }, CONTROL_GUIDED},
+        {"KEDGE", [] { return Weapon({12.8, 1.3, 3.5, true, false, false, kLightGrey}); }, CONTROL_GUIDED},
         {"O82", [] { return Weapon({7.3, 1.0, 1.6, false, false, true, kOlive}); }},
         {"O84", [] { return Weapon({12.8, 1.5, 2.1, false, false, true, kOlive}); }},
-        {"GBU15", [] { return Weapon({13, 1.5, 2.2, true, true, true, kOlive}); }},
+        {"GBU15", [] { return Weapon({13, 1.5, 2.2, true, true, true, kOlive}); }, CONTROL_GUIDED},
         {"FAB250", [] { return Weapon({7.3, 1.06, 1.4, false, false, true, kGreen}); }},
         {"FAB500", [] { return Weapon({8.1, 1.4, 1.8, false, false, true, kGreen}); }},
         {"M1A1", [] { return Tank(32, 12, kCamo); }},
@@ -875,7 +1080,23 @@ MkwMesh GenericMesh(int32_t index)
     return SmallBox();
 }
 
+int GenericControl(int32_t index)
+{
+    for (const GenericShape &s : GenericShapes())
+        if (std::strcmp(s.file, ModelGenericRows[index].file) == 0) return s.control;
+    return CONTROL_NONE;
+}
+
 MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
+
+// The control data of an aircraft or a guided weapon: a small block of its own, a kind word and
+// room, so that the header word that names it is not 0.
+std::vector<uint8_t> ControlData(int kind)
+{
+    std::vector<uint8_t> b(16, 0);
+    b[0] = (uint8_t)kind;
+    return b;
+}
 
 }  // namespace
 
@@ -884,7 +1105,23 @@ MkwModel MkwGenericModel(int32_t index)
     if (index < 0 || index >= MODEL_GENERIC_ENTRIES) return ModelOf(SmallBox());
     // Entry 62 is the wreck of the cargo ship of entry 61, under the same file name.
     if (index == 62) return ModelOf(Rubble(120));
-    return ModelOf(GenericMesh(index));
+    MkwModel model;
+    const int control = GenericControl(index);
+    if (index == 0) {
+        model = DetailedJetModel({62, 64, kJetSkin, false});
+    } else if (index == 6) {
+        model = DetailedJetModel({62, 44, kJetSkin, true});
+    } else if (control == CONTROL_GUIDED) {
+        // A weapon is small on the screen: its one level at every distance.
+        model = ModelOf(GenericMesh(index));
+        model.levels.resize(1);
+        model.levels[0].distance = MODEL_LOD_EVERY_DISTANCE;
+    } else {
+        model = ModelOf(GenericMesh(index));
+    }
+    if (control != CONTROL_NONE) model.control = ControlData(control);
+    if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
+    return model;
 }
 
 std::vector<MkwSingleModel> MkwGenListModels(void)
