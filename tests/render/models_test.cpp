@@ -678,11 +678,24 @@ TEST_F(ModelDrawOwnTest, TheViewedObjectFromInsideIsDrawnAroundTheCockpitEye)
 // counts no internal error.
 TEST(ModelScene, TwoJetsAcrossAZoneBorderRunClean)
 {
-    SceneRun r = TestRunScene("scene_models", ZR4_SOURCE_DIR "/tests/render/scenes/models.scene", 12);
+    SceneRun r = TestRunScene("scene_models", ZR4_SOURCE_DIR "/tests/render/scenes/zone_border.scene", 12);
     EXPECT_EQ(r.run.status, 0) << r.run.log;
     EXPECT_EQ(r.frames.size(), 12u);
     EXPECT_EQ(r.run.log.find("ERROR: OUT OF SPACE FOR MODEL POINTERS"), std::string::npos) << r.run.log;
     EXPECT_EQ(r.run.log.find("refused"), std::string::npos) << r.run.log;
     EXPECT_EQ(r.run.log.find("Setting default BOX model"), std::string::npos) << "the jet has its model";
     ExpectInOrder(r.run.log, {"scene_run: 12 frames, 0 internal errors", "Exit code: 0"});
+}
+
+// The sample models' scene: the parked jet, the jet flying away (a moving object) and the
+// carrier, each watched by the outside camera: every model is found and the run is clean.
+TEST(ModelScene, TheSampleModelsSceneRunsClean)
+{
+    SceneRun r = TestRunScene("scene_samplemodels", ZR4_SOURCE_DIR "/tests/render/scenes/models.scene", 60);
+    EXPECT_EQ(r.run.status, 0) << r.run.log;
+    EXPECT_EQ(r.frames.size(), 60u);
+    EXPECT_EQ(r.run.log.find("Setting default BOX model"), std::string::npos) << r.run.log;
+    EXPECT_EQ(r.run.log.find("is damaged"), std::string::npos) << r.run.log;
+    EXPECT_EQ(r.run.log.find("refused"), std::string::npos) << r.run.log;
+    ExpectInOrder(r.run.log, {"scene_run: 60 frames, 0 internal errors", "Exit code: 0"});
 }

@@ -366,19 +366,18 @@ MkwMesh Weapon(const WeaponSpec &s)
 {
     MkwMesh m;
     const double L = s.length, r = s.diameter / 2, f = s.finSpan / 2, t = std::max(0.04, 0.05 * s.diameter);
+    const std::vector<MkwV2> round = MkwCircle(6, M_PI / 6);
     if (s.bomb)
-        m.Loft(2, Oct(), {Rr(-0.5 * L, 0.6 * r), Rr(-0.36 * L, r), Rr(0.2 * L, r), Rr(0.4 * L, 0.75 * r), Rr(0.5 * L, 0.25 * r)},
+        m.Loft(2, round, {Rr(-0.5 * L, 0.6 * r), Rr(-0.36 * L, r), Rr(0.2 * L, r), Rr(0.4 * L, 0.75 * r), Rr(0.5 * L, 0.25 * r)},
                s.body);
     else
-        m.Loft(2, Oct(), {Rr(-0.5 * L, 0.85 * r), Rr(-0.42 * L, r), Rr(0.3 * L, r), Rr(0.43 * L, 0.6 * r), Rr(0.5 * L, 0)},
+        m.Loft(2, round, {Rr(-0.5 * L, 0.9 * r), Rr(0.3 * L, r), Rr(0.43 * L, 0.6 * r), Rr(0.5 * L, 0)},
                s.body);
     // Cross fins at the tail, canards at the nose, wings about the middle.
+    // Each pair of fins is one plate through the body.
     auto cross = [&](double z0, double z1, double zTip0, double zTip1, double span) {
-        size_t mark = m.FaceCount();
-        m.Extrude(1, {{r, z0}, {span, zTip0}, {span, zTip1}, {r, z1}}, -t, t, s.body);
-        m.MirrorX(mark);
-        m.Extrude(0, {{z0, r}, {zTip0, span}, {zTip1, span}, {z1, r}}, -t, t, s.body);
-        m.Extrude(0, {{z0, -r}, {zTip0, -span}, {zTip1, -span}, {z1, -r}}, -t, t, s.body);
+        m.Extrude(1, {{-span, zTip1}, {-span, zTip0}, {-0.5 * r, z0}, {0.5 * r, z0}, {span, zTip0}, {span, zTip1}}, -t, t, s.body);
+        m.Extrude(0, {{zTip1, -span}, {z1, -0.5 * r}, {z1, 0.5 * r}, {zTip1, span}, {zTip0, span}, {z0, 0.5 * r}, {z0, -0.5 * r}, {zTip0, -span}}, -t, t, s.body);
     };
     cross(-0.30 * L, -0.5 * L, -0.44 * L, -0.5 * L, f);
     if (s.canards) cross(0.30 * L, 0.20 * L, 0.26 * L, 0.22 * L, 0.6 * f);

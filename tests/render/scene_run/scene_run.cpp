@@ -16,6 +16,8 @@
 //                             outside view the camera's angles when the block begins, which it
 //                             then keeps (the roll of a camera watching an aircraft follows the
 //                             aircraft's); without it an outside camera aims at the viewed object
+//   watch                     the block's last object line's object becomes the viewed object
+//                             when the block begins
 //   aim                       an outside camera aims at the viewed object again: the angles of
 //                             the last look line no longer hold
 //   view cockpit|outside      the outside-view selector 0 or -1
@@ -149,7 +151,6 @@ struct ObjectLine {
     double knots;  // 0: the object stays
     bool trail;
 };
-
 struct CrashLine {
     double lat, lon, altFt;
 };
@@ -170,6 +171,7 @@ struct Block {
     std::vector<StationsLine> stations;
     std::vector<CrashLine> crashes;
     bool eyeLine;        // an eye line was given for this block
+    bool watch = false;  // its last object becomes the viewed object
 };
 
 std::vector<Block> s_blocks;
@@ -225,6 +227,9 @@ bool ParseScene(const char *path)
             else if (!std::strcmp(kind, "cockpit")) s.view = 0;
             else if (!std::strcmp(kind, "outside")) s.view = -1;
             else ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "watch")) {
+            if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
+            current.watch = true;
         } else if (!std::strcmp(word, "aim")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.look = false;
@@ -308,7 +313,34 @@ const Block &BlockOfFrame(int64_t frame)
     return s_blocks.back();
 }
 
-void PlaceObject(const ObjectLine &o)
+void PlaceObjectAt(MOBJ *obj, double lat, double lon)
+{
+    int32_t offset;
+    LatitudeDegToZone(lat, &obj->zoneZ, &offset);
+    obj->positionZ = (uint32_t)offset;
+    LongitudeDegToZone(lon, &obj->zoneX, &offset);
+    obj->positionX = (uint32_t)offset;
+    obj->worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
+    obj->worldZ = ZoneToWorld((int32_t)obj->positionZ, obj->zoneZ);
+    obj->worldAltitude = obj->altitude >> 8;
+    obj->gridCellX = (uint16_t)((obj->positionX >> 22) + obj->zoneX * 360u);
+    obj->gridCellZ = (uint16_t)((obj->positionZ >> 22) + obj->zoneZ * 360u);
+}
+
+// Moves (degrees) by the frame's time at the speed along the course: a nautical mile is a
+// minute of latitude, east-west shortened by the latitude.
+void Travel(double &lat, double &lon, double knots, double courseDeg)
+{
+    const double pi = 3.14159265358979323846;
+    double miles = knots * SimClock.frameDeltaUs / 3600e6;
+    double course = courseDeg * pi / 180.0;
+    lat += miles * std::cos(course) / 60.0;
+    lon += miles * std::sin(course) / (60.0 * std::cos(lat * pi / 180.0));
+    if (lon >= 180.0) lon -= 360.0;
+    if (lon < -180.0) lon += 360.0;
+}
+
+void PlaceObject(const ObjectLine &o, bool watch)
 {
     MOBJ *obj = SimObjectSlot(s_nextSlot);
     if (!obj) {
@@ -327,20 +359,11 @@ void PlaceObject(const ObjectLine &o)
             obj->modelHandle = ModelHandleOf(FindObjectModel(v.id, 0, obj));
             break;
         }
-    int32_t offset;
-    LatitudeDegToZone(o.lat, &obj->zoneZ, &offset);
-    obj->positionZ = (uint32_t)offset;
-    LongitudeDegToZone(o.lon, &obj->zoneX, &offset);
-    obj->positionX = (uint32_t)offset;
     obj->altitude = FeetToUnits((int32_t)o.altFt);
     obj->heading = (int16_t)((int32_t)(o.heading * 80.0) % 28800);
     ObjectSetOrientation(obj, 0, obj->heading, 0);
-    obj->worldX = ZoneToWorld((int32_t)obj->positionX, obj->zoneX);
-    obj->worldZ = ZoneToWorld((int32_t)obj->positionZ, obj->zoneZ);
-    obj->worldAltitude = obj->altitude >> 8;
-    obj->gridCellX = (uint16_t)((obj->positionX >> 22) + obj->zoneX * 360u);
-    obj->gridCellZ = (uint16_t)((obj->positionZ >> 22) + obj->zoneZ * 360u);
-    if (!g_viewCore.viewedObject) g_viewCore.viewedObject = obj;
+    PlaceObjectAt(obj, o.lat, o.lon);
+    if (!g_viewCore.viewedObject || watch) g_viewCore.viewedObject = obj;
     if (o.knots > 0) {
         // The speed word in the airspeed's units (0.18161359 knots each); only its being
         // non-zero matters to the trail.
@@ -498,27 +521,14 @@ void PlaceClouds(const Settings &s)
     MissionCloudLayersSet((uint16_t)s.cloudBaseFt, (uint16_t)s.cloudTopFt);
 }
 
-// One frame's flight along the course: the frame's time at the speed, a nautical mile being a
-// minute of latitude, east-west shortened by the latitude.
-void FlyEye(const Settings &s)
-{
-    const double pi = 3.14159265358979323846;
-    double miles = s.knots * SimClock.frameDeltaUs / 3600e6;
-    double course = s.course * pi / 180.0;
-    EyePlace &e = s_eyePlace;
-    e.lat += miles * std::cos(course) / 60.0;
-    e.lon += miles * std::sin(course) / (60.0 * std::cos(e.lat * pi / 180.0));
-    if (e.lon >= 180.0) e.lon -= 360.0;
-    if (e.lon < -180.0) e.lon += 360.0;
-}
+// One frame's flight of the eye along the course.
+void FlyEye(const Settings &s) { Travel(s_eyePlace.lat, s_eyePlace.lon, s.knots, s.course); }
 
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
     // The first frame binds the store models, as the flight start does.
     if (frame == 1) StoreModelsBind();
-    if (frame == b.firstFrame)
-        for (const ObjectLine &o : b.objects) PlaceObject(o);
     if (frame == b.firstFrame)
         for (const StationsLine &l : b.stations) {
             if (l.object >= s_nextSlot || !SimObjectSlot(l.object)) {
@@ -528,7 +538,7 @@ void ApplyScene(int64_t frame)
             for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
         }
     if (frame == b.firstFrame) {
-        for (const ObjectLine &o : b.objects) PlaceObject(o);
+        for (size_t i = 0; i < b.objects.size(); i++) PlaceObject(b.objects[i], b.watch && i + 1 == b.objects.size());
         for (const CrashLine &c : b.crashes) PlaceCrash(c);
     }
     if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
