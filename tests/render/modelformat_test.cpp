@@ -148,6 +148,34 @@ TEST(ModelBlockCheck, BrokenBlocksAreFoundAtTheirFirstBadOffset)
              s.k.b.resize(s.lod + 2 * MODEL_LOD_BYTES);
          }},
         {"a contact list past the end", [](Sample &s) { s.k.Set32(MODEL_HDR_CONTACTS, 0x7FFFFFF0u); }},
+        {"a contact list without its end",
+         [](Sample &s) {
+             s.k.Set32(MODEL_HDR_CONTACTS, s.k.W32(1 << 4));
+             s.k.W32(0), s.k.W32(0), s.k.W32(0);
+         }},
+        {"a contact point past level 0's vertices",
+         [](Sample &s) {
+             s.k.Set32(MODEL_HDR_CONTACTS, s.k.W32(3 << 4));
+             s.k.W32(MODEL_CONTACT_WHEEL), s.k.W32(0), s.k.W32(0), s.k.W32(0xFFFFFFFFu);
+         }},
+        {"a contact's second point past level 0's vertices",
+         [](Sample &s) {
+             s.k.Set32(MODEL_HDR_CONTACTS, s.k.W32(1 << 4));
+             s.k.W32(MODEL_CONTACT_HOOK | MODEL_CONTACT_HAS_DIRECTION | 9 << 4), s.k.W32(0), s.k.W32(0), s.k.W32(0xFFFFFFFFu);
+         }},
+        {"seventeen contacts",
+         [](Sample &s) {
+             s.k.Set32(MODEL_HDR_CONTACTS, s.k.At());
+             for (int i = 0; i < 17; i++) s.k.W32(1 << 4), s.k.W32(MODEL_CONTACT_BODY), s.k.W32(0), s.k.W32(0);
+             s.k.W32(0xFFFFFFFFu);
+         }},
+        {"a collision face of 21 vertices",
+         [](Sample &s) {
+             s.k.Set16(s.face + MODEL_FACE_COUNT, 21);
+             s.k.Set32(s.node + 4, 0xFFFFFFFFu);  // the face is not drawn, only listed
+             s.k.Set32(MODEL_HDR_COLLISION, s.k.W32(s.face));
+             s.k.W32(MODEL_COLLISION_DECK), s.k.W32(0xFFFFFFFFu), s.k.W32(0);
+         }},
         {"a vertex block of a negative count", [](Sample &s) { s.k.Set16(s.vertices, -256); }},
         {"a node list shared with a level of fewer vertices",
          [](Sample &s) {
@@ -198,6 +226,44 @@ TEST(ModelBlockCheck, BrokenBlocksAreFoundAtTheirFirstBadOffset)
     EXPECT_NE(ModelBlockCheck(header.data(), (int32_t)header.size()), 0) << "a block shorter than the header";
     EXPECT_NE(ModelBlockCheck(header.data(), 0), 0) << "an empty block";
     EXPECT_NE(ModelBlockCheck(nullptr, 0), 0) << "no block";
+}
+
+// The tables the block check lets the drawer and other readers write: a block with a light
+// string, lights, a contact list, a deck face list and control data is sound, and the drawer's
+// own writes (the string's size and shade, the header's timers and lit bits, a contact's
+// direction) leave it sound.
+TEST(ModelBlockCheck, TheWrittenTablesStaySound)
+{
+    Sample s;
+    Block &k = s.k;
+    const uint32_t strings = k.W32(MODEL_OP_LIGHT_STRINGS);
+    const uint32_t record = k.At();
+    k.b.resize(k.b.size() + MODEL_LIGHT_STRING_BYTES, 0);
+    k.Set32(record + MODEL_STRING_KIND, MODEL_STRING_KIND_LIGHTS);
+    k.Set32(record + MODEL_STRING_FIRST, 1);
+    k.Set32(record + MODEL_STRING_LAST, 2);
+    k.W32(0xFFFFFFFFu);
+    const uint32_t lights = k.W32(MODEL_OP_LIGHTS);
+    k.W32(2 << 4), k.W32(3);
+    k.b.resize(k.b.size() + MODEL_LIGHT_RECORD_BYTES - 8, 0);
+    k.W32(0xFFFFFFFFu);
+    const uint32_t nodes = k.W32(s.node);
+    k.W32(strings), k.W32(lights), k.W32(MODEL_NODE_END);
+    k.Set32(s.lod + MODEL_LOD_NODES, nodes);
+    const uint32_t contacts = k.W32(1 << 4);
+    k.W32(MODEL_CONTACT_HOOK | MODEL_CONTACT_HAS_DIRECTION | 2 << 4), k.W32(0), k.W32(0), k.W32(0xFFFFFFFFu);
+    k.Set32(MODEL_HDR_CONTACTS, contacts);
+    k.Set32(MODEL_HDR_COLLISION, k.W32(s.face));
+    k.W32(MODEL_COLLISION_DECK), k.W32(0xFFFFFFFFu), k.W32(0);
+    k.Set32(MODEL_HDR_CONTROL, k.W32(1));
+    k.Set32(MODEL_HDR_HIT_LIMIT, (uint32_t)MODEL_HIT_LIMIT_NONE);
+    ASSERT_EQ(ModelBlockCheck(k.b.data(), (int32_t)k.b.size()), 0);
+    k.Set32(record + MODEL_STRING_CURRENT_SIZE, 4);
+    k.Set32(record + MODEL_STRING_SHADE, 0x3F800000u);
+    k.Set32(MODEL_HDR_FLAGS, MODEL_FLAG_TIMER_A_LIT | MODEL_FLAG_TIMER_B_LIT);
+    k.Set32(MODEL_HDR_TIMER_A, 123456), k.Set32(MODEL_HDR_TIMER_B, 654321);
+    k.Set16(contacts + MODEL_CONTACT_DIRECTION, 0x4000);
+    EXPECT_EQ(ModelBlockCheck(k.b.data(), (int32_t)k.b.size()), 0);
 }
 
 // The display list and the face drawer over a model whose camera vertices the test sets.
