@@ -1,9 +1,10 @@
-// Model services the model library and the per-object draw call. Not built yet: the rear
-// extent is left as the model holds it, the built-in box-building models have empty levels,
-// and the box set-up, the part animation and the node lists do nothing.
+// Model services the model library and the per-object draw call: the block check of a loaded
+// model, the rear extent, polygon normals, the built-in box-building models with their texture
+// and geometry handlers and wall normals, the part animation and the node-list interpreter.
 #include "render/modelformat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,64 +25,161 @@
 #include "render/workvert.h"
 #include "sim/mobj.h"
 #include "sim/simscene.h"
+#include "world/worlddata.h"
 
 namespace {
 
-// Header, LOD table A (three levels and the end mark), LOD table B (one level at every
-// distance), one empty node list and one block of eight corners shared by every level.
+// The built-in box-building models. Header; LOD table A (three levels, then the end mark) and
+// LOD table B (one level at every distance); per level of table A a node list of the box
+// completion and the polygon list of walls 0 to 3 and the roof (variant 0 also the tall
+// building's roof lights), table B's of the box completion and the box shadow; the faces; one
+// block of eight corners that every level shares. Variant 1 has a roof of its own at each
+// level.
 constexpr int32_t kBoxScale = 4;
-constexpr int32_t kBoxLodA = MODEL_HDR_BYTES;
-constexpr int32_t kBoxLodB = kBoxLodA + 4 * MODEL_LOD_BYTES;
-constexpr int32_t kBoxNodes = kBoxLodB + MODEL_LOD_BYTES;
-constexpr int32_t kBoxVertices = kBoxNodes + 4;
+constexpr int32_t kBoxLevels = 3;
 constexpr int32_t kBoxCorners = 8;
-constexpr int32_t kBoxBytes = (kBoxVertices + 2 + kBoxCorners * MODEL_VERTEX_BYTES + 3) & ~3;
+constexpr int32_t kBoxMaxBytes = 2048;
+constexpr uint32_t kBoxDistances[kBoxLevels] = {1280, 1664, 26624};
+constexpr int kWallCorners[4][4] = {{5, 6, 0, 4}, {7, 5, 4, 1}, {2, 7, 1, 3}, {6, 2, 3, 0}};
+constexpr int kRoofCorners[4] = {0, 3, 1, 4};
+constexpr int kRoofLightCorners[4] = {0, 1, 3, 4};
+constexpr uint32_t kBoxRoofFlags1 = MODEL_FACE_SUN_LIT | 0x02 | MODEL_TYPE_LIT_UP;
 
+// Where the parts of a built-in box model lie, for its handlers.
 struct BuiltinBox {
-    alignas(4) uint8_t bytes[kBoxBytes];
+    alignas(4) uint8_t bytes[kBoxMaxBytes];
+    int32_t size;
+    int32_t vertices;          // the corner block
+    int32_t walls[4];          // the wall faces
+    int32_t roofs[kBoxLevels]; // the roof face of each level (all the same in variant 0)
 };
 
-constexpr void Put32(uint8_t *p, uint32_t v)
+struct BoxWriter {
+    BuiltinBox &box;
+    int32_t at = 0;
+    void Put32(int32_t where, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++) box.bytes[where + i] = (uint8_t)(v >> (8 * i));
+    }
+    void Put16(int32_t where, uint32_t v)
+    {
+        box.bytes[where] = (uint8_t)v;
+        box.bytes[where + 1] = (uint8_t)(v >> 8);
+    }
+    int32_t W32(uint32_t v)
+    {
+        Put32(at, v);
+        at += 4;
+        return at - 4;
+    }
+    int32_t Face(uint32_t flags, const int corners[4], const float *uv, uint8_t r, uint8_t g, uint8_t b)
+    {
+        const int32_t face = at;
+        at += MODEL_FACE_VERTICES;
+        Put32(face + MODEL_FACE_FLAGS, flags);
+        box.bytes[face + MODEL_FACE_COLOUR] = box.bytes[face + MODEL_FACE_BACK_COLOUR] = r;
+        box.bytes[face + MODEL_FACE_COLOUR + 1] = box.bytes[face + MODEL_FACE_BACK_COLOUR + 1] = g;
+        box.bytes[face + MODEL_FACE_COLOUR + 2] = box.bytes[face + MODEL_FACE_BACK_COLOUR + 2] = b;
+        Put16(face + MODEL_FACE_COUNT, 4);
+        for (int i = 0; i < 4; i++) W32((uint32_t)corners[i] << MODEL_VERTEX_SHIFT);
+        for (int i = 0; i < 8; i++) {
+            uint32_t v = 0;
+            if (uv) std::memcpy(&v, &uv[i], 4);
+            W32(v);
+        }
+        return face;
+    }
+};
+
+void BuildBox(BuiltinBox &box, int variant)
 {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+    std::memset(&box, 0, sizeof box);
+    BoxWriter w{box};
+    const int32_t lodA = MODEL_HDR_BYTES, lodB = lodA + (kBoxLevels + 1) * MODEL_LOD_BYTES;
+    w.Put32(MODEL_HDR_KIND, MODEL_KIND_BOX);
+    w.Put32(MODEL_HDR_FLAGS, variant == 0 ? (uint32_t)MODEL_FLAG_FLOAT_UV : 0u);
+    w.Put32(MODEL_HDR_LOD_A, lodA);
+    w.Put32(MODEL_HDR_LOD_B, lodB);
+    w.Put32(MODEL_HDR_SCALE, kBoxScale);
+    for (int32_t h : {MODEL_HDR_ACROSS, MODEL_HDR_HEIGHT, MODEL_HDR_ALONG, MODEL_HDR_RADIUS}) w.Put32(h, MODEL_EXTENT_BIAS);
+    w.at = lodB + MODEL_LOD_BYTES;
+
+    box.vertices = w.at;
+    w.Put16(w.at, kBoxCorners);
+    w.at += 2 + kBoxCorners * MODEL_VERTEX_BYTES;
+    w.at = (w.at + 3) & ~3;
+    for (int i = 0; i < 4; i++) box.walls[i] = w.Face(MODEL_FACE_TEXTURED, kWallCorners[i], nullptr, 255, 255, 255);
+    const float roofUv[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    for (int l = 0; l < kBoxLevels; l++)
+        box.roofs[l] = variant == 0 ? (l == 0 ? w.Face(MODEL_FACE_TEXTURED, kRoofCorners, roofUv, 255, 255, 255) : box.roofs[0])
+                                    : w.Face(kBoxRoofFlags1, kRoofCorners, nullptr, 40, 10, 10);
+    // The tall building's red roof lights (points).
+    int32_t lights = 0;
+    if (variant == 0) {
+        lights = w.W32(MODEL_OP_TALL_LIGHTS);
+        const float red[4] = {1, 0, 0, 0};
+        for (int c : kRoofLightCorners) {
+            w.W32((uint32_t)c << MODEL_VERTEX_SHIFT);
+            w.W32(0);
+            for (float f : red) {
+                uint32_t v;
+                std::memcpy(&v, &f, 4);
+                w.W32(v);
+            }
+            w.W32(0), w.W32(0);
+        }
+        w.W32(0xFFFFFFFFu);
+    }
+    const int32_t corners = w.W32(MODEL_OP_BOX_CORNERS), shadow = w.W32(MODEL_OP_BOX_SHADOW);
+    for (int l = 0; l < kBoxLevels; l++) {
+        const int32_t polygons = w.W32(MODEL_OP_POLYGON_LIST);
+        for (int32_t f : box.walls) w.W32((uint32_t)f);
+        w.W32((uint32_t)box.roofs[l]);
+        w.W32(0xFFFFFFFFu);
+        const int32_t nodes = w.W32((uint32_t)corners);
+        w.W32((uint32_t)polygons);
+        if (lights) w.W32((uint32_t)lights);
+        w.W32(MODEL_NODE_END);
+        const int32_t entry = lodA + l * MODEL_LOD_BYTES;
+        w.Put32(entry + MODEL_LOD_DISTANCE, kBoxDistances[l]);
+        w.Put32(entry + MODEL_LOD_NODES, (uint32_t)nodes);
+        w.Put32(entry + MODEL_LOD_VERTICES, (uint32_t)box.vertices);
+    }
+    w.Put32(lodA + kBoxLevels * MODEL_LOD_BYTES + MODEL_LOD_DISTANCE, (uint32_t)MODEL_LOD_END);
+    const int32_t nodesB = w.W32((uint32_t)corners);
+    w.W32((uint32_t)shadow);
+    w.W32(MODEL_NODE_END);
+    w.Put32(lodB + MODEL_LOD_DISTANCE, MODEL_LOD_EVERY_DISTANCE);
+    w.Put32(lodB + MODEL_LOD_NODES, (uint32_t)nodesB);
+    w.Put32(lodB + MODEL_LOD_VERTICES, (uint32_t)box.vertices);
+    box.size = w.at;
 }
 
-constexpr void PutLevel(uint8_t *entry, uint32_t distance)
+BuiltinBox *Boxes(void)
 {
-    Put32(entry + MODEL_LOD_DISTANCE, distance);
-    Put32(entry + MODEL_LOD_NODES, kBoxNodes);
-    Put32(entry + MODEL_LOD_VERTICES, kBoxVertices);
+    static BuiltinBox *boxes = [] {
+        static BuiltinBox b[2];
+        BuildBox(b[0], 0);
+        BuildBox(b[1], 1);
+        return b;
+    }();
+    return boxes;
 }
 
-constexpr BuiltinBox BuildBox(uint32_t flags)
-{
-    BuiltinBox box{};
-    uint8_t *b = box.bytes;
-    Put32(b + MODEL_HDR_KIND, MODEL_KIND_BOX);
-    Put32(b + MODEL_HDR_FLAGS, flags);
-    Put32(b + MODEL_HDR_LOD_A, kBoxLodA);
-    Put32(b + MODEL_HDR_LOD_B, kBoxLodB);
-    Put32(b + MODEL_HDR_SCALE, kBoxScale);
-    for (int32_t w : {MODEL_HDR_ACROSS, MODEL_HDR_HEIGHT, MODEL_HDR_ALONG, MODEL_HDR_RADIUS})
-        Put32(b + w, MODEL_EXTENT_BIAS);
-    const uint32_t distances[] = {1280, 1664, 26624};
-    for (int i = 0; i < 3; i++) PutLevel(b + kBoxLodA + i * MODEL_LOD_BYTES, distances[i]);
-    Put32(b + kBoxLodA + 3 * MODEL_LOD_BYTES + MODEL_LOD_DISTANCE, (uint32_t)MODEL_LOD_END);
-    PutLevel(b + kBoxLodB, MODEL_LOD_EVERY_DISTANCE);
-    Put32(b + kBoxNodes, MODEL_NODE_END);
-    b[kBoxVertices] = kBoxCorners;
-    return box;
-}
-
-constinit BuiltinBox s_boxes[2] = {BuildBox(MODEL_FLAG_FLOAT_UV), BuildBox(0)};
 // The tall-building flag of each variant, written by the geometry handler per item.
 uint8_t s_boxTall[2];
 
-bool ModelBoxIsTall(const uint8_t *model)
+int BoxVariantOf(const uint8_t *model)
 {
     for (int v = 0; v < 2; v++)
-        if (model == s_boxes[v].bytes) return s_boxTall[v] != 0;
-    return false;
+        if (model == Boxes()[v].bytes) return v;
+    return -1;
+}
+
+bool ModelBoxIsTall(const uint8_t *model)
+{
+    const int v = BoxVariantOf(model);
+    return v >= 0 && s_boxTall[v] != 0;
 }
 
 }  // namespace
@@ -514,9 +612,119 @@ void ModelPolygonNormal(const uint8_t *polygon, const uint8_t *vertexBlock, int1
     out[2] = (int16_t)u.z;
 }
 
-uint8_t *ModelBuiltinBox(int variant) { return variant == 0 || variant == 1 ? s_boxes[variant].bytes : nullptr; }
+uint8_t *ModelBuiltinBox(int variant) { return variant == 0 || variant == 1 ? Boxes()[variant].bytes : nullptr; }
 
-void ModelTypeSetup(const SceneDrawItem *, uint8_t *) {}
+int32_t ModelBuiltinBoxSize(int variant) { return variant == 0 || variant == 1 ? Boxes()[variant].size : 0; }
+
+namespace {
+
+void PutCoordinate(uint8_t *p, float f, bool floats)
+{
+    uint32_t v;
+    if (floats) std::memcpy(&v, &f, 4);
+    else v = (uint32_t)(int32_t)(f * 64.0f);  // texels of the 64-texel texture
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+// The texture handler: the wall and roof textures of the item's style, the walls' coordinates
+// by storey and bay.
+void BoxTexture(const SceneDrawItem *item, BuiltinBox &box, bool floats)
+{
+    int32_t style = item->boxStyle;
+    if (style < 0 || style >= BUILDING_TEX_RECORDS) {
+        DebugTrap();
+        style = 0;
+    }
+    const BuildingTexRecord &row = BuildingTextures[style];
+    for (int32_t f : box.walls) Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.key);
+    for (int32_t f : box.roofs)
+        if (Rd32(box.bytes + f + MODEL_FACE_FLAGS) & MODEL_FACE_WHITE_BASE) Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.roof);
+    auto per = [](uint32_t size, uint32_t unit) { return unit ? size / unit : 0u; };
+    const uint32_t V = std::max(1u, per((uint16_t)item->boxHeight, row.storeyHeight)) * row.hit + row.top;
+    const uint32_t half = row.textureSize / 2;
+    for (int wall = 0; wall < 4; wall++) {
+        const uint32_t across = (uint16_t)(wall % 2 == 0 ? item->boxWidth : item->boxDepth);
+        const uint32_t U = std::max(1u, per(across, 2 * row.bayWidth)) * row.width + row.centre;
+        float u0 = ((float)half - (float)U) * 0.015625f, u1 = ((float)half + (float)U) * 0.015625f;
+        if (wall >= 2) std::swap(u0, u1);
+        uint8_t *uv = box.bytes + box.walls[wall] + MODEL_FACE_VERTICES + 4 * 4;
+        const float v = (float)V * 0.015625f;
+        PutCoordinate(uv + 0, u0, floats), PutCoordinate(uv + 4, v, floats);
+        PutCoordinate(uv + 8, u1, floats), PutCoordinate(uv + 12, v, floats);
+        PutCoordinate(uv + 16, u1, floats);
+        PutCoordinate(uv + 24, u0, floats);
+    }
+}
+
+// The geometry handler: the eight corners from the footprint words and the height, the
+// extents and the tall-building flag.
+void BoxGeometry(const SceneDrawItem *item, BuiltinBox &box, int variant)
+{
+    const int32_t a = item->boxFootprint[0], b = item->boxFootprint[1], c = item->boxFootprint[2], d = item->boxFootprint[3];
+    const int32_t h = item->boxHeight;
+    const int32_t corners[kBoxCorners][3] = {{-a, h, -c}, {a, h, c}, {-b, 0, -d}, {-b, h, -d},
+                                             {b, h, d},   {b, 0, d}, {-a, 0, -c}, {a, 0, c}};
+    uint8_t *v = box.bytes + box.vertices + 2;
+    for (int i = 0; i < kBoxCorners; i++)
+        for (int k = 0; k < 3; k++) Put16(v + i * MODEL_VERTEX_BYTES + 2 + 2 * k, corners[i][k]);
+    const int32_t s = kBoxScale;
+    const int32_t height = (h >> s) + (int32_t)MODEL_EXTENT_BIAS;
+    const int32_t across = (std::max(std::abs(a), std::abs(b)) >> s) + (int32_t)MODEL_EXTENT_BIAS;
+    const int32_t along = (std::max(std::abs(c), std::abs(d)) >> s) + (int32_t)MODEL_EXTENT_BIAS;
+    uint8_t *m = box.bytes;
+    const int32_t words[4][2] = {{MODEL_HDR_ACROSS, across}, {MODEL_HDR_HEIGHT, height}, {MODEL_HDR_ALONG, along},
+                                 {MODEL_HDR_RADIUS, std::max({across, height, along})}};
+    for (const auto &w : words)
+        for (int i = 0; i < 4; i++) m[w[0] + i] = (uint8_t)((uint32_t)w[1] >> (8 * i));
+    s_boxTall[variant] = (h >> s) >= 215 ? 1 : 0;
+}
+
+}  // namespace
+
+void ModelTypeDispatch(const SceneDrawItem *item, uint8_t *model)
+{
+    if (!item || item->typeCode >= 7 || item->typeCode != MODEL_TYPE_BOX_BUILDING) return;
+    const int v = BoxVariantOf(model);
+    if (v < 0) {
+        DebugTrap();
+        return;
+    }
+    BoxGeometry(item, Boxes()[v], v);
+}
+
+void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model)
+{
+    if (!item || item->typeCode >= 7 || item->typeCode != MODEL_TYPE_BOX_BUILDING) return;
+    const int v = BoxVariantOf(model);
+    if (v >= 0 && g_modelDraw.tableMode != 1) BoxTexture(item, Boxes()[v], v == 0);
+    ModelTypeDispatch(item, model);
+}
+
+void ModelBoxWallNormals(const SceneDrawItem *item)
+{
+    if (!item) return;
+    const int v = item->variant[0] == 1 ? 1 : 0;
+    BuiltinBox &box = Boxes()[v];
+    const int32_t nx = item->wallNormal[0], nz = item->wallNormal[1];
+    const int32_t normals[4][2] = {{-nx, -nz}, {nz, -nx}, {nx, nz}, {-nz, nx}};
+    for (int w = 0; w < 4; w++) {
+        uint8_t *n = box.bytes + box.walls[w] + MODEL_FACE_NORMAL;
+        Put16(n, normals[w][0]);
+        Put16(n + 2, 0);
+        Put16(n + 4, normals[w][1]);
+    }
+}
+
+void ModelBuiltinNormalsInit(void)
+{
+    for (int v = 0; v < 2; v++)
+        for (int32_t f : Boxes()[v].roofs) {
+            uint8_t *n = Boxes()[v].bytes + f + MODEL_FACE_NORMAL;
+            Put16(n, 0);
+            Put16(n + 2, MODEL_NORMAL_ONE);
+            Put16(n + 4, 0);
+        }
+}
 
 int32_t BoxStyleStep(int32_t style, int32_t delta)
 {

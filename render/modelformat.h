@@ -207,12 +207,24 @@ struct SceneDrawItem;
 // holds (render/modelslot.h).
 enum : uint32_t { MODEL_TYPE_BOX_BUILDING = 2 };
 // Built-in box-building model of variant 0 or 1 (model kind 2, scale byte 4; variant 0 with
-// float texture coordinates); null for any other variant. Not built yet: each level's node
-// list is empty and its eight corners stay at the origin.
+// float texture coordinates and the tall building's roof lights, variant 1 with a plain roof at
+// each level); null for any other variant. Its size in bytes (0 for another variant).
 uint8_t *ModelBuiltinBox(int variant);
-// Writes the box building's texturing and geometry from the item into one of the built-in box
-// models. Not built yet: the model is left as it is.
+int32_t ModelBuiltinBoxSize(int variant);
+// The geometry handler of a built-in kind (type code below 7; only the box building has one):
+// the eight corners from the item's footprint words and height, the extents and the
+// tall-building flag (height >> scale of 215 or more). A box item with a model that is not a
+// built-in box model counts an internal error and changes nothing.
+void ModelTypeDispatch(const SceneDrawItem *item, uint8_t *model);
+// The texture handler (skipped in table mode 1: the wall and roof textures of the item's style
+// and the walls' coordinates by storey and bay, floats for variant 0, texels for variant 1),
+// then the geometry handler.
 void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model);
+// The four wall normals of the item's variant from its wall normal (nx, nz): (-nx, -nz),
+// (nz, -nx), (nx, nz), (-nz, nx).
+void ModelBoxWallNormals(const SceneDrawItem *item);
+// The roof normals of the built-in box models, straight up; once at scene start-up.
+void ModelBuiltinNormalsInit(void);
 // The box-building style stepped by delta through the 11 styles: 0 from 11 on, 10 below 0.
 int32_t BoxStyleStep(int32_t style, int32_t delta);
 // Rewrites the moving parts' vertices of a level (its 32-byte LOD entry of the current model,

@@ -37,7 +37,6 @@ SceneDrawItem SceneDynamicItem;
 MOBJ SceneAttachedModel;
 ShadowFrameStateRec g_shadowFrame;
 
-void BuiltinModelNormalsInit(void) {}
 
 namespace {
 

@@ -103,6 +103,13 @@ struct SceneDrawItem {
     // with its shadow corners), and the corners.
     int16_t headerVertexCount;
     uint8_t headerVertices[ITEM_HEADER_VERTICES * 6];
+    // A box building's words from its scenery object: the style (0 to 10), the height, width
+    // and depth, the footprint corner words a, b, c, d (corners (+-a, +-c) and (+-b, +-d)) and
+    // the wall normal (the heading as a unit direction times 16384, x and z).
+    int16_t boxStyle;
+    int16_t boxHeight, boxWidth, boxDepth;
+    int16_t boxFootprint[4];
+    int32_t wallNormal[2];
 };
 extern SceneDrawItem SceneDynamicItem;
 // Draw flags of an item.
@@ -118,8 +125,6 @@ enum : uint32_t {
 // Neither reports whether anything was drawn.
 void ModelDrawOwn(void);
 void ModelDrawObject(uint32_t distance);
-// The built-in models' normals, set up once at start-up.
-void BuiltinModelNormalsInit(void);
 
 // Steps of the draw, callable alone. The translucent queue of an object at an altitude, by the
 // eye's band against the cloud layer (0 below, 1 inside, 2 above).

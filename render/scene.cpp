@@ -26,6 +26,7 @@
 #include "render/clouds.h"
 #include "render/grounddetail.h"
 #include "render/lighting.h"
+#include "render/modelformat.h"
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
@@ -183,7 +184,7 @@ void SceneInit(void)
     SceneRegionTablesInit();
     SceneDistancesInit();
     GroundDetailInit();
-    BuiltinModelNormalsInit();
+    ModelBuiltinNormalsInit();
     SceneVisDistanceApply();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "gfx/texslot.h"
 #include "render/lighting.h"
 #include "render/modelface.h"
@@ -595,4 +596,125 @@ TEST(BoxStyleStep, StylesWrapAtBothEnds)
     EXPECT_EQ(BoxStyleStep(0, -1), 10);
     EXPECT_EQ(BoxStyleStep(4, 1), 5);
     EXPECT_EQ(BoxStyleStep(4, -1), 3);
+}
+
+namespace {
+
+float FloatAt(const uint8_t *p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+// The face records of a built-in box model's first level: walls 0 to 3, then the roof.
+std::vector<const uint8_t *> BoxFaces(const uint8_t *m)
+{
+    const uint8_t *entry = m + Rd32(m + MODEL_HDR_LOD_A);
+    const uint8_t *nodes = m + Rd32(entry + MODEL_LOD_NODES);
+    std::vector<const uint8_t *> faces;
+    for (const uint8_t *n = nodes; Rd32(n) != MODEL_NODE_END; n += 4) {
+        const uint8_t *node = m + Rd32(n);
+        if (Rd32(node) != MODEL_OP_POLYGON_LIST) continue;
+        for (const uint8_t *f = node + 4; (int32_t)Rd32(f) >= 0; f += 4) faces.push_back(m + Rd32(f));
+    }
+    return faces;
+}
+
+SceneDrawItem BoxItem(int16_t style, int16_t h, int16_t width, int16_t depth, std::array<int16_t, 4> footprint)
+{
+    SceneDrawItem item{};
+    item.typeCode = MODEL_TYPE_BOX_BUILDING;
+    item.boxStyle = style;
+    item.boxHeight = h;
+    item.boxWidth = width;
+    item.boxDepth = depth;
+    for (int k = 0; k < 4; k++) item.boxFootprint[k] = footprint[k];
+    return item;
+}
+
+}  // namespace
+
+// The built-in box models: sound blocks with their levels; corners and extents from the
+// footprint words and the height; wall textures and coordinates by style, storey and bay (floats
+// in variant 0, texels in variant 1); a style out of range uses row 0 with an internal error; a
+// model that is not a built-in box is left alone; wall and roof normals.
+TEST(BoxBuildings, TheHandlersWriteCornersTexturesAndNormals)
+{
+    for (int v = 0; v < 2; v++) {
+        const uint8_t *m = ModelBuiltinBox(v);
+        ASSERT_EQ(ModelBlockCheck(m, ModelBuiltinBoxSize(v)), 0) << v;
+        const uint8_t *a = m + Rd32(m + MODEL_HDR_LOD_A), *b = m + Rd32(m + MODEL_HDR_LOD_B);
+        EXPECT_EQ(Rd32(a), 1280u);
+        EXPECT_EQ(Rd32(a + MODEL_LOD_BYTES), 1664u);
+        EXPECT_EQ(Rd32(a + 2 * MODEL_LOD_BYTES), 26624u);
+        EXPECT_EQ(Rd32(a + 3 * MODEL_LOD_BYTES), 0xFFFFFFFFu);
+        EXPECT_EQ(Rd32(b), MODEL_LOD_EVERY_DISTANCE);
+        EXPECT_EQ(BoxFaces(m).size(), 5u);
+    }
+    uint8_t *m0 = ModelBuiltinBox(0);
+    SceneDrawItem item = BoxItem(3, 2000, 1200, 600, {100, 120, 200, 180});
+    const uint32_t before = DebugInternalErrors();
+    ModelTypeSetup(&item, m0);
+    EXPECT_EQ(DebugInternalErrors(), before);
+    // Corners 0 = (-a, h, -c) ... 7 = (a, 0, c), as the handler lays them out.
+    const int16_t corners[8][3] = {{-100, 2000, -200}, {100, 2000, 200}, {-120, 0, -180}, {-120, 2000, -180},
+                                   {120, 2000, 180},   {120, 0, 180},    {-100, 0, -200},  {100, 0, 200}};
+    const uint8_t *vb = m0 + Rd32(m0 + Rd32(m0 + MODEL_HDR_LOD_A) + MODEL_LOD_VERTICES);
+    ASSERT_EQ(Rd16(vb), 8);
+    for (int i = 0; i < 8; i++)
+        for (int k = 0; k < 3; k++) EXPECT_EQ(Rd16(vb + 2 + 16 * i + 2 + 2 * k), corners[i][k]) << i << " " << k;
+    EXPECT_EQ(Rd32(m0 + MODEL_HDR_ACROSS), (120u >> 4) + 64);
+    EXPECT_EQ(Rd32(m0 + MODEL_HDR_HEIGHT), (2000u >> 4) + 64);
+    EXPECT_EQ(Rd32(m0 + MODEL_HDR_ALONG), (200u >> 4) + 64);
+    EXPECT_EQ(Rd32(m0 + MODEL_HDR_RADIUS), (2000u >> 4) + 64);
+    // Style 3: wall texture 17, roof 84. V = 3 storeys x 8; U = 2 bays x 8 across the width (walls
+    // 0 and 2), 1 bay x 8 across the depth (walls 1 and 3); half the 64-texel texture is 32.
+    std::vector<const uint8_t *> faces = BoxFaces(m0);
+    struct Wall {
+        float u0, u1;
+    } walls[4] = {{16 / 64.f, 48 / 64.f}, {24 / 64.f, 40 / 64.f}, {48 / 64.f, 16 / 64.f}, {40 / 64.f, 24 / 64.f}};
+    for (int w = 0; w < 4; w++) {
+        const uint8_t *f = faces[(size_t)w], *uv = f + MODEL_FACE_VERTICES + 16;
+        EXPECT_EQ(Rd16(f + MODEL_FACE_TEXTURE), 17) << w;
+        EXPECT_EQ(Rd32(f + MODEL_FACE_FLAGS), 0x140u) << w;
+        EXPECT_FLOAT_EQ(FloatAt(uv), walls[w].u0) << w;
+        EXPECT_FLOAT_EQ(FloatAt(uv + 4), 24 / 64.f) << w;
+        EXPECT_FLOAT_EQ(FloatAt(uv + 8), walls[w].u1) << w;
+        EXPECT_FLOAT_EQ(FloatAt(uv + 16), walls[w].u1) << w;
+        EXPECT_FLOAT_EQ(FloatAt(uv + 20), 0.0f) << w << ": the stored v";
+        EXPECT_FLOAT_EQ(FloatAt(uv + 24), walls[w].u0) << w;
+    }
+    EXPECT_EQ(Rd16(faces[4] + MODEL_FACE_TEXTURE), 84);
+    // Variant 1 holds integer texels; its roof is untextured.
+    uint8_t *m1 = ModelBuiltinBox(1);
+    ModelTypeSetup(&item, m1);
+    const uint8_t *uv1 = BoxFaces(m1)[0] + MODEL_FACE_VERTICES + 16;
+    EXPECT_EQ((int32_t)Rd32(uv1), 16);
+    EXPECT_EQ((int32_t)Rd32(uv1 + 4), 24);
+    EXPECT_EQ((int32_t)Rd32(uv1 + 8), 48);
+    EXPECT_EQ(Rd16(BoxFaces(m1)[4] + MODEL_FACE_TEXTURE), 0);
+    // A style of 11 uses row 0 and counts one error; a model that is not a built-in box is left
+    // as it is with one error.
+    item.boxStyle = 11;
+    ModelTypeSetup(&item, m0);
+    EXPECT_EQ(Rd16(faces[0] + MODEL_FACE_TEXTURE), 14);
+    EXPECT_EQ(DebugInternalErrors(), before + 1);
+    std::vector<uint8_t> other(ModelBuiltinBox(0), ModelBuiltinBox(0) + ModelBuiltinBoxSize(0));
+    const std::vector<uint8_t> copy = other;
+    ModelTypeDispatch(&item, other.data());
+    EXPECT_EQ(other, copy);
+    EXPECT_EQ(DebugInternalErrors(), before + 2);
+    // Wall normals from the heading's direction, the roofs straight up.
+    item.variant[0] = 0;
+    item.wallNormal[0] = 0x4000, item.wallNormal[1] = 0;
+    ModelBoxWallNormals(&item);
+    const int16_t normals[4][2] = {{-0x4000, 0}, {0, -0x4000}, {0x4000, 0}, {0, 0x4000}};
+    for (int w = 0; w < 4; w++) {
+        EXPECT_EQ(Rd16(faces[(size_t)w] + MODEL_FACE_NORMAL), normals[w][0]) << w;
+        EXPECT_EQ(Rd16(faces[(size_t)w] + MODEL_FACE_NORMAL + 4), normals[w][1]) << w;
+    }
+    ModelBuiltinNormalsInit();
+    for (int v = 0; v < 2; v++) EXPECT_EQ(Rd16(BoxFaces(ModelBuiltinBox(v))[4] + MODEL_FACE_NORMAL + 2), 0x4000) << v;
+    ASSERT_EQ(ModelBlockCheck(m0, ModelBuiltinBoxSize(0)), 0) << "still sound once written";
 }
