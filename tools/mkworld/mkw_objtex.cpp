@@ -368,7 +368,7 @@ std::vector<MkwImageFile> MkwObjectImages(void) {
         v.push_back(MkwPcx8(name, side, p, pal, false));
     };
     add("metal.pcx", Metal());                                            // 0
-    add("navy.pcx", MkwRampNoise(S, MKW_OBJ_NAVY, 6, 9, 8, 32));          // 1
+    add("white.pcx", MkwPixels((size_t)S * S, Shade(MKW_OBJ_WHITE, 15)));  // 1: plain white, under vertex colours
     add("camo.pcx", Camouflage());                                        // 2
     add("deck.pcx", Deck());                                              // 3
     add("jetskin.pcx", JetSkin());                                        // 4
