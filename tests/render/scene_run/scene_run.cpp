@@ -529,6 +529,10 @@ void ApplyScene(int64_t frame)
     const Block &b = BlockOfFrame(frame);
     // The first frame binds the store models, as the flight start does.
     if (frame == 1) StoreModelsBind();
+    if (frame == b.firstFrame) {
+        for (size_t i = 0; i < b.objects.size(); i++) PlaceObject(b.objects[i], b.watch && i + 1 == b.objects.size());
+        for (const CrashLine &c : b.crashes) PlaceCrash(c);
+    }
     if (frame == b.firstFrame)
         for (const StationsLine &l : b.stations) {
             if (l.object >= s_nextSlot || !SimObjectSlot(l.object)) {
@@ -537,10 +541,6 @@ void ApplyScene(int64_t frame)
             }
             for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
         }
-    if (frame == b.firstFrame) {
-        for (size_t i = 0; i < b.objects.size(); i++) PlaceObject(b.objects[i], b.watch && i + 1 == b.objects.size());
-        for (const CrashLine &c : b.crashes) PlaceCrash(c);
-    }
     if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
     for (Mover &m : s_movers) MoveObject(m);
     const Settings &s = b.settings;
