@@ -18,7 +18,7 @@
 #include "render/lines3d.h"
 #include "render/projection.h"
 #include "shim/win32/win32_module.h"
-#include "tests/gfx/d3d_fixture.h"
+#include "tests/render/driver_pictures.h"
 
 namespace {
 
@@ -111,33 +111,8 @@ void DrawCube(void)
     g_driverVect.Line3dDraw = s_counts.realLine;
 }
 
-// The Direct3D back buffer through the surface, the Glide one through the driver's read lock.
-std::vector<uint16_t> ReadBackD3D(void)
-{
-    std::vector<uint16_t> px((size_t)kWidth * kHeight, 0);
-    DDSURFACEDESC2 d = {};
-    d.dwSize = sizeof(d);
-    if (g_d3d.D3dBackBuffer->Lock(nullptr, &d, 0, nullptr) != DD_OK) {
-        ADD_FAILURE() << "back buffer not locked";
-        return px;
-    }
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(&px[(size_t)y * kWidth], static_cast<uint8_t *>(d.lpSurface) + (size_t)y * d.lPitch, 2 * kWidth);
-    g_d3d.D3dBackBuffer->Unlock(nullptr);
-    return px;
-}
-
-std::vector<uint16_t> ReadBackGlide(void)
-{
-    std::vector<uint16_t> px((size_t)kWidth * kHeight, 0);
-    EXPECT_EQ(g_driverVect.LfbLockBackRead(), 0);
-    const uint8_t *base = g_lfbLock.readPtr;
-    uint32_t pitch = g_lfbLock.pitch;
-    if (base)
-        for (int y = 0; y < kHeight; ++y) std::memcpy(&px[(size_t)y * kWidth], base + (size_t)y * pitch, 2 * kWidth);
-    g_driverVect.LfbUnlock();
-    return px;
-}
+std::vector<uint16_t> ReadBackD3D(void) { return driverpic::ReadBackD3D(kWidth, kHeight); }
+std::vector<uint16_t> ReadBackGlide(void) { return driverpic::ReadBackGlide(kWidth, kHeight); }
 
 // The picture as text: every pixel that is not black, "x y rrrr" (565 in hex), row by row.
 std::string PictureText(const std::vector<uint16_t> &px)
@@ -204,17 +179,7 @@ TEST_F(WireCube, Direct3DMatchesTheReferenceAndGlideAgrees) {
     EXPECT_EQ(corners, 2);
 
     // Glide at display mode 0, with the snap bias it has from load.
-    Win32ModuleFolderSet(ZR4_GAME_DIR);
-    g_driverSwitch = DriverSwitchState{};
-    g_driverVect = DriverVect{};
-    RenderStateCacheReset();
-    ProjSnapOffset = 786432.0f;
-    ASSERT_EQ(DriverOpen_Glide(0), 0);
-    g_driverSwitch.driverOpen = 1;
-    g_driverSwitch.currentDriver = DRIVER_GLIDE;
-    SwitchToGlide(0);
-    g_glideApi.grDepthMask(FXTRUE);
-    g_glideApi.grBufferClear(0, 0, 0xFFFF);
+    ASSERT_EQ(driverpic::OpenGlide(), 0);
     DrawCube();
     EXPECT_EQ(s_counts.lines, 6);
     std::vector<uint16_t> glide = ReadBackGlide();
