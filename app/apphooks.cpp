@@ -11,6 +11,7 @@
 #include "render/lighting.h"
 #include "render/polypipe.h"
 #include "render/renderhooks.h"
+#include "render/sprites.h"
 #include "render/worldrender.h"
 #include "sim/simhooks.h"
 #include "world/world.h"

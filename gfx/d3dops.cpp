@@ -367,7 +367,7 @@ void G2dTextDraw_D3D(int x, int y, int xShift, const char *text, const uint8_t *
         bool skip = left < 0 || left + offset + ts.rightMargin >= ScreenMetrics.widthMinus1;
         if (!skip) {
             if (TextScreenDraw.spriteFont) {
-                if (g_gfxHooks.SpriteDrawScreen) g_gfxHooks.SpriteDrawScreen(left + offset, y, 8, SpriteLightColour);
+                if (g_gfxHooks.SpriteDrawScreen) g_gfxHooks.SpriteDrawScreen(left + offset, y, 8, ch, SpriteLightColour);
             } else {
                 GlyphDraw565(font, ch, left + offset, y, background);
             }

@@ -14,8 +14,9 @@ struct GfxHooks {
     void (*TextureListsCreate)(void);
     // The scene's ambient light from the time of day (the drivers' sprite tint).
     void (*AmbientFromTimeOfDay)(void);
-    // A screen sprite of `size` at a screen position in a colour (three floats 0 .. 1).
-    void (*SpriteDrawScreen)(int x, int y, int size, const float *colour);
+    // A screen sprite of `size` at a screen position in a colour (three floats 0 .. 1), for the
+    // character code of the text routine's sprite font.
+    void (*SpriteDrawScreen)(int x, int y, int size, int character, const float *colour);
     // A screen-aligned textured square, clipped to the view window.
     void (*ScreenSquareDraw)(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
     // The head-up display colour index from the display level.

@@ -1006,4 +1006,6 @@ void ModelMeshDraw(const uint8_t *nodeList)
     f.detailStep = m.lodStep > 0 ? m.lodStep : 1;
     f.vertexBlock = m.vertexBlock;
     ListRun(nodeList, 0);
+    // The sprites drawn after the model (the effects, the airport lights) queue as usual.
+    f.worldFixed = 0;
 }

@@ -7,8 +7,10 @@
 
 #include "gfx/vertexlists.h"
 
-// A screen-aligned textured square with the current texture and render mode, clipped to the
-// view window. Not built yet: draws nothing. The 2D glow points reach it through the gfx hooks.
+// A screen-aligned textured square of the given half size with the current texture and render
+// mode through the raster vertex list and DrawPolygon, clipped to the view window (its texture
+// coordinates cut with it), in the colour word (0xRRGGBBAA; 0: the current 2D colour) with the
+// pipeline's vertex shade. The 2D glow points reach it through the gfx hooks.
 void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
 // Clears the rows of the second span table. Not built yet: nothing fills them.
 void ClearSpanRowsB(void);

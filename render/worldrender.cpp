@@ -240,4 +240,3 @@ uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 
 void SceneGroundHeightBlendStep(void) {}
-void SpriteDrawScreen(int, int, int, const float *) {}

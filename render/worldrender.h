@@ -139,5 +139,3 @@ extern uint16_t SkyColourBlendStep;
 
 // The scene's ground-height blend step, run with each palette rebuild.
 void SceneGroundHeightBlendStep(void);
-// A screen sprite of the given size at a screen position in a colour (three floats 0 .. 1).
-void SpriteDrawScreen(int x, int y, int size, const float *colour);
