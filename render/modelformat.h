@@ -89,6 +89,7 @@ enum : int32_t {
 // in milliseconds (dark 0 = steady). The drawer writes the current size and shade and the
 // header's timer deadlines and lit bits.
 enum : int32_t {
+    MODEL_LIGHT_VERTEX = 0,
     MODEL_LIGHT_SIZE = 4,
     MODEL_LIGHT_COLOUR = 8,
     MODEL_STRING_KIND = 0,

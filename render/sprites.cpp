@@ -262,13 +262,13 @@ int ModelLightsDraw(const uint8_t *lights)
     d.DepthBias(kLightBias);
     d.DepthMaskOff();
     GlowSpriteFlags |= GLOW_SPRITE_MODE;
-    for (const uint8_t *r = lights; (int32_t)Rd32(r + LIGHT_VERTEX) >= 0; r += MODEL_LIGHT_RECORD_BYTES) {
-        const CamVertex *cv = CamVertexOf(Rd32(r + LIGHT_VERTEX) >> MODEL_VERTEX_SHIFT);
+    for (const uint8_t *r = lights; (int32_t)Rd32(r + MODEL_LIGHT_VERTEX) >= 0; r += MODEL_LIGHT_RECORD_BYTES) {
+        const CamVertex *cv = CamVertexOf(Rd32(r + MODEL_LIGHT_VERTEX) >> MODEL_VERTEX_SHIFT);
         if (!cv || !(cv->z > 0.0f)) continue;
         float colour[4];
-        for (int k = 0; k < 4; k++) colour[k] = RdF(r + LIGHT_COLOUR + 4 * k);
+        for (int k = 0; k < 4; k++) colour[k] = RdF(r + MODEL_LIGHT_COLOUR + 4 * k);
         const float camera[4] = {cv->x, cv->y, cv->z, cv->w};
-        const int32_t size = (int32_t)Rd32(r + LIGHT_SIZE);
+        const int32_t size = (int32_t)Rd32(r + MODEL_LIGHT_SIZE);
         if (size > 0) {
             GlowSpriteDrawCam(camera, SPRITE_MODE_GLOW, SPRITE_GLOW_TEXTURE, SPRITE_GLOW_LIBRARY,
                               (float)size * kLightSizeScale, colour, 1.0f, kGlowBias);
@@ -288,8 +288,8 @@ void ModelLightStringsDraw(const uint8_t *strings)
     if (!strings) return;
     // The records' current size and shade are written back into the loaded model.
     uint8_t *r = const_cast<uint8_t *>(strings);
-    for (; (int32_t)Rd32(r + LSTR_KIND) != -1; r += MODEL_LIGHT_STRING_BYTES)
-        if (Rd32(r + LSTR_KIND) == LSTR_KIND_STRING) ModelLightStringDraw(r);
+    for (; (int32_t)Rd32(r + MODEL_STRING_KIND) != -1; r += MODEL_LIGHT_STRING_BYTES)
+        if (Rd32(r + MODEL_STRING_KIND) == MODEL_STRING_KIND_LIGHTS) ModelLightStringDraw(r);
 }
 
 void ModelLightStringDraw(uint8_t *s)
@@ -299,15 +299,15 @@ void ModelLightStringDraw(uint8_t *s)
     d.FogOff();
     d.DepthMaskOff();
     if (uint8_t *model = g_modelDraw.model) {
-        const bool timerA = Rd32(s + LSTR_TIMER) == 0;
-        const uint32_t bit = timerA ? MODEL_LIGHT_TIMER_A_LIT : MODEL_LIGHT_TIMER_B_LIT;
+        const bool timerA = Rd32(s + MODEL_STRING_TIMER) == 0;
+        const uint32_t bit = timerA ? MODEL_FLAG_TIMER_A_LIT : MODEL_FLAG_TIMER_B_LIT;
         uint8_t *deadline = model + (timerA ? MODEL_HDR_TIMER_A : MODEL_HDR_TIMER_B);
         uint32_t flags = Rd32(model + MODEL_HDR_FLAGS);
         const uint32_t now = (uint32_t)SimClock.simTimeMs;
         if ((int32_t)(now - Rd32(deadline)) > 0) {
-            const uint32_t dark = Rd32(s + LSTR_DARK_MS);
+            const uint32_t dark = Rd32(s + MODEL_STRING_DARK_MS);
             if (dark != 0) {
-                Put32(deadline, now + ((flags & bit) ? dark : Rd32(s + LSTR_LIT_MS)));
+                Put32(deadline, now + ((flags & bit) ? dark : Rd32(s + MODEL_STRING_LIT_MS)));
                 flags ^= bit;
             } else {
                 flags |= bit;
@@ -316,18 +316,18 @@ void ModelLightStringDraw(uint8_t *s)
             Put32(model + MODEL_HDR_FLAGS, flags);
         }
         if (flags & bit) {
-            PutF(s + LSTR_SHADE, 1.0f);
-            Put32(s + LSTR_SIZE, Rd32(s + LSTR_SIZE_LIT));
+            PutF(s + MODEL_STRING_SHADE, 1.0f);
+            Put32(s + MODEL_STRING_CURRENT_SIZE, Rd32(s + MODEL_STRING_SIZE));
         } else {
-            PutF(s + LSTR_SHADE, 0.0f);
+            PutF(s + MODEL_STRING_SHADE, 0.0f);
         }
     }
     GlowSpriteFlags |= GLOW_SPRITE_MODE;
     float colour[4];
-    for (int k = 0; k < 4; k++) colour[k] = RdF(s + LSTR_COLOUR + 4 * k);
-    const float shade = RdF(s + LSTR_SHADE), size = (float)(int32_t)Rd32(s + LSTR_SIZE);
-    const int64_t last = (int32_t)Rd32(s + LSTR_LAST);
-    for (int64_t v = (int32_t)Rd32(s + LSTR_FIRST); v <= last; v++) {
+    for (int k = 0; k < 4; k++) colour[k] = RdF(s + MODEL_STRING_COLOUR + 4 * k);
+    const float shade = RdF(s + MODEL_STRING_SHADE), size = (float)(int32_t)Rd32(s + MODEL_STRING_CURRENT_SIZE);
+    const int64_t last = (int32_t)Rd32(s + MODEL_STRING_LAST);
+    for (int64_t v = (int32_t)Rd32(s + MODEL_STRING_FIRST); v <= last; v++) {
         const CamVertex *cv = CamVertexOf(v);
         if (!cv) break;
         if (!(cv->z > 0.0f)) continue;

@@ -11,20 +11,6 @@ struct G2dBitmap;
 // The glow texture (number 33 of the effects library) and the render mode glows are drawn in
 // (textured with a four-component colour).
 enum : int32_t { SPRITE_GLOW_TEXTURE = 33, SPRITE_GLOW_LIBRARY = 2, SPRITE_MODE_GLOW = 5 };
-// Model light list: 32-byte records until one whose first word is negative.
-enum : int32_t {
-    LIGHT_VERTEX = 0,   // i32 vertex word (vertex number << 4)
-    LIGHT_SIZE = 4,     // i32; 0 or less draws a single point
-    LIGHT_COLOUR = 8,   // f32 r, g, b, a
-};
-// Model light-string list: 80-byte records until one whose first word is -1; kind 2 is drawn.
-enum : int32_t {
-    LSTR_KIND = 0, LSTR_FIRST = 4, LSTR_LAST = 8, LSTR_COLOUR = 12, LSTR_SIZE_LIT = 28,
-    LSTR_SIZE = 32, LSTR_SHADE = 40, LSTR_TIMER = 44, LSTR_LIT_MS = 48, LSTR_DARK_MS = 52,
-    LSTR_KIND_STRING = 2,
-};
-// The model header's light state: the lit bits of timers A and B in the flags word.
-enum : uint32_t { MODEL_LIGHT_TIMER_A_LIT = 0x08, MODEL_LIGHT_TIMER_B_LIT = 0x10 };
 // A steady string re-arms its timer every hour.
 enum : int32_t { LSTR_STEADY_MS = 3600000 };
 

@@ -230,9 +230,9 @@ std::vector<uint8_t> LightList(const std::vector<std::pair<int, int32_t>> &light
     std::vector<uint8_t> b((lights.size() + 1) * MODEL_LIGHT_RECORD_BYTES, 0);
     for (size_t i = 0; i < lights.size(); i++) {
         uint8_t *r = &b[i * MODEL_LIGHT_RECORD_BYTES];
-        Put32(r + LIGHT_VERTEX, (uint32_t)lights[i].first << MODEL_VERTEX_SHIFT);
-        Put32(r + LIGHT_SIZE, (uint32_t)lights[i].second);
-        for (int k = 0; k < 4; k++) PutF(r + LIGHT_COLOUR + 4 * k, kColour[k]);
+        Put32(r + MODEL_LIGHT_VERTEX, (uint32_t)lights[i].first << MODEL_VERTEX_SHIFT);
+        Put32(r + MODEL_LIGHT_SIZE, (uint32_t)lights[i].second);
+        for (int k = 0; k < 4; k++) PutF(r + MODEL_LIGHT_COLOUR + 4 * k, kColour[k]);
     }
     Put32(&b[lights.size() * MODEL_LIGHT_RECORD_BYTES], 0xFFFFFFFFu);
     return b;
@@ -274,18 +274,18 @@ struct StringList {
     StringList(int32_t timer, int32_t litMs, int32_t darkMs)
     {
         Put32(&b[0], 1);
-        Put32(s + LSTR_KIND, LSTR_KIND_STRING);
-        Put32(s + LSTR_FIRST, 0);
-        Put32(s + LSTR_LAST, 2);
-        for (int k = 0; k < 4; k++) PutF(s + LSTR_COLOUR + 4 * k, kColour[k]);
-        Put32(s + LSTR_SIZE_LIT, 40000);
-        Put32(s + LSTR_SIZE, 1);
-        Put32(s + LSTR_TIMER, (uint32_t)timer);
-        Put32(s + LSTR_LIT_MS, (uint32_t)litMs);
-        Put32(s + LSTR_DARK_MS, (uint32_t)darkMs);
+        Put32(s + MODEL_STRING_KIND, MODEL_STRING_KIND_LIGHTS);
+        Put32(s + MODEL_STRING_FIRST, 0);
+        Put32(s + MODEL_STRING_LAST, 2);
+        for (int k = 0; k < 4; k++) PutF(s + MODEL_STRING_COLOUR + 4 * k, kColour[k]);
+        Put32(s + MODEL_STRING_SIZE, 40000);
+        Put32(s + MODEL_STRING_CURRENT_SIZE, 1);
+        Put32(s + MODEL_STRING_TIMER, (uint32_t)timer);
+        Put32(s + MODEL_STRING_LIT_MS, (uint32_t)litMs);
+        Put32(s + MODEL_STRING_DARK_MS, (uint32_t)darkMs);
         Put32(&b[2 * MODEL_LIGHT_STRING_BYTES], 0xFFFFFFFFu);
     }
-    float Shade() const { return RdF(s + LSTR_SHADE); }
+    float Shade() const { return RdF(s + MODEL_STRING_SHADE); }
 };
 
 TEST_F(Sprites, ASteadyStringLightsAtOnceAndReArmsAnHourLater)
@@ -295,8 +295,8 @@ TEST_F(Sprites, ASteadyStringLightsAtOnceAndReArmsAnHourLater)
     SimClock.simTimeMs = 1000;
     ModelLightStringsDraw(list.b.data());
     EXPECT_EQ(list.Shade(), 1.0f);
-    EXPECT_EQ(Rd32(list.s + LSTR_SIZE), 40000u);
-    EXPECT_EQ(m.Flags(), MODEL_LIGHT_TIMER_B_LIT);
+    EXPECT_EQ(Rd32(list.s + MODEL_STRING_CURRENT_SIZE), 40000u);
+    EXPECT_EQ(m.Flags(), MODEL_FLAG_TIMER_B_LIT);
     EXPECT_EQ(Rd32(m.model.data() + MODEL_HDR_TIMER_B), 1000u + LSTR_STEADY_MS);
     EXPECT_EQ(Rd32(m.model.data() + MODEL_HDR_TIMER_A), 0u);
     // Vertices 0 to 2 are in front: three glows of half size 40000 / 2000 + 1, queued, fog off.
@@ -337,12 +337,12 @@ TEST_F(Sprites, ABlinkingStringAlternatesLitAndDarkPhases)
         ASSERT_EQ(q.count, 3) << t;
         EXPECT_EQ(q.entries[0].v[0].shade, list.Shade()) << t;
         phases += list.Shade() == 1.0f ? 'L' : '.';
-        EXPECT_EQ((m.Flags() & MODEL_LIGHT_TIMER_A_LIT) != 0, list.Shade() == 1.0f) << t;
+        EXPECT_EQ((m.Flags() & MODEL_FLAG_TIMER_A_LIT) != 0, list.Shade() == 1.0f) << t;
     }
     // Lit from 100 to 600, dark to 2200, lit from 2300 to 2800 and so on.
     const std::string lit(6, 'L'), dark(16, '.');
     EXPECT_EQ(phases, lit + dark + lit + dark + lit + std::string(10, '.'));
-    EXPECT_EQ(m.Flags() & MODEL_LIGHT_TIMER_B_LIT, 0u);
+    EXPECT_EQ(m.Flags() & MODEL_FLAG_TIMER_B_LIT, 0u);
 }
 
 TEST_F(Sprites, ScreenSpritesDrawOnlyTexturesTheLibraryHolds)

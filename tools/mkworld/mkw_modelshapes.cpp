@@ -259,12 +259,12 @@ MkwModel DetailedJetModel(const DetailedJetSpec &s)
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, white[4] = {1, 1, 1, 1};
     const uint16_t leftTip = MkwLevelPoint(near, model.scale, j.leftTip), rightTip = MkwLevelPoint(near, model.scale, j.rightTip);
     const uint16_t tail = MkwLevelPoint(near, model.scale, j.tail);
-    near.lights.push_back({leftTip, 3, {red[0], red[1], red[2], red[3]}});
-    near.lights.push_back({rightTip, 3, {green[0], green[1], green[2], green[3]}});
-    near.lights.push_back({tail, 2, {white[0], white[1], white[2], white[3]}});
+    near.lights.push_back({leftTip, 2000, {red[0], red[1], red[2], red[3]}});
+    near.lights.push_back({rightTip, 2000, {green[0], green[1], green[2], green[3]}});
+    near.lights.push_back({tail, 1500, {white[0], white[1], white[2], white[3]}});
     const uint16_t fin0 = MkwLevelPoint(near, model.scale, j.finTop);
     MkwLevelPoint(near, model.scale, {-j.finTop.x, j.finTop.y, j.finTop.z});
-    near.strings.push_back({fin0, (uint16_t)(fin0 + 1), {1, 0.1f, 0.1f, 1}, 4, 0, 150, 1050});
+    near.strings.push_back({fin0, (uint16_t)(fin0 + 1), {1, 0.1f, 0.1f, 1}, 200000, 0, 150, 1050});
     // The contact points: the three wheels, the hook, the body's ends and the wing tips (the
     // tips also the pair of the part-group effects).
     for (const MkwV3 &w : j.wheels) model.contacts.push_back({MkwLevelPoint(near, model.scale, w), MODEL_CONTACT_WHEEL, 0});
