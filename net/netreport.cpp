@@ -9,3 +9,4 @@ int NetRecvEntityCommand(NetInPacket *) { return 0; }
 int NetRecvObjectState(NetInPacket *) { return 0; }
 void NetObjectCheckRef(MOBJ *) {}
 void NetObjectUpdate(MOBJ *) {}
+void NetObjectPartsInterpolate(MOBJ *) {}

@@ -11,6 +11,8 @@ struct MOBJ;
 // and the object-state message, when its parts or state changed.
 void NetObjectCheckRef(MOBJ *obj);
 void NetObjectUpdate(MOBJ *obj);
+// Moves a remote object's part angles along the angles and steps its last object state gave.
+void NetObjectPartsInterpolate(MOBJ *obj);
 
 int NetRecvCollision(NetInPacket *in);
 int NetRecvEntityUpdate(NetInPacket *in);

@@ -246,12 +246,12 @@ static uint32_t ModelWord(const uint8_t *model, size_t at)
 // The object's model, the one its model reference entry holds, and the bytes it spans (a shared
 // model's from the entry before it that loaded it); null when there is none or its size is not
 // known.
-static const uint8_t *ObjectModelBlock(const MOBJ *obj, int32_t *bytes)
+uint8_t *ObjectModelBlock(const MOBJ *obj, int32_t *bytes)
 {
     ModelRefList *list = nullptr;
     int32_t index = -1;
     if (!ModelRefEntryFromHandle(obj->modelEntryHandle, &list, &index)) return nullptr;
-    const uint8_t *model = list->models[index].model.load(std::memory_order_acquire);
+    uint8_t *model = list->models[index].model.load(std::memory_order_acquire);
     if (!model) return nullptr;
     if (model == DefaultBoxModel()) {
         *bytes = DefaultBoxModelBytes();

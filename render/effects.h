@@ -89,6 +89,9 @@ MOBJ *ProjectilePseudoObject(const ProjectileRecord *projectile);
 // end of the table, or after its 16th entry). Null when the object has no model or its model
 // no part table.
 uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n);
+// The object's model through its model reference entry, with the model's size in *bytes; null
+// when it has none or its size is not known.
+uint8_t *ObjectModelBlock(const MOBJ *obj, int32_t *bytes);
 
 // The services the starters call, through one table so that what they ask for can be watched.
 struct EffectStarterCalls {

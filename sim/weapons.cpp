@@ -8,3 +8,8 @@ int RemoteFireStep(MOBJ *) { return 0; }
 int AiFireStep(MOBJ *) { return 0; }
 void ObjectWeaponsDefault(MOBJ *) {}
 int32_t ObjectStoreCount(const MOBJ *, uint16_t) { return -1; }
+int FirstMissileReady(const MOBJ *, int *hardpoint)
+{
+    if (hardpoint) *hardpoint = 0;
+    return 0;
+}

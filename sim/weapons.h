@@ -22,3 +22,7 @@ void ObjectWeaponsDefault(MOBJ *obj);
 // The object's current count of a store, or -1 while the store table is not built (the re-arm
 // then leaves the store's record slot as it is).
 int32_t ObjectStoreCount(const MOBJ *obj, uint16_t storeCode);
+// 1 when the object's first air-to-air missile is ready to launch: it carries one and a
+// hardpoint of the type-0x203 list holding it is loaded with its store model present; the
+// hardpoint's number in *hardpoint. Not built yet: none is ever ready.
+int FirstMissileReady(const MOBJ *obj, int *hardpoint);
