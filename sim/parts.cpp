@@ -288,6 +288,10 @@ void PartGroupBClear(MOBJ *obj)
     if (obj) GroupRun(obj, PartGroupBList(obj->type), Run::Off, true);
 }
 
+void PartSequenceEToggle(MOBJ *obj)
+{
+    if (obj) GroupRun(obj, PartAirBrakeList(obj->type), Run::Toggle, false);
+}
 void PartSequenceEOn(MOBJ *obj)
 {
     if (obj) GroupRun(obj, PartAirBrakeList(obj->type), Run::On, false);

@@ -101,7 +101,8 @@ void GroupBOff(MOBJ *obj);
 void GroupBOn(MOBJ *obj);
 void PartGroupBSet(MOBJ *obj);
 void PartGroupBClear(MOBJ *obj);
-// Air brake.
+// Air brake, with the toggle of the air-brake key.
+void PartSequenceEToggle(MOBJ *obj);
 void PartSequenceEOn(MOBJ *obj);
 void PartSequenceEOff(MOBJ *obj);
 void PartGroupDSet(MOBJ *obj);
