@@ -114,7 +114,7 @@ bool PartMoveToward(PartRecord *part, int32_t fraction, int32_t low, int32_t hig
     }
     part->angle = (int16_t)target;
     part->state |= PART_STATE_SETTLED;
-    return value != target;
+    return true;
 }
 
 void PartRateStep(PartRecord *part, int32_t targetRate, int32_t step)
@@ -355,9 +355,11 @@ bool PartWalk(const Level &l, int64_t part, const PartRecord *parts, bool write)
     const Mat32 r = AxisRotation(v, axisByte);
     const int32_t pivot[3] = {Rd16(m + part + MODEL_PART_PIVOT), Rd16(m + part + MODEL_PART_PIVOT + 2),
                               Rd16(m + part + MODEL_PART_PIVOT + 4)};
-    // A list without its end marker ends at the model's end.
-    for (int64_t ref = l.parts + Rd32(m + part + MODEL_PART_REFS); ref + MODEL_PART_REF_BYTES <= l.size;
-         ref += MODEL_PART_REF_BYTES) {
+    // A list that starts outside the model is refused; one without its end marker ends at the
+    // model's end.
+    const int64_t list = l.parts + Rd32(m + part + MODEL_PART_REFS);
+    if (list + 2 > l.size) return false;
+    for (int64_t ref = list; ref + MODEL_PART_REF_BYTES <= l.size; ref += MODEL_PART_REF_BYTES) {
         if (Rd16(m + ref) == -1) break;
         const uint32_t word = Rd32(m + ref + 4);
         const int64_t target = word & ~MODEL_PART_FROM_REST;

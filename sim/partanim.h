@@ -16,8 +16,8 @@ struct PartGroupEntry;
 // settled bit is set. True when the target was reached this frame.
 bool PartRotateToward(PartRecord *part, int32_t on, int32_t off, int32_t rate);
 // Moves a linear part toward low + (high - low) x fraction / 256 by the frame-scaled rate (the
-// jump rate lands at once); the settled bit is cleared and set again on arrival. True on
-// arrival this frame.
+// jump rate lands at once); the settled bit is cleared and set again on arrival. True when
+// the part is at its target.
 enum : int32_t { PART_RATE_JUMP = 0x7FFFFFFF };
 bool PartMoveToward(PartRecord *part, int32_t fraction, int32_t low, int32_t high, int32_t rate);
 // A spinning part: its spin rate (the net angle word) moves toward the frame-scaled target
