@@ -52,6 +52,11 @@
 //                             each move, as the object step does
 //   crash LAT LON [ALTFT]     fills the first free crash-site record once, when its frames
 //                             begin, with a burning wreck at that place (0 ft without ALTFT)
+//   gear K down|up            when its frames begin, object K (0 the first object line) lowers
+//                             its gear at once (the placement's instant form) or raises it as
+//                             the gear command does; from then on the runner steps that
+//                             object's moving parts every frame, as the flight's object step
+//                             does, and logs its first gear part's state and angle each frame
 //   streaming on|off          both scenery streaming words (asyncLoadingAllowed and
 //                             asyncLoadingOn), as the flow sets them for a running flight and
 //                             clears them in the front end
@@ -108,6 +113,7 @@
 #include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
+#include "sim/parts.h"
 #include "sim/storemodels.h"
 #include "sim/simloop.h"
 #include "sim/vehicletable.h"
@@ -163,6 +169,12 @@ struct Mover {
 };
 std::vector<Mover> s_movers;
 
+struct GearLine {
+    int line;
+    int object;
+    bool down;
+};
+
 struct Block {
     int64_t firstFrame;  // 1-based
     int64_t frames;      // 0: to the end of the run
@@ -171,12 +183,15 @@ struct Block {
     std::vector<StationsLine> stations;
     std::vector<CrashLine> crashes;
     bool eyeLine;        // an eye line was given for this block
+    std::vector<GearLine> gear;
     bool watch = false;  // its last object becomes the viewed object
 };
 
 std::vector<Block> s_blocks;
 int64_t s_frames;
 int s_nextSlot;
+// The objects whose moving parts the runner steps (named by a gear line).
+bool s_partsStepped[OBJECT_TABLE_SLOTS];
 
 bool Fail(const char *path, int line, const char *text)
 {
@@ -191,7 +206,7 @@ bool ParseScene(const char *path)
         std::fprintf(stderr, "scene_run: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    Block current{1, 0, {}, {}, {}, {}, false};
+    Block current{1, 0, {}, {}, {}, {}, false, {}};
     char buf[512];
     int lineNo = 0;
     bool ok = true;
@@ -212,7 +227,7 @@ bool ParseScene(const char *path)
             }
             current.frames = n;
             s_blocks.push_back(current);
-            Block next{current.firstFrame + n, 0, current.settings, {}, {}, {}, false};
+            Block next{current.firstFrame + n, 0, current.settings, {}, {}, {}, false, {}};
             current = next;
         } else if (!std::strcmp(word, "eye")) {
             if (std::sscanf(rest, "%lf %lf %lf %1s", &s.lat, &s.lon, &s.altFt, extra) != 3) ok = Fail(path, lineNo, buf);
@@ -262,6 +277,14 @@ bool ParseScene(const char *path)
             if (std::sscanf(rest, "%lf %lf %1s", &s.knots, &s.course, extra) != 2 || s.knots < 0)
                 ok = Fail(path, lineNo, buf);
             s.fly = true;
+        } else if (!std::strcmp(word, "gear")) {
+            GearLine g{lineNo, 0, false};
+            char upDown[8] = "";
+            if (std::sscanf(rest, "%d %7s %1s", &g.object, upDown, extra) != 2 || g.object < 0 ||
+                (std::strcmp(upDown, "down") && std::strcmp(upDown, "up")))
+                ok = Fail(path, lineNo, buf);
+            g.down = !std::strcmp(upDown, "down");
+            current.gear.push_back(g);
         } else if (!std::strcmp(word, "regions")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.regions = true;
@@ -524,6 +547,31 @@ void PlaceClouds(const Settings &s)
 // One frame's flight of the eye along the course.
 void FlyEye(const Settings &s) { Travel(s_eyePlace.lat, s_eyePlace.lon, s.knots, s.course); }
 
+// A gear line: the object's gear down at once or commanded up.
+void ApplyGear(const GearLine &g)
+{
+    MOBJ *obj = g.object < s_nextSlot ? SimObjectSlot(g.object) : nullptr;
+    if (!obj) {
+        SimLog(LOG_ALL, "scene_run: gear of line %d refused: there is no object %d\n", g.line, g.object);
+        return;
+    }
+    if (g.down) GearExtend(obj);
+    else GearUp(obj);
+    s_partsStepped[g.object] = true;
+}
+
+// The moving parts of the objects the gear lines named, one step, and their first gear part.
+void StepParts(void)
+{
+    for (int slot = 0; slot < OBJECT_TABLE_SLOTS; slot++) {
+        MOBJ *obj = s_partsStepped[slot] ? SimObjectSlot(slot) : nullptr;
+        if (!obj) continue;
+        ObjectPartsStep(obj);
+        SimLog(LOG_ALL, "scene_run: frame %i object %d gear 0x%02x %d\n", (int)s_frames, slot, obj->parts[PART_GEAR].state,
+               obj->parts[PART_GEAR].angle);
+    }
+}
+
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
@@ -532,8 +580,6 @@ void ApplyScene(int64_t frame)
     if (frame == b.firstFrame) {
         for (size_t i = 0; i < b.objects.size(); i++) PlaceObject(b.objects[i], b.watch && i + 1 == b.objects.size());
         for (const CrashLine &c : b.crashes) PlaceCrash(c);
-    }
-    if (frame == b.firstFrame)
         for (const StationsLine &l : b.stations) {
             if (l.object >= s_nextSlot || !SimObjectSlot(l.object)) {
                 SimLog(LOG_ALL, "scene_run: stations of line %d refused: object %d was not placed\n", l.line, l.object);
@@ -541,8 +587,11 @@ void ApplyScene(int64_t frame)
             }
             for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
         }
+        for (const GearLine &g : b.gear) ApplyGear(g);
+    }
     if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
     for (Mover &m : s_movers) MoveObject(m);
+    StepParts();
     const Settings &s = b.settings;
     if (s.view != -2) CameraSelectors.outsideView = (int8_t)s.view;
     // The outside camera aims at the viewed object unless the scene gives its angles.
