@@ -14,6 +14,7 @@
 #include "core/fixmat.h"
 #include "render/effects.h"
 #include "mission/misnobj.h"
+#include "mission/mission.h"
 #include "render/modelformat.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
@@ -286,7 +287,8 @@ void ObjectPartsStep(MOBJ *obj)
         PartMoveToward(ObjectPart(obj, THROTTLE_PART), obj->throttlePosition * 256 / 120, -0x1000, 0x2000, 0x400);
         return;
     }
-    if (obj != CarrierObject && category == OBJCAT_AIRCRAFT) WheelsStep(obj);
+    if (obj != CarrierObject && (category == OBJCAT_AIRCRAFT || (category == OBJCAT_GROUND && MissionScriptGate)))
+        WheelsStep(obj);
     if (type == 0x203) BayTrapezesStep(obj);
     if (type == 0x202 && !(obj->Flags7 & FLAGS7_ATTACHED)) CanopyPairStep(obj);
     if (const PartGroupEntry *list = PartSequenceList(type)) SequenceRun(obj, list);

@@ -460,21 +460,21 @@ template <int Rows>
 struct Rows_ {
     DrivenPartRow r[Rows + 1];
 };
-constexpr Rows_<kCrewRows> MakeCrew(int16_t headTurn)
+constexpr Rows_<kCrewRows> MakeCrew(int16_t spine)
 {
     Rows_<kCrewRows> t{};
     for (int i = 0; i < kCrewRows; i++) {
         const int kind = PART_CREW_FIRST + i;
-        t.r[i] = Fixed(kind, (kSeated[i] + headTurn * (i % 3 == 0)) % ANGLE_TURN);
+        t.r[i] = Fixed(kind, i == 0 ? spine : kSeated[i]);
         if (kind == 75) t.r[i] = {kind, 0, kNone, DRIVEN_HEAD_A, 0, 0, 0, A, 0, 0};
         if (kind == 76) t.r[i] = {kind, 0, kNone, DRIVEN_HEAD_B, 0, 0, 0, A, 0, 0};
     }
     t.r[kCrewRows] = kEnd;
     return t;
 }
-// The crew of type 0x203 sits more upright in its reclined seat.
-constexpr Rows_<kCrewRows> kCrew203 = MakeCrew(400);
-constexpr Rows_<kCrewRows> kCrewOther = MakeCrew(0);
+// The crew of type 0x203 sits further back in its reclined seat.
+constexpr Rows_<kCrewRows> kCrew203 = MakeCrew(27600);
+constexpr Rows_<kCrewRows> kCrewOther = MakeCrew(28400);
 const DrivenPartRow kCrewRear200[] = {
     {75, 0, kNone, DRIVEN_HEAD_A, 0, 0, 0, A, 0, 0}, {76, 0, kNone, DRIVEN_HEAD_B, 0, 0, 0, A, 0, 0}, kEnd};
 
