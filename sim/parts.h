@@ -181,4 +181,3 @@ struct ManualSweepRec {
 };
 extern ManualSweepRec ManualSweep;
 
-#include "sim/partanim.h"

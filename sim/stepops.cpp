@@ -12,6 +12,7 @@
 #include "sim/dynamics.h"
 #include "sim/events.h"
 #include "sim/ground.h"
+#include "sim/partanim.h"
 #include "sim/parts.h"
 #include "sim/stepsvc.h"
 #include "sim/throttle.h"

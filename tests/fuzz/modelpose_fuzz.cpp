@@ -9,6 +9,7 @@
 
 #include "render/modelformat.h"
 #include "sim/mobj.h"
+#include "sim/partanim.h"
 #include "sim/parts.h"
 #include "tests/fuzz/fuzz_support.h"
 

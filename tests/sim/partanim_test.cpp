@@ -11,6 +11,7 @@
 #include "core/debuglog.h"
 #include "render/modelformat.h"
 #include "sim/mobj.h"
+#include "sim/partanim.h"
 #include "sim/parts.h"
 #include "tests/support/objtable_fixture.h"
 

@@ -113,6 +113,7 @@
 #include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
+#include "sim/partanim.h"
 #include "sim/parts.h"
 #include "sim/storemodels.h"
 #include "sim/simloop.h"
