@@ -174,15 +174,17 @@ struct Wheel {
 };
 constexpr Wheel kWheels[3] = {{PART_WHEEL_NOSE, 0x3800}, {PART_WHEEL_LEFT, 0x2C00}, {PART_WHEEL_RIGHT, 0x2C00}};
 
-// The trapezes of the two missile bays: (low, high) and the rate of each of the four.
+// The trapezes of the two missile bays swing their missiles out and down: across and down
+// for bay 7, then for bay 8, from the shut position (low) to the open one (high), each pair
+// in the same number of frames.
 struct BayPart {
     int kind;
     int32_t low, high, rate;
 };
-constexpr BayPart kBayParts[4] = {{PART_BAY7_X, -768, -128, 0x50},
-                                  {PART_BAY7_Y, -1408, -448, 0x28},
-                                  {PART_BAY8_X, 768, -128, 0x50},
-                                  {PART_BAY8_Y, 1408, -448, 0x28}};
+constexpr BayPart kBayParts[4] = {{PART_BAY7_X, -768, -1408, 0x50},
+                                  {PART_BAY7_Y, -128, -448, 0x28},
+                                  {PART_BAY8_X, 768, 1408, 0x50},
+                                  {PART_BAY8_Y, -128, -448, 0x28}};
 
 uint8_t RunMode(const MOBJ *obj, bool groundRule)
 {

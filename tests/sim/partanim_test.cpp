@@ -316,3 +316,35 @@ TEST(ModelPartsPose, AListWithoutItsEndMarkerEndsAtTheModelsEnd)
     EXPECT_EQ(m.Pose(parts), 0);
     EXPECT_EQ(m.Vertex(3), (std::vector<int>{0, 0, 0}));
 }
+
+TEST_F(PartAnimTest, TheBayTrapezeOfTheReadyMissileSwingsOutAndTheStoresSeeItsPlace)
+{
+    static int s_hardpoint;
+    SimPartOps ops = JoltCounting();
+    ops.FirstMissileReady = [](const MOBJ *, int *hardpoint) {
+        *hardpoint = s_hardpoint;
+        return 1;
+    };
+    ASSERT_EQ(SimPartOpsInstall(&ops), 0);
+    MOBJ *obj = Aircraft(2, 0x203);
+    ObjectPartsReset(obj);
+    for (int i = 0; i < 20; i++) ObjectPartsStep(obj);
+    int32_t xy[4];
+    ASSERT_EQ(PartBayRowOffsets(obj, xy), 0);
+    EXPECT_EQ(xy[0], -768) << "shut without the missile selected";
+    EXPECT_EQ(xy[3], -128);
+    EXPECT_EQ(PartBayDoorOpen(obj), 1) << "the doors shut and settled hide the bay's stores";
+
+    obj->selectedWeaponClass = 0x20;
+    s_hardpoint = 8;
+    for (int i = 0; i < 7; i++) ObjectPartsStep(obj);
+    ASSERT_EQ(PartBayRowOffsets(obj, xy), 0);
+    EXPECT_NE(xy[2], 1408) << "still on its way";
+    ObjectPartsStep(obj);
+    ASSERT_EQ(PartBayRowOffsets(obj, xy), 0);
+    EXPECT_EQ(std::vector<int32_t>(xy, xy + 4), (std::vector<int32_t>{-768, -128, 1408, -448}))
+        << "bay 8 out and down in eight frames, bay 7 shut";
+
+    PartPairAOpen(obj);
+    EXPECT_EQ(PartBayDoorOpen(obj), 0);
+}
