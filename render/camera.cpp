@@ -3,6 +3,7 @@
 #include "render/camera.h"
 
 CameraOrbitRec CameraOrbit = {-1, 0, 0, 0};
+CameraLatchesRec CameraLatches;
 
 Vec3i ViewTransformPoint(Vec3i v, const MOBJ *obj)
 {

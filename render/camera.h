@@ -16,6 +16,13 @@ struct CameraOrbitRec {
     uint16_t cameraElevation;        // pitch convention: 28,800 - e puts the camera e above it
 };
 extern CameraOrbitRec CameraOrbit;
+// The view's camera latches: set (collision) and cleared (release) by the eye's ground clamp when
+// the camera point collided with an object.
+struct CameraLatchesRec {
+    uint8_t collision;
+    uint8_t release;
+};
+extern CameraLatchesRec CameraLatches;
 
 // The vector times the object's float orientation matrix: each component the dot product of
 // one row with the vector, rounded to the nearest integer.

@@ -6,6 +6,8 @@
 
 MOBJ CollisionCameraObject;
 
+int CollisionScanCamera(void) { return 0; }
+
 uint16_t CollisionScanObject(MOBJ *, MOBJ **partner)
 {
     if (partner) *partner = nullptr;

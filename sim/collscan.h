@@ -12,3 +12,6 @@ uint16_t CollisionScanObject(MOBJ *obj, MOBJ **partner);
 // The camera as the scan sees it: a record with the object position layout kept at the eye
 // (CameraProbePlace, sim/stepsvc.h), so the eye is tested against the scenery like an object.
 extern MOBJ CollisionCameraObject;
+// The camera's record against the objects: non-zero when it collides with one. Not built yet:
+// it never collides.
+int CollisionScanCamera(void);

@@ -781,6 +781,8 @@ int StripSurfaceHeight(const TerrainCell *, int32_t, int32_t, int32_t *)
     return 0;
 }
 
+int AirfieldPatchHeight(const TerrainCell *, int32_t, int32_t, int32_t *) { return 0; }
+
 void DrawAirportLightStrings(AirportRecord *a)
 {
     if (!a) return;

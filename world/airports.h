@@ -180,6 +180,9 @@ void FindGroundPolygon(MOBJ *obj);
 // The height of the surface strip under a point of a cell: 1 found (height set), 0 not. No
 // cell carries a road-strip list, so loaded terrain has none.
 int StripSurfaceHeight(const TerrainCell *cell, int32_t x, int32_t z, int32_t *height);
+// The height of the airfield surface patch under a point of a cell: 1 found (height set), 0
+// not. Not built yet: no cell carries a patch.
+int AirfieldPatchHeight(const TerrainCell *cell, int32_t x, int32_t z, int32_t *height);
 // Hands the airport's light strings to the light-string drawer with the side the eye sees the
 // runway from, the drawer's brightness set from the airport's.
 void DrawAirportLightStrings(AirportRecord *airport);

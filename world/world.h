@@ -179,7 +179,8 @@ extern int32_t LoaderOverflowCounts[6];
 enum : int { SCENERY_ASYNC_ALLOWED = 0, SCENERY_ASYNC_ON = 1 };
 extern int32_t SceneryStreamingOn[2];
 
-// The world's terrain-under-eye step of the first flight frame: refreshes the eye height.
+// The world's terrain-under-eye step of the view step: the eye's ground clamp (EyeGroundClamp,
+// world/placement.h), which refreshes EyeHeightAboveGround.
 void TerrainUnderEyeStep(void);
 // The two eye flags that step leaves for the frame: the eye was held above the ground, and
 // the camera collided with something between it and the viewed object (the outside camera
@@ -195,7 +196,9 @@ extern EyeGroundFlagsRec EyeGroundFlags;
 // services of the ground contact and the per-frame terrain code they call:
 struct MOBJ;
 struct TerrainPost;
-// Links the object to the cell of its cell column and row: 1 when that cell is loaded.
+// Links the object to the cell of its cell column and row (the terrain links, world/placement.h):
+// 1 when that cell is loaded, marking a first link (Flags0 0x10); 0 clears the links, the object
+// keeping its altitude as its height above ground.
 int AttachObjectToCell(MOBJ *obj);
 // The surface colour at (x, z) inside a quad (0..0x40000 each) as three samples of three
 // bytes: 0, or 1 when the surface cannot be sampled.
@@ -209,21 +212,23 @@ int SampleTerrainTile(TerrainCell *cell, TerrainPost *quad, int32_t x, int32_t z
 // as its height above ground.
 int SetObjectOnTerrain(MOBJ *obj);
 // Measures each contact point of the object's model against the ground: 1 when the model
-// has contact points, 0 without. Counts the touching points into the hull contact count,
-// sets the over-water flag where the ground has the water colour or no cell is loaded, and
-// sets GroundContactHullStrike when a crash point (a non-gear point) lies below the surface.
+// has contact points, 0 without. Stores the points measured in the object's contact count and
+// the touching body points in its hull contact count, sets the over-water flag where the ground
+// has the water colour or no cell is loaded, and sets GroundContactHullStrike (with the frame's
+// crash flag) when a crash point (a body point) lies below the surface.
 int CalcObjectGroundContact(MOBJ *obj);
 // Left set by the ground-contact query; the caller clears it before the query.
 extern uint8_t GroundContactHullStrike;
 // Rebuilds the object's contact points from its orientation and model.
 void SetupContactPoints(MOBJ *obj);
-// The plane through the deepest touching contact points: 0 when it was built, with the depth
-// of the lowest point below the ground (the height correction) and the pitch and roll
-// corrections that lay the object on the ground; non-zero (and all three 0) otherwise.
+// The plane through the three lowest contact points: 0 when it was built, with the depth of
+// the lowest point below the ground (the height correction) and the pitch and roll
+// corrections (x 1,000) that lay the object on the ground. Otherwise pitch and roll are 0, the
+// depth is that of a point below the ground (0 when none is) and the result is 1, or 0 for a
+// ship or an object less than 183 units up when nothing is below the ground.
 int CalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32_t *roll);
 // The eye's band against the cloud layer (render/clouds.h), kept by the eye's ground clamp for the
-// model drawer's translucent queues: 0 below CloudBase, 1 below CloudTop, else 2. Not built
-// yet: taken from the eye altitude at each call.
+// model drawer's translucent queues: 0 below CloudBase, 1 below CloudTop, else 2.
 int EyeLayerBand(void);
 // The road-traffic table emptied at a mission start. Not built yet: no traffic runs.
 void RoadTrafficClear(void);
