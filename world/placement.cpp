@@ -91,8 +91,26 @@ static uint8_t *ObjectModel(const MOBJ *obj, int32_t *bytes)
     return nullptr;
 }
 
-// A point (three i16) at byte offset `at` lies inside the model.
-static bool PointInModel(int64_t at, int32_t bytes) { return at >= 0 && at + 6 <= bytes; }
+// The byte offset of a contact point's x, y, z (three i16) in the model: the entry names the
+// point by its vertex word (vertex number << 4) in the vertex block of LOD table A's first
+// level, whose vertices start after the block's i16 count with an i16 of flags. -1 when the
+// level, the block or the point does not lie inside the model.
+static int64_t ContactPointOffset(const uint8_t *model, int32_t bytes, uint32_t vertexWord)
+{
+    if (bytes < MODEL_HDR_BYTES) return -1;
+    const int64_t lod = Word(model + MODEL_HDR_LOD_A);
+    if (lod <= 0 || lod + MODEL_LOD_BYTES > bytes) return -1;
+    const int64_t block = Word(model + lod + MODEL_LOD_VERTICES);
+    if (block <= 0 || block + 2 > bytes) return -1;
+    const int64_t count = (int16_t)Half(model + block);
+    if ((int64_t)vertexWord >> MODEL_VERTEX_SHIFT >= count) return -1;
+    const int64_t at = block + 2 + (int64_t)vertexWord + 2;
+    return at + 6 <= bytes ? at : -1;
+}
+static bool PointInModel(const uint8_t *model, int32_t bytes, uint32_t vertexWord)
+{
+    return ContactPointOffset(model, bytes, vertexWord) >= 0;
+}
 
 int32_t ContactEntryCount(const uint8_t *model, int32_t bytes)
 {
@@ -104,9 +122,10 @@ int32_t ContactEntryCount(const uint8_t *model, int32_t bytes)
         const int64_t at = (int64_t)table + (int64_t)n * CONTACT_ENTRY_BYTES;
         if (at + CONTACT_ENTRY_BYTES > bytes) break;
         const int32_t vertex = (int32_t)Word(model + at);
-        if (vertex < 0 || !PointInModel(vertex, bytes)) break;
+        if (vertex < 0 || !PointInModel(model, bytes, (uint32_t)vertex)) break;
         const uint32_t flags = Word(model + at + CONTACT_ENTRY_FLAGS);
-        if ((flags & CONTACT_ENTRY_HAS_DIRECTION) && !PointInModel(flags & CONTACT_ENTRY_SECOND_VERTEX, bytes)) break;
+        if ((flags & CONTACT_ENTRY_HAS_DIRECTION) && !PointInModel(model, bytes, flags & CONTACT_ENTRY_SECOND_VERTEX))
+            break;
     }
     return n;
 }
@@ -288,11 +307,11 @@ void SetupContactPoints(MOBJ *obj)
     Matrix14Set(0, obj->orientation);
     for (int32_t i = 0; i < n; i++) {
         uint8_t *entry = const_cast<uint8_t *>(ContactEntry(model, i));
-        const uint8_t *p = model + Word(entry);
+        const uint8_t *p = model + ContactPointOffset(model, bytes, Word(entry));
         const uint32_t flags = Word(entry + CONTACT_ENTRY_FLAGS);
         if ((flags & CONTACT_ENTRY_HAS_DIRECTION) && Half(entry + 8) == 0 && Half(entry + 10) == 0 &&
             Half(entry + 12) == 0) {
-            const uint8_t *q = model + (flags & CONTACT_ENTRY_SECOND_VERTEX);
+            const uint8_t *q = model + ContactPointOffset(model, bytes, flags & CONTACT_ENTRY_SECOND_VERTEX);
             const Vec3i d = VectorScaleToLength(Half(q) - Half(p), Half(q + 2) - Half(p + 2), Half(q + 4) - Half(p + 4),
                                                 0x4000);
             const int16_t dir[3] = {(int16_t)d.x, (int16_t)d.y, (int16_t)d.z};

@@ -58,20 +58,25 @@ struct Point {
     uint32_t flags;
 };
 
-// A model block of a header and a contact list of the points (then the end mark), the points'
-// coordinates after the list; `bytes` exactly, so a read past it is a fault under ASan.
+// A model block of a header, a contact list of the points (then the end mark), one LOD-table-A
+// level and its vertex block holding the points as vertices 0, 1, ...; `bytes` exactly, so a
+// read past it is a fault under ASan. Each entry names its point by its vertex word.
+constexpr uint32_t ContactLodAt(size_t points) { return kList + CONTACT_ENTRY_BYTES * ((uint32_t)points + 1); }
 std::vector<uint8_t> ContactModel(const std::vector<Point> &points)
 {
-    const uint32_t list = MODEL_HDR_BYTES;
-    const uint32_t coords = list + CONTACT_ENTRY_BYTES * ((uint32_t)points.size() + 1);
-    std::vector<uint8_t> b(coords + 6 * points.size(), 0);
+    const uint32_t list = kList, lod = ContactLodAt(points.size()), vertices = lod + MODEL_LOD_BYTES;
+    std::vector<uint8_t> b(vertices + 2 + MODEL_VERTEX_BYTES * points.size(), 0);
     auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
     put32(MODEL_HDR_CONTACTS, list);
+    put32(MODEL_HDR_LOD_A, lod);
+    put32(lod + MODEL_LOD_VERTICES, vertices);
+    const int16_t count = (int16_t)points.size();
+    std::memcpy(&b[vertices], &count, 2);
     for (size_t i = 0; i < points.size(); i++) {
-        put32(list + CONTACT_ENTRY_BYTES * i, coords + 6 * (uint32_t)i);
+        put32(list + CONTACT_ENTRY_BYTES * i, (uint32_t)i << MODEL_VERTEX_SHIFT);
         put32(list + CONTACT_ENTRY_BYTES * i + CONTACT_ENTRY_FLAGS, points[i].flags);
         const int16_t xyz[3] = {points[i].x, points[i].y, points[i].z};
-        std::memcpy(&b[coords + 6 * i], xyz, 6);
+        std::memcpy(&b[vertices + 2 + MODEL_VERTEX_BYTES * i + 2], xyz, 6);
     }
     put32(list + CONTACT_ENTRY_BYTES * points.size(), 0xFFFFFFFFu);
     return b;
@@ -385,12 +390,14 @@ TEST_F(Placement, ContactEntriesPointingOutsideTheModelEndTheList)
         uint32_t at, word;  // a word written over the list
         int32_t expected;
     } cases[] = {
-        {"a vertex offset past the end", kList + CONTACT_ENTRY_BYTES, 0x7FFFFFF0u, 1},
-        {"a vertex offset whose point runs over the end", kList + CONTACT_ENTRY_BYTES, 0, 1},
+        {"a vertex word past the end", kList + CONTACT_ENTRY_BYTES, 0x7FFFFFF0u, 1},
+        {"a vertex one past the block's count", kList + CONTACT_ENTRY_BYTES, 0, 1},
         {"a second vertex past the end", kList + CONTACT_ENTRY_FLAGS,
          CONTACT_ENTRY_PLANE | CONTACT_ENTRY_HAS_DIRECTION | 0xFFFFF, 0},
         {"a list that starts past the end", MODEL_HDR_CONTACTS, 0x7FFFFFF0u, 0},
         {"a list that runs over the end", MODEL_HDR_CONTACTS, 0, 0},
+        {"a level table past the end", MODEL_HDR_LOD_A, 0x7FFFFFF0u, 0},
+        {"a vertex block past the end", ContactLodAt(2) + MODEL_LOD_VERTICES, 0x7FFFFFF0u, 0},
         {"a negative offset ends it", kList + CONTACT_ENTRY_BYTES, 0x80000000u, 1},
         {"both sound", 0, 0, 2},
     };
@@ -398,7 +405,7 @@ TEST_F(Placement, ContactEntriesPointingOutsideTheModelEndTheList)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = ContactModel({{0, 0, 0, CONTACT_ENTRY_PLANE}, {0, 0, 0, CONTACT_ENTRY_PLANE}});
         uint32_t word = c.word;
-        if (c.word == 0 && c.at == kList + CONTACT_ENTRY_BYTES) word = (uint32_t)b.size() - 4;
+        if (c.word == 0 && c.at == kList + CONTACT_ENTRY_BYTES) word = 2u << MODEL_VERTEX_SHIFT;
         if (c.word == 0 && c.at == MODEL_HDR_CONTACTS) word = (uint32_t)b.size() - 8;
         if (c.at) std::memcpy(&b[c.at], &word, 4);
         EXPECT_EQ(ContactEntryCount(b.data(), (int32_t)b.size()), c.expected);
@@ -418,7 +425,7 @@ TEST_F(Placement, AnEntrysDirectionIsComputedOnceAndCachedInTheModel)
     PlaceSurface(Flat);
     MOBJ *o = At(3);
     model = ContactModel({{10, 0, 0, 0}, {10, 0, 30, 0}});
-    uint32_t flags = CONTACT_ENTRY_PLANE | CONTACT_ENTRY_HAS_DIRECTION | (kList + 3 * CONTACT_ENTRY_BYTES + 6);
+    uint32_t flags = CONTACT_ENTRY_PLANE | CONTACT_ENTRY_HAS_DIRECTION | (1u << MODEL_VERTEX_SHIFT);
     std::memcpy(&model[kList + CONTACT_ENTRY_FLAGS], &flags, 4);
     GiveBytes(o);
     int16_t d[3];
