@@ -2,6 +2,7 @@
 // calls up, which only this floor, knowing both sides, can fill.
 #include "app/apphooks.h"
 
+#include "app/disptables.h"
 #include "app/frame.h"
 #include "app/missionend.h"
 #include "app/rendstart.h"
@@ -32,7 +33,7 @@ void AppHooksInstall(void)
         SceneGroundHeightBlendStep,
     };
     GfxHooksInstall(&hooks);
-    static const SimHooks simHooks = {FirstFlightFrame};
+    static const SimHooks simHooks = {FirstFlightFrame, ViewWindowLetterbox, DetailTablesReset};
     SimHooksInstall(&simHooks);
     static const MissionHooks missionHooks = {MessageLineClear};
     MissionHooksInstall(&missionHooks);

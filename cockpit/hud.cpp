@@ -7,3 +7,5 @@ void HudDraw(void) {}
 void OverlayInstrumentsDraw(void) {}
 void HudUpdateBoresight(void) {}
 void HudUpdateVsi(void) {}
+
+void LandingAidUpdate(void) {}

@@ -10,3 +10,6 @@ void HudUpdateVsi(void);
 // The hold deadline of the HUD frame on the half-second clock: until it passes the display
 // holds one of its blinking symbols (the menu sounds set it).
 extern int32_t HudHoldDeadline;
+// The landing aid's reference (the start runway's or the carrier's approach). Not built yet:
+// no reference is computed.
+void LandingAidUpdate(void);

@@ -81,3 +81,6 @@ int32_t FuelLimitOf(uint16_t vehicleType)
 
 void CarrierDeckSpotRelease(const MOBJ *) {}
 void CarrierDeckSpotsClear(void) {}
+int ScriptSetPosDeck(MOBJ *, int) { return 1; }
+void ScriptSetPosRunway(MOBJ *, int32_t, int, int32_t, int32_t, int32_t) {}
+int32_t MissionObjectScore(const MissionObjectRecord *) { return 0; }

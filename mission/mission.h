@@ -144,3 +144,12 @@ int32_t FuelLimitOf(uint16_t vehicleType);
 // spot is held.
 struct MOBJ;
 void CarrierDeckSpotRelease(const MOBJ *obj);
+
+// The player's placements of a restart: on the carrier deck at a spot (0 placed, else the
+// placement failed), and at a runway of the airport list with offsets along and across it
+// and a heading offset. Not built yet: no deck placement succeeds and the runway placement
+// leaves the player where the runway start put it.
+int ScriptSetPosDeck(MOBJ *obj, int spot);
+void ScriptSetPosRunway(MOBJ *obj, int32_t runway, int end, int32_t zOffset, int32_t xOffset, int32_t heading);
+// The score kept on a mission-object record (the kills scored on it). Not built yet: 0.
+int32_t MissionObjectScore(const MissionObjectRecord *rec);

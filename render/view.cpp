@@ -368,3 +368,6 @@ void ViewMatrixSetup(void)
     if (ViewOutsidePathTaken()) ViewMatricesOutside();
     else ViewMatricesInside();
 }
+
+void ViewZoomReset(void) {}
+void ViewStateReset(void) {}

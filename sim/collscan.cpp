@@ -13,3 +13,5 @@ uint16_t CollisionScanObject(MOBJ *, MOBJ **partner)
     if (partner) *partner = nullptr;
     return 0;
 }
+
+void ObjectCollisionInit(MOBJ *) {}

@@ -15,3 +15,6 @@ extern MOBJ CollisionCameraObject;
 // The camera's record against the objects: non-zero when it collides with one. Not built yet:
 // it never collides.
 int CollisionScanCamera(void);
+// The object's hull taken from its model and the contact state of its hull parts reset (when
+// an object is created or placed). Not built yet: the object keeps the hull it has.
+void ObjectCollisionInit(MOBJ *obj);

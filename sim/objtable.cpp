@@ -324,4 +324,3 @@ void GroupLeaderSuccession(MOBJ *dead)
     }
 }
 
-void ObjectsReseatOnTerrain(void) {}

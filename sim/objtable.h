@@ -85,6 +85,6 @@ void ObjectRemoveGroup(MOBJ *obj);
 // When a leader referenced by a mission object dies: the first eligible member of its
 // formation leads, the others follow it and re-target what targeted the dead one.
 void GroupLeaderSuccession(MOBJ *dead);
-// After the region window asked for new regions: every active object tested against the loaded
-// terrain and lifted when found below the ground. Not built yet: nothing moves.
+// After the region window asked for new regions: every active object set on the terrain under
+// it and lifted when it lies 25 feet or more below the new ground (sim/flightstart.cpp).
 void ObjectsReseatOnTerrain(void);

@@ -2,9 +2,8 @@
 // power request and the viewed object's readouts of the simulation pass, and the camera
 // sweep. The later steps the loop runs are reached through g_simLoopOps (sim/loopops.h), the
 // frame's view step through g_simHooks. Not built yet here: the projectile steps, the timed
-// callbacks, the pod's aim point, flight start (beyond the world step's reset and the store
-// models' binding), the player's starts and the mission statistics do nothing; start-up sets
-// the player's vehicle type.
+// callbacks and the pod's aim point do nothing. The flight start, the player's starts and the
+// mission statistics are sim/flightstart.cpp's.
 #include "sim/simloop.h"
 
 #include <cstddef>
@@ -37,7 +36,6 @@
 #include "sim/objtable.h"
 #include "sim/parts.h"
 #include "sim/pod.h"
-#include "sim/storemodels.h"
 #include "sim/simhooks.h"
 #include "sim/throttle.h"
 #include "sim/weapons.h"
@@ -602,22 +600,6 @@ void PodAimPointUpdate(void) {}
 void ProjectileHitsResolve(void) {}
 void ProjectileTableTidy(void) {}
 void ProjectilesClear(void) {}
-void SimDefaultsInit(void)
-{
-    PlayerVehicleType = 0x203;
-    SimScaledConstantsInit();
-}
-void FlightStart(void)
-{
-    WorldStepReset();
-    AttitudeLossAltitudesSet();
-    StoreModelsBind();
-}
-void FlightStateReset(void) {}
-void PlayerAircraftInit(void) {}
-void MissionStatsSnapshot(void) {}
-void MissionStatsClear(void) {}
-void MissionStatsFinish(void) {}
 void ColourRampOffsetCopy(void) {}
 int ViewedObjectCategory(void)
 {
@@ -650,16 +632,7 @@ MOBJ *SimObjectSlot(int slot)
     if (!ObjectTableBase || slot < 0 || slot >= OBJECT_TABLE_SLOTS) return nullptr;
     return reinterpret_cast<MOBJ *>(ObjectTableBase + (size_t)slot * sizeof(MOBJ));
 }
-void PlayerStartAir(void) {}
-void PlayerStartAirDefault(void) {}
-void PlayerReset(void) {}
-void PlayerResetStub(void) {}
-void PlayerRespawn(void) {}
-FlowSimMarksRec FlowSimMarks = {0, 0, 0, 0, -1, 9999, 0, 0};
+FlowSimMarksRec FlowSimMarks = {0, 0, 0, 0, -2, 9999, 0, 0, 0};
 uint8_t FlightBits2;
 uint16_t FlightStatusWord;
-uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
-MissionSummaryRec MissionSummary;
-static uint16_t s_missionDeaths;
-void MissionStatsDeathAdd(void) { s_missionDeaths++; }
-int MissionStatsDeaths(void) { return s_missionDeaths; }
+

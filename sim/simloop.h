@@ -108,7 +108,8 @@ void SimDefaultsInit(void);
 // Prepares a flight; among the rest the world step's variables are reset (WorldStepReset).
 void FlightStart(void);
 void FlightStateReset(void);
-// The player's aircraft record after the mission created it. Not built yet: nothing changes.
+// The player's aircraft record set up for a new flight (also after the mission created it);
+// for start mode 1 (and above 3) also from its mission (sim/flightstart.cpp).
 void PlayerAircraftInit(void);
 // Zeroes the object table and its companion tables, the situation records and the wreck
 // marks, then the projectile table and the trail records (sim/objtable.cpp).
@@ -175,6 +176,8 @@ void PlayerStartAir(void);
 void PlayerStartAirDefault(void);
 void PlayerReset(void);
 void PlayerResetStub(void);
+// At the flow's latitude and longitude, 4,600 feet up, heading 480.
+void PlayerStartAtLatLong(void);
 // Puts the player, at rest with the hook up, back on the carrier deck or at runway 0.
 void PlayerRespawn(void);
 
@@ -183,18 +186,20 @@ struct FlowSimMarksRec {
     uint8_t crashReport;        // the crash-report marker
     uint8_t autoLandRequest;    // 1: fly the player home and land
     uint8_t firstFrames;        // first in-flight frames of the zone update
-    int16_t startPosition;      // the player's start-position word
-    int32_t startPlaceIndex;    // the player's start runway or deck; negative for none
+    int16_t startPosition;      // the start mode of the player's last start (FlowStartMode)
+    int32_t startPlaceIndex;    // the start runway: 0 and up a runway, -1 the carrier, -2 none
     int32_t homeBaseDistance;   // to the home base (9999 when none)
     int32_t bailoutValue;       // the bail-out height value, compared with 0x3c000
     uint8_t bailoutResult;      // the bail-out result byte
+    int8_t startFailed;         // -1: the player could not be started at its runway
 };
 extern FlowSimMarksRec FlowSimMarks;
 // The second flight-bits byte (bit 0 cleared after a death) and the flight status word.
 extern uint8_t FlightBits2;
 extern uint16_t FlightStatusWord;
 
-// The 404-byte mission statistics record and the offsets the flow writes.
+// The 404-byte mission statistics record and the offsets the flow writes (the flight start's
+// own offsets are in sim/flightstart.h).
 enum : int {
     MISSION_STATS_BYTES = 404,
     MSTATS_SELECTION = 0,        // written by the menu
@@ -215,6 +220,7 @@ struct MissionSummaryRec {
     int16_t touchdownAirspeed;
     int16_t touchdownRoll;
     int16_t touchdownPitch;
+    int32_t score;  // the player's score at the end of the flight
 };
 extern MissionSummaryRec MissionSummary;
 // Adds one death of the player to the record, and reads the count back.

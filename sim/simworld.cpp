@@ -2,6 +2,8 @@
 #include "sim/simworld.h"
 
 #include "render/rays.h"
+#include "world/airports.h"
+#include "world/streaming.h"
 #include "world/world.h"
 
 const SimWorldOps SimWorldOpsOfWorld = {SIM_WORLD_OPS(SIM_OPS_FILL)};

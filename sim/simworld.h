@@ -7,9 +7,11 @@
 #include "sim/opstable.h"
 
 struct MOBJ;
+struct RunwayRecord;
+struct AirportRecord;
 
 // Every slot in order: name, result, arguments (the functions of the same name: the world's,
-// and the renderer's ground ray tests, render/rays.h).
+// the renderer's ground ray tests, render/rays.h, and the runway table, world/airports.h).
 #define SIM_WORLD_OPS(X) \
     X(GetGroundHeight, int32_t, (int32_t xOffset, int32_t zOffset, uint8_t zoneX, uint8_t zoneZ, const float **plane)) \
     X(CheckGroundColour, int, (void)) \
@@ -18,7 +20,10 @@ struct MOBJ;
     X(SetupContactPoints, void, (MOBJ * obj)) \
     X(CalcContactPlane, int, (MOBJ * obj, int32_t *depth, int32_t *pitch, int32_t *roll)) \
     X(ModelSegmentHit, int, (const MOBJ *obj, int32_t *distance)) \
-    X(ObjectSegmentHit, int, (const MOBJ *obj, const int32_t *direction, MOBJ *marker, int32_t *distance))
+    X(ObjectSegmentHit, int, (const MOBJ *obj, const int32_t *direction, MOBJ *marker, int32_t *distance)) \
+    X(RunwayAt, const RunwayRecord *, (int32_t index)) \
+    X(RunwayAirport, AirportRecord *, (int32_t index)) \
+    X(UpdateSceneryDbaseLocked, void, (void))
 
 struct SimWorldOps {
     SIM_WORLD_OPS(SIM_OPS_SLOT)

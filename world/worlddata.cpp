@@ -16,6 +16,7 @@
 #include "core/debuglog.h"
 #include "core/fileutil.h"
 #include "core/framestate.h"
+#include "core/viewcore.h"
 #include "core/memory.h"
 #include "core/simconfig.h"
 #include "sim/simloop.h"
@@ -225,6 +226,9 @@ void FreeMobjTable(void)
     SimLog(LOG_STARTSTOP, "Freeing mobjs\n");
     if (!s_mobjBlock) return;
     if (ObjectTableBase == s_mobjBlock) ObjectTableBase = nullptr;
+    // The view never follows a record of a freed table.
+    const uint8_t *viewed = reinterpret_cast<const uint8_t *>(g_viewCore.viewedObject);
+    if (viewed >= s_mobjBlock && viewed < s_mobjBlock + MOBJ_TABLE_BYTES) g_viewCore.viewedObject = nullptr;
     MemFreeAndNull(&s_mobjBlock);
 }
 

@@ -52,7 +52,7 @@ protected:
         FlowKey = FLOW_KEY_NONE;
         FadeLevel = FadeTarget = 0;
         FlowMenuStarted = 0;
-        FlowSimMarks = FlowSimMarksRec{0, 0, 0, 0, -1, 9999, 0, 0};
+        FlowSimMarks = FlowSimMarksRec{0, 0, 0, 0, -1, 9999, 0, 0, 0};
         ScreenStateReset();
         ScreenQueue.done = 0;
         MOBJ *p = SimObjectSlot(0);

@@ -52,8 +52,8 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
     // the runner's log in the same order (leaving out addresses, the run's folder, the free
     // memory and the frame-buffer lock counts, which depend on what the frames drew, and the
     // allocation totals: the simulator's menu starts its backdrop mission, which takes the
-    // editor's copy of the mission data, and the runner starts none, while its frames load
-    // the region window).
+    // editor's copy of the mission data and the player's model, and the runner starts none,
+    // while its frames load the region window).
     SimRun sim = TestRunSim("scene_black_sim", kTestIniDebugOn + cloudsOff, {{"ZR4_FRAMES", "10"}, {"ZR4_FRAME_MS", "33"}});
     ASSERT_EQ(sim.status, 0) << sim.log;
     std::vector<std::string> expected;

@@ -116,7 +116,7 @@ static const SimLoopOps kRecordingOps = {
     .GroundDetailGridStep = [] { Note("grounddetail"); },
     .ViewCameraUpdate = [] { Note("cameraupdate"); },
 };
-static const SimHooks kRecordingHooks = {[] { Note("view"); }};
+static const SimHooks kRecordingHooks = {[] { Note("view"); }, nullptr, nullptr};
 
 // Every value the loop reads or writes, in a known state.
 static void ResetWorldState(void)

@@ -4,10 +4,13 @@
 // listed distances.
 #include "tests/support/world_fake.h"
 
+#include <cstring>
+
 #include "core/worldpos.h"
 #include "render/rays.h"
 #include "sim/mobj.h"
 #include "sim/simworld.h"
+#include "world/airports.h"
 #include "world/world.h"
 
 const WorldFakeContactPoint kWorldFakeModel[kWorldFakeContactPoints] = {
@@ -120,6 +123,20 @@ static int FakeObjectSegmentHit(const MOBJ *obj, const int32_t *direction, MOBJ 
     return hit ? 0 : 1;
 }
 
+// The fake's runway table: runway 0 lies in the half-degree region (row, column) of the
+// settings with its airport; runway 1 has no airport; past them there is no runway.
+static RunwayRecord s_runways[2];
+static AirportRecord s_airport;
+
+static const RunwayRecord *FakeRunwayAt(int32_t index)
+{
+    g_worldFakeLog.runwayQueries++;
+    if (index < 0 || index >= (int32_t)(sizeof s_runways / sizeof s_runways[0])) return nullptr;
+    return &s_runways[index];
+}
+static AirportRecord *FakeRunwayAirport(int32_t index) { return index == 0 ? &s_airport : nullptr; }
+static void FakeUpdateSceneryDbaseLocked(void) { g_worldFakeLog.sceneryUpdates++; }
+
 static const SimWorldOps kFakeOps = {
     FakeGetGroundHeight,
     FakeCheckGroundColour,
@@ -129,6 +146,9 @@ static const SimWorldOps kFakeOps = {
     FakeCalcContactPlane,
     FakeModelSegmentHit,
     FakeObjectSegmentHit,
+    FakeRunwayAt,
+    FakeRunwayAirport,
+    FakeUpdateSceneryDbaseLocked,
 };
 
 void WorldFakeInstall(const WorldFakeSettings &settings)
@@ -136,6 +156,15 @@ void WorldFakeInstall(const WorldFakeSettings &settings)
     s_settings = settings;
     s_lastQueryWorldX = INT32_MIN;
     g_worldFakeLog = WorldFakeLog{};
+    for (RunwayRecord &r : s_runways) {
+        r = RunwayRecord{};
+        r.regionRow = settings.runwayRegionRow;
+        r.regionColumn = settings.runwayRegionColumn;
+    }
+    std::memset(&s_airport, 0, sizeof s_airport);
+    s_airport.end1X = settings.runwayEnd1X;
+    s_airport.end1Z = settings.runwayEnd1Z;
+    s_airport.heading = settings.runwayHeading;
     SimWorldOpsInstall(&kFakeOps);
 }
 

@@ -1,7 +1,7 @@
 // A fake world for the simulation and mission tests: flat ground at a set height, water
 // wherever the world x reaches a set value, terrain loaded everywhere or nowhere, a model
 // with gear and hull contact points for the ground-contact query and the contact plane, and
-// ray tests that answer from a list the test gives. It installs its whole set of the
+// ray tests that answer from a list the test gives, and a runway table of two runways. It installs its whole set of the
 // simulation's world operations and puts the world's own set back when done.
 #pragma once
 #include <cstdint>
@@ -20,6 +20,13 @@ struct WorldFakeSettings {
     // The pitch and roll corrections of a contact plane built below the ground.
     int32_t planePitch = 0;
     int32_t planeRoll = 0;
+    // Runway 0 and its airport (runway 1 has none): the midpoint's half-degree region, the
+    // airport's first end inside it and its heading (AngleUnits).
+    int32_t runwayRegionRow = 0;
+    int32_t runwayRegionColumn = 0;
+    int32_t runwayEnd1X = 0;
+    int32_t runwayEnd1Z = 0;
+    int32_t runwayHeading = 0;
 };
 
 // The contact points of the fake model, used for every object with a model handle: three
@@ -42,6 +49,8 @@ struct WorldFakeLog {
     int contactPlane = 0;          // CalcContactPlane calls
     std::vector<std::vector<int32_t>> rays;  // the direction of every ray test
     int markerRays = 0;            // of them through ObjectSegmentHit
+    int runwayQueries = 0;         // RunwayAt calls
+    int sceneryUpdates = 0;        // UpdateSceneryDbaseLocked calls
 };
 extern WorldFakeLog g_worldFakeLog;
 
