@@ -56,6 +56,7 @@ uint8_t PlayerLastWeapon;
 uint8_t *CurrentStatsRecord = MissionStatsRecord;
 CameraPointOffsetRec CameraPointOffset;
 StartDisplayBytesRec StartDisplayBytes;
+uint8_t FlowViewMode;
 LatLongRecord FlowStartLatLong;
 uint8_t MissionStatsRecord[MISSION_STATS_BYTES];
 MissionSummaryRec MissionSummary;
@@ -115,9 +116,7 @@ void SimDefaultsInit(void)
     EndRequest = 0;
     FlowSimMarks.crashReport = 0;
     FlowSimMarks.autoLandRequest = 0;
-    PanelFlowVariables.redrawCount = 1;
-    PanelFlowVariables.refreshByte = 1;
-    PanelFlowVariables.menuChosen = 1;
+    StartDisplayBytes = {1, 1, 1};
     PlayerVehicleType = PLAYER_TYPE_DEFAULT;
     SimScaledConstantsInit();
 }
@@ -146,11 +145,6 @@ void FlightStart(void)
     AttitudeLossAltitudesSet();
     FlowSimMarks.startFailed = 0;
     PowerRequest = 0;
-    MissionOutcome = 0;
-    EndRequest = 0;
-    EndRequestDelay = -1;
-    CameraSelectors.cameraSweep = 0;
-    CameraSelectors.zoomMode = 0;
     g_startOps.ViewStateReset();
     WorldStepReset();
 }
@@ -285,7 +279,6 @@ void PlayerStartAtLatLong(void)
     const int8_t power = p->type == PLAYER_TYPE_DEFAULT ? 50 : 80;
     p->throttleCommand = (int16_t)(power * 256);
     p->throttlePosition = power;
-    CameraSelectors.cameraDistance = 0;
     PlayerPlaceAtStart();
 }
 
@@ -423,7 +416,7 @@ int PlayerModelInit(void)
 
 void PlayerReset(void)
 {
-    CameraSelectors.outsideView = 0;
+    FlowViewMode = FLOW_VIEW_MODE_RESET;
     g_startOps.ViewZoomReset();
     FlightBits &= (uint8_t)~FLIGHT_BIT_RUNNING;
     if (GameTypeThreeOrFour()) StartModeSet(START_MODE_AIR);
@@ -453,7 +446,7 @@ void PlayerReset(void)
     g_startOps.PartGroupBSet(p);
     PowerRequest = 0;
     g_startOps.ViewStateReset();
-    PanelFlowVariables.refreshByte = 1;
+    PanelFlowVariables.redrawCount = 3;
     g_startOps.PartGroupCClear(p);
 }
 
@@ -463,7 +456,7 @@ void PlayerResetStub(void) {}
 void PlayerRespawn(void)
 {
     g_startOps.ScreenStateReset();
-    CameraSelectors.outsideView = 0;
+    FlowViewMode = FLOW_VIEW_MODE_RESET;
     MOBJ *p = Player();
     if (!p) return;
     const uint8_t *rec = ObjectMissionRecord(p);

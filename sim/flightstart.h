@@ -65,11 +65,15 @@ extern AirStartRecordRec AirStartRecord;
 // latitude and longitude of a start at a point.
 extern int16_t FlowStartHeading;
 extern LatLongRecord FlowStartLatLong;
-// The cockpit's display bytes an air start raises: the gear, the hook and the stores.
+// The cockpit's display bytes: the gear, the hook and the stores (1 at start-up; an air start
+// raises them).
 struct StartDisplayBytesRec {
     uint8_t gear, hook, stores;
 };
 extern StartDisplayBytesRec StartDisplayBytes;
+// The flow's view mode byte: 3 after the player's reset or respawn.
+enum : uint8_t { FLOW_VIEW_MODE_RESET = 3 };
+extern uint8_t FlowViewMode;
 // The player's ejection seats; the reset forgets them.
 extern MOBJ *PlayerSeat;
 extern MOBJ *PlayerSecondSeat;
@@ -118,8 +122,8 @@ void PlayerReset_Regs(void);
 void BriefingMapStepA(void);
 void BriefingMapStepB(void);
 
-// The camera point's offset from the player and the two words the terrain module answers
-// for it, kept for the view.
+// The player's offset from the camera point (x and z in zone fractions, the altitude / 256),
+// kept for the view.
 struct CameraPointOffsetRec {
     int32_t x, altitude, z;
 };
