@@ -15,6 +15,7 @@
 #include "gfx/viewparams.h"
 #include "mission/misnobj.h"
 #include "render/modelformat.h"
+#include "sim/camerapoint.h"
 #include "sim/flightstart.h"
 #include "sim/mobj.h"
 #include "sim/parts.h"
@@ -412,6 +413,52 @@ TEST_F(FlightStartTest, ModelInitKeepsThePreviousModelWhenTheTypeHasNone)
     EXPECT_EQ(PlayerModelInit(), -1);
     EXPECT_EQ(DebugInternalErrors(), errors + 1);
     EXPECT_EQ(p->modelHandle, handle);
+}
+
+TEST_F(FlightStartTest, ResetThrottleByStartModeTypeAndGameType)
+{
+    struct Case {
+        uint8_t startMode, gameType;
+        uint16_t type;
+        int power;
+    };
+    const Case cases[] = {
+        {START_MODE_AIR, 1, 0x203, 30},         {START_MODE_AIR_DEFAULT, 1, 0x201, 39},
+        {START_MODE_MISSION, 1, 0x203, 0},      {START_MODE_MISSION, 3, 0x203, 45},  // forced to 2
+        {START_MODE_AIR, 4, 0x201, 39 + 39 / 2},
+    };
+    for (const Case &c : cases) {
+        FlowStartMode = c.startMode;
+        FlowMode = c.gameType;
+        PlayerVehicleType = c.type;
+        PlayerReset();
+        const MOBJ *p = Slot(0);
+        EXPECT_EQ(p->throttleCommand >> 8, c.power) << (int)c.startMode << " " << (int)c.gameType;
+        EXPECT_EQ(p->throttlePosition, c.power);
+        EXPECT_TRUE(p->Flags0 & FLAGS0_ACTIVE);
+        EXPECT_EQ(FlowViewMode, FLOW_VIEW_MODE_RESET);
+    }
+}
+
+TEST_F(FlightStartTest, CameraPointOffsetCountsTheZonesBetween)
+{
+    CameraPointRecord = {};
+    CameraPointRecord.zoneX = 4;
+    CameraPointRecord.zoneZ = 3;
+    CameraPointRecord.x = 0x59000000;
+    CameraPointRecord.z = 1000;
+    CameraPointRecord.altitude = 2560;
+    MOBJ *p = Slot(0);
+    p->zoneX = 5;
+    p->positionX = 0x1000;
+    p->zoneZ = 3;
+    p->positionZ = 400;
+    p->altitude = 5120;
+    CameraPointFromPlayer();
+    EXPECT_EQ(CameraPointOffset.x, 0x5A000000 - 0x59000000 + 0x1000);
+    EXPECT_EQ(CameraPointOffset.z, -600);
+    EXPECT_EQ(CameraPointOffset.altitude, 10);
+    CameraPointRecord = {};
 }
 
 TEST_F(FlightStartTest, RespawnFallsBackToRunwayZeroWhenTheDeckPlacementFails)
