@@ -37,7 +37,6 @@
 #include "sim/simworld.h"
 #include "sim/storemodels.h"
 #include "sim/throttle.h"
-#include "sim/vehicletable.h"
 #include "sim/weapons.h"
 #include "world/airports.h"
 #include "world/modellib.h"
@@ -387,14 +386,7 @@ void PlayerAircraftInit(void)
     p->Flags7 &= (uint8_t)~FLAGS7_ATTACHED;
 }
 
-uint8_t *PlayerModelFind(uint32_t vehicleType, MOBJ *obj)
-{
-    for (const VehicleRow &row : VehicleTable) {
-        if (row.id == VEHICLE_TABLE_END) break;
-        if (row.type == vehicleType) return FindObjectModel(row.id, 0, obj);
-    }
-    return nullptr;
-}
+uint8_t *PlayerModelFind(uint32_t vehicleType, MOBJ *obj) { return FindObjectModel(vehicleType, 0, obj); }
 
 void PlayerModelInitStub(void) {}
 

@@ -42,8 +42,8 @@ extern const SimStartOps SimStartOpsOfOwners;
 extern SimStartOps g_startOps;
 int SimStartOpsInstall(const SimStartOps *ops);
 
-// The model of a vehicle type: the vehicle table's object id of the type looked up in the
-// model lists; null when the type or its model is unknown.
+// The model of a vehicle type from the model lists (as the mission's objects find theirs);
+// null when the type has none.
 uint8_t *PlayerModelFind(uint32_t vehicleType, MOBJ *obj);
 
 // A world position the start routines fill and PlayerPlaceAtStart copies into slot 0.
