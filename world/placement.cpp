@@ -130,9 +130,12 @@ int32_t ContactEntryCount(const uint8_t *model, int32_t bytes)
     return n;
 }
 
-static const uint8_t *ContactEntry(const uint8_t *model, int32_t i)
+// Entry i of the contact list, or null when it does not lie inside the model (the list's
+// offset is read again each time: a stored direction may lie over it in an unchecked model).
+static const uint8_t *ContactEntry(const uint8_t *model, int32_t bytes, int32_t i)
 {
-    return model + Word(model + MODEL_HDR_CONTACTS) + (uint32_t)i * CONTACT_ENTRY_BYTES;
+    const int64_t at = (int64_t)Word(model + MODEL_HDR_CONTACTS) + (int64_t)i * CONTACT_ENTRY_BYTES;
+    return at + CONTACT_ENTRY_BYTES <= bytes ? model + at : nullptr;
 }
 
 // ---- Terrain links ------------------------------------------------------------------------------
@@ -306,12 +309,18 @@ void SetupContactPoints(MOBJ *obj)
     if (n == 0) return;
     Matrix14Set(0, obj->orientation);
     for (int32_t i = 0; i < n; i++) {
-        uint8_t *entry = const_cast<uint8_t *>(ContactEntry(model, i));
-        const uint8_t *p = model + ContactPointOffset(model, bytes, Word(entry));
+        uint8_t *entry = const_cast<uint8_t *>(ContactEntry(model, bytes, i));
+        if (!entry) break;
+        // Each point is looked up again: a direction stored into an earlier entry may lie over
+        // the level table or the vertex block of a model nobody checked.
+        const int64_t pAt = ContactPointOffset(model, bytes, Word(entry));
+        if (pAt < 0) break;
+        const uint8_t *p = model + pAt;
         const uint32_t flags = Word(entry + CONTACT_ENTRY_FLAGS);
-        if ((flags & CONTACT_ENTRY_HAS_DIRECTION) && Half(entry + 8) == 0 && Half(entry + 10) == 0 &&
+        const int64_t qAt = ContactPointOffset(model, bytes, flags & CONTACT_ENTRY_SECOND_VERTEX);
+        if ((flags & CONTACT_ENTRY_HAS_DIRECTION) && qAt >= 0 && Half(entry + 8) == 0 && Half(entry + 10) == 0 &&
             Half(entry + 12) == 0) {
-            const uint8_t *q = model + ContactPointOffset(model, bytes, flags & CONTACT_ENTRY_SECOND_VERTEX);
+            const uint8_t *q = model + qAt;
             const Vec3i d = VectorScaleToLength(Half(q) - Half(p), Half(q + 2) - Half(p + 2), Half(q + 4) - Half(p + 4),
                                                 0x4000);
             const int16_t dir[3] = {(int16_t)d.x, (int16_t)d.y, (int16_t)d.z};
@@ -394,7 +403,8 @@ int CalcObjectGroundContact(MOBJ *obj)
         ContactRecordPut(obj, i, r);
     }
     for (int32_t i = 0; i < n; i++) {
-        const uint8_t *entry = ContactEntry(model, i);
+        const uint8_t *entry = ContactEntry(model, bytes, i);
+        if (!entry) break;
         ContactRecord r = ContactRecordGet(obj, i);
         r.flags &= (uint8_t)~CONTACT_MEASURED;
         r.surface = (obj->Flags4 & FLAGS4_CATAPULT_HOLD)            ? CONTACT_SURFACE_AIRFIELD
