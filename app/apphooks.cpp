@@ -35,7 +35,7 @@ void AppHooksInstall(void)
     GfxHooksInstall(&hooks);
     static const SimHooks simHooks = {FirstFlightFrame, ViewWindowLetterbox, DetailTablesReset};
     SimHooksInstall(&simHooks);
-    static const MissionHooks missionHooks = {MessageLineClear};
+    static const MissionHooks missionHooks = {MessageLineClear, MessageLineExpire};
     MissionHooksInstall(&missionHooks);
     static const RenderHooks renderHooks = {
         RendererParamsApply,

@@ -6,6 +6,7 @@
 #include "core/flowstate.h"
 #include "core/simconfig.h"
 #include "mission/missionimage.h"
+#include "mission/script.h"
 #include "world/editenv.h"
 #include "world/worlddata.h"
 
@@ -14,6 +15,12 @@ static int s_areaCount;
 
 
 void MissionSetStartView(void) {}
+void MissionStartPlayer(void) {}
+void MissionStartViewRetry(void)
+{
+    if (MissionSystemVar0 < 0) MissionSetStartView();
+}
+void MissionPseudoObjectRefresh(void) {}
 void MissionBindSnObjects(void) {}
 void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}

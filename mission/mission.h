@@ -69,12 +69,21 @@ void CarrierDeckSpotsClear(void);
 // The calls the mission makes into the application above it; an empty slot does nothing.
 struct MissionHooks {
     void (*MessageLineClear)(void);
+    void (*MessageLineExpire)(void);  // once per script step: clears the line once it expired
 };
 extern MissionHooks g_missionHooks;
 void MissionHooksInstall(const MissionHooks *hooks);
 // The start view from the mission header; the SN records bound to their scenery objects;
 // the empty hook of a mission start.
 void MissionSetStartView(void);
+// At the head of every script step: the player is started once the world is ready for it
+// (not built yet: the player is not placed), and the start view is set up again while
+// system variable 0 is negative.
+void MissionStartPlayer(void);
+void MissionStartViewRetry(void);
+// While the camera views a record-only object through the pseudo object, the pseudo object
+// follows its record. Not built yet: the camera never views a record-only object.
+void MissionPseudoObjectRefresh(void);
 void MissionBindSnObjects(void);
 // Places every object of the placement list that still exists again by its set-position
 // command (after a region load built a mesh, and after the window requested loads).

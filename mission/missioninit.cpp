@@ -124,6 +124,7 @@ void MissionResetGlobals(void)
     PanelKeysClear();
     ParticlesFreeAll();
     ScriptCkBoundsCacheClear();
+    MissionScriptReset();
     MissionAreasClear();
     MissionGlobalsClear();
     // A negative start-view state makes the start view run at the next script pass.

@@ -137,6 +137,7 @@ bool ScriptArgI32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, in
     return Arg(img, cmd, at, out, MissionImageI32);
 }
 
+// The lengths live in the commands of the image, which the mission start reloads.
 void ScriptCkBoundsCacheClear(void) {}
 
 int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *, uint32_t)

@@ -71,8 +71,9 @@ bool ScriptArgI16(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, in
 bool ScriptArgU32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, uint32_t *out);
 bool ScriptArgI32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, int32_t *out);
 
-// Empties the cache of CK BOUNDS lengths found by walking (a new mission's image). Not built
-// yet: no length is cached, each read takes the stored length or walks again.
+// Empties the cache of CK BOUNDS lengths found by walking (a new mission's image). The
+// interpreter keeps each length it walks to in its command, in the image that every mission
+// start reads afresh, so nothing else is held to empty.
 void ScriptCkBoundsCacheClear(void);
 
 struct MissionObjectRecord;

@@ -7,6 +7,8 @@ struct MOBJ;
 // The player's wingman: the first active object of the table whose mission-object record
 // carries the wingman mark; null when there is none. Not built yet: there is none.
 MOBJ *FindMarkedMissionObject(void);
+// A script gave an object the wingman mark: the run result's wingman word (offset 20) becomes 1.
+void WingmanPresentMark(void);
 
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);

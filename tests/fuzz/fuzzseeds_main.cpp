@@ -1,8 +1,10 @@
 // fuzzseeds OUTDIR: writes the fuzz seeds that the sample world holds only inside
 // larger files, each into OUTDIR/<reader>/: small packs and single waves of the sound pack's
 // shortest members (the sample world's own sound and pack writers), the "ZR4.INI" that
-// the simulator writes back after a run on the defaults, and the editor's two files.
+// the simulator writes back after a run on the defaults, the editor's two files, and a
+// mission whose scripts loop through variables, waits, jumps and areas.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "core/apppath.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/mkworld/mkw_editenv.h"
+#include "tools/mkworld/mkw_mission.h"
 #include "tools/mkworld/mkw_pack.h"
 #include "tools/mkworld/mkw_sound.h"
 #include "tools/mkworld/mkworld.h"
@@ -62,6 +65,26 @@ int main(int argc, char **argv)
                                            {{1, 0x80000002, "Object 1", 137000000.0f, -441000000.0f, 6000.0f,
                                              180.0f, 0x80, 1},
                                             {-1, 0x220016, "", 162000000.0f, 21600000.0f, 2048.0f, 7200.0f, 0, 0}}));
+    // Scripts of every command the interpreter runs itself: a loop of variables, a delay, a
+    // jump and a wait on a second object, and areas with a length stored and one to walk.
+    MkwMission script = MkwFreeFlightMission();
+    const std::vector<std::vector<std::array<int32_t, 2>>> areas = {
+        {{135000000, -440000000}, {135000000, -439000000}, {136000000, -439000000}}, {{0, 0}, {1, 1}}};
+    MkwScript loop, other;
+    loop.id = 1;
+    loop.commands = {MkwCmd(OP_OBJVAR, 1, {0xC0, 0x100001}), MkwCmd(OP_SYSVAR, 0, {-1}),
+                     MkwCmd(OP_ADDVC, 1, {0xD4, 1}, "top"), MkwCmd(OP_DELAY, 1, {20}),
+                     MkwCkBounds(1, 0xEC, 0, areas, false), MkwCkBounds(0, 0xEC, 1, areas, true),
+                     MkwCmd(OP_JVLC, 1, {0xD4, 3, MkwLabel("top")}), MkwCmd(OP_OBJVAR, 2, {0xD8, 4})};
+    other.id = 2;
+    other.commands = {MkwCmd(OP_OBJVAR, 2, {0xC0, 0xA01C0005}), MkwCmd(OP_OBJVAR, 2, {0xFC, 1}),
+                      MkwCmd(OP_WAIT_MASK_SET, 2, {0xD8, 4}), MkwCmd(OP_WAITVGC, 1, {0xD4, 2}),
+                      MkwCmd(OP_JUMP, 2, {MkwLabel("top2")}), MkwCmd(OP_OBJVAR, 2, {0xC4, 60}, "top2")};
+    script.scripts.push_back(loop);
+    script.scripts.push_back(other);
+    std::vector<uint8_t> mission;
+    std::string error;
+    ok = ok && MkwMissionImage(script, &mission, &error) && Put(out, "missionscript", "ZR4X10.DAT", mission);
     if (!ok)
         fprintf(stderr, "fuzzseeds: could not write the seeds into %s\n", out.c_str());
     return ok ? 0 : 1;

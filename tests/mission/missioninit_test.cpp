@@ -301,8 +301,8 @@ TEST_F(MissionInitTest, StoresIntoTheRecordAndAReleasedPlayersScriptStartsOver)
     MissionObjectRecord *rec = MissionRecord(1);
     ScriptListEntry entry;
     ASSERT_EQ(MissionScriptEntryRead(img, 1, &entry), MISSION_ENTRY);
-    ASSERT_EQ(entry.position, rec->scriptStart);
-    ASSERT_TRUE(MissionScriptPositionPut(img, 1, rec->scriptStart + 12));
+    // The start's script passes ran the type's OBJVAR; the DELAY waits.
+    ASSERT_EQ(entry.position, rec->scriptStart + 12);
     rec->flags |= MREC_F_NET_PLAYER;
     MOBJ *obj = SimObjectSlot(SlotOfRecord(1));
     obj->ejectionState = 2;
