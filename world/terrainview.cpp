@@ -488,7 +488,7 @@ void GatherPosts5x5(const int32_t position[3])
     }
 }
 
-int DrawSeaLevelQuad(int32_t x0, int32_t z0, int32_t x1, int32_t z1)
+int DrawSeaLevelQuad(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int opaque)
 {
     const float y = -(float)g_viewCore.eyeAltitude;
     const int32_t corners[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
@@ -499,12 +499,12 @@ int DrawSeaLevelQuad(int32_t x0, int32_t z0, int32_t x1, int32_t z1)
         float *e = g_workPoly.v[k].e;
         e[V3D_U] = uv[k][0];
         e[V3D_V] = uv[k][1];
-        e[V3D_SHADE] = 0.0f;
+        e[V3D_SHADE] = opaque ? 1.0f : 0.0f;
     }
     g_workPoly.count = 4;
     g_polyDraw.renderMode = 1;
     g_polyDraw.textureNumberPlusOne = 0;
-    ScenePolyState.translucentQueue = 1;
+    ScenePolyState.translucentQueue = opaque ? 0 : 1;
     const int result = PolySubmit(&g_workPoly, 0, 0);
     ScenePolyState.translucentQueue = 0;
     return result;

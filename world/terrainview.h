@@ -95,5 +95,6 @@ int GetNeighbourCellPlanes(RegionRecord *region, int32_t post, int32_t regionX, 
                            int32_t cellRow, TerrainPost **first, TerrainPost **second, TerrainPost **third);
 
 // The flat sea-level quad from (x0, z0) to (x1, z1) (units of 2^16, relative to the eye): the
-// submission's result.
-int DrawSeaLevelQuad(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+// submission's result. Its shade is 0 and it is submitted with the blend flag set, unless it is
+// opaque (shade 1, no blend): the ground the scene lays under the regions.
+int DrawSeaLevelQuad(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int opaque = 0);

@@ -1,6 +1,7 @@
 // The scene runner end to end: a ten-frame scene over the sample world runs headless with
-// ZR4_CAPTURE and the clouds off, captures a black frame for each frame, logs no internal error and starts and
-// ends as a zr4sim run does; an object line gives the scene its viewed object.
+// ZR4_CAPTURE and the clouds off, captures a frame for each frame (from the second on the ground
+// below the horizon, black above it, where no sky is drawn yet), logs no internal error and starts and ends as a
+// zr4sim run does; an object line gives the scene its viewed object.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,7 @@ std::vector<std::string> Lines(const std::string &log)
 
 }  // namespace
 
-TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
+TEST(SceneRun, TenFramesOverTheSampleWorld)
 {
     // The mission's cloud layer would show above the runway: it is switched off.
     const std::string cloudsOff = "[Sim Display]\r\nsimClouds=0\r\n";
@@ -42,8 +43,16 @@ TEST(SceneRun, TenBlackFramesOverTheSampleWorld)
     ASSERT_EQ(r.frames.size(), 10u) << r.run.log;
     for (const std::string &f : r.frames) {
         std::string pixels = TgaPixels(TestReadFile(f));
-        ASSERT_FALSE(pixels.empty()) << f;
-        EXPECT_EQ(pixels.find_first_not_of('\0'), std::string::npos) << f << " is not black";
+        ASSERT_EQ(pixels.size(), 800u * 600u * 3u) << f;
+        const std::string top = TestReadFile(f).substr(0, 18);
+        const bool topFirst = (top[17] & 0x20) != 0;
+        auto row = [&](int y) { return pixels.substr((size_t)(topFirst ? y : 599 - y) * 800 * 3, 800 * 3); };
+        EXPECT_EQ(row(0).find_first_not_of('\0'), std::string::npos) << f << ": the top row is not black";
+        int black = 0;
+        const std::string bottom = row(599);
+        for (size_t x = 0; x < bottom.size(); x += 3) black += !bottom[x] && !bottom[x + 1] && !bottom[x + 2];
+        // The scene driver's first call of a run only arms its latch: the first frame is black.
+        EXPECT_EQ(black, f == r.frames.front() ? 800 : 0) << f << ": black pixels on the ground";
     }
     ExpectInOrder(r.run.log, {"scene_run: 10 frames, 0 internal errors", "Exit code: 0", "Exiting WinMain()"});
 

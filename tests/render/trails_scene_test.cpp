@@ -1,7 +1,10 @@
 // Trails in the scene runner: trails.scene runs headless, capturing every tenth frame, with no
 // internal error; the missile's vapour trail runs from the missile (the middle of the frame)
 // toward the east and fades out along it; the carrier's wake widens from row to row toward
-// the eye astern; the wreck beside the runway burns orange in the middle of its frames.
+// the eye astern; the wreck beside the runway burns orange in the middle of its frames. The
+// trail and the wake are white over the ground's colours: they are measured by how white a
+// pixel is (its least channel less its spread), which the water, the grass and the beaches
+// keep low.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,22 +15,28 @@
 
 namespace {
 
-int Brightest(const std::string &tga, int x0, int x1, int y0, int y1)
+int Whiteness(const uint8_t *p)
+{
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return std::max(0, lo - (hi - lo));
+}
+
+int Whitest(const std::string &tga, int x0, int x1, int y0, int y1)
 {
     int best = 0;
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++)
-            if (const uint8_t *p = TestTgaPixel(tga, x, y)) best = std::max({best, (int)p[0], (int)p[1], (int)p[2]});
+            if (const uint8_t *p = TestTgaPixel(tga, x, y)) best = std::max(best, Whiteness(p));
     return best;
 }
 
-// From the first to the last lit pixel of row y (0 for none).
+// From the first to the last white pixel of row y (0 for none).
 int LitWidth(const std::string &tga, int y)
 {
     int first = -1, last = -1;
     for (int x = 0; x < 800; x++)
         if (const uint8_t *p = TestTgaPixel(tga, x, y))
-            if (std::max({p[0], p[1], p[2]}) > 40) {
+            if (Whiteness(p) > 100) {
                 if (first < 0) first = x;
                 last = x;
             }
@@ -45,13 +54,13 @@ TEST(TrailsScene, AMissilesTrailFadesTheCarriersWakeWidensAndTheWreckBurns)
     ASSERT_EQ(r.frames.size(), 26u) << r.run.log;
     auto frame = [&](int n) { return TestReadFile(r.frames[(size_t)n / 10 - 1]); };
 
-    // Frame 50: the trail lies on the rows around the middle, bright at the missile and
-    // fading to nothing some 240 pixels east of it.
+    // Frame 50: the trail lies on the rows around the middle, white at the missile and
+    // fading into the water some 240 pixels east of it.
     const std::string missile = frame(50);
-    EXPECT_GT(Brightest(missile, 400, 440, 280, 320), 150);
-    EXPECT_LT(Brightest(missile, 580, 620, 280, 320), Brightest(missile, 420, 460, 280, 320) * 2 / 3);
-    EXPECT_EQ(Brightest(missile, 640, 700, 280, 320), 0);
-    EXPECT_EQ(Brightest(missile, 300, 390, 280, 320), 0);  // nothing ahead of it
+    EXPECT_GT(Whitest(missile, 400, 440, 296, 306), 150);
+    EXPECT_LT(Whitest(missile, 580, 620, 296, 306), Whitest(missile, 420, 460, 296, 306) * 2 / 3);
+    EXPECT_LT(Whitest(missile, 640, 700, 296, 306), 60);
+    EXPECT_LT(Whitest(missile, 300, 390, 296, 306), 100);  // nothing ahead of it
 
     // Frames 150 and 200: the wake below the middle, wider on each row nearer the eye.
     for (int n : {150, 200}) {
