@@ -18,25 +18,12 @@
 #include "mission/script.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/mission_fuzz.h"
 #include "world/worlddata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static std::vector<uint8_t> table((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
-    static bool ready = [] {
-        FuzzLogsQuiet();
-        AppPathSet(FuzzTempDir().c_str());
-        return AllocMisnObjVars() == 0;
-    }();
-    if (!ready || size == 0) return 0;
-    FuzzWriteFile("simdata/ZR4X10.DAT", data, size);
-    WorldDataFilesRec &f = WorldDataFiles;
-    f.missionDataSize = (int32_t)size;
-    f.missionData = static_cast<uint8_t *>(MemAlloc(size));
-    f.missionDataEnd = f.missionData + size;
-    ObjectTableBase = table.data();
-    std::memset(table.data(), 0, table.size());
+    if (size == 0 || !FuzzMissionInstall(data, size)) return 0;
     // A numbered mission checks the header's vehicle; a free flight does not.
     FlightKind = (data[0] & 1) ? 13 : 2;
     SimExitCode = 0;
@@ -53,9 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     SimPaused = 0;
     SimExitCode = 0;
-    MemFree(f.missionData);
-    f.missionData = f.missionDataEnd = nullptr;
-    f.missionDataSize = 0;
-    ObjectTableBase = nullptr;
+    FuzzMissionRemove();
     return 0;
 }

@@ -52,12 +52,7 @@ protected:
     void SetUp() override
     {
         dir = TestTempDir("missioninit");
-        DebugLogStart((dir + "/").c_str());
-        FatalMessagesClear();
-        SimExitCode = 0;
-        FlightKind = 13;
-        PlayerVehicleType = 0x203;
-        CarrierObject = nullptr;
+        TestMission::StartState(dir);
     }
     void TearDown() override
     {

@@ -76,12 +76,7 @@ protected:
     void SetUp() override
     {
         dir = TestTempDir("script");
-        DebugLogStart((dir + "/").c_str());
-        FatalMessagesClear();
-        SimExitCode = 0;
-        FlightKind = 13;
-        PlayerVehicleType = 0x203;
-        CarrierObject = nullptr;
+        TestMission::StartState(dir);
         SimClock.simTimeMs = 0;
         SimPaused = 0;
         NetFlowFlags.client = 0;

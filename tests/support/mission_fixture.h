@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/fatalmsg.h"
+#include "core/flowstate.h"
 #include "core/memory.h"
+#include "core/simglobals.h"
 #include "mission/misnobj.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
@@ -19,6 +23,18 @@
 #include "world/worlddata.h"
 
 struct TestMission {
+    // The state a numbered mission's start begins from, with the log in `dir`: no fatal text,
+    // exit code 0, mission 3, the default player vehicle and no carrier yet.
+    static void StartState(const std::string &dir)
+    {
+        DebugLogStart((dir + "/").c_str());
+        FatalMessagesClear();
+        SimExitCode = 0;
+        FlightKind = 13;
+        PlayerVehicleType = 0x203;
+        CarrierObject = nullptr;
+    }
+
     std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
     std::vector<uint8_t> image;
 
