@@ -47,13 +47,6 @@ protected:
         FrameFactor16 = savedFactor;
         ObjectTableFixture::TearDown();
     }
-    static MOBJ *Aircraft(int slot, uint32_t type)
-    {
-        MOBJ *obj = Slot(slot);
-        obj->Flags0 = FLAGS0_ACTIVE;
-        obj->type = type;
-        return obj;
-    }
 };
 
 TEST_F(PartAnimTest, ARotatingPartPassesThroughTheWrapAndStopsExactlyAtItsTarget)

@@ -65,14 +65,6 @@ protected:
         g_viewCore = savedView;
         ObjectTableFixture::TearDown();
     }
-    // An active aircraft of the type in the slot, at the eye.
-    static MOBJ *Aircraft(int slot, uint32_t type)
-    {
-        MOBJ *obj = Slot(slot);
-        obj->Flags0 = FLAGS0_ACTIVE;
-        obj->type = type;
-        return obj;
-    }
 };
 
 TEST(PartKindTable, RecordsAliasesCrewKindsAndKindsWithoutRecords)

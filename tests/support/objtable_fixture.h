@@ -28,6 +28,14 @@ protected:
         MissionObjectVars = savedVars;
     }
     static MOBJ *Slot(int slot) { return SimObjectSlot(slot); }
+    // The object of the slot made active with the type word.
+    static MOBJ *Aircraft(int slot, uint32_t type)
+    {
+        MOBJ *obj = Slot(slot);
+        obj->Flags0 = FLAGS0_ACTIVE;
+        obj->type = type;
+        return obj;
+    }
     // Links the object and mission-object record `index` both ways; the record.
     static uint8_t *Link(MOBJ *obj, int index)
     {
