@@ -16,3 +16,9 @@ void AvionicsUpdate(void);
 // nothing is handed over.
 void AvionicsCountermeasuresSet(int32_t flares, int32_t chaff);
 int AvionicsFillStationList(void);
+// A launch's requests: a message screen with its tone cue (for the viewed object), the two
+// stores-display refreshes of the cockpit pages, and the avionics point lists rebuilt. Not
+// built yet: nothing is shown or rebuilt.
+void CockpitScreenRequest(uint16_t screen, int toneCue);
+void CockpitStoresRefreshRequest(void);
+void AvionicsPointListsRebuild(void);

@@ -780,3 +780,4 @@ void SoundFlagsReset(void)
     SoundFlags |= 0xFC;  // bits 0 and 1 follow the sound levels
     SoundSelector.current = SoundSelector.saved;
 }
+void MenuClickRepeat(void) {}

@@ -219,3 +219,5 @@ void MenuClickQuiet(void);
 // Every bit of the second sound-enable byte and bits 2-7 of the first set, the saved sound
 // selector back in the sound state.
 void SoundFlagsReset(void);
+// The menu click with its repeat delay (a refused shot). Not built yet: silent.
+void MenuClickRepeat(void);

@@ -11,3 +11,5 @@ int NetRecvEntityIdQuery(NetInPacket *) { return 0; }
 int NetRecvMissionObjectQuery(NetInPacket *) { return 0; }
 int NetRecvMissionObjectReply(NetInPacket *) { return 0; }
 int NetRecvMissionObjectState(NetInPacket *) { return 0; }
+void NetEntityFireCommand(MOBJ *, uint8_t) {}
+void NetWeaponLaunched(MOBJ *, MOBJ *) {}

@@ -22,3 +22,7 @@ int NetRecvEntityIdQuery(NetInPacket *in);
 int NetRecvMissionObjectQuery(NetInPacket *in);
 int NetRecvMissionObjectReply(NetInPacket *in);
 int NetRecvMissionObjectState(NetInPacket *in);
+// A local launch told to the network: the entity's fire command with its weapon class, and the
+// new weapon. Not built yet: nothing is sent.
+void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);
+void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon);

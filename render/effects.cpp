@@ -289,3 +289,4 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 void ParticlesUpdate(void) {}
 void MarksDraw(void) {}
 void TargetMarkerDraw(void) {}
+void LaunchSmokeStart(MOBJ *) {}

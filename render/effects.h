@@ -111,3 +111,5 @@ void ParticlesUpdate(void);
 void MarksDraw(void);
 // The editor's waypoint markers (only while the editor shows them).
 void TargetMarkerDraw(void);
+// The launch smoke of a missile just fired. Not built yet: no smoke.
+void LaunchSmokeStart(MOBJ *weapon);

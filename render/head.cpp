@@ -559,3 +559,4 @@ bool TowardTargetHeadAngles(void)
     }
     return true;
 }
+void ViewShakePreset(int) {}

@@ -72,3 +72,6 @@ void ViewShakeStep(void);
 // destination), the wingman or the pod's aim point; false when the wingman view finds no
 // wingman (the view is then switched off and the targets are (0, -80)).
 bool TowardTargetHeadAngles(void);
+// Starts the view shake of a preset (a launch from the viewed object). Not built yet: the view
+// stays still.
+void ViewShakePreset(int preset);

@@ -723,3 +723,13 @@ void ObjectEffectPointsStep(MOBJ *obj, int step)
         point[EFFECT_POINT_LAST_KIND] = kind;
     }
 }
+
+int PartBayReadyForLaunch(MOBJ *obj)
+{
+    const uint8_t open = PART_STATE_DOWN | PART_STATE_SETTLED;
+    if ((obj->parts[PartKindOffset(PART_BAY_DOOR_A) / kRecord].state & open) == open) return 1;
+    PartPairAOpen(obj);
+    return 0;
+}
+
+void ObjectPartsExtraSetup(MOBJ *) {}

@@ -181,3 +181,9 @@ struct ManualSweepRec {
 };
 extern ManualSweepRec ManualSweep;
 
+// The weapons bay of a type 0x203 aircraft before a launch from it: 1 when its first door part
+// is open and settled there; otherwise the bay is told to open (PartPairAOpen) and 0.
+int PartBayReadyForLaunch(MOBJ *obj);
+// The extra moving parts of a type 0x200 aircraft set up with its default crew. Not built yet:
+// nothing changes.
+void ObjectPartsExtraSetup(MOBJ *obj);

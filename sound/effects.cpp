@@ -190,3 +190,6 @@ float SoundPlayScript(const char *file, int loops, float pan)
     DigPlayFile(nullptr, path.c_str(), loops, volume, (int)p, SOUND_RATE_OWN);
     return p;
 }
+void SoundNoOrdnanceWarning(void) {}
+void SoundLaunchCue(int, int) {}
+void SoundRadioLaunchCall(int) {}

@@ -56,3 +56,8 @@ void SoundPlayRadioCall(const char *name);
 // that climbs with ".." is refused. The pan, -1..1 (not a number counts as 0), is clamped and
 // scaled to -32767..32767; returns that pan.
 float SoundPlayScript(const char *file, int loops, float pan);
+// The launch's sounds: the no-ordnance voice warning, the launch sound and missile-cue bytes,
+// and the radio call of a launch by its kind (sim/weapons.h: RADIO_). Not built yet: silent.
+void SoundNoOrdnanceWarning(void);
+void SoundLaunchCue(int sound, int cue);
+void SoundRadioLaunchCall(int call);
