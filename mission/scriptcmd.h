@@ -81,7 +81,7 @@ struct MOBJ;
 // The store setter: {store code, count} into the record's store slot at `slotOffset` (one of the
 // ten slots from 0x150) and, when the object exists, onto its stations and count field; the
 // type id exempts from the store table's cap. 0 success, 1 failure (an unknown slot offset; no
-// record counts an internal error). Not built yet beyond the record's slot: the store table is
-// not known, so nothing is loaded on the object.
+// record counts an internal error). Not built yet: the store table's cap and its exemption
+// (every count is taken as given).
 int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *obj,
                   uint32_t exemptTypeId);

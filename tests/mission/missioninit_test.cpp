@@ -290,6 +290,15 @@ TEST_F(MissionInitTest, StoresIntoTheRecordAndAReleasedPlayersScriptStartsOver)
         EXPECT_EQ(player->stores[s.index].code, s.code) << s.index;
         EXPECT_EQ(player->stores[s.index].count, s.count) << s.index;
     }
+    // The player's aircraft carries them: its count fields and its AIM-9L stations.
+    const MOBJ *jet = SimObjectSlot(0);
+    EXPECT_EQ(jet->gunRounds, 500);
+    EXPECT_EQ(jet->aim9Count, 4);
+    EXPECT_EQ(jet->flareCount, 30);
+    EXPECT_EQ(jet->chaffCount, 20);
+    int aim9Stations = 0;
+    for (uint8_t b : StationTable[0]) aim9Stations += b == 32;
+    EXPECT_EQ(aim9Stations, 4);
 
     // A network player flew the wingman and left: its script starts over from its first command.
     MissionImageRef img = MissionImage();
