@@ -316,7 +316,7 @@ static void LaunchReshape(MOBJ *launcher, MOBJ *w, const HardpointEntry *e, uint
     w->Flags6 &= (uint8_t)~(FLAGS6_WHEEL_BRAKES | FLAGS6_INVERTED);
     w->Flags0 &= (uint8_t)~FLAGS0_ENGAGED;
     w->Flags1 &= (uint8_t)(FLAGS1_PLACED | FLAGS1_SEEKER_LOCKED | FLAGS1_ON_RADAR);
-    w->Flags5 &= (uint8_t)~(0x01 | FLAGS5_DAMAGED | FLAGS5_STALLED | FLAGS5_AT_REST);
+    w->Flags5 &= (uint8_t)~(FLAGS5_HELD | FLAGS5_DAMAGED | FLAGS5_STALLED | FLAGS5_AT_REST);
     w->Flags7 &= (uint8_t)~(FLAGS7_DECK_RIDING | FLAGS7_ATTACHED | FLAGS7_LARGE_ATTITUDE_ERROR);
     w->Flags2 &= (uint8_t)~(FLAGS2_HIT_ALERT | FLAGS2_PULLING_UP | FLAGS2_CLIMB_REQUEST | FLAGS2_AUTOPILOT |
                             FLAGS2_ORBIT_HOLD);
@@ -495,17 +495,13 @@ MOBJ *WeaponFire(MOBJ *obj, int key)
 }
 
 // ---- Targets -----------------------------------------------------------------------------------
-// A mission-object record's target for a launch: its live object, or (not yet created, and for
-// other states unless `strict`) its position and id; 0xFFFF for none.
-static void RecordTarget(MOBJ *w, const MissionObjectRecord *rec, bool strict)
+// A mission-object record's target for a launch: its live object, or (not yet created, or in
+// any other state) its position and id.
+static void RecordTarget(MOBJ *w, const MissionObjectRecord *rec)
 {
     const int slot = MissionRefSlot(rec->objectRef);
     if (slot >= 0) {
         w->target = TargetOfSlot(slot);
-        return;
-    }
-    if (strict && rec->objectRef != MREC_OBJECT_PLACED) {
-        w->target = TARGET_NONE;
         return;
     }
     w->destination[0] = rec->worldX;
@@ -587,7 +583,7 @@ void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
         w->target = TARGET_NONE;
         return;
     }
-    RecordTarget(w, rec, false);
+    RecordTarget(w, rec);
 }
 
 void LaunchRadioCall(MOBJ *weapon)

@@ -10,6 +10,7 @@
 
 #include "render/modelformat.h"
 #include "render/modelslot.h"
+#include "sim/storemodels.h"
 #include "tools/mkworld/mkw_models.h"
 #include "world/worlddata.h"
 
@@ -378,4 +379,27 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
         deckFaces++;
     }
     EXPECT_GE(deckFaces, 1);
+}
+
+// The flight start's binding of the store model table over the sample world's library: every
+// row finds a model of its own (none falls back to the box), "GEN.MRF" serving the codes with
+// bit 0x40000000.
+TEST_F(SampleModels, EveryStoreModelRowBindsASampleModel)
+{
+    ASSERT_EQ(LoadLibTables(), 0);
+    ModelRefList *gen = Attach(Read("simdata/GEN.MRF"), "GEN.MRF");
+    ASSERT_NE(gen, nullptr);
+    ModelRefList *saved = WorldDataFiles.genModelList;
+    WorldDataFiles.genModelList = gen;
+    StoreModelRow savedRows[STORE_MODEL_ROWS];
+    std::copy(std::begin(StoreModelTable), std::end(StoreModelTable), savedRows);
+    StoreModelsBind();
+    for (const StoreModelRow &row : StoreModelTable) {
+        EXPECT_NE(row.model, nullptr) << std::hex << row.code;
+        EXPECT_NE(row.model, DefaultBoxModel()) << std::hex << row.code;
+    }
+    // The two families share their models.
+    EXPECT_EQ(StoreModelTable[11].model, StoreModelTable[16].model);
+    std::copy(std::begin(savedRows), std::end(savedRows), StoreModelTable);
+    WorldDataFiles.genModelList = saved;
 }
