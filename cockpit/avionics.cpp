@@ -9,3 +9,4 @@ int AvionicsFillStationList(void) { return 1; }
 void CockpitScreenRequest(uint16_t, int) {}
 void CockpitStoresRefreshRequest(void) {}
 void AvionicsPointListsRebuild(void) {}
+int NavPointCurrentIndex(void) { return -1; }

@@ -22,3 +22,6 @@ int AvionicsFillStationList(void);
 void CockpitScreenRequest(uint16_t screen, int toneCue);
 void CockpitStoresRefreshRequest(void);
 void AvionicsPointListsRebuild(void);
+// The index of the player's current navigation point in the mission's table, -1 for none. Not
+// built yet: none.
+int NavPointCurrentIndex(void);

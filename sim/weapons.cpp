@@ -13,6 +13,7 @@
 #include "cockpit/menus.h"
 #include "mission/mission.h"
 #include "mission/misnobj.h"
+#include "mission/missionimage.h"
 #include "net/netentity.h"
 #include "render/effects.h"
 #include "render/head.h"
@@ -523,6 +524,25 @@ static uint16_t GroundSlotTarget(uint16_t t)
     return word == 0 ? t : (uint16_t)TARGET_NONE;
 }
 
+// The player's guided ground weapon with a mission-object target: the mission object of the
+// current navigation point decides (a live one as a slot target, one not yet created by its
+// position and id); a fixed or scenery point, the table's end or no point give none.
+static uint16_t NavPointTarget(MOBJ *w)
+{
+    const int index = g_weaponLaunchOps.NavPointCurrentIndex();
+    NavPointRecord nav{};
+    if (index < 0 || MissionNavPointRead(MissionImage(), index, &nav) != MISSION_ENTRY || nav.number == -1)
+        return TARGET_NONE;
+    if ((int16_t)nav.reference <= 0 || (nav.reference & NAV_REF_SCENERY)) return TARGET_NONE;
+    const MissionObjectRecord *rec = MissionRecord(nav.reference);
+    if (!rec) return TARGET_NONE;
+    const int slot = MissionRefSlot(rec->objectRef);
+    if (slot >= 0) return GroundSlotTarget(TargetOfSlot(slot));
+    if (rec->objectRef != MREC_OBJECT_PLACED) return TARGET_NONE;
+    RecordTarget(w, rec);
+    return w->target;
+}
+
 void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
 {
     const uint16_t t = launcher->target;
@@ -565,9 +585,7 @@ void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
             w->target = GroundSlotTarget(t);
             return;
         }
-        // The current navigation point's object decides; the mission keeps no current point
-        // for a launch to read yet, so there is none.
-        w->target = TARGET_NONE;
+        w->target = NavPointTarget(w);
         return;
     }
     if (t == TARGET_NONE) {

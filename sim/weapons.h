@@ -107,7 +107,8 @@ int AiFireWindow(int skill, const MOBJ *target);
     X(ViewShakePreset, void, (int preset))                                  \
     X(LaunchSmokeStart, void, (MOBJ * weapon))                              \
     X(NetEntityFireCommand, void, (MOBJ * obj, uint8_t weaponClass))        \
-    X(NetWeaponLaunched, void, (MOBJ * launcher, MOBJ *weapon))
+    X(NetWeaponLaunched, void, (MOBJ * launcher, MOBJ *weapon))             \
+    X(NavPointCurrentIndex, int, (void))
 
 struct WeaponLaunchOps {
     WEAPON_LAUNCH_OPS(SIM_OPS_SLOT)

@@ -13,6 +13,8 @@
 #include "core/flowstate.h"
 #include "core/viewcore.h"
 #include "mission/misnobj.h"
+#include "mission/missionimage.h"
+#include "world/modellib.h"
 #include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/storemodels.h"
@@ -42,7 +44,7 @@ protected:
     StoreModelRow savedModels[STORE_MODEL_ROWS];
     RunResultBlock savedResults{};
     std::string dir;
-    uint8_t model[256] = {};
+    static inline uint8_t model[256] = {};  // kept for the run: model handles outlive a test
 
     void SetUp() override
     {
@@ -512,6 +514,60 @@ TEST_F(Weapons, TheLaunchedTarget)
         }
     }
     (void)air;
+}
+
+TEST_F(Weapons, ThePlayersGuidedWeaponFollowsTheCurrentNavigationPoint)
+{
+    static int navIndex = -1;
+    WeaponLaunchOps ops = kRecordingOps;
+    ops.NavPointCurrentIndex = [] { return navIndex; };
+    ASSERT_EQ(WeaponLaunchOpsInstall(&ops), 0);
+    MOBJ *player = Aircraft(0, 0x202), *tank = Aircraft(21, 0x900), *jet = Aircraft(22, 0x202);
+    tank->Flags2 |= FLAGS2_ON_GROUND;
+    static uint8_t box[0x40] = {};  // kept for the run: model handles outlive a test
+    box[0x20] = 1;  // a model whose header word at 0x20 is set: not a ground target when flying
+    jet->modelHandle = ModelHandleOf(box);
+    MissionObjectRecord *placed = MissionRecord(40);
+    placed->objectRef = MREC_OBJECT_PLACED;
+    placed->id = 40;
+    placed->worldX = 1234;
+    MissionRecord(41)->objectRef = MissionRefOfSlot(21);
+    MissionRecord(42)->objectRef = MissionRefOfSlot(22);
+    MissionRecord(43)->objectRef = MREC_OBJECT_GONE;
+    const uint16_t refs[] = {0xFFFF, 40, 0x4003, 41, 42, 43, 0};
+    std::vector<uint8_t> image(MHDR_BYTES, 0);
+    const uint32_t table = MHDR_BYTES;
+    std::memcpy(image.data() + MHDR_NAV_TABLE, &table, 4);
+    for (int i = 0; i <= (int)std::size(refs); i++) {
+        NavPointRecord n{};
+        n.number = i < (int)std::size(refs) ? i : -1;
+        n.kind = 1;
+        if (i < (int)std::size(refs)) n.reference = refs[i];
+        image.insert(image.end(), (const uint8_t *)&n, (const uint8_t *)&n + sizeof n);
+    }
+    WorldDataFilesRec savedFiles = WorldDataFiles;
+    WorldDataFiles.missionData = image.data();
+    WorldDataFiles.missionDataSize = (int32_t)image.size();
+    const struct {
+        int nav;
+        uint16_t want;
+        int32_t destX;
+    } cases[] = {
+        {-1, TARGET_NONE, -7}, {0, TARGET_NONE, -7}, {1, 40, 1234}, {2, TARGET_NONE, -7},
+        {3, TargetOfSlot(21), -7}, {4, TARGET_NONE, -7}, {5, TARGET_NONE, -7}, {6, TARGET_NONE, -7},
+        {7, TARGET_NONE, -7},  // the table's end
+    };
+    player->target = 40;
+    for (const auto &c : cases) {
+        navIndex = c.nav;
+        MOBJ w{};
+        w.type = 5;
+        w.destination[0] = -7;
+        LaunchTargetAssign(player, &w);
+        EXPECT_EQ(w.target, c.want) << c.nav;
+        EXPECT_EQ(w.destination[0], c.destX) << c.nav;
+    }
+    WorldDataFiles = savedFiles;
 }
 
 TEST_F(Weapons, LaunchRadioCallsAndTheFriendlyLaunch)
