@@ -469,6 +469,27 @@ TEST_F(Weapons, RefusedLaunchesAbort)
     EXPECT_NE(Log().find("Aborting firing for: "), std::string::npos);
 }
 
+// A list row naming a station past the row or a store model past the table is refused, never
+// read.
+TEST_F(Weapons, ListRowsOutsideTheirTablesAbortTheShot)
+{
+    MOBJ *o = Aircraft(0, 0x202);
+    o->aim9Count = 2;
+    WeaponLoadStations(o, 32, 2);
+    HardpointEntry &row = StationLayout202[4];  // station 7, the first AIM-9L
+    const HardpointEntry saved = row;
+    for (auto [station, holder] : {std::pair{36, 12u}, {-5, 12u}, {7, (uint32_t)STORE_MODEL_ROWS + 1}}) {
+        row.station = station;
+        row.modelHolder = holder;
+        const uint32_t errors = DebugInternalErrors();
+        EXPECT_EQ(WeaponFire(o, 32), nullptr) << station << " " << holder;
+        EXPECT_GT(DebugInternalErrors(), errors);
+        EXPECT_EQ(o->aim9Count, 2);
+    }
+    row = saved;
+    EXPECT_NE(WeaponFire(o, 32), nullptr);
+}
+
 TEST_F(Weapons, TheLaunchedTarget)
 {
     MOBJ *player = Aircraft(0, 0x202), *ai = Aircraft(9, 0x202);
