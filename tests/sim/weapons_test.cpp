@@ -15,6 +15,7 @@
 #include "mission/misnobj.h"
 #include "mission/missionimage.h"
 #include "world/modellib.h"
+#include "sim/parts.h"
 #include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/storemodels.h"
@@ -220,12 +221,19 @@ TEST_F(Weapons, StoreCountsAndTheFirstMissile)
     EXPECT_EQ(ObjectStoreCount(o, 3004), 3);
     EXPECT_EQ(ObjectStoreCount(o, 2001), -1);
     // The first missile reads the 0x203 list's AIM-9 stations (7 to 10) whatever the type.
-    EXPECT_FALSE(FirstMissileReady(o));
+    int hardpoint = -1;
+    EXPECT_FALSE(FirstMissileReady(o, &hardpoint));
+    EXPECT_EQ(hardpoint, 0);
     o->aim9Count = 2;
     StationTable[2][9] = 32;
-    EXPECT_TRUE(FirstMissileReady(o));
+    EXPECT_TRUE(FirstMissileReady(o, &hardpoint));
+    EXPECT_EQ(hardpoint, 9);
+    StationTable[2][8] = 32;
+    EXPECT_TRUE(FirstMissileReady(o, nullptr));
+    EXPECT_TRUE(FirstMissileReady(o, &hardpoint));
+    EXPECT_EQ(hardpoint, 8);
     StoreModelTable[11].model = nullptr;  // the AIM-9L's model
-    EXPECT_FALSE(FirstMissileReady(o));
+    EXPECT_FALSE(FirstMissileReady(o, &hardpoint));
 }
 
 TEST_F(Weapons, WeaponsInFlightLimitLocalLaunchers)
@@ -296,6 +304,24 @@ TEST_F(Weapons, TheBayMustBeOpenForAnAim120ButNotForTheFirstMissiles)
     ASSERT_NE(WeaponFire(o, 32), nullptr);  // station 7
     ASSERT_NE(WeaponFire(o, 32), nullptr);  // station 8
     EXPECT_EQ(rec.bayCalls, 0);
+}
+
+// With the bay doors' own service: a shut bay is told to open, and the shot goes once the first
+// door is open and settled.
+TEST_F(Weapons, TheBayDoorsOpenForTheShotAndLetItGoOnceSettled)
+{
+    ASSERT_EQ(WeaponLaunchOpsInstall(nullptr), 0);
+    MOBJ *o = Aircraft(0, 0x203);
+    o->aim120Count = 1;
+    WeaponLoadStations(o, 48, 1);
+    PartRecord *door = ObjectPart(o, PART_BAY_DOOR_A);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(WeaponFire(o, 48), nullptr);
+    EXPECT_TRUE(door->state & PART_STATE_DOWN);  // commanded open
+    door->state = PART_STATE_DOWN;              // still moving
+    EXPECT_EQ(WeaponFire(o, 48), nullptr);
+    door->state = PART_STATE_DOWN | PART_STATE_SETTLED;
+    EXPECT_NE(WeaponFire(o, 48), nullptr);
 }
 
 TEST_F(Weapons, TheSeparationKick)
