@@ -51,7 +51,6 @@ StartPointRec StartPoint;
 AirStartRecordRec AirStartRecord;
 int16_t FlowStartHeading;
 SkillLevelsRec SkillLevels;
-uint8_t PlayerLastWeapon;
 uint8_t *CurrentStatsRecord = MissionStatsRecord;
 CameraPointOffsetRec CameraPointOffset;
 StartDisplayBytesRec StartDisplayBytes;
@@ -135,7 +134,7 @@ void FlightStart(void)
     g_startOps.StoreModelsBind();
     DisplayColourRampBuild(g_displayMode.current);
     if (!(NetFlowFlags.client && LookingForHost)) g_viewCore.viewedObject = Player();
-    PlayerLastWeapon = 0;
+    PlayerLastWeapon = nullptr;
     if (g_simHooks.DetailTablesReset) g_simHooks.DetailTablesReset();
     CameraSelectors.cameraSelector[0] = 1;
     SkillLevels.current = SkillLevels.saved;

@@ -89,8 +89,7 @@ struct SkillLevelsRec {
     uint8_t saved;
 };
 extern SkillLevelsRec SkillLevels;
-// The player's last selected weapon class; the flight start clears it.
-extern uint8_t PlayerLastWeapon;
+// The flight start clears the player's last launched weapon (PlayerLastWeapon, sim/weapons.h).
 // The statistics record the flow currently counts into (the mission statistics record).
 extern uint8_t *CurrentStatsRecord;
 

@@ -20,6 +20,7 @@
 #include "sim/mobj.h"
 #include "sim/parts.h"
 #include "sim/throttle.h"
+#include "sim/weapons.h"
 #include "tests/support/objtable_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/world_fake.h"
@@ -350,14 +351,14 @@ TEST_F(FlightStartTest, FlightStartPutsTheFlightsStartValuesInPlace)
 {
     FlightAltitudeLimit = 5;
     AttitudeLossAltitudes = {};
-    PlayerLastWeapon = 7;
+    PlayerLastWeapon = Slot(3);
     g_viewCore.viewedObject = nullptr;
     FlightStart();
     EXPECT_EQ(FlightAltitudeLimit, 0x7FFF0000);
     EXPECT_EQ(AttitudeLossAltitudes.base, 0x9E9800);
     EXPECT_EQ(AttitudeLossAltitudes.middle, 0x400000);
     EXPECT_EQ(AttitudeLossAltitudes.high, 0x600000);
-    EXPECT_EQ(PlayerLastWeapon, 0);
+    EXPECT_EQ(PlayerLastWeapon, nullptr);
     EXPECT_EQ(g_viewCore.viewedObject, Slot(0));
     EXPECT_TRUE(Called("storemodels"));
     // The displays' ramp for a mode other than 2: the second half is the base plus 189.
