@@ -1,7 +1,7 @@
 // Fuzz target: a region's airport file (.APT) as a region load hands it over: the build of its
 // airport records over the sample terrain of W123N37D, the runway links of the sample world's
 // runway file, the airfield test of an object on the runway and the release of the links.
-// World seeds: scenery/W135/N30/W125N35/W123N37/W123N37D.APT
+// World inputs: scenery/W135/N30/W125N35/W123N37/W123N37D.APT
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // Fuzz target of the bitmap fonts: the bytes as the files of the three table sizes (fonts A,
 // C and the small screen font) in "simdata\" of the application folder, each read into its
 // table, then every character drawn in fonts A, B and C into a small 2D target.
-// World seeds: simdata/ZR3X0*.DAT
+// World inputs: simdata/ZR3X0*.DAT
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // by the configuration read (on an "ZR4.INI" that holds only its crash marker), which applies
 // the record to the run-time bytes; then the joystick controls and the bound buttons stepped
 // once over what the record left.
-// World seeds: ZR4.CFG
+// World inputs: ZR4.CFG
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

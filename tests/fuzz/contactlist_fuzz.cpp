@@ -2,7 +2,7 @@
 // file's bytes after its 32-byte header). The model is an object's, the object's scale shift
 // the model's scale byte; its contact points are set up, measured against the (unloaded)
 // ground and laid into a contact plane.
-// World seeds: simdata/models/*.BIN
+// World inputs: simdata/models/*.BIN
 #include <cstdint>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Fuzz target of the geo-texture tile loader: the bytes as a tile's TGA file (and, as a second
 // input, as its PCX fallback with no TGA), loaded in the game thread into its slot as the
 // window's preload and the drawer's requests do.
-// World seeds: scenery/W135/N30/W125N35/W122N38/GEOTEX4/*.TGA
+// World inputs: scenery/W135/N30/W125N35/W122N38/GEOTEX4/*.TGA
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Fuzz target: the mission start over a mission data file "simdata\ZR4X10.DAT" of any bytes:
 // the script list, the first commands of the scripts and the navigation points, walked and
 // converted in place, with the object table, the records and a block the size of the file.
-// World seeds: simdata/ZR4X10.DAT
+// World inputs: simdata/ZR4X10.DAT
 #include <cstdint>
 
 #include "core/flowstate.h"

@@ -2,7 +2,7 @@
 // bytes: the mission start (which runs the scripts twice), then script steps on a clock that
 // moves a few seconds each, paused or not as the input's first byte says, with the image in a
 // block of exactly the file's size.
-// World seeds: simdata/ZR4X10.DAT
+// World inputs: simdata/ZR4X10.DAT
 #include <cstdint>
 #include <cstring>
 #include <vector>

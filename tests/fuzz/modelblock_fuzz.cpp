@@ -2,7 +2,7 @@
 // file's bytes after its 32-byte header): the block check, and for a block that passes it
 // the rear extent and, for every level of both LOD tables, the part animation and the display
 // list over untransformed vertices with the drivers' no-op set.
-// World seeds: simdata/models/*.BIN
+// World inputs: simdata/models/*.BIN
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // bytes of a model file after its 32-byte header, unchecked by the model library's block
 // check: the pose must refuse or pose without leaving the block. The part values are taken
 // from the bytes too, so hidden, rotated, translated and scaled parts all occur.
-// World seeds: simdata/models/*.BIN
+// World inputs: simdata/models/*.BIN
 #include <cstdint>
 #include <cstring>
 #include <vector>

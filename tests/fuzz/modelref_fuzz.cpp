@@ -2,7 +2,7 @@
 // attached from the file's bytes, walked forward and back, looked up for every code it holds,
 // its models loaded from the single files it names (none exist here, so each gets the box),
 // the editor's choice stepped through it, then released.
-// World seeds: simdata/GEN.MRF scenery/W135/N30/W125N35/W123N37/RES1/W123N37D.MRF
+// World inputs: simdata/GEN.MRF scenery/W135/N30/W125N35/W123N37/RES1/W123N37D.MRF
 #include <cstdint>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Fuzz target of the palette files: the bytes as "simdata\TERPAL.PCX" of the application
 // folder, read with the two others missing, as the simulator's start reads all three.
-// World seeds: simdata/*.PCX
+// World inputs: simdata/*.PCX
 // Dictionary: pcx.dict
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzz target of the PCX reader: the bytes loaded as an 8-bit texture and as an alpha one
 // (the '_' mark) through the shared conversion buffers, as the image libraries load them.
-// World seeds: simdata/textures/*.pcx simdata/*.PCX
+// World inputs: simdata/textures/*.pcx simdata/*.PCX
 #include <cstddef>
 #include <cstdint>
 #include <string>

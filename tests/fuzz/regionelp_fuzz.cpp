@@ -1,6 +1,6 @@
 // Fuzz target: a scenery region's elevation file (.ELP) and override file (.OVR), read by a
 // region load on the main thread, its ground heights queried in every cell, and released.
-// World seeds: scenery/W135/N30/W125N35/W123N37/RES1/W123N37D.ELP
+// World inputs: scenery/W135/N30/W125N35/W123N37/RES1/W123N37D.ELP
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fuzz target: the runway file ("simdata\ZR4RWYS.DAT") as the start-up reads it whole (with its
 // 16 zero bytes behind it), its table built, every runway looked up and linked.
-// World seeds: simdata/ZR4RWYS.DAT
+// World inputs: simdata/ZR4RWYS.DAT
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // Fuzz target: a region's object file (.ORF) as the region load takes it (its lists checked,
 // bad ones emptied), every list walked with the renderer's writes into each object and the
 // override of each, and the region released with its edit mark set (its .OVR written).
-// World seeds: scenery/*/*/*/*/RES1/*.ORF
+// World inputs: scenery/*/*/*/*/RES1/*.ORF
 #include <cstdint>
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // list loaded whole and zero-ended, every named image loaded), then its object list made and
 // filled, and all freed. Names come from a data file, so no path the list gives may reach
 // anything outside its folder: one that does is reported as a fault (the target aborts).
-// World seeds: simdata/textures/*.INI
+// World inputs: simdata/textures/*.INI
 #include <climits>
 #include <cstddef>
 #include <cstdint>

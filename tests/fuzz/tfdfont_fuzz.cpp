@@ -2,7 +2,7 @@
 // application folder, loaded by the font system's start with its data check, over glyph
 // sheets of the sample world's size; then every character measured and a text of all of them
 // drawn in each alignment, upright and slanted (the quads go to an empty driver slot).
-// World seeds: simdata/*.TFD
+// World inputs: simdata/*.TFD
 #include <cstddef>
 #include <cstdint>
 #include <string>

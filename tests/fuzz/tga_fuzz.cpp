@@ -1,6 +1,6 @@
 // Fuzz target of the TGA reader: the bytes loaded as a texture with and without the '@'
 // mark (which decides how 32-bit pixels are kept), with the colour map taken out as a palette.
-// World seeds: simdata/textures/glint.tga simdata/textures/haze.tga simdata/textures/lights.tga simdata/textures/muzzle@.tga simdata/textures/spark.tga simdata/textures/tracer.tga
+// World inputs: simdata/textures/glint.tga simdata/textures/haze.tga simdata/textures/lights.tga simdata/textures/muzzle@.tga simdata/textures/spark.tga simdata/textures/tracer.tga
 #include <cstddef>
 #include <cstdint>
 #include <string>
