@@ -238,10 +238,8 @@ int MissionCreateDynamicObject_C(MOBJ *obj, MissionObjectRecord *rec, uint32_t t
     }
     obj->sizeClass = (uint8_t)ModelWord(model, MODEL_HDR_SCALE);
     if (type == 0x400 && !CarrierObject) CarrierObject = obj;
-    if ((int)((type >> 8) & 0xFF) == OBJCAT_HELICOPTER)
-        obj->rangeWord = RANGE_WORD_HELICOPTER >> WorldScaleShift;
-    else if ((int)((type >> 8) & 0xFF) == OBJCAT_SHIP)
-        obj->rangeWord = RANGE_WORD_SHIP >> WorldScaleShift;
+    if (ObjectCategoryOf(obj) == OBJCAT_HELICOPTER) obj->rangeWord = RANGE_WORD_HELICOPTER >> WorldScaleShift;
+    else if (ObjectCategoryOf(obj) == OBJCAT_SHIP) obj->rangeWord = RANGE_WORD_SHIP >> WorldScaleShift;
     obj->Flags1 |= FLAGS1_FLYING;
     if ((int32_t)ModelWord(model, MODEL_HDR_RADIUS) - (int32_t)MODEL_EXTENT_BIAS > LARGE_MODEL_SIZE)
         obj->Flags0 |= FLAGS0_LARGE;
@@ -299,7 +297,6 @@ int MissionCreatePlayerVehicle(void)
             DebugMsgHex(0, 0, "ERROR - UNSUPPORTED PLAYER VEHICLE TYPE:  ", id);
             return 1;
         }
-        if (id > OBJID_DYNAMIC_MAX) return 1;
         rec->varType = id;
         uint32_t type;
         if (GetVehicleTypeOfId(id, &type) != 0) return 1;

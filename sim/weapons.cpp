@@ -577,16 +577,6 @@ void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
             w->target = slot >= 0 && (d->Flags0 & FLAGS0_ACTIVE) ? TargetOfSlot(slot) : 0;
             return;
         }
-        if (t == TARGET_NONE) {
-            w->target = TARGET_NONE;
-            return;
-        }
-        if (TargetIsSlot(t)) {
-            w->target = GroundSlotTarget(t);
-            return;
-        }
-        w->target = NavPointTarget(w);
-        return;
     }
     if (t == TARGET_NONE) {
         w->target = TARGET_NONE;
@@ -594,6 +584,12 @@ void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
     }
     if (TargetIsSlot(t)) {
         w->target = GroundSlotTarget(t);
+        return;
+    }
+    // A mission-object target: the player's weapon follows the current navigation point's
+    // object, another launcher's the record itself.
+    if (player) {
+        w->target = NavPointTarget(w);
         return;
     }
     const MissionObjectRecord *rec = MissionRecord(t);
