@@ -26,7 +26,9 @@ uint32_t GlowSpriteFlags;
 namespace {
 
 constexpr int32_t kTexLibObjects = 1;
-constexpr int32_t kWhiteTexture = 1;   // plain white: the vertex-colour kinds draw through it
+// The objects library's plain white (slot 1) as a texture number plus one: the vertex-colour
+// kinds draw through it.
+constexpr int32_t kWhiteTexture = 2;
 enum : int32_t {
     MODE_FLAT = 1, MODE_VERTEX_COLOUR = 2, MODE_FLAT_TRANSLUCENT = 3, MODE_TEXTURED = 9,
     MODE_TEXTURED_DECAL = 10, MODE_TEXTURED_ALPHA = 11,

@@ -438,9 +438,10 @@ TEST_F(ModelDisplayList, TheKindTablePicksTextureModeAndQueue)
         int32_t mode, drawnTexture;
         bool queued;
     } cases[] = {
-        {0x40, 0, 2, 1, false},         {0xC0, 0, 2, 1, false},        {0x140, 3, 9, 3, false},
-        {0x140, 5, 11, 5, true},        {0x10140, 3, 10, 3, false},    {0x400C0, 0, 3, 1, true},
-        {0x1000100, 0, 3, 1, true},     {0x2000100, 0, 2, 1, false},   {0x0, 0, 1, 0, false},
+        // The vertex-colour kinds draw through the plain white of slot 1 (texture number 2).
+        {0x40, 0, 2, 2, false},         {0xC0, 0, 2, 2, false},        {0x140, 3, 9, 3, false},
+        {0x140, 5, 11, 5, true},        {0x10140, 3, 10, 3, false},    {0x400C0, 0, 3, 2, true},
+        {0x1000100, 0, 3, 2, true},     {0x2000100, 0, 2, 2, false},   {0x0, 0, 1, 0, false},
         {0x200, 0, 1, 0, false},
     };
     for (const Case &c : cases) {

@@ -244,7 +244,7 @@ MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
         face.colour[0] = f.m.texture ? 255 : f.m.r;
         face.colour[1] = f.m.texture ? 255 : f.m.g;
         face.colour[2] = f.m.texture ? 255 : f.m.b;
-        face.texture = f.m.texture;
+        face.texture = MkwFaceTexture(f.m);
         Unit14(n, face.normal);
         // Texture coordinates projected on the plane the face is most nearly parallel to.
         double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);

@@ -19,7 +19,7 @@ struct MkwFace {
                                      // turn about the outward normal
     uint32_t kind;                   // the face flags
     uint8_t colour[3];
-    uint16_t texture;                // objects-library texture number, 0 for none
+    uint16_t texture;                // objects-library slot + 1, 0 for none
     int16_t normal[3];               // 2.14
     std::vector<float> uv;           // u, v a vertex (floats: the model's flags say so)
 };
@@ -108,6 +108,9 @@ struct MkwMaterial {
     double repeatFt = 0;
     uint32_t kind = 0;
 };
+// The texture word a face of the material carries: the objects-library slot plus one, 0 for
+// none, as the face drawer reads it.
+inline uint16_t MkwFaceTexture(const MkwMaterial &m) { return m.texture ? (uint16_t)(m.texture + 1) : 0; }
 
 // One ring of a loft: its place along the axis, its centre in the cross plane and its scale.
 // A ring of scale 0 is a point: the loft ends in a tip there.

@@ -620,7 +620,7 @@ void CarrierDeck(MkwModel &model)
 {
     const std::vector<MkwFace> &faces = model.levels[0].faces;
     for (size_t f = 0; f < faces.size(); f++)
-        if (faces[f].texture == kDeck.texture && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10)
+        if (faces[f].texture == MkwFaceTexture(kDeck) && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10)
             model.collision.push_back({(uint32_t)f, MODEL_COLLISION_DECK | MODEL_COLLISION_CONTACT});
     model.hitLimit = MODEL_HIT_LIMIT_NONE;
 }
