@@ -11,6 +11,8 @@ int16_t EditSlewMotion[3];
 uint8_t EditNormalDisplayMode;
 const TerrainPost *EditSelectedTerrainPost;
 uint8_t EditPickAllClasses;
+uint8_t EditWaypointDisplay;
+uint8_t EditMapView;
 ModelRefEntry *EditFallbackModelEntry;
 
 void EditApplyColourA(const float *) {}

@@ -30,6 +30,11 @@ extern const TerrainPost *EditSelectedTerrainPost;
 // Set by the editor when it changed the building texture table; shut-down then writes the
 // table back to "BDGTEX.TXT".
 extern uint8_t BuildingTexEdited;
+// The editor's waypoint display (an editor key command toggles it) and its map view byte: the
+// waypoint markers show while the editor is active and the display is on, at altitude 0 in the
+// map view. Not built yet: both stay 0.
+extern uint8_t EditWaypointDisplay;
+extern uint8_t EditMapView;
 // The world frame's editor draws: the glow on the selected object and, in developer mode, the
 // editor overlay. Nothing is selected yet, so both draw nothing.
 void EditHighlightSelected(void);

@@ -2,6 +2,7 @@
 #include "cockpit/hud.h"
 
 int32_t HudHoldDeadline;
+uint32_t HudTextColour = 0x07E0;
 
 void HudDraw(void) {}
 void OverlayInstrumentsDraw(void) {}

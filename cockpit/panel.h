@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/worldpos.h"
+
 void PanelSelectDisplayList(void);
 void PanelSelectLayout(void);
 void PanelArtStep(void);
@@ -67,3 +69,14 @@ void PanelPageSave(void);
 extern uint8_t PanelRefreshCount;
 // The panel key state emptied at a mission start. Not built yet: no key state is kept.
 void PanelKeysClear(void);
+
+// A navigation point's position now: 0 with it in NavPointResult (the world position and its
+// global coordinates, zone x 0x5A0000 + offset / 256 per axis), 1 when it has none. Not built
+// yet beyond fixed points: a point tied to a mission or scenery object has no position.
+struct NavPointRecord;
+struct NavPointResultRec {
+    WorldPosition position;
+    int32_t global[3];  // x, altitude, z
+};
+extern NavPointResultRec NavPointResult;
+int NavPointPosition(const NavPointRecord *record);

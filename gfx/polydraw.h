@@ -20,5 +20,6 @@ struct PolyDrawState {
     int32_t lineDepth[2];          // inverse depths of the two ends of a 2D line
     const void *doublePolygon;     // the scene renderer's double-precision polygon, or null
     uint8_t colour2d;              // the Glide driver's 2D-colour flag
+    uint8_t deferredState;         // cleared after a glow of a world point is drawn
 };
 extern PolyDrawState g_polyDraw;

@@ -1,7 +1,6 @@
 // Effects: the starters and enders of particle effects, the pseudo object, the search for an
-// object's flagged model parts. The particle update and draw, the impact marks and the editor's
-// waypoint markers are not built yet: no particle is ever spawned and no mark or marker exists,
-// so there is nothing to move or draw.
+// object's flagged model parts. The particle update and draw and the impact marks are not built
+// yet: no particle is ever spawned and no mark exists, so there is nothing to move or draw.
 #include "render/effects.h"
 
 #include <atomic>
@@ -288,5 +287,4 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 
 void ParticlesUpdate(void) {}
 void MarksDraw(void) {}
-void TargetMarkerDraw(void) {}
 void LaunchSmokeStart(MOBJ *) {}

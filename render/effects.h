@@ -3,8 +3,8 @@
 // attachment; nothing outside the particle code touches descriptors), the pseudo object that
 // lets a particle, a projectile or a bare position stand as an effect's parent, the search for
 // an object's flagged model parts, and the per-frame effect draws of the world frame (the
-// particle update and draw, the impact marks, the editor's waypoint markers). Owns the pseudo
-// object; the starters keep no state.
+// particle update and draw, the impact marks). Owns the pseudo object; the starters keep no
+// state.
 #pragma once
 #include <cstdint>
 
@@ -109,7 +109,5 @@ extern EffectStarterCalls g_effectStarterCalls;
 void ParticlesUpdate(void);
 // Draws the impact marks.
 void MarksDraw(void);
-// The editor's waypoint markers (only while the editor shows them).
-void TargetMarkerDraw(void);
 // The launch smoke of a missile just fired. Not built yet: no smoke.
 void LaunchSmokeStart(MOBJ *weapon);

@@ -27,6 +27,7 @@
 #include "render/earth.h"
 #include "render/effects.h"
 #include "render/farscene.h"
+#include "render/glows.h"
 #include "render/grounddetail.h"
 #include "render/models.h"
 #include "render/polypipe.h"
