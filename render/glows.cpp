@@ -21,6 +21,7 @@
 #include "gfx/g2dtext.h"
 #include "gfx/polydraw.h"
 #include "gfx/rstate.h"
+#include "gfx/scenestate.h"
 #include "gfx/viewparams.h"
 #include "mission/missionimage.h"
 #include "render/lighting.h"
@@ -283,7 +284,10 @@ void TracerQuad(const float tail[3], const float head[3], float halfWidth, const
     p.textureNumberPlusOne = TRACER_TEXTURE;
     std::memcpy(g_polyRender.colour, colour, sizeof g_polyRender.colour);
     p.flatColour = g_polyRender.colour;
+    // Translucent: the queue keeps the blend flag, and with it texture coordinates of 0 to 1.
+    ScenePolyState.translucentQueue = 1;
     PolySubmitRecord(1);
+    ScenePolyState.translucentQueue = 0;
 }
 
 void TargetMarkerDraw(void)

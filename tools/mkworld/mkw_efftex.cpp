@@ -3,7 +3,8 @@
 // deck and puffs, the beam strip, moon, tracer, sun and glow, with ids 13 to 15 the texture
 // fonts' glyph sheets, in formats both hardware drivers draw (alpha-only PCX, 32-bit TGA read
 // as 4-4-4-4). Most are simple placeholders until their effects draw them properly; the cloud
-// deck (texture number 22) and the five cumulus puffs (24 to 28) are the clouds' own.
+// deck (texture number 22) and the five cumulus puffs (24 to 28) are the clouds' own, the
+// streak (31) the tracers'.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,15 +84,24 @@ MkwPixels GlowWhite(void) {
 }
 
 MkwPixels Tracer(void) {
-    // A bright streak along v.
+    // A tracer streak for the quad drawn from the round's tail (u = 1) to its head (u = 0),
+    // v across it: a white-hot core along the middle rows inside a warm halo, brightest at the
+    // head and fading out toward the tail, its alpha falling with it. The quad's colour tints it.
     const int R = 32;
     MkwPixels p((size_t)R * R * 4);
     for (int y = 0; y < R; ++y)
         for (int x = 0; x < R; ++x) {
-            double t = std::fmax(0.0, 1 - std::fabs(x + 0.5 - R / 2.0) / 4);
+            const double across = std::fabs(y + 0.5 - R / 2.0) / (R / 2.0);  // 0 middle .. 1 edge
+            const double u = (x + 0.5) / R;
+            const double along = std::pow(1 - u, 0.7) * std::fmin(1.0, (x + 1) / 2.0);  // a rounded head
+            const double core = std::fmax(0.0, 1 - across / 0.3), halo = std::pow(std::fmax(0.0, 1 - across), 2.0);
+            const double a = along * std::fmin(1.0, 0.45 * halo + core);
+            const double white = along * core;  // the core runs white, the halo warm
             uint8_t *q = &p[((size_t)y * R + x) * 4];
-            q[0] = (uint8_t)std::lround(80 * t), q[1] = (uint8_t)std::lround(220 * t), q[2] = (uint8_t)std::lround(255 * t);
-            q[3] = (uint8_t)std::lround(255 * t);
+            q[0] = (uint8_t)std::lround(255 * std::fmin(1.0, 0.45 + 0.55 * white));  // B
+            q[1] = (uint8_t)std::lround(255 * std::fmin(1.0, 0.75 + 0.25 * white));  // G
+            q[2] = 255;                                                               // R
+            q[3] = (uint8_t)std::lround(255 * a);
         }
     return p;
 }
