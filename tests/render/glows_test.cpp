@@ -26,6 +26,7 @@
 #include "sim/projectiles.h"
 #include "gfx/d3dtex.h"
 #include "gfx/g2dimage.h"
+#include "gfx/g2dtarget.h"
 #include "gfx/imgformat.h"
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
@@ -606,6 +607,11 @@ protected:
     ViewCoreParams savedCore = g_viewCore;
     G2dTextStateRec savedText = G2dTextState;
     WorldDataFilesRec savedFiles = WorldDataFiles;
+    DriverSwitchState savedSwitch = g_driverSwitch;
+    DriverVect savedDriver = g_driverVect;
+    ViewParams savedView = g_viewParams;
+    ScreenMetricsRec savedMetrics = ScreenMetrics;
+    uint8_t savedDirect = RenderFeatureFlags[RENDER_FEATURE_DIRECT_VERTEX];
     std::vector<uint8_t> image;
 
     void SetUp() override
@@ -629,6 +635,12 @@ protected:
         GlowSpriteFlags = 0;
         TracerPoints = TracerPointsRec{};
         D3dTest::TearDown();
+        g_driverSwitch = savedSwitch;
+        g_driverVect = savedDriver;
+        g_viewParams = savedView;
+        ScreenMetrics = savedMetrics;
+        RenderFeatureFlags[RENDER_FEATURE_DIRECT_VERTEX] = savedDirect;
+        PolyQueuesReset();
     }
     // The driver at display mode 0, the textures the pictures use registered, the HUD font
     // selected, the view and the eye at the origin looking north, and the buffer cleared.
