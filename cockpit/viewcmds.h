@@ -21,6 +21,15 @@ void ViewStateResetA(void);
 // Refreshes the panel mode of the view after the head returned to its preset. Not built yet:
 // nothing is refreshed.
 void ViewPanelModeRefresh(void);
+// The view-mode reset the external camera runs when a fly-by ends: the fly-by, continuous
+// and SteadyCam flags and the camera-point flag cleared, a camera cut marked.
+void ViewModeReset(void);
+// The view saved when a fly-by began, back; and the outside camera's azimuth and elevation
+// resets after the virtual-cockpit control let go. Not built yet: the view and the camera
+// keep what they hold.
+void ViewSavedRestore(void);
+void ViewAzimuthReset(void);
+void ViewElevationReset(void);
 
 struct ViewStateBytesRec {
     uint8_t podViewMode;        // 0 off, 1 .. 7
@@ -31,9 +40,18 @@ struct ViewStateBytesRec {
     uint8_t messageLineOverlay; // the overlay message line was drawn this frame
     uint8_t messageCountdown;   // set to 4 by two key commands, counted down by the world frame
     uint8_t trackingCamera;     // 1: the outside camera follows the object; 0 the remote view
-    uint8_t flyBy;              // a fly-by is running
+    uint8_t flyBy;              // the fly-by: 0 off, 1 start requested (the fly-by keys), 2 running
     int8_t cameraHold;          // negative while a game-flow or network state holds the camera
     uint8_t startViewPitch;     // set by some flow states: the outside view looks 8 degrees lower
     uint8_t lookDirection;      // the cockpit look direction, 0 .. 11
+    uint8_t flyByContinuous = 0;    // a fly-by that ends starts again
+    uint8_t steadyCam = 0;          // SteadyCam: the outside camera keeps its altitude while steady
+    uint8_t viewFlags = 0;          // VIEW_FLAG_CAMERA_DONE ends the external camera's work
+    uint8_t storePresetRequest = 0; // the camera's angles become the placement preset's
+    uint8_t presetStored = 0;       // the notice that they did
+    int16_t swingAzimuthAccel = 0;  // the swing keys' accelerations of the outside camera
+    int16_t swingElevationAccel = 0;
+    uint8_t playerOnScreen = 0;     // 1 while the player's object was last drawn inside the margins
 };
+enum : uint8_t { VIEW_FLAG_CAMERA_DONE = 0x02 };
 extern ViewStateBytesRec g_viewState;

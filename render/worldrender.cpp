@@ -226,17 +226,12 @@ void LightStringsDraw(const LightString *, int32_t) {}
 Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
 ViewBufferFlagsRec ViewBufferFlags;
-void ViewSequenceEyeRead(void) {}
-void CameraEyeCopyPlayer(void) {}
-void CameraTargetClear(void) {}
 MOBJ *SecondPseudoObject(void)
 {
     static MOBJ pseudo;
     return &pseudo;
 }
-void ViewCameraUpdate(void) {}
 void ViewSequenceUpdate(void) {}
-void ViewSequenceEyeOffset(const MOBJ *) {}
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 

@@ -107,13 +107,13 @@ struct CameraSelectorsRec {
     int8_t viewSequence;       // -1 none, 4
     uint8_t cameraSweep;       // the camera-sweep request
     uint8_t zoomMode;          // the start zoom's mode: 0 from the view sequence, 3 or 4 at the player
-    int16_t cameraDistance;    // the outside camera's distance
+    int32_t cameraDistance;    // the outside camera's orbit distance (render/camera.h)
     uint16_t cameraHeading;    // AngleUnits, turned by the end screens and wrapped at 28,800
 };
 extern CameraSelectorsRec CameraSelectors;
-// The camera steps of the flight start: the eye from the view sequence's camera record, the
-// eye at the player, the target offset cleared, the external camera placed; the sky shade for
-// the hour.
+// The camera steps of the flight start (render/camera.cpp): the goal of the camera point at
+// the camera itself three quarters as high, or at the player's object; the approach's step
+// cleared.
 void ViewSequenceEyeRead(void);
 void CameraEyeCopyPlayer(void);
 void CameraTargetClear(void);
@@ -121,11 +121,12 @@ void CameraTargetClear(void);
 // mission start makes active with the farthest range.
 struct MOBJ;
 MOBJ *SecondPseudoObject(void);
+// The external camera's step of the frame (render/camera.h).
 void ViewCameraUpdate(void);
 // The view-sequence update of the camera.
 void ViewSequenceUpdate(void);
-// Measures the view distance from the eye to a point behind the object, for the cues that
-// scale their volume by it. Not built yet: the view distance is not measured.
+// Measures the view distance (CameraOrbit.viewDistance, render/camera.h) from the eye to a
+// point behind the object, for the cues that scale their volume by it.
 void ViewSequenceEyeOffset(const MOBJ *obj);
 // The view buffers' colour refresh request and flight-started switch.
 struct ViewBufferFlagsRec {

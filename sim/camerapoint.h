@@ -1,7 +1,6 @@
 // The camera point: the simulation's record of where the outside camera stands (camera and
 // goal) and of the step of the scripted approach, which the eye update copies into the eye in
-// outside views. Not built yet beyond the record: the external camera moves it, and until then
-// it stays where its writers put it.
+// outside views; the external camera (render/camera.h) moves it.
 #pragma once
 #include <cstdint>
 
@@ -22,3 +21,12 @@ struct CameraPointRecordRec {
 extern CameraPointRecordRec CameraPointRecord;
 // The altitude the free camera point starts at (units); every mission start sets 0x2000000.
 extern int32_t FreeCameraDefaultAltitude;
+
+// Camera and goal at once at the point (x east-west scaled, xUnscaled before the scaling),
+// with the camera point's world x and z (core/viewcore.h) refreshed; CameraPointPlace also
+// raises the camera-point flag (CameraSelectors.cameraPoint, render/worldrender.h), which the
+// frame step clears at the end of every frame.
+void CameraPointStore(uint32_t x, uint32_t xUnscaled, int32_t altitude, uint32_t z, uint8_t zoneX, uint8_t zoneZ);
+void CameraPointPlace(uint32_t x, uint32_t xUnscaled, int32_t altitude, uint32_t z, uint8_t zoneX, uint8_t zoneZ);
+// The camera point's world x and z from its x and z fractions and zones.
+void CameraPointWorldRefresh(void);

@@ -180,7 +180,7 @@ void ViewCameraSweep(void)
         if (elevation >= SWEEP_ELEVATION_LOW && elevation <= SWEEP_ELEVATION_PIN) {
             CameraOrbit.cameraElevationTarget = SWEEP_ELEVATION_PIN;
             const int64_t step = ((int64_t)SWEEP_DISTANCE_STEP * FrameFactor16) >> 16;
-            CameraSelectors.cameraDistance = (int16_t)(CameraSelectors.cameraDistance + step);
+            CameraSelectors.cameraDistance = (int32_t)(CameraSelectors.cameraDistance + step);
         }
     }
 }
