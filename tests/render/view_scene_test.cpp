@@ -53,14 +53,16 @@ TEST(ViewScene, CockpitAndOutsideViewsTurnAllTheWayRound)
     ASSERT_EQ(v.size(), (size_t)kFrames) << r.run.log;
 
     // The cockpit view (frames 1 .. 12) and the held outside camera (34 .. 45) through a full
-    // circle of headings 45 degrees apart, then pitched 60 and 30 degrees up and 30 and 60
-    // down. The cockpit's angles are the jet's attitude composed with the head's, in fixed
-    // point: within a few units.
+    // circle of compass headings 45 degrees apart (the view's heading grows the other way,
+    // from north toward west), then pitched 60 and 30 degrees up and 30 and 60 down. The
+    // cockpit's angles are the jet's attitude composed with the head's, in fixed point: within
+    // a few units.
     const unsigned pitches[4] = {28800 - 4800, 28800 - 2400, 2400, 4800};
     for (int base : {1, 34}) {
         unsigned slack = base == 1 ? 4 : 0;
         for (int k = 0; k < 8; k++) {
-            EXPECT_LE(AngleApart(v[base + k].heading, (unsigned)(k * 3600)), slack) << "frame " << base + k;
+            EXPECT_LE(AngleApart(v[base + k].heading, (unsigned)((28800 - k * 3600) % 28800)), slack)
+                << "frame " << base + k;
             EXPECT_LE(AngleApart(v[base + k].pitch, 0), slack) << "frame " << base + k;
         }
         for (int k = 0; k < 4; k++)

@@ -10,7 +10,8 @@
 //                             view the place of the viewed object, whose cockpit is the eye (the
 //                             eye itself while there is none); in an outside view the camera
 //                             point, which the eye update copies into the eye
-//   look PITCH HEADING ROLL   the view's angles in degrees (pitch positive looking down): in the
+//   look PITCH HEADING ROLL   the view's angles in degrees (pitch positive looking down, heading
+//                             by the compass: 90 looks east, as every heading of a scene): in the
 //                             cockpit view the viewed object's attitude, with the cockpit hidden
 //                             (the head's pitch and heading while there is no object); in an
 //                             outside view the camera's angles when the block begins, which it
@@ -20,7 +21,14 @@
 //                             when the block begins
 //   aim                       an outside camera aims at the viewed object again: the angles of
 //                             the last look line no longer hold
-//   view cockpit|outside      the outside-view selector 0 or -1
+//   view cockpit|outside|N    the outside-view selector 0 or -1, or the carrier camera N (1..10)
+//   preset N                  the external camera moves the camera point from here on, every
+//                             frame before the view step (the eye lines then only start the
+//                             scenery), and takes the placement preset N (-1 free) when the
+//                             block begins, with the tracking camera on
+//   flyby                     the same, with a fly-by requested when the block begins
+//   carrier K                 the same, with object K (0 the first object line) the carrier the
+//                             player started on
 //   report                    from here on every frame logs the view set-up's angles (pitch,
 //                             heading, roll of the view in use), the eye, the daylight level, the
 //                             far-scene distance, the light level and fog colour in
@@ -88,6 +96,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "cockpit/panel.h"
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/fixmat.h"
 #include "core/framestate.h"
@@ -103,6 +112,7 @@
 #include "core/simconfig.h"
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
+#include "render/camera.h"
 #include "render/clouds.h"
 #include "render/earth.h"
 #include "render/lighting.h"
@@ -117,6 +127,7 @@
 #include "sim/parts.h"
 #include "sim/storemodels.h"
 #include "sim/simloop.h"
+#include "sim/simscene.h"
 #include "sim/vehicletable.h"
 #include "world/modellib.h"
 #include "world/modelref.h"
@@ -143,6 +154,7 @@ struct Settings {
     double knots = 0, course = 0;
     bool regions = false;
     int viewConeWide = -1, viewConeNarrow = -1;  // -1 unset
+    bool camera = false;    // the external camera moves the camera point
 };
 
 struct StationsLine {
@@ -186,6 +198,9 @@ struct Block {
     bool eyeLine;        // an eye line was given for this block
     std::vector<GearLine> gear;
     bool watch = false;  // its last object becomes the viewed object
+    int preset = -2;     // -2 none, else the placement preset the block begins with
+    bool flyBy = false;
+    int carrier = -1;    // the object line of the carrier, -1 none
 };
 
 std::vector<Block> s_blocks;
@@ -242,7 +257,18 @@ bool ParseScene(const char *path)
             if (std::sscanf(rest, "%15s %1s", kind, extra) != 1) ok = Fail(path, lineNo, buf);
             else if (!std::strcmp(kind, "cockpit")) s.view = 0;
             else if (!std::strcmp(kind, "outside")) s.view = -1;
-            else ok = Fail(path, lineNo, buf);
+            else if (std::sscanf(kind, "%d", &s.view) != 1 || s.view < 1 || s.view > 10) ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "preset")) {
+            if (std::sscanf(rest, "%d %1s", &current.preset, extra) != 1 || current.preset < -1 || current.preset > 9)
+                ok = Fail(path, lineNo, buf);
+            s.camera = true;
+        } else if (!std::strcmp(word, "flyby")) {
+            if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
+            current.flyBy = s.camera = true;
+        } else if (!std::strcmp(word, "carrier")) {
+            if (std::sscanf(rest, "%d %1s", &current.carrier, extra) != 1 || current.carrier < 0)
+                ok = Fail(path, lineNo, buf);
+            s.camera = true;
         } else if (!std::strcmp(word, "watch")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             current.watch = true;
@@ -337,6 +363,14 @@ const Block &BlockOfFrame(int64_t frame)
     return s_blocks.back();
 }
 
+// Degrees to AngleUnits 0 .. 28,799. The simulation's headings grow from north toward west:
+// a compass heading d is Angle(-d).
+int32_t Angle(double degrees)
+{
+    int32_t a = (int32_t)(degrees * 80.0) % 28800;
+    return a < 0 ? a + 28800 : a;
+}
+
 void PlaceObjectAt(MOBJ *obj, double lat, double lon)
 {
     int32_t offset;
@@ -384,7 +418,7 @@ void PlaceObject(const ObjectLine &o, bool watch)
             break;
         }
     obj->altitude = FeetToUnits((int32_t)o.altFt);
-    obj->heading = (int16_t)((int32_t)(o.heading * 80.0) % 28800);
+    obj->heading = (int16_t)Angle(-o.heading);
     ObjectSetOrientation(obj, 0, obj->heading, 0);
     PlaceObjectAt(obj, o.lat, o.lon);
     if (!g_viewCore.viewedObject || watch) g_viewCore.viewedObject = obj;
@@ -452,12 +486,6 @@ void PlaceCrash(const CrashLine &c)
     CrashSiteDurationsSet(&site, 120000, 60000);
 }
 
-int32_t Angle(double degrees)
-{
-    int32_t a = (int32_t)(degrees * 80.0) % 28800;
-    return a < 0 ? a + 28800 : a;
-}
-
 // Where the eye lines and the flying put the eye: latitude and longitude in degrees, feet.
 struct EyePlace {
     double lat, lon, altFt;
@@ -509,7 +537,7 @@ void PlaceEye(const EyePlace &s)
 // camera's angles in an outside view.
 void PlaceLook(const Settings &s, bool blockStarts)
 {
-    int32_t p = Angle(s.pitch), h = Angle(s.heading), r = Angle(s.roll);
+    int32_t p = Angle(s.pitch), h = Angle(-s.heading), r = Angle(s.roll);
     MOBJ *obj = g_viewCore.viewedObject;
     if (CameraSelectors.outsideView != 0) {
         if (!blockStarts) return;
@@ -573,6 +601,22 @@ void StepParts(void)
     }
 }
 
+// A camera block begins: the scripted view kind 0 with the tracking camera on, the block's
+// placement preset, fly-by and carrier start.
+void StartCamera(const Block &b)
+{
+    CameraSelectors.viewSelector = 0;
+    g_viewState.trackingCamera = 1;
+    if (b.preset != -2) CameraOrbit.placementMode = (int8_t)b.preset;
+    g_viewState.flyBy = b.flyBy ? 1 : 0;
+    if (b.carrier >= 0) {
+        MOBJ *ship = b.carrier < s_nextSlot ? SimObjectSlot(b.carrier) : nullptr;
+        if (!ship) SimLog(LOG_ALL, "scene_run: carrier %d refused: it was not placed\n", b.carrier);
+        CarrierObject = ship;
+        g_simScene.playerStartSlot = -1;
+    }
+}
+
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
@@ -602,7 +646,8 @@ void ApplyScene(int64_t frame)
         s_eyePlaced = true;
     }
     if (s.fly && s_eyePlaced) FlyEye(s);
-    if (s_eyePlaced) PlaceEye(s_eyePlace);
+    if (s_eyePlaced && (!s.camera || frame == 1)) PlaceEye(s_eyePlace);
+    if (frame == b.firstFrame && s.camera) StartCamera(b);
     if (s.streaming >= 0) {
         SceneryStreamingOn[SCENERY_ASYNC_ALLOWED] = s.streaming;
         SceneryStreamingOn[SCENERY_ASYNC_ON] = s.streaming;
@@ -679,6 +724,7 @@ int SceneRunFrame(void)
     s_frames++;
     ApplyScene(s_frames);
     bool eyeWasPlaced = g_viewParams.eyeValid != 0;
+    if (BlockOfFrame(s_frames).settings.camera) ViewCameraUpdate();
     FirstFlightFrame();
     if (eyeWasPlaced) ViewBufferFlags.flightStarted = 1;
     const Settings &s = BlockOfFrame(s_frames).settings;
