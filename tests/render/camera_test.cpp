@@ -204,6 +204,37 @@ TEST_F(Camera, ElevationClampsWithoutFlipWhileTheAzimuthSwings)
     EXPECT_EQ(o.swingElevationRate, 0);
 }
 
+// Swinging one way, the camera keeps turning that way past the half turn: a command more than
+// half a turn ahead is brought to half a turn, not reached the short way back; released, the
+// latch lets go.
+TEST_F(Camera, SwingKeepsItsWayPastTheHalfTurn)
+{
+    Jet();
+    CameraOrbitRec &o = CameraOrbit;
+    o.cameraAzimuth = o.cameraAzimuthLast = 0;
+    o.cameraAzimuthCommand = 20000;
+    o.swingAzimuthRate = 768;
+    ViewCameraUpdate();
+    EXPECT_EQ(HeadState.lookBackLatch, 1);
+    EXPECT_EQ(o.cameraAzimuthCommand, 14400);
+    EXPECT_EQ(o.cameraAzimuth, 800);
+    for (int i = 0; i < 20; i++) {
+        const uint16_t before = o.cameraAzimuth;
+        ViewCameraUpdate();
+        const int turned = (o.cameraAzimuth + 28800 - before) % 28800;  // always onward
+        EXPECT_GT(turned, 0) << "frame " << i;
+        EXPECT_LE(turned, 800) << "frame " << i;
+    }
+    o.swingAzimuthRate = 0;
+    ViewCameraUpdate();
+    EXPECT_EQ(HeadState.lookBackLatch, 0);
+    // Without the swing the same command is reached the short way, backwards.
+    o.cameraAzimuth = o.cameraAzimuthLast = 0;
+    o.cameraAzimuthCommand = 20000;
+    ViewCameraUpdate();
+    EXPECT_GT(o.cameraAzimuth, 20000);
+}
+
 TEST_F(Camera, ZoomStopsAtTheNearStopThenGoesOnToTheNearestAndOutToTheFar)
 {
     Jet();
