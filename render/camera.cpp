@@ -134,6 +134,12 @@ static int32_t ModelSizeOf(const MOBJ *obj)
     return ModelRadiusOf(obj->modelHandle, &radius) == 0 ? radius : -1;
 }
 
+// The stage of the scripted approach.
+static uint8_t &Stage(void)
+{
+    return CameraSelectors.zoomMode;
+}
+
 // Camera and goal at the body point the last body-offset routine left.
 static void PlaceAtBodyPoint(bool flag)
 {
@@ -740,7 +746,7 @@ static void PlainMove(const MOBJ *obj, uint32_t d, int s)
         const int64_t radius = size < 0 ? 16384 : (int64_t)(size - 0x40) * 192;
         if ((int64_t)d <= radius) {
             if (CameraSelectors.viewSelector >= 6) {
-                CameraOrbit.approachStage = 6;
+                Stage() = 6;
                 CameraOrbit.approachCountdown = 5;
                 AimMode() = 0;
                 CountdownStep();
@@ -800,7 +806,7 @@ void CameraApproachStep(void)
     static const ApproachTest stage4[] = {{16384, Move::Plain, 2}, {10240, Move::Plain, 2}};
     static const ApproachTest stage7[] = {{8388608, Move::Goal, 14}};
     static const ApproachTest stage78[] = {{8388608, Move::Goal, 14}, {1048576, Move::Goal, 12}};
-    switch (o.approachStage) {
+    switch (Stage()) {
     case 0:
         if (d > 29360128) {
             t = {0, Move::Plain, 14}, chosen = true;
@@ -812,7 +818,7 @@ void CameraApproachStep(void)
             t = {0, Move::Plain, 12}, chosen = true;
             break;
         }
-        o.approachStage = 1;
+        Stage() = 1;
         if (d > 7340032) {
             t = {0, Move::Mid, 12}, chosen = true;
             break;
@@ -820,7 +826,7 @@ void CameraApproachStep(void)
         [[fallthrough]];
     case 1:
         if ((chosen = FirstHolding(stage1, d, &t))) break;
-        o.approachStage = 2;
+        Stage() = 2;
         if (d > 655360) {
             t = {0, Move::Mid, 9}, chosen = true;
             break;
@@ -828,7 +834,7 @@ void CameraApproachStep(void)
         [[fallthrough]];
     case 2:
         if ((chosen = FirstHolding(stage2, d, &t))) break;
-        o.approachStage = 3;
+        Stage() = 3;
         if (d > 131072) {
             t = {0, Move::Behind768, 7}, chosen = true;
             break;
@@ -836,12 +842,12 @@ void CameraApproachStep(void)
         [[fallthrough]];
     case 3:
         if ((chosen = FirstHolding(stage3, d, &t))) break;
-        o.approachStage = 4;
+        Stage() = 4;
         t = {0, Move::Behind256, 3}, chosen = true;
         break;
     case 4:
         if ((chosen = FirstHolding(stage4, d, &t))) break;
-        o.approachStage = 5;
+        Stage() = 5;
         t = {0, Move::Ahead48, 2}, chosen = true;
         break;
     case 5:
@@ -860,7 +866,7 @@ void CameraApproachStep(void)
         }
         CameraSelectors.viewSelector = 3;
         o.cameraFrozen = 1;
-        o.approachStage = 8;
+        Stage() = 8;
         // Stage 8 approaches the viewed object once the flow lets the camera go again.
         c.goalX = c.goalXUnscaled = obj->positionX;
         c.goalAltitude = obj->altitude;

@@ -4,8 +4,10 @@
 // it places the fixed carrier cameras on the carrier, runs the fly-by and the scripted approach
 // of the flight start, and measures the view distance the sound cues read. Owns the orbit
 // state, the placement preset tables and the carrier camera table. The orbit distance is
-// CameraSelectors.cameraDistance (render/worldrender.h), which the game flow resets; the
-// fly-by's state is g_viewState.flyBy (cockpit/viewcmds.h), which the fly-by keys raise.
+// CameraSelectors.cameraDistance (render/worldrender.h), which the game flow resets, and the
+// stage of the scripted approach (0 .. 8) is CameraSelectors.zoomMode, which the flight start
+// sets; the fly-by's state is g_viewState.flyBy (cockpit/viewcmds.h), which the fly-by keys
+// raise.
 #pragma once
 #include <cstdint>
 
@@ -33,7 +35,6 @@ struct CameraOrbitRec {
     int16_t flipElevationRate = 0;      // the elevation rate the flip began with
     int32_t rollAzimuthOffset = 0;      // smoothed azimuth offset from the player's roll input
     uint32_t flyByEnd = 0;              // whole-second clock time at which the fly-by ends
-    uint8_t approachStage = 0;          // the scripted approach's stage, 0..8
     uint8_t approachCountdown = 0;      // frames left in its last stage
     uint8_t cameraFrozen = 0;           // set by the approach when it hands over
     int16_t targetPitchOffset = 0;      // smoothed pitch offset of the toward-target view

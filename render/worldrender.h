@@ -106,7 +106,8 @@ struct CameraSelectorsRec {
     uint8_t cameraPoint;
     int8_t viewSequence;       // -1 none, 4
     uint8_t cameraSweep;       // the camera-sweep request
-    uint8_t zoomMode;          // the start zoom's mode: 0 from the view sequence, 3 or 4 at the player
+    uint8_t zoomMode;          // the scripted approach's stage (render/camera.h): the start zoom
+                               // sets 0 from the view sequence, 3 or 4 at the player
     int32_t cameraDistance;    // the outside camera's orbit distance (render/camera.h)
     uint16_t cameraHeading;    // AngleUnits, turned by the end screens and wrapped at 28,800
 };

@@ -401,10 +401,10 @@ TEST_F(Camera, ApproachStagesByDistance)
         CameraPointRecordRec &p = CameraPointRecord;
         p.goalZ = obj->positionZ;
         CameraTargetClear();
-        CameraOrbit.approachStage = c.stage;
+        CameraSelectors.zoomMode = c.stage;
         CameraSelectors.viewSelector = 6;
         ViewCameraUpdate();
-        EXPECT_EQ(CameraOrbit.approachStage, c.stageAfter) << (int)c.stage << " " << c.distance;
+        EXPECT_EQ(CameraSelectors.zoomMode, c.stageAfter) << (int)c.stage << " " << c.distance;
         EXPECT_EQ(p.velocity[0], 0);
         EXPECT_NEAR(p.velocity[2], -c.step, c.step / 64) << (int)c.stage << " " << c.distance;
         EXPECT_EQ((int32_t)(p.z - kZ), c.distance + p.velocity[2]);
@@ -437,13 +437,13 @@ TEST_F(Camera, ApproachAveragesItsStepAndHandsOverFrozen)
 
     // Stage 7 with the player on the screen hands over at once: kind 3, frozen, stage 8, the
     // goal at the object; a frozen camera does nothing.
-    CameraOrbit.approachStage = 7;
+    CameraSelectors.zoomMode = 7;
     g_viewState.playerOnScreen = 1;
     obj->altitude = kAltitude + 777;
     ViewCameraUpdate();
     EXPECT_EQ(CameraSelectors.viewSelector, 3);
     EXPECT_EQ(CameraOrbit.cameraFrozen, 1);
-    EXPECT_EQ(CameraOrbit.approachStage, 8);
+    EXPECT_EQ(CameraSelectors.zoomMode, 8);
     EXPECT_EQ(p.goalZ, kZ);
     EXPECT_EQ(p.goalAltitude, kAltitude + 777);
     const uint32_t z = p.z;
