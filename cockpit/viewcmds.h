@@ -46,7 +46,8 @@ struct ViewStateBytesRec {
     uint8_t lookDirection;      // the cockpit look direction, 0 .. 11
     uint8_t flyByContinuous = 0;    // a fly-by that ends starts again
     uint8_t steadyCam = 0;          // SteadyCam: the outside camera keeps its altitude while steady
-    uint8_t viewFlags = 0;          // VIEW_FLAG_CAMERA_DONE ends the external camera's work
+    uint8_t viewFlags = 0;          // VIEW_FLAG_CAMERA_DONE ends the external camera's work until
+                                    // the frame's view-direction flags (cockpit/views.h)
     uint8_t storePresetRequest = 0; // the camera's angles become the placement preset's
     uint8_t presetStored = 0;       // the notice that they did
     int16_t swingAzimuthAccel = 0;  // the swing keys' accelerations of the outside camera

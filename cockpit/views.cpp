@@ -2,6 +2,7 @@
 #include "cockpit/views.h"
 
 #include "cockpit/editor.h"
+#include "cockpit/viewcmds.h"
 #include "core/fixmat.h"
 #include "core/mobjfields.h"
 #include "core/viewcore.h"
@@ -126,4 +127,7 @@ void ViewSectorFlags(int32_t p, int32_t r)
         b.SkyBand = (p > 2400 && p < 25600) ? 2 : (p > 800 && p <= 2400) ? 1 : 0;
     }
     b.ViewUpright = (p >= 7200 && p < 21600) == (r >= 7200 && r < 21600);
+    // The view flag byte is the frame's: the camera's done mark (the end of the start zoom's
+    // countdown) holds only for the rest of the frame it was set in.
+    g_viewState.viewFlags &= (uint8_t)~VIEW_FLAG_CAMERA_DONE;
 }

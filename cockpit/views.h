@@ -22,7 +22,8 @@ extern ViewEyePositionRec ViewEyePrevious;
 void ViewEyeUpdate(void);
 
 // The view-direction bytes of the view's pitch p (positive looking down) and roll r, both
-// AngleUnits 0 .. 28,799.
+// AngleUnits 0 .. 28,799; ViewSectorFlags also clears the camera's done mark of the view flag
+// byte (cockpit/viewcmds.h).
 struct ViewSectorBytesRec {
     uint8_t LookUpSteep;  // 1 while 3,920 < p <= 14,400: looking down more than 49 degrees
     uint8_t LookDown;     // outside that: 1 while 14,400 < p <= 25,600, looking up 40 degrees or more

@@ -420,6 +420,14 @@ TEST_F(Camera, ApproachStagesByDistance)
     EXPECT_NE(g_viewState.viewFlags & VIEW_FLAG_CAMERA_DONE, 0);
     EXPECT_EQ(CameraSelectors.viewSelector, 0);
     EXPECT_EQ(MapViewFlags.mapView, 0);
+    const uint32_t z = CameraPointRecord.z;
+    ViewCameraUpdate();
+    EXPECT_EQ(CameraPointRecord.z, z);
+    // The mark lasts for its frame: the view-direction flags clear it and the orbit takes over.
+    ViewSectorFlags(0, 0);
+    EXPECT_EQ(g_viewState.viewFlags & VIEW_FLAG_CAMERA_DONE, 0);
+    ViewCameraUpdate();
+    EXPECT_NE(CameraPointRecord.z, z);
 }
 
 TEST_F(Camera, ApproachAveragesItsStepAndHandsOverFrozen)
