@@ -521,6 +521,43 @@ TEST_F(Camera, SteadyCamKeepsTheAltitudeWhileSteady)
     EXPECT_EQ(CameraPointRecord.altitude, altitude + 150000);
 }
 
+// The toward-target rates: the heading from the camera round to 1,200 past the line from the
+// target through the object, 160 or less counting as none; the wingman view without a wingman
+// switches itself off.
+TEST_F(Camera, TowardTargetRatesWithTheirOffsetAndDeadZone)
+{
+    MOBJ *obj = Jet();
+    MOBJ *target = Place(1, 0x203, kX, kAltitude, kZ + 0x1000000, 0, 0, 0, kZoneX, kZoneZ);
+    for (MOBJ *o : {obj, target}) {
+        o->worldX = ZoneToWorld((int32_t)o->positionX, o->zoneX);
+        o->worldZ = ZoneToWorld((int32_t)o->positionZ, o->zoneZ);
+        o->worldAltitude = o->altitude >> 8;
+    }
+    obj->target = TARGET_SLOT_BIT | 1;
+    HeadState.towardTargetView = 1;
+    // The camera straight behind, on the line: turn 1,200 round; level, no pitch.
+    Camera5(kX, kAltitude, kZ - 100000);
+    CameraTargetAngles();
+    EXPECT_EQ(HeadState.presetHeading, -1200);
+    EXPECT_EQ(HeadState.presetPitch, 0);
+    EXPECT_EQ(CameraOrbit.targetPitchOffset, -38);  // toward -1,200 by 1/32
+    // Already 15 degrees round: nothing left within the dead zone.
+    Camera5(kX + 26795, kAltitude, kZ - 100000);
+    CameraTargetAngles();
+    EXPECT_EQ(HeadState.presetHeading, 0);
+    // The orbit runs them after placing the camera: at azimuth 0, ahead of the jet, it has
+    // 28,800 - 15,600 to go, the short way round.
+    ViewCameraUpdate();
+    EXPECT_EQ(HeadState.presetHeading, 13200);
+
+    HeadState.towardTargetView = 2;
+    HeadState.presetHeading = HeadState.presetPitch = 99;
+    CameraTargetAngles();
+    EXPECT_EQ(HeadState.towardTargetView, 0);
+    EXPECT_EQ(HeadState.presetHeading, 0);
+    EXPECT_EQ(HeadState.presetPitch, 0);
+}
+
 TEST_F(Camera, GatesLeaveTheCameraAlone)
 {
     Jet();
