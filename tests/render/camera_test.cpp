@@ -6,6 +6,7 @@
 
 #include "core/clockfactor.h"
 #include "core/debuglog.h"
+#include "core/inputstate.h"
 #include "core/simclock.h"
 #include "render/head.h"
 #include "tests/render/view_fixture.h"
@@ -233,6 +234,36 @@ TEST_F(Camera, SwingKeepsItsWayPastTheHalfTurn)
     o.cameraAzimuthCommand = 20000;
     ViewCameraUpdate();
     EXPECT_GT(o.cameraAzimuth, 20000);
+}
+
+// The virtual-cockpit control takes the camera from the stick: free, at the view's elevation,
+// swinging at four times the deflection up to 768; let go with no button down, it hands back.
+TEST_F(Camera, VirtualCockpitControlSwingsWithTheStick)
+{
+    Jet();
+    const InputEventStateRec input = InputEventState;
+    CameraOrbitRec &o = CameraOrbit;
+    o.placementMode = 3;
+    g_viewParams.outsideViewAngles[0] = 800;  // looking 10 degrees down
+    HeadState.virtualCockpitKey = 1;
+    HeadState.towardTargetView = 1;
+    InputEventState.stickX = 1024;  // 127 to the right
+    InputEventState.stickY = -400;  // -49
+    ViewCameraUpdate();
+    EXPECT_EQ(HeadState.virtualCockpitActive, 1);
+    EXPECT_EQ(HeadState.towardTargetView, 0);
+    EXPECT_EQ(o.placementMode, -1);
+    EXPECT_EQ(o.cameraAzimuthRate, -508);
+    EXPECT_EQ(o.cameraElevationRate, -196);
+    EXPECT_EQ(o.cameraAzimuthCommand, 16800 - 508);  // from the preset it took over
+    EXPECT_EQ(o.cameraElevationTarget, 28000 - 196);
+    InputEventState.stickX = 0;
+    HeadState.virtualCockpitKey = 0;
+    ViewCameraUpdate();
+    EXPECT_EQ(HeadState.virtualCockpitActive, 0);
+    EXPECT_EQ(o.cameraAzimuthRate, 0);
+    EXPECT_EQ(o.cameraElevationRate, 0);
+    InputEventState = input;
 }
 
 TEST_F(Camera, ZoomStopsAtTheNearStopThenGoesOnToTheNearestAndOutToTheFar)
