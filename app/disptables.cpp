@@ -120,6 +120,7 @@ void SelectDisplayModeTable(void)
     g_displayModeParams.headHeadingSnapStep = g_displayTable.v[DT_HEAD_HEADING_SNAP];
     g_displayModeParams.headPitchSnapStep = g_displayTable.v[DT_HEAD_PITCH_SNAP];
     g_screenScale.x = (float)g_displayTable.v[DT_WIDTH] / 800.0f;
+    g_displayModeParams.horizontalScale = g_screenScale.x;
     g_screenScale.y = (float)g_displayTable.v[DT_HEIGHT] / 600.0f;
     bool lowRes = mode == DISPLAY_MODE_LOWRES;
     g_screenScale.lowResOff = lowRes ? 0 : 1;

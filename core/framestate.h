@@ -28,10 +28,12 @@ struct DisplayModeState {
 };
 extern DisplayModeState g_displayMode;
 // The values of the current display mode's table that the subsystems read, copied with the
-// working table whenever it is selected: the steps the cockpit head angles snap to.
+// working table whenever it is selected: the steps the cockpit head angles snap to, and the
+// mode's horizontal scale.
 struct DisplayModeParamsRec {
     int32_t headHeadingSnapStep;
     int32_t headPitchSnapStep;
+    float horizontalScale = 1.0f;  // screen width / 800: the far-scene sprites' size
 };
 extern DisplayModeParamsRec g_displayModeParams;
 

@@ -1,6 +1,6 @@
 // Effects: the starters and enders of particle effects, the pseudo object, the search for an
-// object's flagged model parts. The particle update and draw and the impact marks are not built
-// yet: no particle is ever spawned and no mark exists, so there is nothing to move or draw.
+// object's flagged model parts. The particle update and draw are render/particleupdate.cpp's;
+// the impact marks are not built yet: no mark exists, so there is nothing to draw.
 #include "render/effects.h"
 
 #include <atomic>
@@ -285,6 +285,5 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 
 // ---- The world frame's effect passes ----------------------------------------------------------
 
-void ParticlesUpdate(void) {}
 void MarksDraw(void) {}
 void LaunchSmokeStart(MOBJ *) {}

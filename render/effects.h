@@ -105,7 +105,7 @@ extern const EffectStarterCalls EffectStarterCallsDefault;
 extern EffectStarterCalls g_effectStarterCalls;
 
 // ---- The world frame's effect passes --------------------------------------------------------------
-// Moves and draws the particles of the frame.
+// Moves and draws the particles of the frame (render/particleupdate.cpp).
 void ParticlesUpdate(void);
 // Draws the impact marks.
 void MarksDraw(void);

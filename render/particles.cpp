@@ -13,6 +13,7 @@
 #include "core/vecmath.h"
 #include "core/worldpos.h"
 #include "platform/plcore.h"
+#include "render/effects.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
@@ -299,4 +300,23 @@ int ParticleEmitterSetup(const ParticlePos *source, ParticleEmitter *e, Particle
     return 0;
 }
 
-int ParticleFree(ParticleEmitter *, Particle *) { return 1; }
+int ParticleFree(ParticleEmitter *e, Particle *p)
+{
+    if (!p || !e) {
+        DebugErrorCount();
+        return 1;
+    }
+    // Only while the child still follows this particle: a child that ended by itself may have
+    // been freed, and its record given to another effect since.
+    if (p->childEmitter && p->childEmitter->followed == p) ParticleEmitterStop(p->childEmitter);
+    p->childEmitter = nullptr;
+    p->serial = -1;
+    if (p->prev) p->prev->next = p->next;
+    else e->chain = p->next;
+    if (p->next) p->next->prev = p->prev;
+    p->prev = nullptr;
+    p->next = ParticlePools.freeParticles;
+    ParticlePools.freeParticles = p;
+    e->particleCount--;
+    return 0;
+}

@@ -193,6 +193,7 @@ int ParticleEmitterSetup(const ParticlePos *source, ParticleEmitter *e, Particle
                          MOBJ *parent, const uint8_t *part, const int32_t *offset, const ParticleTypeDesc *desc,
                          float scale);
 
-// Returns a particle of the emitter's chain to the free list: 0, 1 for a null particle. Not
-// built yet: no particle is ever spawned, so there is none to return.
+// Returns a particle of the emitter's chain to the free list: stops the particle's child
+// emitter, marks it freed (serial -1), unlinks it and counts it off. 0, or 1 for a null
+// particle (an internal error counted).
 int ParticleFree(ParticleEmitter *e, Particle *p);

@@ -2,9 +2,10 @@
 // (id t - 1) the scene draws: explosion frames, lens-flare elements, smoke puffs, the cloud
 // deck and puffs, the beam strip, moon, tracer, sun and glow, with ids 13 to 15 the texture
 // fonts' glyph sheets, in formats both hardware drivers draw (alpha-only PCX, 32-bit TGA read
-// as 4-4-4-4). Most are simple placeholders until their effects draw them properly; the cloud
-// deck (texture number 22) and the five cumulus puffs (24 to 28) are the clouds' own, the
-// streak (31) the tracers'.
+// as 4-4-4-4). The explosion sequence (texture numbers 1 to 10), the smoke puffs (19, 20, 35 to
+// 37, in their own greys since the particles draw them in white) and the beam streak (23) are
+// the particles'; the cloud deck (22) and the five cumulus puffs (24 to 28) the clouds', the
+// tracer streak (31) the tracers'.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,18 +33,35 @@ MkwPixels Disc(int side, Shade shade) {
     return p;
 }
 
-// Explosion frame f of 10: a white-hot ball that grows, reddens and turns to smoke.
+// Explosion frame f of 10: a white-hot fireball that grows, reddens and turns into dark smoke,
+// its rim broken by noise; the later frames are thinner.
 MkwPixels ExplosionFrame(int f) {
     double t = f / 9.0;
     return Disc(64, [&](double r, double u, double v, int *c) {
         double n = MkwFbm(u, v, 4, 300 + (uint32_t)f);
         double edge = 0.55 + 0.4 * t + (n - 0.5) * 0.4;
         double k = r >= edge ? 0 : 1 - r / edge;
-        double heat = std::fmax(0, 1 - t * 1.2) * k;
-        c[0] = (int)(90 + 165 * std::fmin(1, heat * 2 + 0.3 * (1 - t)));
-        c[1] = (int)(60 + 190 * heat);
-        c[2] = (int)(40 + 160 * heat * heat);
-        c[3] = (int)(255 * std::pow(k, 0.6) * (1 - 0.5 * t));
+        double heat = std::fmax(0, 1 - t * 1.3) * std::pow(k, 0.7);
+        double mix = std::fmin(1, heat * 2.2 + 0.25 * (1 - t));
+        double smoke = 55 + 50 * n;
+        const double fire[3] = {255, 120 + 135 * heat, 40 + 200 * heat * heat};
+        for (int i = 0; i < 3; ++i) c[i] = (int)(smoke * (1 - mix) + fire[i] * mix);
+        c[3] = (int)(255 * std::pow(k, 0.6) * (1 - 0.35 * t));
+    });
+}
+
+// A smoke puff in one grey: a lumpy mass of soft heaps, lighter on its upper side where the sky
+// lights it, its alpha falling to nothing well inside the square. `density` scales the alpha.
+MkwPixels SmokePuff(int side, double grey, double density, double lumps, uint32_t key) {
+    return Disc(side, [&](double r, double u, double v, int *c) {
+        double n = MkwFbm(u, v, 4, key);
+        double fine = MkwFbm(u, v, 8, key + 1);
+        double edge = 0.78 + (n - 0.5) * 0.5 * lumps;
+        double k = r >= edge ? 0 : 1 - r / edge;
+        double body = std::pow(k, 0.8) * (0.65 + 0.35 * fine);
+        double lit = 1 + 0.25 * (0.5 - v) + 0.2 * (n - 0.5);
+        for (int i = 0; i < 3; ++i) c[i] = (int)(grey * lit);
+        c[3] = (int)(255 * std::fmin(1, body * density));
     });
 }
 
@@ -253,8 +271,8 @@ std::vector<MkwImageFile> MkwEffectImages(void) {
     for (const MkwImageFile &sheet : MkwTfdFontSheets()) v.push_back(sheet);  // ids 13 to 15
     v.push_back(MkwTga("spark.tga", TGA_TYPE_TRUE, 32, 16, Spark()));        // 16
     puff("splash_.pcx", 64, 1.2, 47);                                        // 17
-    puff("smoke_.pcx", 64, 0.6, 41);                                         // 18
-    puff("smoke2_.pcx", 64, 0.8, 52);                                        // 19
+    tga32("smoke1.tga", 64, SmokePuff(64, 150, 1.3, 1.0, 41));               // 18: grey smoke
+    tga32("smoke2.tga", 64, SmokePuff(64, 215, 0.6, 0.8, 52));               // 19: thin light puff
     puff("shadow_.pcx", 64, 0.2, 51);                                        // 20
     v.push_back(MkwPcx8("clouddk_.pcx", 256, CloudDeck(), pal, true));       // 21
     v.push_back(MkwPcx8("beam_.pcx", 32, BeamStrip(), pal, true));           // 22
@@ -268,9 +286,9 @@ std::vector<MkwImageFile> MkwEffectImages(void) {
     tga32("sun.tga", 64, Sun());                                             // 31
     tga32("glow.tga", 64, GlowWhite());                                      // 32
     v.push_back(MkwTga("lights.tga", TGA_TYPE_MAPPED, 32, 8, Lights(), pal.data()));  // 33
-    puff("smoke3_.pcx", 64, 0.5, 53);                                        // 34
-    puff("smoke4_.pcx", 64, 0.9, 54);                                        // 35
-    puff("smoke5_.pcx", 64, 1.1, 55);                                        // 36
+    tga32("smoke3.tga", 64, SmokePuff(64, 225, 0.9, 0.5, 53));               // 34: white-grey trail
+    tga32("smoke4.tga", 64, SmokePuff(64, 70, 1.4, 1.2, 54));                // 35: dark smoke
+    tga32("smoke5.tga", 64, SmokePuff(64, 120, 1.3, 1.1, 55));               // 36: mid-grey smoke
     // Full-colour images for the Direct3D driver, drawn by later effects.
     const int fireCore[3] = {255, 250, 200}, fireRim[3] = {200, 40, 0};
     const int boomCore[3] = {255, 230, 150}, boomRim[3] = {120, 30, 10};

@@ -71,6 +71,10 @@
 //   fly KNOTS HEADING         moves the eye every frame by the frame's time at that speed along
 //                             that heading (degrees true), from the last eye line given (the
 //                             block's own eye line starts it again when the block begins)
+//   effect K smoke|explosion|launch
+//                             when its frames begin, starts an effect at object K (0 the first
+//                             object line) through its starter: a smoke column, a ground
+//                             explosion, a launch's smoke trail
 //   regions                   from here on every frame logs the used slots of the region table
 //                             after it: slot, region name and state flags
 // The settings in force after the last `frames` line hold until the run ends. Every frame
@@ -115,6 +119,7 @@
 #include "render/camera.h"
 #include "render/clouds.h"
 #include "render/earth.h"
+#include "render/effects.h"
 #include "render/lighting.h"
 #include "render/scene.h"
 #include "render/trails.h"
@@ -188,6 +193,12 @@ struct GearLine {
     bool down;
 };
 
+struct EffectLine {
+    int line;
+    int object;
+    char kind[12];
+};
+
 struct Block {
     int64_t firstFrame;  // 1-based
     int64_t frames;      // 0: to the end of the run
@@ -201,6 +212,7 @@ struct Block {
     int preset = -2;     // -2 none, else the placement preset the block begins with
     bool flyBy = false;
     int carrier = -1;    // the object line of the carrier, -1 none
+    std::vector<EffectLine> effects = {};
 };
 
 std::vector<Block> s_blocks;
@@ -312,6 +324,12 @@ bool ParseScene(const char *path)
                 ok = Fail(path, lineNo, buf);
             g.down = !std::strcmp(upDown, "down");
             current.gear.push_back(g);
+        } else if (!std::strcmp(word, "effect")) {
+            EffectLine l{lineNo, 0, ""};
+            if (std::sscanf(rest, "%d %11s %1s", &l.object, l.kind, extra) != 2 || l.object < 0 ||
+                (std::strcmp(l.kind, "smoke") && std::strcmp(l.kind, "explosion") && std::strcmp(l.kind, "launch")))
+                ok = Fail(path, lineNo, buf);
+            current.effects.push_back(l);
         } else if (!std::strcmp(word, "regions")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.regions = true;
@@ -427,6 +445,7 @@ void PlaceObject(const ObjectLine &o, bool watch)
         // non-zero matters to the trail.
         double speed = o.knots / 0.18161359;
         obj->speed = (int16_t)(speed > 32767 ? 32767 : speed < 1 ? 1 : speed);
+        obj->Flags1 |= FLAGS1_FLYING;
         s_movers.push_back({obj, o.knots, o.trail});
     }
 }
@@ -617,6 +636,19 @@ void StartCamera(const Block &b)
     }
 }
 
+// An effect line: the starter of its kind at the object.
+void StartEffect(const EffectLine &l)
+{
+    MOBJ *obj = l.object < s_nextSlot ? SimObjectSlot(l.object) : nullptr;
+    if (!obj) {
+        SimLog(LOG_ALL, "scene_run: effect of line %d refused: there is no object %d\n", l.line, l.object);
+        return;
+    }
+    if (!std::strcmp(l.kind, "smoke")) ParticleStartSmokeColumn(obj, nullptr, nullptr);
+    else if (!std::strcmp(l.kind, "explosion")) ParticleStartGroundExplosion(obj, nullptr);
+    else ParticleStartByClass(obj, nullptr);
+}
+
 void ApplyScene(int64_t frame)
 {
     const Block &b = BlockOfFrame(frame);
@@ -633,6 +665,7 @@ void ApplyScene(int64_t frame)
             for (const auto &[station, key] : l.stations) StationTable[l.object][station] = (uint8_t)key;
         }
         for (const GearLine &g : b.gear) ApplyGear(g);
+        for (const EffectLine &l : b.effects) StartEffect(l);
     }
     if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
     for (Mover &m : s_movers) MoveObject(m);
