@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -540,6 +541,47 @@ TEST_F(TexLibs, SampleWorldLists) {
         EXPECT_EQ(border, 0) << id;
         EXPECT_GT(middle, puff.width * puff.height / 64 / 2) << id;
     }
+
+    // The particles' images, full colour with alpha: the explosion run (ids 0 to 9) from a
+    // bright, fiery ball to dark grey smoke, and the smoke puffs in their greys, clear along
+    // their borders. Colours are alpha-weighted means of the 4-4-4-4 texels.
+    struct Mean {
+        double r, g, b, alpha;
+        int border;
+    };
+    auto mean = [&](int id) {
+        const G2dBitmap &b = eff->entries[id];
+        EXPECT_EQ(b.format, IMG_ARGB_4444) << id;
+        Mean m{0, 0, 0, 0, 0};
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                const uint8_t *t = b.pixels + y * b.pitch + x * 2;
+                const int w = t[0] | t[1] << 8, a = w >> 12 & 15;
+                m.r += a * (w >> 8 & 15), m.g += a * (w >> 4 & 15), m.b += a * (w & 15), m.alpha += a;
+                if (x == 0 || y == 0 || x == b.width - 1 || y == b.height - 1) m.border = std::max(m.border, a);
+            }
+        if (m.alpha > 0) m.r /= m.alpha, m.g /= m.alpha, m.b /= m.alpha;
+        m.alpha /= 15.0 * b.width * b.height;
+        return m;
+    };
+    const Mean fire = mean(0), smoke = mean(9);
+    EXPECT_GT(fire.r + fire.g + fire.b, smoke.r + smoke.g + smoke.b + 9);
+    EXPECT_GT(fire.r, fire.b + 4) << "a fiery start";
+    EXPECT_LT(std::fabs(smoke.r - smoke.b), 2.5) << "grey smoke at the end";
+    const int byGrey[] = {35, 36, 18, 19};  // dark, mid-grey, grey, the thin light puff
+    double last = -1;
+    for (int id : byGrey) {
+        const Mean m = mean(id);
+        EXPECT_GT(m.r, last + 1) << id;
+        last = m.r;
+        EXPECT_LT(std::fabs(m.r - m.b), 1.5) << id;
+        EXPECT_EQ(m.border, 0) << id;
+        EXPECT_GT(m.alpha, 0.1) << id;
+    }
+    const Mean trail = mean(34);
+    EXPECT_GT(trail.r, 12.0) << "the white-grey trail puff";
+    EXPECT_EQ(trail.border, 0);
+    EXPECT_LT(mean(19).alpha, mean(18).alpha) << "the thin puff is thinner";
 }
 
 TEST(TexLibsStartup, StartAndShutDownLinesInOrderWithBalancedCounters) {

@@ -272,7 +272,7 @@ std::vector<MkwImageFile> MkwEffectImages(void) {
     v.push_back(MkwTga("spark.tga", TGA_TYPE_TRUE, 32, 16, Spark()));        // 16
     puff("splash_.pcx", 64, 1.2, 47);                                        // 17
     tga32("smoke1.tga", 64, SmokePuff(64, 150, 1.3, 1.0, 41));               // 18: grey smoke
-    tga32("smoke2.tga", 64, SmokePuff(64, 215, 0.6, 0.8, 52));               // 19: thin light puff
+    tga32("smoke2.tga", 64, SmokePuff(64, 215, 0.8, 0.8, 52));               // 19: thin light puff
     puff("shadow_.pcx", 64, 0.2, 51);                                        // 20
     v.push_back(MkwPcx8("clouddk_.pcx", 256, CloudDeck(), pal, true));       // 21
     v.push_back(MkwPcx8("beam_.pcx", 32, BeamStrip(), pal, true));           // 22
@@ -286,7 +286,7 @@ std::vector<MkwImageFile> MkwEffectImages(void) {
     tga32("sun.tga", 64, Sun());                                             // 31
     tga32("glow.tga", 64, GlowWhite());                                      // 32
     v.push_back(MkwTga("lights.tga", TGA_TYPE_MAPPED, 32, 8, Lights(), pal.data()));  // 33
-    tga32("smoke3.tga", 64, SmokePuff(64, 225, 0.9, 0.5, 53));               // 34: white-grey trail
+    tga32("smoke3.tga", 64, SmokePuff(64, 235, 1.4, 0.5, 53));               // 34: white-grey trail
     tga32("smoke4.tga", 64, SmokePuff(64, 70, 1.4, 1.2, 54));                // 35: dark smoke
     tga32("smoke5.tga", 64, SmokePuff(64, 120, 1.3, 1.1, 55));               // 36: mid-grey smoke
     // Full-colour images for the Direct3D driver, drawn by later effects.
