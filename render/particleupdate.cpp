@@ -156,7 +156,9 @@ int ParticleEmitterUpdate(ParticleEmitter *e)
         k *= std::max((double)e->parent->speed, 0.8 * e->speed);
         rate += e->scale != 0.0f ? k / e->scale : 0.0;
     }
-    int32_t n = FloatToInt(dt * rate * 0.001 + 0.5);
+    // Bounded before the conversion: a long-idle emitter of a fast source may be owed more
+    // than a word holds; the per-update limit clamps it anyway.
+    int32_t n = FloatToInt(std::clamp(dt * rate * 0.001 + 0.5, -1e9, 1e9));
     if (n != 0) n--;
     if (n == 0 && !(e->flags & EMITTER_SPAWNED)) n = 1;
     n = std::clamp(n, e->minPerUpdate, std::max(e->minPerUpdate, e->maxPerUpdate));
