@@ -1,6 +1,8 @@
 // Machine test, display tables, view window and the world-scale and frame-scaled tables.
 #include "app/disptables.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,6 +59,38 @@ void CpuVendorTest(void)
 
 // The layout of every resolution is the 800 x 600 layout scaled to the screen.
 // The head snap steps are the mode's own: a finer screen resolves smaller head turns.
+// The head-up display's fields: the 640-wide modes take the 640 x 480 block, the others the
+// 800 x 600 block scaled to the screen.
+enum HudAxis : int { HUD_AXIS_AX, HUD_AXIS_AY, HUD_AXIS_AS, HUD_AXIS_AN };
+struct HudFieldDef {
+    HudAxis axis;
+    int32_t v640, v800;
+};
+static constexpr HudFieldDef kHudFields[HUD_LAYOUT_WORDS] = {
+#define HUD_FIELD_DEF(name, axis, v640, v800) {HUD_AXIS_##axis, v640, v800},
+    HUD_LAYOUT_FIELDS(HUD_FIELD_DEF)
+#undef HUD_FIELD_DEF
+};
+static constexpr int32_t ScaleRounded(int32_t v, int32_t num, int32_t den)
+{
+    int64_t p = (int64_t)v * num * 2;
+    return (int32_t)(p >= 0 ? (p + den) / (2 * den) : -((-p + den) / (2 * den)));
+}
+static constexpr void HudFieldsFill(DisplayTable &t, int32_t w, int32_t h)
+{
+    for (int i = 0; i < HUD_LAYOUT_WORDS; i++) {
+        const HudFieldDef &f = kHudFields[i];
+        int32_t v = f.v800;
+        if (w == 640)
+            v = f.v640;
+        else if (f.axis == HUD_AXIS_AX || f.axis == HUD_AXIS_AS)
+            v = ScaleRounded(f.v800, w, 800);
+        else if (f.axis == HUD_AXIS_AY)
+            v = ScaleRounded(f.v800, h, 600);
+        t.v[DT_HUD_FIRST + i] = v;
+    }
+}
+
 static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h, int32_t headingSnap,
                                                int32_t pitchSnap)
 {
@@ -80,6 +114,7 @@ static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h, int32_t hea
     t.v[DT_TEXT_ORIGIN_X] = 8 * w / 800;
     t.v[DT_HEAD_HEADING_SNAP] = headingSnap;
     t.v[DT_HEAD_PITCH_SNAP] = pitchSnap;
+    HudFieldsFill(t, w, h);
     return t;
 }
 
@@ -127,9 +162,51 @@ void SelectDisplayModeTable(void)
     g_screenScale.doubledSize = lowRes ? 2 * DOUBLED_SIZE_BASE : DOUBLED_SIZE_BASE;
     // The 2D target's view window from now on is this one.
     g_g2dViewWindowSet = ViewWindowSetArgs;
+    static_assert(sizeof g_hudLayout == sizeof(int32_t) * HUD_LAYOUT_WORDS);
+    std::memcpy(&g_hudLayout, &g_displayTable.v[DT_HUD_FIRST], sizeof g_hudLayout);
     FontScalesUpdate();
     FontScalesUpdate2();
     G2dPolyListsReset();
+    FontMetricsInit();
+}
+
+static constexpr std::array<OverlayPoint, TEXT_ANCHOR_COUNT> MakeTextAnchorTable(void)
+{
+    std::array<OverlayPoint, TEXT_ANCHOR_COUNT> t{};
+    t[TA_HUD_THROTTLE_VALUE] = {262, 192};
+    t[TA_HUD_THROTTLE_LABEL] = {282, 192};
+    t[TA_HUD_G_VALUE] = {266, 210};
+    t[TA_HUD_G_LABEL] = {286, 210};
+    t[TA_HUD_ECM] = {490, 162};
+    t[TA_HUD_GEAR] = {490, 172};
+    t[TA_HUD_HOOK] = {490, 182};
+    t[TA_HUD_FLAPS] = {490, 192};
+    t[TA_HUD_BRAKE] = {490, 202};
+    t[TA_HUD_IFF] = {393, 434};
+    t[TA_HUD_TARGET_NAME] = {448, 404};
+    t[TA_HUD_RANGE_VALUE] = {440, 414};
+    t[TA_HUD_RANGE_UNIT_AIR] = {486, 414};
+    t[TA_HUD_RANGE_UNIT_WAYPOINT] = {480, 414};
+    t[TA_HUD_CLOSURE_VALUE] = {432, 424};
+    t[TA_HUD_CLOSURE_LABEL] = {482, 424};
+    t[TA_HUD_IN_RANGE] = {440, 434};
+    t[TA_HUD_DESTROYED] = {424, 434};
+    t[TA_HUD_WEAPON] = {258, 418};
+    t[TA_HUD_MODE_NAME] = {272, 432};
+    t[TA_HUD_AOA_VALUE] = {292, 448};
+    t[TA_HUD_AOA_LABEL] = {316, 448};
+    t[TA_HUD_AIRSPEED_BOX] = {276, 297};
+    t[TA_HUD_WEAPON_OUTSIDE] = {582, 568};
+    return t;
+}
+const std::array<OverlayPoint, TEXT_ANCHOR_COUNT> TextAnchorTable = MakeTextAnchorTable();
+
+void FontMetricsInit(void)
+{
+    for (int i = 0; i < TEXT_ANCHOR_COUNT; i++) {
+        g_overlayPositions[i].x = (int32_t)std::lround((double)TextAnchorTable[i].x * g_screenScale.x);
+        g_overlayPositions[i].y = (int32_t)std::lround((double)TextAnchorTable[i].y * g_screenScale.y);
+    }
 }
 
 void DisplayTableBandShift(int32_t band)

@@ -4,8 +4,10 @@
 // world-scale and frame-scaled tables (core/scaledtables.h). Owns the display tables,
 // g_displayTable and g_viewWindow.
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include "core/framestate.h"
 #include "core/scaledtables.h"
 
 // The processor identification, reduced to what the system reads: CpuHasMmx.
@@ -47,7 +49,16 @@ enum DisplayTableSlot : int {
     DT_TEXT_ORIGIN_X = 16,
     DT_HEAD_HEADING_SNAP = 17, // the steps the cockpit head heading and pitch snap to
     DT_HEAD_PITCH_SNAP = 18,
+    DT_HUD_FIRST = 19,         // the head-up display's layout (HUD_LAYOUT_FIELDS, in order)
 };
+enum DisplayTableHudSlot : int {
+#define DT_HUD_SLOT(name, axis, v640, v800) DT_HUD_##name,
+    DT_HUD_BEFORE = DT_HUD_FIRST - 1,
+    HUD_LAYOUT_FIELDS(DT_HUD_SLOT)
+#undef DT_HUD_SLOT
+    DT_HUD_END
+};
+static_assert((int)DT_HUD_END - (int)DT_HUD_FIRST == (int)HUD_LAYOUT_WORDS);
 struct DisplayTable {
     int32_t v[DISPLAY_TABLE_WORDS];
 };
@@ -76,6 +87,10 @@ enum : int32_t { DOUBLED_SIZE_BASE = 1 };
 // Copies the table of the current display mode into the working copy, and its head snap steps
 // into g_displayModeParams (core/framestate.h).
 void SelectDisplayModeTable(void);
+// The design points of the text anchors (800 x 600), and their scaling into
+// g_overlayPositions by the screen scale factors; SelectDisplayModeTable runs it.
+extern const std::array<OverlayPoint, TEXT_ANCHOR_COUNT> TextAnchorTable;
+void FontMetricsInit(void);
 // Subtracts band / 2 from the three band-dependent values (band 0 does nothing).
 void DisplayTableBandShift(int32_t band);
 

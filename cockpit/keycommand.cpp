@@ -12,6 +12,9 @@ uint8_t KeyOptionByte;
 uint8_t DetailLevel;
 
 int8_t KeySwallowCounter = 1;
+uint8_t PanelMarkAll;
+
+void WeaponGroupSelectionsClear(void) {}
 
 void KeyCommand(uint8_t)
 {

@@ -14,6 +14,10 @@ extern uint8_t DetailLevel;
 
 // Dispatches one key code.
 void KeyCommand(uint8_t key);
+// The two weapon-group selections of the weapon keys. Not built yet: nothing is selected.
+void WeaponGroupSelectionsClear(void);
+// The mark-all flag: a full redraw of the panel's values is requested (the change gates draw).
+extern uint8_t PanelMarkAll;
 // The key swallow counter: while it is 0 or negative each key event adds 1 to it and is
 // dropped (the text-screen engine sets 0 when Enter ends an input field). 1 at start.
 extern int8_t KeySwallowCounter;

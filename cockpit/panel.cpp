@@ -7,6 +7,7 @@
 PanelStateRec g_panelState = {1, 1, 0, 0, 0, 0, 0, 0, 0};
 ViewConeFlagsRec g_viewConeFlags;
 
+int SelectedDisplayId(void) { return 1; }
 void PanelSelectDisplayList(void) {}
 void PanelSelectLayout(void) {}
 void PanelArtStep(void) {}

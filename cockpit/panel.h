@@ -6,6 +6,8 @@
 
 #include "core/worldpos.h"
 
+// The display the cockpit pages have selected: 1 the head-up display. Not built yet: always 1.
+int SelectedDisplayId(void);
 void PanelSelectDisplayList(void);
 void PanelSelectLayout(void);
 void PanelArtStep(void);

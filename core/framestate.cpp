@@ -6,6 +6,8 @@ uint32_t FadeTarget;
 DisplayModeState g_displayMode;
 // Those of the 640 x 480 table, the working table before any mode is selected.
 DisplayModeParamsRec g_displayModeParams = {7, 11};
+HudLayoutRec g_hudLayout;
+OverlayPoint g_overlayPositions[TEXT_ANCHOR_COUNT];
 uint8_t CockpitKind;
 uint8_t FlightActive;
 uint8_t ToolMode;

@@ -27,6 +27,51 @@ struct DisplayModeState {
     uint8_t pendingCode;     // a kind plus SCREEN_KIND_CHANGE while a 2D target switch waits
 };
 extern DisplayModeState g_displayMode;
+// The head-up display's layout fields, in this order: name, axis (AX scaled by the screen width,
+// AY by its height, AS a scale in 256ths, AN not scaled), the 640 x 480 value and the 800 x 600
+// value. The 640 x 480 block also serves 640 x 350 and 640 x 400; the other modes scale the
+// 800 x 600 block. Boxes are x1, x2, y1, y2.
+#define HUD_LAYOUT_FIELDS(X)                                                                    \
+    X(scaleX, AS, 204, 256) X(scaleY, AS, 204, 256)                                               \
+    X(centreX, AX, 320, 400) X(centreY, AY, 249, 312)                                             \
+    X(waterLeftX1, AX, 284, 364) X(waterLeftX2, AX, 290, 370)                                     \
+    X(waterRightX1, AX, 350, 430) X(waterRightX2, AX, 356, 436)                                   \
+    X(crossY1, AY, 233, 296) X(crossY2, AY, 241, 304) X(crossHorizY, AY, 237, 300)                 \
+    X(crossX1, AX, 316, 396) X(crossX2, AX, 324, 404) X(podCrossY, AY, 249, 312)                   \
+    X(hudX1, AX, 184, 230) X(hudX2, AX, 456, 570) X(hudY1, AY, 144, 180) X(hudY2, AY, 324, 402)     \
+    X(sightX1, AX, 212, 258) X(sightX2, AX, 428, 542) X(sightY1, AY, 172, 208)                     \
+    X(sightY2, AY, 356, 452)                                                                     \
+    X(seekSmallX1, AX, 190, 236) X(seekSmallX2, AX, 450, 564) X(seekSmallY1, AY, 150, 186)         \
+    X(seekSmallY2, AY, 378, 474)                                                                 \
+    X(seekLargeX1, AX, 206, 252) X(seekLargeX2, AX, 434, 548) X(seekLargeY1, AY, 166, 202)         \
+    X(seekLargeY2, AY, 362, 458)                                                                 \
+    X(fpmX1, AX, 190, 236) X(fpmX2, AX, 450, 564) X(fpmY1, AY, 152, 188) X(fpmY2, AY, 376, 472)     \
+    X(edgeX1, AN, 8, 8) X(edgeX2, AN, -8, -8) X(edgeY1, AN, 8, 8) X(edgeY2, AN, -8, -8)             \
+    X(ktsX, AX, 214, 268) X(ktsY, AY, 254, 318)                                                   \
+    X(ftX, AX, 406, 508) X(ftY, AY, 254, 318) X(altLetterX, AX, 430, 538)                          \
+    X(altDigitsX, AX, 410, 512) X(altSmallY, AY, 237, 296) X(altBoxY, AY, 232, 290)                \
+    X(headCaretY1, AY, 168, 210) X(headCaretY2, AY, 170, 212) X(headLabelY, AY, 148, 185)          \
+    X(headLineY, AY, 164, 205)                                                                   \
+    X(tapeCentreY, AY, 254, 318) X(tapeTopY, AY, 198, 248) X(tapeBottomY, AY, 300, 375)            \
+    X(altTapeLabelX, AX, 416, 520) X(spdTapeLabelX, AX, 202, 252) X(tapeLabelRise, AY, 6, 8)       \
+    X(spdPointerX, AX, 228, 285) X(altPointerX, AX, 410, 512)                                     \
+    X(pointerTopY, AY, 194, 242) X(pointerBottomY, AY, 304, 380)                                  \
+    X(tapeSpdLetterX, AX, 234, 292) X(tapeAltLetterX, AX, 400, 500) X(tapeLetterY, AY, 241, 301)   \
+    X(tapeFrameY, AY, 252, 315) X(tapeAltFrameX1, AX, 398, 497) X(tapeAltFrameX2, AX, 406, 507)    \
+    X(tapeSpdFrameX1, AX, 232, 290) X(tapeSpdFrameX2, AX, 240, 300)                               \
+    X(ladderNumberShift, AN, 6, 6)
+
+struct HudLayoutRec {
+#define HUD_LAYOUT_MEMBER(name, axis, v640, v800) int32_t name;
+    HUD_LAYOUT_FIELDS(HUD_LAYOUT_MEMBER)
+#undef HUD_LAYOUT_MEMBER
+};
+enum : int { HUD_LAYOUT_WORDS = (int)(sizeof(HudLayoutRec) / 4) };
+
+// The working copy of the current display table's HUD layout.
+extern HudLayoutRec g_hudLayout;
+
+
 // The values of the current display mode's table that the subsystems read, copied with the
 // working table whenever it is selected: the steps the cockpit head angles snap to, and the
 // mode's horizontal scale.
@@ -35,6 +80,24 @@ struct DisplayModeParamsRec {
     int32_t headPitchSnapStep;
     float horizontalScale = 1.0f;  // screen width / 800: the far-scene sprites' size
 };
+
+// The text anchors: 165 points of an 800 x 600 design, scaled to the screen (rounded) into
+// g_overlayPositions whenever the display table changes. The head-up display's are named here;
+// the overlays add theirs.
+enum : int { TEXT_ANCHOR_COUNT = 165 };
+enum TextAnchorId : int {
+    TA_HUD_THROTTLE_VALUE = 130, TA_HUD_THROTTLE_LABEL, TA_HUD_G_VALUE, TA_HUD_G_LABEL,
+    TA_HUD_ECM, TA_HUD_GEAR, TA_HUD_HOOK, TA_HUD_FLAPS, TA_HUD_BRAKE, TA_HUD_IFF,
+    TA_HUD_TARGET_NAME, TA_HUD_RANGE_VALUE, TA_HUD_RANGE_UNIT_AIR, TA_HUD_RANGE_UNIT_WAYPOINT,
+    TA_HUD_CLOSURE_VALUE, TA_HUD_CLOSURE_LABEL, TA_HUD_IN_RANGE, TA_HUD_DESTROYED,
+    TA_HUD_WEAPON, TA_HUD_MODE_NAME, TA_HUD_AOA_VALUE, TA_HUD_AOA_LABEL, TA_HUD_AIRSPEED_BOX,
+    TA_HUD_WEAPON_OUTSIDE, TA_HUD_LAST = TA_HUD_WEAPON_OUTSIDE,
+};
+static_assert((int)TA_HUD_LAST < (int)TEXT_ANCHOR_COUNT);
+struct OverlayPoint {
+    int32_t x, y;
+};
+extern OverlayPoint g_overlayPositions[TEXT_ANCHOR_COUNT];
 extern DisplayModeParamsRec g_displayModeParams;
 
 // The cockpit kind of the viewed or player vehicle (1 for types 0x201 and 0x202, 2 for 0x203,

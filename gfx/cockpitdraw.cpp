@@ -6,3 +6,4 @@ int32_t HudPlayerGLoad = -10;
 uint8_t ViewOutside;
 TextScreenDrawRec TextScreenDraw;
 MapViewFlagsRec MapViewFlags;
+const HudPaletteRampRec HudPaletteRamp = {16, 56, 62, 58, 252};

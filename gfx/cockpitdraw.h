@@ -13,6 +13,17 @@ extern uint8_t AvionicsPageByte;
 extern int32_t HudPlayerGLoad;
 extern uint8_t ViewOutside;
 
+// The palette ramp of the head-up display's colour index: the lowest entry, the highest at
+// 16-bit pixel depth and at the other depths, and the normal and warning text indices.
+struct HudPaletteRampRec {
+    uint8_t lowest;
+    uint8_t highest16;
+    uint8_t highestOther;
+    uint8_t normalText;
+    uint8_t warningText;
+};
+extern const HudPaletteRampRec HudPaletteRamp;
+
 // The bytes the text-screen engine's line style and path choice set for the drivers'
 // text-screen routines.
 struct TextScreenDrawRec {

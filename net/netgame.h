@@ -82,6 +82,8 @@ extern MemBlockDesc RetransmitBuffer;
 struct MOBJ;
 // 1 when the object is a player's aircraft (it has a client slot), else 0.
 int NetIsClientObject(const MOBJ *obj);
+// The client slot of a player's aircraft, or -1. Not built yet: -1.
+int NetFindClientByEntity(const MOBJ *obj);
 // The seconds a player's aircraft waits before it restarts (at least 10).
 extern int32_t NetRestartDelay;
 // Arms the restart clock of a player whose aircraft was just retired.

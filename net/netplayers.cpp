@@ -13,6 +13,8 @@ int NetIsClientObject(const MOBJ *obj)
     return obj && obj == SimObjectSlot(0) ? 1 : 0;
 }
 
+int NetFindClientByEntity(const MOBJ *) { return -1; }
+
 void NetRestartClockArm(void) {}
 void NetRestartHitPlayer(MOBJ *) {}
 void NetRestartEjectedPlayer(MOBJ *) {}
