@@ -20,6 +20,7 @@
 #include "core/simclock.h"
 #include "core/viewcore.h"
 #include "gfx/clip.h"
+#include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
@@ -174,6 +175,14 @@ void HudLine(int x1, int y1, int x2, int y2)
     y1 += G2dTextState.windowOriginY;
     y2 += G2dTextState.windowOriginY;
     if (!G2dLineClip(&x1, &y1, &x2, &y2)) return;
+    // The device's line lists leave out their last pixel: the HUD's lines include both ends.
+    if (g_driverSwitch.currentDriver == DRIVER_D3D) {
+        int dx = x2 - x1, dy = y2 - y1;
+        if (std::abs(dx) >= std::abs(dy))
+            x2 += dx >= 0 ? 1 : -1;
+        else
+            y2 += dy >= 0 ? 1 : -1;
+    }
     if (g_driverVect.G2dLineDraw) g_driverVect.G2dLineDraw(x1, y1, x2, y2);
 }
 

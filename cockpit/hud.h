@@ -129,5 +129,22 @@ struct HudThrottleText {
     char value[8];
 };
 HudThrottleText HudThrottleReadout(const MOBJ *obj);
+// The status words' states: off, shown in the HUD colour, shown in the warning colour
+// (flashing), in the order ECM, GEAR, HOOK, FLAPS, BRAKE.
+enum : uint8_t { HUD_WORD_OFF = 0, HUD_WORD_NORMAL = 1, HUD_WORD_WARNING = 2 };
+struct HudStatusWordStates {
+    uint8_t ecm, gear, hook, flaps, brake;
+};
+HudStatusWordStates HudStatusWordsOf(const MOBJ *obj);
+// The altitude's two parts: the thousands drawn large (empty below 1,000 feet) and the last
+// three digits, large below 1,000 feet.
+struct HudAltitudeParts {
+    char lead[8];
+    char low[4];
+    bool lowLarge;
+};
+HudAltitudeParts HudAltitudeSplit(int32_t feet);
+// A tape label of a mark: thousands of feet with one decimal, or tens of knots in three digits.
+void HudTapeLabel(int32_t markUnits, bool altitude, char out[16]);
 // The tapes' reference labels: the mark r is 0, 50 or 100 of v modulo 100.
 int HudTapeReferenceMark(int r);

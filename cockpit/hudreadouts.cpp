@@ -152,6 +152,23 @@ void HudAirspeedDraw(void)
     SmallScale();
 }
 
+HudAltitudeParts HudAltitudeSplit(int32_t feet)
+{
+    HudAltitudeParts p{};
+    if (feet < 0) feet = 0;
+    if (feet > 9999999) feet = 9999999;
+    char text[16];
+    FormatInt(text, feet, 7, 0);
+    std::memcpy(p.low, text + 4, 3);
+    p.lowLarge = feet < 1000;
+    if (!p.lowLarge) {
+        const char *lead = text;
+        while (lead < text + 4 && *lead == ' ') lead++;
+        std::snprintf(p.lead, sizeof p.lead, "%.*s", (int)(text + 4 - lead), lead);
+    }
+    return p;
+}
+
 void HudAltitudeDraw(void)
 {
     const HudLayoutRec &l = L();
@@ -159,29 +176,19 @@ void HudAltitudeDraw(void)
     SmallScale();
     HudText(l.ftX, l.ftY, "FT");
     HudText(l.altLetterX, l.ftY, g_hudOptions.altimeter ? "G" : "S");
-    int32_t feet = ViewedReadouts.altitudeFeet;
-    if (feet < 0) feet = 0;
-    if (feet > 9999999) feet = 9999999;
-    char text[16];
-    FormatInt(text, feet, 7, 0);
-    const char *low3 = text + 4;
+    HudAltitudeParts parts = HudAltitudeSplit(ViewedReadouts.altitudeFeet);
     LargeScale();
     int rise = LargeHeight() - SmallHeight();
     int digit = FontCharWidth('0');
     int leadX = l.altDigitsX;
-    if (feet < 1000) {
-        HudText(l.altDigitsX, l.altSmallY - rise, low3);
+    if (parts.lowLarge) {
+        HudText(l.altDigitsX, l.altSmallY - rise, parts.low);
     } else {
-        char lead[8];
-        std::memcpy(lead, text, 4);
-        lead[4] = 0;
-        const char *p = lead;
-        while (*p == ' ') p++;
-        int w = FontStringWidth(p);
+        int w = FontStringWidth(parts.lead);
         leadX = l.altDigitsX - (w < 0 ? 0 : w) - FontCharWidth('1');
-        HudText(leadX, l.altSmallY - rise, p);
+        HudText(leadX, l.altSmallY - rise, parts.lead);
         SmallScale();
-        HudText(l.altDigitsX, l.altSmallY, low3);
+        HudTextZeros(l.altDigitsX, l.altSmallY, parts.low);
     }
     LargeScale();
     Box(leadX - 10, l.altBoxY, l.altDigitsX + 3 * digit + 5, l.altBoxY + LargeHeight() + 10);
@@ -189,6 +196,15 @@ void HudAltitudeDraw(void)
 }
 
 // ---- Moving tapes --------------------------------------------------------------------------------
+
+void HudTapeLabel(int32_t markUnits, bool altitude, char out[16])
+{
+    if (markUnits < 0) markUnits = 0;
+    if (altitude)
+        std::snprintf(out, 16, "%d.%d", (int)(markUnits / 100), (int)(markUnits % 100 / 10));
+    else
+        std::snprintf(out, 16, "%03d", (int)(markUnits / 10 % 1000));
+}
 
 int HudTapeReferenceMark(int r)
 {
@@ -210,10 +226,7 @@ static void TapeDraw(int32_t v, int labelX, int pointerX, bool altitude)
     int spacing = HudState.tapeTickSpacing > 0 ? HudState.tapeTickSpacing : 1;
     auto label = [&](int32_t markUnits, int y) {
         char text[16];
-        if (altitude)
-            std::snprintf(text, sizeof text, "%d.%d", (int)(markUnits / 100), (int)(markUnits % 100 / 10));
-        else
-            std::snprintf(text, sizeof text, "%03d", (int)(markUnits / 10 % 1000));
+        HudTapeLabel(markUnits, altitude, text);
         HudTextZeros(labelX, y - l.tapeLabelRise, text);
     };
     SmallScale();
@@ -349,25 +362,37 @@ void HudModeNameDraw(void)
 
 // ---- Status words ----------------------------------------------------------------------------------
 
+HudStatusWordStates HudStatusWordsOf(const MOBJ *obj)
+{
+    HudStatusWordStates w{};
+    if (!obj) return w;
+    const int32_t knots = AirspeedKnots(obj);
+    auto state = [](bool on, bool warn) { return (uint8_t)(!on ? HUD_WORD_OFF : warn ? HUD_WORD_WARNING : HUD_WORD_NORMAL); };
+    w.ecm = state((obj->Flags6 & FLAGS6_ECM) != 0, false);
+    w.gear = state(PartDown(obj, PART_GEAR), knots > 350);
+    w.hook = state(PartDown(obj, PART_TAIL_HOOK), false);
+    w.flaps = state(PartDown(obj, PART_GROUP_B_FIRST), knots > 400);
+    bool airBrake = PartDown(obj, PART_AIR_BRAKE), wheelBrake = (obj->Flags6 & FLAGS6_WHEEL_BRAKES) != 0;
+    int limit = (obj->Flags4 & FLAGS4_CATAPULT_HOLD) ? 90 : 30;
+    w.brake = state(airBrake || wheelBrake, !airBrake && wheelBrake && obj->throttlePosition >= limit);
+    return w;
+}
+
 void HudStatusWordsDraw(void)
 {
     const MOBJ *obj = g_viewCore.viewedObject;
     if (!obj) return;
     SmallScale();
-    const int32_t knots = AirspeedKnots(obj);
-    auto word = [&](int anchor, const char *text, bool warn) {
-        if (warn && HudFlashHidden()) return;
-        HudColourSet(warn ? HUD_COLOUR_WARNING : HUD_COLOUR_GREEN);
+    HudStatusWordStates w = HudStatusWordsOf(obj);
+    auto word = [&](int anchor, const char *text, uint8_t st) {
+        if (st == HUD_WORD_OFF || (st == HUD_WORD_WARNING && HudFlashHidden())) return;
+        HudColourSet(st == HUD_WORD_WARNING ? HUD_COLOUR_WARNING : HUD_COLOUR_GREEN);
         HudText(A(anchor).x, A(anchor).y, text);
     };
-    if (obj->Flags6 & FLAGS6_ECM) word(TA_HUD_ECM, "ECM", false);
-    if (PartDown(obj, PART_GEAR)) word(TA_HUD_GEAR, "GEAR ", knots > 350);
-    if (PartDown(obj, PART_TAIL_HOOK)) word(TA_HUD_HOOK, "HOOK", false);
-    if (PartDown(obj, PART_GROUP_B_FIRST)) word(TA_HUD_FLAPS, "FLAPS", knots > 400);
-    bool airBrake = PartDown(obj, PART_AIR_BRAKE), wheelBrake = (obj->Flags6 & FLAGS6_WHEEL_BRAKES) != 0;
-    if (airBrake || wheelBrake) {
-        int limit = (obj->Flags4 & FLAGS4_CATAPULT_HOLD) ? 90 : 30;
-        word(TA_HUD_BRAKE, "BRAKE", !airBrake && wheelBrake && obj->throttlePosition >= limit);
-    }
+    word(TA_HUD_ECM, "ECM", w.ecm);
+    word(TA_HUD_GEAR, "GEAR ", w.gear);
+    word(TA_HUD_HOOK, "HOOK", w.hook);
+    word(TA_HUD_FLAPS, "FLAPS", w.flaps);
+    word(TA_HUD_BRAKE, "BRAKE", w.brake);
     HudColourSet(HUD_COLOUR_GREEN);
 }

@@ -44,8 +44,10 @@ bool ValueChangeGate(int16_t value, ValueGate *gate, int16_t *draw)
     if (PanelMarkAll) return take();
     uint16_t stored = (uint16_t)gate->value;
     if (stored & pending) {
+        // The countdown of 2 counts the frame that took the value: the second frame clears
+        // the pending bit, so a change is drawn once into each frame buffer.
         if (gate->countdown > 0) gate->countdown--;
-        if (gate->countdown == 0) gate->value = (int16_t)(stored & ~pending);
+        if (gate->countdown <= 1) gate->value = (int16_t)(stored & ~pending);
         *draw = (int16_t)(stored & ~pending);
         return true;
     }

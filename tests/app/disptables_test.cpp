@@ -199,3 +199,56 @@ TEST(ScaledTables, WorldScaleShiftsAndDetailReset)
     EXPECT_EQ(w.dwordA[0], 100);
     WorldScaleShift = saved;
 }
+
+TEST(DisplayTables, HudLayoutSlotsAndTheScaledAnchors)
+{
+    // The two blocks the head-up display's layout gives exactly; the short 640-wide tables
+    // share the 640 x 480 block.
+    struct Slot { int slot; int32_t v640, v800; };
+    const Slot slots[] = {
+        {DT_HUD_scaleX, 204, 256},      {DT_HUD_centreX, 320, 400},     {DT_HUD_centreY, 249, 312},
+        {DT_HUD_waterLeftX1, 284, 364}, {DT_HUD_waterLeftX2, 290, 370}, {DT_HUD_waterRightX1, 350, 430},
+        {DT_HUD_waterRightX2, 356, 436}, {DT_HUD_crossY1, 233, 296},    {DT_HUD_crossY2, 241, 304},
+        {DT_HUD_crossHorizY, 237, 300}, {DT_HUD_crossX1, 316, 396},     {DT_HUD_crossX2, 324, 404},
+        {DT_HUD_podCrossY, 249, 312},   {DT_HUD_hudX1, 184, 230},       {DT_HUD_hudX2, 456, 570},
+        {DT_HUD_hudY1, 144, 180},       {DT_HUD_hudY2, 324, 402},       {DT_HUD_sightX1, 212, 258},
+        {DT_HUD_sightY2, 356, 452},     {DT_HUD_seekSmallX1, 190, 236}, {DT_HUD_seekSmallY2, 378, 474},
+        {DT_HUD_seekLargeX2, 434, 548}, {DT_HUD_seekLargeY1, 166, 202}, {DT_HUD_fpmX1, 190, 236},
+        {DT_HUD_fpmX2, 450, 564},       {DT_HUD_fpmY1, 152, 188},       {DT_HUD_fpmY2, 376, 472},
+        {DT_HUD_edgeX1, 8, 8},          {DT_HUD_edgeX2, -8, -8},        {DT_HUD_edgeY2, -8, -8},
+    };
+    for (const Slot &s : slots) {
+        for (int t : {1, 2, 3}) EXPECT_EQ(g_displayTables[t].v[s.slot], s.v640) << "table " << t << " slot " << s.slot;
+        EXPECT_EQ(g_displayTables[4].v[s.slot], s.v800) << "slot " << s.slot;
+    }
+    // Other modes scale the 800 x 600 block: 1024 x 768 is 1.28 times it, margins unscaled.
+    EXPECT_EQ(g_displayTables[6].v[DT_HUD_centreX], 512);
+    EXPECT_EQ(g_displayTables[6].v[DT_HUD_waterLeftX1], 466);  // 465.92
+    EXPECT_EQ(g_displayTables[6].v[DT_HUD_scaleY], 328);       // 327.68
+    EXPECT_EQ(g_displayTables[6].v[DT_HUD_edgeX2], -8);
+
+    // The working copy of the layout and the anchors follow every table selection.
+    uint8_t saved = g_displayMode.current;
+    g_displayMode.current = 1;
+    SelectDisplayModeTable();
+    EXPECT_EQ(g_hudLayout.waterRightX1, 430);
+    EXPECT_EQ(g_overlayPositions[TA_HUD_AIRSPEED_BOX].x, 276);
+    EXPECT_EQ(g_overlayPositions[TA_HUD_AIRSPEED_BOX].y, 297);
+    g_displayMode.current = 3;  // 1024 x 768
+    SelectDisplayModeTable();
+    EXPECT_EQ(g_hudLayout.waterRightX1, 550);  // 550.4
+    struct Anchor { int id; int32_t x, y; };
+    const Anchor anchors[] = {
+        {TA_HUD_THROTTLE_VALUE, 335, 246},  // 335.36, 245.76
+        {TA_HUD_GEAR, 627, 220},            // 627.2, 220.16
+        {TA_HUD_AIRSPEED_BOX, 353, 380},    // 353.28, 380.16
+        {TA_HUD_WEAPON_OUTSIDE, 745, 727},  // 744.96, 727.04
+        {TA_HUD_AOA_LABEL, 404, 573},       // 404.48, 573.44
+    };
+    for (const Anchor &a : anchors) {
+        EXPECT_EQ(g_overlayPositions[a.id].x, a.x) << a.id;
+        EXPECT_EQ(g_overlayPositions[a.id].y, a.y) << a.id;
+    }
+    g_displayMode.current = saved;
+    SelectDisplayModeTable();
+}
