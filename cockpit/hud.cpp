@@ -28,12 +28,13 @@
 #include "gfx/project.h"
 #include "gfx/simdrawbytes.h"
 #include "gfx/tfdfont.h"
+#include "gfx/viewparams.h"
 #include "render/scene.h"
 #include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
 
-HudStateRec HudState = {HUD_MODE_NAV, 0, 0, 0, 0, 0, 24, 5, 2.05f, -10, 0, -1, -1, 0};
+HudStateRec HudState = {HUD_MODE_NAV, 0, 0, 0, 0, 0, 24, 5, 2.05f, -10, -1, -1, 0};
 int32_t HudHoldDeadline;
 uint32_t HudTextColour = 0x07E0;
 HudBoresightRec HudBoresight;
@@ -108,8 +109,8 @@ void PolygonShapeDraw(Shape s, int x, int y)
 {
     int32_t count = s.data[0];
     if (count < 3 || count > 8 || (size_t)(1 + 2 * (size_t)count) > s.words) return;
-    const float sx = (float)g_displayMode.current == kLowResMode ? 0.4f : (float)L().scaleX / 256.0f;
-    const float sy = (float)L().scaleY / 256.0f;
+    const float sx = ScreenMetrics.width > 0 ? (float)ScreenMetrics.width / 800.0f : (float)L().scaleX / 256.0f;
+    const float sy = ScreenMetrics.height > 0 ? (float)ScreenMetrics.height / 600.0f : (float)L().scaleY / 256.0f;
     int px[8], py[8];
     for (int32_t i = 0; i < count; i++) {
         px[i] = x + (int)std::lround(s.data[1 + 2 * i] * sx);
@@ -239,11 +240,9 @@ bool HudFlashHidden(void)
 
 void HudDraw(void)
 {
-    // 1. The per-frame scale values.
-    float sy = (float)g_g2dRowTable.rowCount > 0 && g_hudLayout.scaleY > 0
-                   ? (float)g_hudLayout.scaleY / 256.0f
-                   : 1.0f;
-    if (g_displayMode.current == kLowResMode) sy = 200.0f / 600.0f;
+    // 1. The per-frame scale values from the screen's y scale.
+    float sy = ScreenMetrics.height > 0 ? (float)ScreenMetrics.height / 600.0f : (float)L().scaleY / 256.0f;
+    if (sy <= 0.0f) sy = 1.0f;
     HudState.tapeTickSpacing = (int32_t)std::lround(30.0f * sy);
     HudState.tapePointerOffset = (int32_t)std::lround(6.0f * sy);
     HudState.altitudeTapeStep = 1.64f / sy;
@@ -556,7 +555,8 @@ void HudPitchLadderDraw(void)
     if (HudFpm.shown) {
         double r = obj->roll * kUnitsToRadians;
         double wx = std::cos(r), wy = std::sin(r);
-        double vx = HudFpm.x - L().centreX, vy = HudFpm.y - L().centreY;
+        double vx = HudFpm.x + G2dTextState.windowOriginX - g_viewParams.screenCentreX;
+        double vy = HudFpm.y + G2dTextState.windowOriginY - g_viewParams.screenCentreY;
         double along = vx * wx + vy * wy;
         f.offX = (int)std::lround(along * wx);
         f.offY = (int)std::lround(along * wy);

@@ -27,7 +27,6 @@ struct HudStateRec {
     int32_t tapePointerOffset;  // 6 x screen y scale, rounded
     float altitudeTapeStep;     // 1.64 / screen y scale (units a pixel)
     int32_t gValue;             // g in tenths, sign inverted (level flight -10)
-    int32_t blinkDeadline;      // half-second count until which the heading markers blink
     // Bearings the navigation pages store for the markers (angle units; negative: none).
     int32_t steerpointBearing;
     int32_t targetBearing;

@@ -35,8 +35,12 @@ const OverlayPoint &A(int id) { return g_overlayPositions[id]; }
 constexpr float kLargeScale = 0.58f / 0.42f;
 void SmallScale(void) { FontSetScale(FontScalePresets.hudX, FontScalePresets.hudY); }
 void LargeScale(void) { FontSetScale(FontScalePresets.hudX * kLargeScale, FontScalePresets.hudY * kLargeScale); }
-int32_t SmallHeight(void) { return FontHeightScaledBy(FontScalePresets.hudY, 1.0f); }
 int32_t LargeHeight(void) { return FontHeightScaledBy(FontScalePresets.hudY * kLargeScale, 1.0f); }
+// A large readout's top is raised by the two heights' difference, both taken at 0.58.
+int32_t LargeRise(void)
+{
+    return FontHeightScaledBy(FontScalePresets.hudY * kLargeScale, 0.58f) - FontHeightScaledBy(FontScalePresets.hudY, 0.58f);
+}
 
 // Four lines round a box.
 void Box(int left, int top, int right, int bottom)
@@ -144,7 +148,7 @@ void HudAirspeedDraw(void)
     FormatInt(text, AirspeedKnots(obj), 4, 0);
     const OverlayPoint &a = A(TA_HUD_AIRSPEED_BOX);
     LargeScale();
-    int rise = LargeHeight() - SmallHeight();
+    int rise = LargeRise();
     HudText(a.x, a.y - rise, text);
     int digit = FontCharWidth('0');
     int left = a.x - 10, right = left + 5 * digit + 5, top = a.y - 5;
@@ -178,7 +182,7 @@ void HudAltitudeDraw(void)
     HudText(l.altLetterX, l.ftY, g_hudOptions.altimeter ? "G" : "S");
     HudAltitudeParts parts = HudAltitudeSplit(ViewedReadouts.altitudeFeet);
     LargeScale();
-    int rise = LargeHeight() - SmallHeight();
+    int rise = LargeRise();
     int digit = FontCharWidth('0');
     int leadX = l.altDigitsX;
     if (parts.lowLarge) {

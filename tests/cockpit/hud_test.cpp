@@ -78,6 +78,8 @@ protected:
     HudStateRec savedHud = HudState;
     HudOptions savedOptions = g_hudOptions;
     uint8_t savedMode = g_displayMode.current;
+    uint8_t savedDriver = g_driverSwitch.currentDriver;
+    ScreenMetricsRec savedMetrics{};
     void SetUp() override
     {
         ObjectTableFixture::SetUp();
@@ -95,6 +97,10 @@ protected:
         G2dTextState.windowOriginX = G2dTextState.windowOriginY = 0;
         g_viewParams.width = W, g_viewParams.height = H, g_viewParams.left = 0, g_viewParams.top = 0;
         g_viewParams.aspect = (H << 16) / W;
+        g_viewParams.screenCentreX = 400, g_viewParams.screenCentreY = 299;
+        savedMetrics = ScreenMetrics;
+        ScreenMetrics.width = W, ScreenMetrics.height = H;
+        HudFpm = HudFpmRec{};
         std::memset(g_viewCore.viewMatrix, 0, sizeof g_viewCore.viewMatrix);
         g_viewCore.viewMatrix[0] = g_viewCore.viewMatrix[4] = g_viewCore.viewMatrix[8] = 16384;
         obj = Aircraft(0, 0x203);
@@ -115,7 +121,8 @@ protected:
         g_viewCore.viewedObject = nullptr;
         g_driverVect = DriverVect{};
         ScreenPixelFormat = -1;
-        g_driverSwitch.currentDriver = DRIVER_SOFTWARE;
+        g_driverSwitch.currentDriver = savedDriver;
+        ScreenMetrics = savedMetrics;
         HudState = savedHud;
         g_hudOptions = savedOptions;
         g_displayMode.current = savedMode;
@@ -275,6 +282,16 @@ TEST_F(HudTest, PitchLadderRungsAndNumbers)
     g_hudOptions.attitudeLadder = 2;  // five degrees: more rungs in the same window
     HudPitchLadderDraw();
     EXPECT_GT(Drawn(), oneStep);
+
+    // The ladder follows the flight path marker along the wing line: 40 pixels to the right
+    // with the wings level, a marker below the centre does not move it.
+    Clear();
+    g_hudOptions.attitudeLadder = 1;
+    HudFpm = {440, 339, 1};
+    HudPitchLadderDraw();
+    for (int x : {384, 420, 460, 496}) EXPECT_EQ(Px(x, 299), Green()) << x;
+    EXPECT_NE(Px(344, 299), Green());
+    HudFpm = HudFpmRec{};
 
     EXPECT_EQ(HudLadderPitch(8640), 8640 - 28800);  // counts as negative
     EXPECT_EQ(HudLadderPitch(8639), 8639);
