@@ -238,6 +238,41 @@ TEST_F(HudTest, GatingByViewedObjectLevelAndView)
 
 // ---- Symbology ------------------------------------------------------------------------------------
 
+TEST_F(HudTest, BoresightPointHoldCounterAndModeReset)
+{
+    obj->worldX = 1000, obj->worldAltitude = 2000, obj->worldZ = 3000;
+    HudBoresight = HudBoresightRec{};
+    CameraSelectors.viewSelector = 1;  // outside: held for the frames after the return
+    HudUpdateBoresight();
+    EXPECT_EQ(HudBoresight.holdCounter, 2);
+    // About 2^22 units ahead along the nose, raised 1/32 radian.
+    EXPECT_EQ(HudBoresight.point[0], 1000);
+    EXPECT_EQ(HudBoresight.point[1], 2000 + (512 * 16384 >> 6));
+    EXPECT_EQ(HudBoresight.point[2], 3000 + (1 << 22));
+    CameraSelectors.viewSelector = 0;
+    HudUpdateBoresight();
+    EXPECT_EQ(HudBoresight.holdCounter, 1);
+    EXPECT_EQ(HudBoresight.previous[2], 3000 + (1 << 22));
+    HudUpdateBoresight();
+    HudUpdateBoresight();
+    EXPECT_EQ(HudBoresight.holdCounter, 0);
+    // The previous point, straight ahead, projects to the screen centre.
+    EXPECT_EQ(HudBoresight.screenX, 400);
+    // A menu pause leaves everything as it is.
+    SimPaused = -1;
+    CameraSelectors.viewSelector = 1;
+    HudUpdateBoresight();
+    EXPECT_EQ(HudBoresight.holdCounter, 0);
+    SimPaused = 0;
+    CameraSelectors.viewSelector = 0;
+
+    obj->selectedWeaponClass = 0x40;
+    HudState.mode = HUD_MODE_ATA;
+    HudResetMode();
+    EXPECT_EQ(obj->selectedWeaponClass, 0);
+    EXPECT_EQ(HudState.mode, HUD_MODE_NAV);
+}
+
 TEST_F(HudTest, FlightPathMarkerSpeedAndGround)
 {
     obj->speed = 127;
