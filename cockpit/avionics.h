@@ -16,6 +16,9 @@ void AvionicsUpdate(void);
 // nothing is handed over.
 void AvionicsCountermeasuresSet(int32_t flares, int32_t chaff);
 int AvionicsFillStationList(void);
+// The player's start point handed to the display library as its home point (longitude and
+// latitude in thousandths of an arc-second). Not built yet: nothing is handed over.
+void AvionicsSetHomePoint(int32_t longitudeMas, int32_t latitudeMas);
 // A launch's requests: a message screen with its tone cue (for the viewed object), the two
 // stores-display refreshes of the cockpit pages, and the avionics point lists rebuilt. Not
 // built yet: nothing is shown or rebuilt.

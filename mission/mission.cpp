@@ -14,14 +14,9 @@ static uint32_t s_areaOffsets[MISSION_AREAS];
 static int s_areaCount;
 
 
-void MissionSetStartView(void) {}
-void MissionStartPlayer(void) {}
-void MissionStartViewRetry(void)
-{
-    if (MissionSystemVar0 < 0) MissionSetStartView();
-}
 void MissionPseudoObjectRefresh(void) {}
 void MissionBindSnObjects(void) {}
+const SceneryObject *MissionSnBoundObject(uint32_t) { return nullptr; }
 void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
@@ -86,8 +81,4 @@ int32_t FuelLimitOf(uint16_t vehicleType)
     return FuelLimitTable[0].limit;
 }
 
-void CarrierDeckSpotRelease(const MOBJ *) {}
-void CarrierDeckSpotsClear(void) {}
-int ScriptSetPosDeck(MOBJ *, int) { return 1; }
-void ScriptSetPosRunway(MOBJ *, int32_t, int, int32_t, int32_t, int32_t) {}
 int32_t MissionObjectScore(const MissionObjectRecord *) { return 0; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mission/misnobj.h"
+#include "mission/script.h"
 
 struct MOBJ;
 
@@ -63,8 +64,6 @@ struct MissionInitCounters {
     int dynamicObjects;
 };
 extern MissionInitCounters g_missionInitCounters;
-// The carrier deck spot occupancy is emptied. Not built yet: no spot is held.
-void CarrierDeckSpotsClear(void);
 
 // The calls the mission makes into the application above it; an empty slot does nothing.
 struct MissionHooks {
@@ -73,18 +72,25 @@ struct MissionHooks {
 };
 extern MissionHooks g_missionHooks;
 void MissionHooksInstall(const MissionHooks *hooks);
-// The start view from the mission header; the SN records bound to their scenery objects;
-// the empty hook of a mission start.
+// The start view from the header's mode (0 cockpit, 1 an observer at an offset from the
+// player, 2 an observer where the camera point is, 3 an observer at a latitude and longitude;
+// any other mode only sets the state 0), kept in system variable 0; a mode-1 view before the
+// player is active leaves the state -1 so the next call tries again.
 void MissionSetStartView(void);
-// At the head of every script step: the player is started once the world is ready for it
-// (not built yet: the player is not placed), and the start view is set up again while
-// system variable 0 is negative.
+// At the head of every script step: while the player is inactive (and not ejected, destroyed
+// or at the flight's end) it is started where the header says: at a latitude and longitude,
+// on a carrier deck spot (retried while no carrier exists) or at a runway. Then the start
+// view is set up again while system variable 0 is negative.
 void MissionStartPlayer(void);
 void MissionStartViewRetry(void);
 // While the camera views a record-only object through the pseudo object, the pseudo object
 // follows its record. Not built yet: the camera never views a record-only object.
 void MissionPseudoObjectRefresh(void);
 void MissionBindSnObjects(void);
+// The scenery object an SN record is bound to, by the record's bound-object word; null for none.
+// Not built yet: the records are never bound, so none is found.
+struct SceneryObject;
+const SceneryObject *MissionSnBoundObject(uint32_t bound);
 // Places every object of the placement list that still exists again by its set-position
 // command (after a region load built a mesh, and after the window requested loads).
 void MissionPlaceObject(void);
@@ -149,16 +155,54 @@ enum : int { FUEL_LIMIT_ROWS = 4 };
 extern const FuelLimitRow FuelLimitTable[FUEL_LIMIT_ROWS];
 int32_t FuelLimitOf(uint16_t vehicleType);
 
-// The carrier deck spot the object holds is given up (a catapult launch). Not built yet: no
-// spot is held.
-struct MOBJ;
+// ---- Placement (mission/scriptplace.cpp) -----------------------------------------------------
+// The carrier's deck spots: row 0 is no spot, rows 1 to 22 are spots (kinds 1 to 4 the four
+// catapults; rows 21 and 22 repeat kinds 3 and 4 elsewhere), row 23 has kind -1 and ends the
+// table. Heading offsets in tenths of a degree, offsets in the carrier's body frame (units).
+enum : int { DECK_SPOT_FIRST = 1, DECK_SPOT_LAST = 22, DECK_SPOT_ROWS = 24, DECK_CATAPULTS = 4 };
+struct CarrierDeckSpot {
+    int32_t kind;
+    MOBJ *onSpot;  // the object standing on it
+    MOBJ *heldBy;  // the object that holds it
+    int32_t headingOffset;
+    int32_t x, y, z;
+};
+extern CarrierDeckSpot CarrierDeckSpotTable[DECK_SPOT_ROWS];
+// The ids (without bits 29 to 31) of the objects allowed on the deck.
+enum : int { DECK_ALLOWED_IDS = 19 };
+extern const uint32_t DeckAllowedIds[DECK_ALLOWED_IDS];
+// The codes of a failed deck placement, kept in the object's placement-error word.
+enum : int {
+    DECK_PLACED = 0,
+    DECK_WAIT = -1,            // no carrier yet
+    DECK_ERR_REFUSED = 1,      // not allowed on the deck, or no such spot
+    DECK_ERR_HELD = 2,         // the spot is held by another object
+    DECK_ERR_NO_MODEL = 3,     // the carrier has no model
+    DECK_ERR_NO_DECK = 4,      // the carrier's model has no deck point
+};
+// Every spot's references emptied (mission start).
+void CarrierDeckSpotsClear(void);
+// The spots the object holds or stands on are given up (a catapult launch, a removal).
 void CarrierDeckSpotRelease(const MOBJ *obj);
-
-// The player's placements of a restart: on the carrier deck at a spot (0 placed, else the
-// placement failed), and at a runway of the airport list with offsets along and across it
-// and a heading offset. Not built yet: no deck placement succeeds and the runway placement
-// leaves the player where the runway start put it.
+// Places the object on the spot it stands on, or on spot 1 when it stands on none (the
+// player's restart on the carrier): as ScriptSetPosDeck.
+int CarrierDeckPlaceOwnSpot(MOBJ *obj);
+// Places the object on a deck spot: DECK_PLACED, DECK_WAIT or a DECK_ERR_ code.
 int ScriptSetPosDeck(MOBJ *obj, int spot);
+// Places the object at a runway of the airport list (end 0 or the second end), with offsets
+// along (z) and across (x) it in feet and a heading offset in degrees; a runway index outside
+// the table or without its airport leaves the object where it is.
 void ScriptSetPosRunway(MOBJ *obj, int32_t runway, int end, int32_t zOffset, int32_t xOffset, int32_t heading);
+// The SETPOS handler run for the editor's placement: the record is neither listed again nor
+// does the script position advance.
+ScriptAnswer ScriptSetPosNoAdvance(const ScriptCommand &cmd, MissionObjectRecord *rec, ScriptListEntry *entry);
+// The object's position into its record: fractions, altitude, zones, world x and z, grid cells.
+void MissionRecordFromObject(const MOBJ *obj, MissionObjectRecord *rec);
+// A script's compass heading in degrees as a heading angle (28800 - degrees x 80, in a turn).
+int16_t MissionHeadingAngle(int32_t degrees);
+// The speed setting of a script speed in knots: the object's set-up, the record's speed field,
+// gear and high-lift parts, and the power level (0..120) into the object and the record. The
+// speed words themselves are set by the callers that ask for them.
+void MissionObjectSpeedSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots);
 // The score kept on a mission-object record (the kills scored on it). Not built yet: 0.
 int32_t MissionObjectScore(const MissionObjectRecord *rec);

@@ -84,7 +84,8 @@ struct MOBJ {
     uint8_t eyeDistanceCountdown;  // 0x0E8: frames the cached distance still holds
     uint8_t reserved0E9;
     int16_t keyTimer;              // 0x0EA: a helicopter's key timer word (sink off while set)
-    uint8_t reserved0EC[12];
+    uint16_t placementError;       // 0x0EC: the last failed deck placement's code (1..4)
+    uint8_t reserved0EE[10];
     float attitudeF[9];            // 0x0F8: the renderer's attitude
     float inverseF[9];             // 0x11C: and its inverse
     int32_t fuel;                  // 0x140: fuel x 256; a seat's rocket thrust
@@ -189,7 +190,7 @@ MOBJ_AT(pitchCommand, 0x0BA); MOBJ_AT(yawCommand, 0x0BC); MOBJ_AT(rollCommand, 0
 MOBJ_AT(sinkRate, 0x0C0); MOBJ_AT(speedFromPitch, 0x0C2); MOBJ_AT(leaderWord, 0x0C4);
 MOBJ_AT(steeringVector, 0x0C8); MOBJ_AT(steeringErrors, 0x0D4); MOBJ_AT(closingSpeed, 0x0DC);
 MOBJ_AT(eyeDistance, 0x0E0); MOBJ_AT(modelRefHandle, 0x0E4); MOBJ_AT(eyeDistanceCountdown, 0x0E8);
-MOBJ_AT(keyTimer, 0x0EA);
+MOBJ_AT(keyTimer, 0x0EA); MOBJ_AT(placementError, 0x0EC);
 MOBJ_AT(attitudeF, 0x0F8); MOBJ_AT(inverseF, 0x11C); MOBJ_AT(fuel, 0x140);
 MOBJ_AT(velocity, 0x144); MOBJ_AT(netVelocity, 0x150); MOBJ_AT(parentOffset, 0x15C);
 MOBJ_AT(heightAboveGround, 0x168); MOBJ_AT(rangeWord, 0x16C);

@@ -33,7 +33,7 @@ const Member kMembers[] = {
     M(netRates), M(sentAttitude), M(contactWord), M(type), M(modelCode), M(previousAttitude),
     M(pitchCommand), M(yawCommand), M(rollCommand), M(sinkRate), M(speedFromPitch),
     M(leaderWord), M(steeringVector), M(steeringErrors), M(closingSpeed), M(eyeDistance),
-    M(modelRefHandle), M(eyeDistanceCountdown), M(reserved0E9), M(keyTimer), M(reserved0EC),
+    M(modelRefHandle), M(eyeDistanceCountdown), M(reserved0E9), M(keyTimer), M(placementError), M(reserved0EE),
     M(attitudeF), M(inverseF), M(fuel), M(velocity), M(netVelocity), M(parentOffset),
     M(heightAboveGround), M(rangeWord), M(attachmentHandle), M(targetDistance), M(target),
     M(targetKind), M(aiState), M(brakingRate), M(seatLinkOrTurnLimit), M(ownerRef),

@@ -73,5 +73,7 @@ std::string MkwMissionDump(const std::vector<uint8_t> &image);
 // Writes "ZR4X10.DAT" and "ZR4X10.TXT" into root-relative `folder` (ending in '/'); 0 on success.
 int MkwWriteMission(const std::string &root, const std::string &folder, const MkwMission &m);
 
-// The sample missions: 1, a free flight from San Francisco.
+// The sample missions: 1, a free flight from San Francisco; 6, a start on the carrier's
+// catapult at sea west of San Francisco.
 MkwMission MkwFreeFlightMission(void);
+MkwMission MkwCarrierStartMission(void);

@@ -53,11 +53,107 @@ MkwMission MkwFreeFlightMission(void)
     return m;
 }
 
+// The carrier at sea west of the Golden Gate, steaming west at 20 knots.
+constexpr double kCarrierLat = 37.70, kCarrierLon = -122.75;
+// 30 nautical miles west of it: half a degree of latitude is 30 miles, a degree of longitude
+// is cos(latitude) as long.
+constexpr double kCarrierGoalLon = kCarrierLon - 30.0 / (60.0 * 0.7912);
+enum : uint32_t {
+    VEHICLE_F14 = 0x1C0001,
+    CARRIER_ID = 0xA0130032,   // the carrier row, dynamic
+    DECK_AIRCRAFT_ID = 0xA01C0003,  // an aircraft allowed on the deck, dynamic
+};
+enum : int16_t { CARRIER = 1, DECK_AIRCRAFT = 2, CONTROLLER = 3 };
+// A free variable of the player's record that the controller's bounds test writes.
+enum : uint16_t { VAR_OUTSIDE = 0xF0 };
+
+MkwMission MkwCarrierStartMission(void)
+{
+    MkwMission m;
+    MissionHeader &h = m.header;
+    h.missionNumber = 6;
+    h.startTime = 9 * 60;
+    h.startViewMode = 0;
+    h.cloudLower = 5000;
+    h.cloudUpper = 18000;
+    h.playerStart = -1;  // on the carrier
+    h.homeRunway = KSFO_01R;
+    h.deckSpot = 1;      // catapult 1
+    h.vehicle = VEHICLE_F14;
+    h.fuel = 14500;
+    h.stores[0] = 600;
+    h.stores[1] = 2;
+    h.stores[2] = 2;
+    h.countermeasures[0] = 30;
+    h.countermeasures[1] = 30;
+    m.navPoints = {
+        {1, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
+    };
+
+    MkwScript player;
+    player.id = 0;
+    player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F14}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1}),
+                       MkwCmd(OP_DELAY, 0, {30}), MkwCmd(OP_TAKEOFF, 0)};
+
+    MkwScript carrier;
+    carrier.id = CARRIER;
+    carrier.commands = {
+        MkwCmd(OP_OBJVAR, CARRIER, {0xC0, CARRIER_ID}),
+        MkwCmd(OP_OBJVAR, CARRIER, {0xCC, 1}),
+        MkwCmd(OP_SETPOS, CARRIER, {Arc(kCarrierLat), Arc(kCarrierLon), 0, 270, 20}),
+        MkwCmd(OP_SEEKPOS, CARRIER, {Arc(kCarrierLat), Arc(kCarrierGoalLon), 0, 20}),
+    };
+
+    MkwScript wingman;
+    wingman.id = DECK_AIRCRAFT;
+    wingman.commands = {
+        MkwCmd(OP_OBJVAR, DECK_AIRCRAFT, {0xC0, DECK_AIRCRAFT_ID}),
+        MkwCmd(OP_OBJVAR, DECK_AIRCRAFT, {0xCC, 1}),
+        MkwCmd(OP_SETPOS, DECK_AIRCRAFT, {Arc(kCarrierLat), Arc(kCarrierLon), 0, 270, 0}),
+        MkwCmd(OP_SETPOS_DECK, DECK_AIRCRAFT, {2}),
+        MkwCmd(OP_DELAY, DECK_AIRCRAFT, {150}),
+        MkwCmd(OP_TAKEOFF, DECK_AIRCRAFT),
+        MkwCmd(OP_SEEKPOS, DECK_AIRCRAFT, {Arc(37.6188), Arc(-122.375), 5000, 350}),
+    };
+
+    // Never placed: waits until the player has left a box of about five miles around the
+    // carrier's track, then ends the mission won.
+    const double d = 0.08;
+    const std::vector<std::array<int32_t, 2>> box = {
+        {Arc(kCarrierLat - d), Arc(kCarrierGoalLon - d)}, {Arc(kCarrierLat + d), Arc(kCarrierGoalLon - d)},
+        {Arc(kCarrierLat + d), Arc(kCarrierLon + d)}, {Arc(kCarrierLat - d), Arc(kCarrierLon + d)}};
+    MkwScript controller;
+    controller.id = CONTROLLER;
+    controller.commands = {
+        MkwCmd(OP_OBJVAR, CONTROLLER, {0xC0, 0}),
+        MkwCkBounds(0, VAR_OUTSIDE, 1, {box}, true),
+        MkwCmd(OP_JVNC, 0, {VAR_OUTSIDE, 0, MkwLabel("clear")}),
+        MkwCmd(OP_DELAY, CONTROLLER, {5}),
+        MkwCmd(OP_JUMP, CONTROLLER, {MkwLabel("check")}),
+        MkwCmd(OP_MESSAGE, CONTROLLER, {MkwText("Clear of the carrier: well done")}, "clear"),
+        MkwCmd(OP_DELAY, CONTROLLER, {300}),
+        MkwCmd(OP_END_MISSION, CONTROLLER, {0}),
+    };
+    controller.commands[1].label = "check";
+    m.scripts = {player, carrier, wingman, controller};
+    m.text = {
+        "Pacific, west of San Francisco",
+        "CARRIER START",
+        "Mission 6",
+        "USS carrier, 09:00",
+        "You start on catapult 1 of the carrier. After three seconds the catapult fires: pull the "
+        "stick back after the launch and climb away. A second aircraft launches after you.",
+        "Fly clear of the carrier group.",
+    };
+    return m;
+}
+
 static int MkwWriteMissions(const std::string &root)
 {
     MkwMission flight = MkwFreeFlightMission();
     int failed = MkwWriteMission(root, "simdata/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m01-free/", flight);
+    failed |= MkwWriteMission(root, "samples/missions/m06-carrier/", MkwCarrierStartMission());
     return failed ? -1 : 0;
 }
 

@@ -21,6 +21,7 @@ struct SampleMission {
 };
 const SampleMission kSampleMissions[] = {
     {1, MkwFreeFlightMission},
+    {6, MkwCarrierStartMission},
 };
 
 enum : int {
