@@ -7,6 +7,7 @@
 
 #include "cockpit/avionics.h"
 #include "core/debuglog.h"
+#include "gfx/viewparams.h"
 #include "core/worldpos.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
@@ -117,6 +118,7 @@ void MissionStartPlayer(void)
     PartPairAClose(p);
     const int16_t kind = HeaderI16(MHDR_PLAYER_START);
     int32_t runway = kind;
+    bool atRunway = false;
     if (kind == START_LATITUDE) {
         StartAtLatitude(p);
     } else {
@@ -129,13 +131,23 @@ void MissionStartPlayer(void)
             onDeck = answer == DECK_PLACED;
             // A failed deck start goes on at the home runway, or at runway 0 without one.
             const int16_t home = HeaderI16(MHDR_HOME_RUNWAY);
-            runway = home >= 0 && home < RunwayCount() ? home : 0;
+            runway = home >= 0 && g_simWorldOps.RunwayAt(home) ? home : 0;
         }
-        if (!onDeck) StartAtRunway(p, runway);
+        atRunway = !onDeck;
+        if (atRunway) StartAtRunway(p, runway);
+    }
+    // The runway start moved the world's window to its airport; the other starts move it to
+    // the player.
+    if (!atRunway) {
+        g_viewParams.eyeColumnX = (int16_t)((p->positionX >> 22) + p->zoneX * 360);
+        g_viewParams.eyeColumnZ = (int16_t)((p->positionZ >> 22) + p->zoneZ * 360);
+        g_simWorldOps.UpdateSceneryDbaseLocked();
     }
     ObjectUpdateWorldCoords(p);
     NormalisePosition(p);
     ObjectUpdateWorldCoords(p);
+    // A later air start of the flow starts from where the player was put.
+    StartPoint = {p->positionX, p->altitude, p->positionZ, p->zoneX, p->zoneZ};
     MissionRecordFromObject(p, MissionRecord(0));
     p->Flags0 |= FLAGS0_ACTIVE | FLAGS0_SMOKE_TRAIL;
     p->Flags1 |= FLAGS1_PLACED;

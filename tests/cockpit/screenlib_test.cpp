@@ -301,6 +301,7 @@ TEST_F(ScreenLibraryEngineTest, GameTreeLibraryShowsThePreviewAndTheBriefing)
     AppPathSet(ZR4_GAME_DIR "/");
     std::vector<std::string> t00 = {"MISSIONS 1 TO 10", "    1   FREE FLIGHT - San Francisco Bay"};
     for (int n = 2; n <= 10; n++) t00.push_back((n < 10 ? "    " : "  ") + std::to_string(n) + "   not available");
+    t00[6] = "    6   CARRIER START - Pacific, west of San Francisco";
     EXPECT_EQ(Show({SCREEN_PAGE_T | 0}), t00);
     EXPECT_EQ(Show({SCREEN_PAGE_T | 12})[0], "MISSIONS 121 TO 125");
 
@@ -336,7 +337,11 @@ TEST_F(ScreenLibraryEngineTest, GameTreeLibraryShowsThePreviewAndTheBriefing)
     // With another entry packed right behind the briefing, paging past its last page still
     // stays on it and never shows the next entry.
     std::vector<MkwScreenEntry> entries = MkwScreenLibraryEntries();
-    std::vector<MkwScreenEntry> packed = {entries.back(), {"M002", "010 10\r\nFW110NEXT ENTRY\r\n\xFF\r\n"}};
+    const MkwScreenEntry *m001 = nullptr;
+    for (const MkwScreenEntry &e : entries)
+        if (e.name == "M001") m001 = &e;
+    ASSERT_NE(m001, nullptr);
+    std::vector<MkwScreenEntry> packed = {*m001, {"M002", "010 10\r\nFW110NEXT ENTRY\r\n\xFF\r\n"}};
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(MkwScreenLibrary(packed, false, &bytes, &error)) << error;
     WriteLibrary(std::string(bytes.begin(), bytes.end()));

@@ -118,14 +118,17 @@ TEST_F(MissionInitTest, SlotsCarrierAndTheCreatedObject)
     EXPECT_EQ(mig->fuel, FuelLimitOf(0x207) << 8);
     EXPECT_EQ(mig->missionRecordHandle, HandleOfIndex(1));
     EXPECT_NE(mig->modelHandle, 0u);
-    // No object is active until its placement runs; every slot has its side bit.
-    for (int s = 0; s < OBJECT_TABLE_SLOTS; s++) {
+    // No object is active until its placement runs (the player's start places the player at
+    // the header's runway 0); every slot has its side bit.
+    for (int s = 1; s < OBJECT_TABLE_SLOTS; s++) {
         EXPECT_FALSE(SimObjectSlot(s)->Flags0 & FLAGS0_ACTIVE) << s;
         EXPECT_TRUE(SimObjectSlot(s)->Flags0 & FLAGS0_SIDE) << s;
     }
-    // The start view runs again at the first script pass; the header's words reached the core.
-    EXPECT_EQ(MissionSystemVar0, -1);
-    EXPECT_EQ(FlowSimMarks.startPlaceIndex, 104);
+    EXPECT_TRUE(SimObjectSlot(0)->Flags0 & FLAGS0_ACTIVE);
+    EXPECT_TRUE(Logged("Starting player at runway Id: 0\n"));
+    // The start view ran at the first script pass (the cockpit, state 0).
+    EXPECT_EQ(MissionSystemVar0, 0);
+    EXPECT_EQ(FlowSimMarks.startPlaceIndex, 0);
     EXPECT_EQ(MissionLoaded, 1);
 }
 

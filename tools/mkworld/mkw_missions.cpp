@@ -102,6 +102,9 @@ MkwMission MkwCarrierStartMission(void)
         MkwCmd(OP_OBJVAR, CARRIER, {0xCC, 1}),
         MkwCmd(OP_SETPOS, CARRIER, {Arc(kCarrierLat), Arc(kCarrierLon), 0, 270, 20}),
         MkwCmd(OP_SEEKPOS, CARRIER, {Arc(kCarrierLat), Arc(kCarrierGoalLon), 0, 20}),
+        // A ship whose script ends stops: this one keeps steaming.
+        MkwCmd(OP_DELAY, CARRIER, {600}, "steam"),
+        MkwCmd(OP_JUMP, CARRIER, {MkwLabel("steam")}),
     };
 
     MkwScript wingman;
