@@ -7,8 +7,8 @@
 
 #include "cockpit/avionics.h"
 #include "core/debuglog.h"
-#include "gfx/viewparams.h"
 #include "core/worldpos.h"
+#include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
 #include "mission/script.h"
@@ -22,7 +22,6 @@
 #include "sim/parts.h"
 #include "sim/simloop.h"
 #include "sim/simworld.h"
-#include "world/airports.h"
 
 enum : int32_t { START_LATITUDE = -2, START_CARRIER = -1 };
 enum : uint32_t { START_AGL_BIT = 0x80000000u };

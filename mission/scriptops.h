@@ -47,7 +47,6 @@ SCRIPT_HANDLER(ScriptOpWaitMask);     // 48, 49
 inline bool ScriptRecordOffsetFits(uint32_t offset) { return offset + 4 <= MISSION_OBJECT_BYTES; }
 
 // ---- Placement, seeking and take-off (mission/scriptplace.cpp) -------------------------------
-// Not built yet: each completes without effect.
 SCRIPT_HANDLER(ScriptOpSetPos);       // 6
 SCRIPT_HANDLER(ScriptOpSetPosDeck);   // 7
 SCRIPT_HANDLER(ScriptOpSetPosRunway); // 8

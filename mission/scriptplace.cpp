@@ -10,7 +10,6 @@
 #include "core/fatalmsg.h"
 #include "core/flowstate.h"
 #include "core/inputstate.h"
-#include "core/simconfig.h"
 #include "core/simglobals.h"
 #include "core/worldpos.h"
 #include "mission/mission.h"

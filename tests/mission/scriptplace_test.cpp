@@ -223,6 +223,11 @@ TEST_F(ScriptPlaceTest, ThePlayerTakesAHeldSpotAnAircraftDoesNotAndACarrierWitho
     EXPECT_EQ(CarrierDeckSpotTable[1].heldBy, player);
     EXPECT_EQ(ScriptSetPosDeck(ai, 1), DECK_ERR_HELD);
     EXPECT_EQ(ai->placementError, DECK_ERR_HELD);
+    // The restart's placement finds the spot the object stands on.
+    player->Flags0 &= (uint8_t)~FLAGS0_ACTIVE;
+    EXPECT_EQ(CarrierDeckPlaceOwnSpot(player), DECK_PLACED);
+    EXPECT_EQ(SimObjectSlot(0)->catapultNumber, 1);
+    EXPECT_EQ(CarrierDeckSpotTable[1].onSpot, player);
     // A deck spot's heading is the carrier's turned by the spot's offset (-3.5 degrees).
     EXPECT_EQ(player->heading, (CarrierObject->heading + 35 * 8) % 28800);
 
