@@ -21,6 +21,7 @@
 #include "net/netgame.h"
 #include "render/modelformat.h"
 #include "render/worldrender.h"
+#include "sim/camerapoint.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
@@ -112,6 +113,9 @@ protected:
         FlightKind = 0;
         SimExitCode = 0;
         CarrierObject = nullptr;
+        CameraSelectors.viewSelector = -1;
+        CameraPointRecord = CameraPointRecordRec{};
+        CarrierDeckSpotsClear();
         FatalMessagesClear();
         SimLogSetOutputs(0);
     }
@@ -357,6 +361,19 @@ TEST_F(ScriptPlaceTest, StartKindsAndTheStartView)
     Step(200);
     EXPECT_EQ(MissionSystemVar0, 0);
     EXPECT_EQ(CameraSelectors.viewSelector, 0);
+    // Mode 1: an observer 1000 feet above the player, tried again while the player is inactive.
+    MissionImagePutU32(MissionImage(), MHDR_START_VIEW_MODE, 1);
+    MissionImagePutU32(MissionImage(), MHDR_START_VIEW_ALT, 1000);
+    p->Flags0 &= (uint8_t)~FLAGS0_ACTIVE;
+    MissionSetStartView();
+    EXPECT_EQ(MissionSystemVar0, -1);
+    EXPECT_EQ(CameraSelectors.viewSelector, 0);
+    p->Flags0 |= FLAGS0_ACTIVE;
+    MissionStartViewRetry();
+    EXPECT_EQ(MissionSystemVar0, 1);
+    EXPECT_EQ(CameraSelectors.viewSelector, 1);
+    EXPECT_EQ(CameraPointRecord.altitude, p->altitude + FeetToUnits(1000));
+    EXPECT_EQ(CameraPointRecord.x, p->positionX);
     mission.Remove();
 
     // A carrier start that fails (a carrier without a deck point) goes on at the home runway.
