@@ -536,6 +536,11 @@ static void MenuEnter(void)
         if (r < 0) {
             code = r & 0x7fff;
             ScreenQueue.done = 1;
+        } else {
+            // An item that opens a sub-menu may carry an action of its own: "Takeoff From . . ."
+            // sets the ground start (12) and "or Land At . . ." the air start (13) as their lists
+            // open. Dropping it left every free flight starting in the air.
+            code = r & 0x7fff;
         }
         if (code > 0 && (g_menuFlow.itemConfirm || (MenuCurrentFlags() & 0x10))) {
             s_confirm.pending = 1;

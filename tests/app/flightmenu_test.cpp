@@ -332,3 +332,22 @@ TEST_F(FlightMenuTest, EntryConfirmationAndTimeOutWaits)
     EXPECT_EQ(GameFlowState, &FlowRunning);  // the menu closed on the Esc
     EXPECT_EQ(FlowPendingKey, 0);
 }
+
+// "K" walks to the free-flight set-up's take-off list; opening that list is the choice of a
+// ground start, so the free flight started from it begins on the runway, not in the air.
+TEST_F(FlightMenuTest, TheTakeOffListChoosesTheGroundStart)
+{
+    FlowStartMode = 2;  // left by the backdrop's air start
+    WorldBehindScreens = 1;
+    LocalPlay = 1;
+    PauseMenuOpen();
+    MenuFieldStep();
+    GameFlowState = FlowMenuScreen;
+    FlowKey = 0x25;
+    for (int i = 0; i < 8 && GameFlowState == FlowMenuScreen; ++i) FlowMenuScreen();
+    EXPECT_EQ(MenuCurrent, &MenuTable[MENU_TAKEOFF]);
+    EXPECT_EQ(FlowStartMode, 1);
+    FlowKey = 1;  // Esc back to the set-up
+    FlowMenuScreen();
+    PauseMenuClose();
+}
