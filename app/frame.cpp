@@ -40,6 +40,7 @@
 #include "render/farscene.h"
 #include "render/view.h"
 #include "render/worldrender.h"
+#include "sim/projectiles.h"
 #include "sim/simloop.h"
 #include "world/world.h"
 
@@ -56,7 +57,6 @@ uint8_t PalEffectResetRequest;
 uint8_t FirstFlightFrameDone;
 MemoryStatusWords g_memoryStatus;
 uint32_t PhaseAccumulator;
-uint32_t OverlayFrameCounter;
 
 // The panel band in use (the band fills still to run are g_panelBandFills).
 static int32_t s_bandInUse;
@@ -496,6 +496,7 @@ int SimRunFrame(void)
             G2dFontSelectByMode();
             FadeFrameStep();
             RenderWorldFrame();
+            ProjectilesFramePass(g_viewCore.eyeAltitude);
             d.FogOff();
             d.DepthTestOff();
             HudDraw();

@@ -73,6 +73,5 @@ void CockpitViewObjectDraw(void);
 void CockpitPanelStep(void);
 void TextPanelOverlayDraw(void);
 extern uint32_t PhaseAccumulator;
-extern uint32_t OverlayFrameCounter;
 // ScreenRefreshCount, the second band-repaint countdown the flow and the keyboard frame set,
 // and the band fills are in core/framestate.h: the world frame steps them.

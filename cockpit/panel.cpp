@@ -37,3 +37,4 @@ int NavPointPosition(const NavPointRecord *record)
     NavPointResult.global[2] = (int32_t)p.nsZone * kZoneWorldWidth + p.nsOffset / 256;
     return 0;
 }
+uint8_t GunFireIndication;

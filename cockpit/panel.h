@@ -8,6 +8,10 @@
 
 // The display the cockpit pages have selected: 1 the head-up display. Not built yet: always 1.
 int SelectedDisplayId(void);
+// The cockpit displays' gun-fire indication: set to 3 by each gun shot, counted down by the
+// displays that show it.
+extern uint8_t GunFireIndication;
+
 void PanelSelectDisplayList(void);
 void PanelSelectLayout(void);
 void PanelArtStep(void);

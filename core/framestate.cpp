@@ -18,6 +18,7 @@ uint8_t G2dPathByte;
 int32_t FrameStatCounters[FRAME_STAT_COUNTERS];
 DriverRunStatsRec DriverRunStats;
 uint16_t ClockHours;
+uint32_t OverlayFrameCounter;
 uint8_t InFlightMenuActive;
 uint8_t WorldBehindScreens;
 char InFlightMenuPage;

@@ -148,6 +148,9 @@ struct DriverRunStatsRec {
     int32_t totFrames;
 };
 extern DriverRunStatsRec DriverRunStats;
+// The count of drawn frames: the frame step raises it once a frame after the overlays; the
+// gun spread and other per-frame alternations read its low bits.
+extern uint32_t OverlayFrameCounter;
 // Hours of the time of day (0 .. 23), split from the clock once per frame.
 extern uint16_t ClockHours;
 

@@ -10,3 +10,4 @@ int NetRecvObjectState(NetInPacket *) { return 0; }
 void NetObjectCheckRef(MOBJ *) {}
 void NetObjectUpdate(MOBJ *) {}
 void NetObjectPartsInterpolate(MOBJ *) {}
+void NetSendCollision(MOBJ *, MOBJ *, int) {}

@@ -14,6 +14,9 @@ void NetObjectUpdate(MOBJ *obj);
 // Moves a remote object's part angles along the angles and steps its last object state gave.
 void NetObjectPartsInterpolate(MOBJ *obj);
 
+// Reports a collision or a hit of the object with the other (or null) and its value to the
+// network. Not built yet: nothing is sent.
+void NetSendCollision(MOBJ *obj, MOBJ *other, int value);
 int NetRecvCollision(NetInPacket *in);
 int NetRecvEntityUpdate(NetInPacket *in);
 int NetRecvEntityQuery(NetInPacket *in);

@@ -25,3 +25,5 @@ int NetRecvEntityStatus(NetInPacket *) { return 0; }
 int NetRecvRestartRequest(NetInPacket *) { return 0; }
 int NetRecvRestart(NetInPacket *) { return 0; }
 int NetRecvPlayerDown(NetInPacket *) { return 0; }
+void NetReportPlayerDown(MOBJ *, MOBJ *, int, int) {}
+int NetClientKillRule(const MOBJ *) { return NET_KILL_RULE_ORDINARY; }

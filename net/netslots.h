@@ -42,6 +42,17 @@ extern int32_t NetOwnSlotIndex;
 // 0 with the used slot that holds the entity (and its index), 1 when none does.
 int NetFindClientById(int32_t entityId, ClientSlot **slot, int *index);
 
+struct MOBJ;
+// A player's loss reported in a network game (victim, killer or null, cause code and detail).
+// Not built yet: nothing is sent.
+void NetReportPlayerDown(MOBJ *victim, MOBJ *killer, int cause, int detail);
+// How a gun round's kill of the target goes in a network game with all-pairs collisions: 0
+// by the ordinary rules (not such a game, or not a network player's object), 1 protected (its
+// client entry carries the protected flag: never killed), 2 killed whenever its hit count is
+// at or above the threshold. Not built yet: always 0.
+enum : int { NET_KILL_RULE_ORDINARY = 0, NET_KILL_RULE_PROTECTED = 1, NET_KILL_RULE_AT_OR_ABOVE = 2 };
+int NetClientKillRule(const MOBJ *target);
+
 int NetRecvPlayerRoster(NetInPacket *in);
 int NetRecvEntityStatus(NetInPacket *in);
 int NetRecvRestartRequest(NetInPacket *in);

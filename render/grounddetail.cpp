@@ -8,3 +8,4 @@ void GroundDetailGridStep(void) {}
 void GroundDetailInit(void) {}
 void GroundDetailDraw(void) {}
 void ObjectListDraw(void) {}
+void MarkAddAtProjectile(ProjectileRecord *, const float *) {}

@@ -16,3 +16,7 @@ extern GroundDetailStateRec g_groundDetail;
 void GroundDetailInit(void);
 void GroundDetailDraw(void);
 void ObjectListDraw(void);
+// The impact mark of a projectile's hit along the reversed surface normal. Not built yet: it
+// stores nothing.
+struct ProjectileRecord;
+void MarkAddAtProjectile(ProjectileRecord *projectile, const float normal[3]);

@@ -545,3 +545,30 @@ int RayPlaneIntersect(const int32_t *point, const int32_t *direction, const int3
     RayPermute(meet, s.axis, s.point);
     return 1;
 }
+
+ProjectileSegmentRec ProjectileSegment;
+
+int ProjectileSegmentQueries(TerrainCell *cell)
+{
+    ProjectileSegmentRec &s = ProjectileSegment;
+    if (!cell) return 0;
+    const float *plane = nullptr;
+    const int32_t ground = GetGroundHeight(s.to[0], s.to[2], s.zoneX, s.zoneZ, &plane);
+    if (!plane || s.to[1] > ground || s.from[1] <= ground) return 0;
+    // The crossing by the altitude's share of the step (the ground taken as flat across it).
+    const int64_t drop = (int64_t)s.from[1] - s.to[1];
+    const int64_t above = (int64_t)s.from[1] - ground;
+    for (int i = 0; i < 3; i += 2) s.hit[i] = (int32_t)(s.from[i] + ((int64_t)s.to[i] - s.from[i]) * above / drop);
+    s.hit[1] = ground;
+    // The plane a x + b h + c z + d = 0 of the ground: its normal turned up and made 2.14.
+    float n[3] = {plane[0], plane[1], plane[2]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0.0f)) {
+        s.normal[0] = s.normal[2] = 0;
+        s.normal[1] = 16384;
+        return 1;
+    }
+    const float sign = n[1] < 0.0f ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; i++) s.normal[i] = (int32_t)std::lround(n[i] * sign / len * 16384.0f);
+    return 1;
+}

@@ -85,3 +85,18 @@ int RaisedSurfaceRayTest(const int32_t *point, const int32_t *direction, int32_t
 // direction and the plane's normal are in the order of RayHit.axis. The point is written into
 // RayHit.point (unpermuted): 1; a direction along the plane, or zero, leaves `point`: 0.
 int RayPlaneIntersect(const int32_t *point, const int32_t *direction, const int32_t *plane);
+
+// The segment of a projectile's step for ProjectileSegmentQueries: its two ends as zone
+// positions (x fraction, altitude, z fraction) in the zone of the zone bytes; the query leaves
+// the hit point and the face normal (2.14, pointing out of the surface) beside them.
+struct ProjectileSegmentRec {
+    int32_t from[3], to[3];
+    uint8_t zoneX, zoneZ;
+    int32_t hit[3];
+    int32_t normal[3];
+};
+extern ProjectileSegmentRec ProjectileSegment;
+// The segment against the ground of the cell (null: no hit): 1 when it passes from above the
+// ground to at or below it, with the crossing point and the ground plane's normal; 0 none.
+// The models standing on the cell are not tested yet.
+int ProjectileSegmentQueries(TerrainCell *cell);

@@ -2,3 +2,6 @@
 #include "sim/collresp.h"
 
 void ObjectCollisionResponse(MOBJ *) {}
+void MissionObjectScoreKill(MOBJ *) {}
+void WreckMarkPlace(MOBJ *, int) {}
+void GroundTargetDestroyed(MissionObjectRecord *, MOBJ *) {}

@@ -9,3 +9,5 @@ void CrashReport(MOBJ *, int) {}
 MOBJ *FindMarkedMissionObject(void) { return nullptr; }
 
 void WingmanPresentMark(void) { RunResultWord(RES_LOSS_CAUSE) = 1; }
+
+void KillAccount(MOBJ *, MOBJ *, int) {}

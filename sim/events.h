@@ -10,5 +10,9 @@ MOBJ *FindMarkedMissionObject(void);
 // A script gave an object the wingman mark: the run result's wingman word (offset 20) becomes 1.
 void WingmanPresentMark(void);
 
+// The kill bookkeeping of a victim for its killer (by collision, or by a weapon or gun round).
+// Not built yet: nothing is booked.
+void KillAccount(MOBJ *victim, MOBJ *killer, int byCollision);
+
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);

@@ -56,4 +56,14 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_GROUND_ACCEL_GAIN, 4);
     SetWordBase(SC_CATAPULT_ACCEL_GAIN, 32);
     SetWordBase(SC_ATTITUDE_LOSS_SCALE, 1024);
+    // The projectile table's values at scale level 1 are twice these.
+    SetWordBase(SC_PROJ_LIFE_GUN, 480);
+    SetWordBase(SC_PROJ_LIFE_FLARE, 720);
+    SetWordBase(SC_PROJ_LIFE_CHAFF, 1040);
+    SetWordBase(SC_PROJ_BLOOM_MARGIN, 64);
+    SetWordBase(SC_PROJ_GRAVITY, 4);
+    SetWordBase(SC_PROJ_SPEED_GUN, 100);
+    SetWordBase(SC_PROJ_SPEED_FLARE, 2);
+    SetWordBase(SC_PROJ_SPEED_CHAFF, 3);
+    SetWordBase(SC_PROJ_SPREAD, 8);
 }

@@ -102,6 +102,19 @@ constexpr SimConstWord SC_GROUND_ACCEL_GAIN{0, 20};    // 4: ground acceleration
 constexpr SimConstWord SC_CATAPULT_ACCEL_GAIN{0, 21};  // 32: the same on the catapult
 constexpr SimConstWord SC_ATTITUDE_LOSS_SCALE{0, 22};  // 1024: attitude score x scale >> 12
 
+// ---- World-scale words, group 1: the projectile table ----------------------------------------
+// Lifetimes in step units (16 a nominal frame), the chaff's bloom margin, the gravity a step,
+// the muzzle speeds and the spread term.
+constexpr SimConstWord SC_PROJ_LIFE_GUN{1, 0};      // 960
+constexpr SimConstWord SC_PROJ_LIFE_FLARE{1, 1};    // 1440
+constexpr SimConstWord SC_PROJ_LIFE_CHAFF{1, 2};    // 2080
+constexpr SimConstWord SC_PROJ_BLOOM_MARGIN{1, 3};  // 128
+constexpr SimConstWord SC_PROJ_GRAVITY{1, 4};       // 8
+constexpr SimConstWord SC_PROJ_SPEED_GUN{1, 5};     // 200
+constexpr SimConstWord SC_PROJ_SPEED_FLARE{1, 6};   // 4
+constexpr SimConstWord SC_PROJ_SPEED_CHAFF{1, 7};   // 6
+constexpr SimConstWord SC_PROJ_SPREAD{1, 8};        // 16
+
 // Writes the base values of the constants named here into the tables' base copies; the
 // start-up runs it once, before the tables are first rescaled.
 void SimScaledConstantsInit(void);

@@ -595,11 +595,7 @@ uint8_t WorldScaleShift = 1;
 uint8_t NetObjectFlag;
 
 void TimedCallbacksStep(void) {}
-void ProjectilesStep(void) {}
 void PodAimPointUpdate(void) {}
-void ProjectileHitsResolve(void) {}
-void ProjectileTableTidy(void) {}
-void ProjectilesClear(void) {}
 void ColourRampOffsetCopy(void) {}
 int ViewedObjectCategory(void)
 {
