@@ -85,7 +85,8 @@ struct MissionObjectRecord {
     uint8_t free06C[7];
     uint8_t sideCopy;            // 0x073 copy of the side variable
     int32_t word074;             // 0x074 cleared when variable 0x184 is written
-    uint8_t free078[6];
+    uint8_t projectileHits;      // 0x078 gun hits on a placed record-only object
+    uint8_t free079[5];
     uint8_t markFlags;           // 0x07E MREC_M_ bits
     uint8_t free07F[3];
     uint8_t deckSpot;            // 0x082 carrier deck spot
@@ -134,7 +135,7 @@ MREC_AT(terrainCell2, 0x048); MREC_AT(takeOff, 0x04C); MREC_AT(flags, 0x050);
 MREC_AT(landing, 0x054); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
 MREC_AT(targetedBy, 0x060); MREC_AT(eyeDistance, 0x064); MREC_AT(variant, 0x068);
-MREC_AT(modelWord, 0x06A); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
+MREC_AT(modelWord, 0x06A); MREC_AT(projectileHits, 0x078); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
 MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
 MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);

@@ -9,6 +9,7 @@
 
 #include "cockpit/panel.h"
 #include "cockpit/statusline.h"
+#include "core/angles.h"
 #include "core/approx.h"
 #include "core/clockfactor.h"
 #include "core/debuglog.h"
@@ -26,7 +27,9 @@
 #include "render/glows.h"
 #include "render/grounddetail.h"
 #include "render/lighting.h"
+#include "render/modelformat.h"
 #include "render/models.h"
+#include "render/modelslot.h"
 #include "render/rays.h"
 #include "render/worldrender.h"
 #include "sim/cheats.h"
@@ -599,10 +602,183 @@ static int TerrainHitTest(ProjectileRecord *p)
     return CheckColourRanges(c[0], c[1], c[2]) ? PROJ_HIT_WATER : PROJ_HIT_LAND;
 }
 
+static int32_t ModelWordAt(const uint8_t *model, uint32_t at)
+{
+    int32_t v;
+    std::memcpy(&v, model + at, sizeof v);
+    return v;
+}
+static int16_t ModelShortAt(const uint8_t *model, uint32_t at)
+{
+    int16_t v;
+    std::memcpy(&v, model + at, sizeof v);
+    return v;
+}
+
+// The axis order of the ray tests: the largest component of the direction goes first (code 2
+// keeps x, 1 swaps x and y, 0 swaps x and z).
+static uint8_t AxisOf(const int32_t *d)
+{
+    const int64_t ax = std::abs((int64_t)d[0]), ay = std::abs((int64_t)d[1]), az = std::abs((int64_t)d[2]);
+    if (ax >= ay && ax >= az) return 2;
+    return ay >= az ? 1 : 0;
+}
+static void AxisSwap(int32_t *v, uint8_t axis)
+{
+    if (axis == 1) std::swap(v[0], v[1]);
+    else if (axis == 0) std::swap(v[0], v[2]);
+}
+
+// The segment (model units, from `from` to `to`) against the model's solid faces: the nearest
+// hit inside the segment, with its face normal; 0 none.
+static int SolidFacesHit(const uint8_t *model, const int32_t *from, const int32_t *to, int32_t *hit, int16_t *normal)
+{
+    const uint32_t list = (uint32_t)ModelWordAt(model, MODEL_HDR_SOLID);
+    const uint32_t lod = (uint32_t)ModelWordAt(model, MODEL_HDR_LOD_A);
+    if (list == 0 || lod == 0) return 0;
+    const uint8_t *block = model + (uint32_t)ModelWordAt(model, lod + MODEL_LOD_VERTICES);
+    const int32_t count = ModelShortAt(block, 0);
+    int32_t d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const int64_t length2 = (int64_t)d[0] * d[0] + (int64_t)d[1] * d[1] + (int64_t)d[2] * d[2];
+    if (length2 == 0) return 0;
+    // Only the direction counts: kept short, the plane products stay inside 32 bits.
+    int32_t n[3] = {d[0], d[1], d[2]};
+    while (std::max({std::abs(n[0]), std::abs(n[1]), std::abs(n[2])}) > 0x2000)
+        for (int32_t &c : n) c /= 2;
+    RayTestBlock &b = g_rayTestBlock;
+    b.axis = AxisOf(n);
+    std::memcpy(b.point, from, sizeof b.point);
+    std::memcpy(b.direction, n, sizeof b.direction);
+    AxisSwap(b.point, b.axis);
+    AxisSwap(b.direction, b.axis);
+    int64_t best = -1;
+    for (uint32_t at = list;; at += MODEL_COLLISION_BYTES) {
+        const uint32_t face = (uint32_t)ModelWordAt(model, at);
+        if (face == 0xFFFFFFFFu) break;
+        const int32_t corners = ModelShortAt(model, face + MODEL_FACE_COUNT);
+        if (corners < 3 || corners > MODEL_FACE_MAX_VERTICES) continue;
+        uint8_t polygon[2 + 6 * (MODEL_FACE_MAX_VERTICES + 1)] = {};
+        polygon[0] = (uint8_t)corners;
+        bool valid = true;
+        int64_t constant = 0;
+        const int16_t faceNormal[3] = {ModelShortAt(model, face + MODEL_FACE_NORMAL),
+                                       ModelShortAt(model, face + MODEL_FACE_NORMAL + 2),
+                                       ModelShortAt(model, face + MODEL_FACE_NORMAL + 4)};
+        for (int32_t k = 0; k < corners && valid; k++) {
+            const int32_t index = ModelWordAt(model, face + MODEL_FACE_VERTICES + 4 * (uint32_t)k) >> MODEL_VERTEX_SHIFT;
+            if (index < 0 || index >= count) {
+                valid = false;
+                break;
+            }
+            const uint8_t *v = block + 2 + (size_t)index * MODEL_VERTEX_BYTES;
+            std::memcpy(polygon + 2 + 6 * k, v + 2, 6);
+            if (k == 0)
+                for (int i = 0; i < 3; i++) constant -= (int64_t)faceNormal[i] * ModelShortAt(v, 2 + 2 * (uint32_t)i);
+        }
+        if (!valid) continue;
+        Vec3i h;
+        if (!RayPolygonTest(faceNormal, (int32_t)std::clamp<int64_t>(constant, INT32_MIN, INT32_MAX), polygon, &h))
+            continue;
+        const int64_t along = ((int64_t)h.x - from[0]) * d[0] + ((int64_t)h.y - from[1]) * d[1] + ((int64_t)h.z - from[2]) * d[2];
+        if (along < 0 || along > length2 || (best >= 0 && along >= best)) continue;
+        best = along;
+        hit[0] = h.x, hit[1] = h.y, hit[2] = h.z;
+        std::memcpy(normal, faceNormal, sizeof faceNormal);
+    }
+    return best >= 0;
+}
+
+// The model of a placed record's slot, or null.
+static const uint8_t *PlacedModel(const MissionObjectRecord *rec)
+{
+    if (rec->modelSlot >= MODEL_SLOTS) return nullptr;
+    return ModelSlotTable.slots[rec->modelSlot].variants[0].model;
+}
+
+// The wreck of a destroyed placed object takes its position from this pseudo object.
+static MOBJ s_hitPoint;
+
+// The placed record-only objects of the static list: a box of the model radius plus the step
+// length (twice that vertically) around each, then the segment against its solid faces.
+static int PlacedObjectsHitTest(ProjectileRecord *p)
+{
+    if (p->altitude >= 0x7FFF00) return 0;
+    const int32_t stepLength = (int32_t)((((int64_t)ApproxDistance3D(p->velocity[0], p->velocity[1], p->velocity[2]) >> 10) *
+                                          FrameFactor16) >> 16);
+    const int64_t to[3] = {WorldX(p), p->altitude >> 8, WorldZ(p)};
+    const int64_t from[3] = {GlobalFractionX(s_previous) >> 8, s_previous.altitude >> 8, GlobalFractionZ(s_previous) >> 8};
+    for (MissionObjectRecord **entry = StaticObjectList; *entry; entry++) {
+        MissionObjectRecord *rec = *entry;
+        if (rec->objectRef != MREC_OBJECT_PLACED) continue;
+        const uint8_t *model = PlacedModel(rec);
+        if (!model) continue;
+        const int64_t box = (int64_t)ModelWordAt(model, MODEL_HDR_RADIUS) + stepLength;
+        const int64_t at[3] = {rec->worldX, rec->altitude >> 8, rec->worldZ};
+        if (std::abs(to[0] - at[0]) > box || std::abs(to[1] - at[1]) > 2 * box || std::abs(to[2] - at[2]) > box)
+            continue;
+        // Into the model's frame: about its heading, in model units (2^shift a world unit).
+        const int shift = model[MODEL_HDR_SCALE] & 0x1F;
+        const FixedSinCos h = SinCosFixed(rec->modelWord);
+        int32_t a[3], b[3];
+        for (int end = 0; end < 2; end++) {
+            const int64_t *q = end ? to : from;
+            const int64_t x = q[0] - at[0], y = q[1] - at[1], z = q[2] - at[2];
+            int32_t *out = end ? b : a;
+            out[0] = (int32_t)std::clamp<int64_t>(((x * h.cosine - z * h.sine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
+            out[1] = (int32_t)std::clamp<int64_t>(y << shift, INT32_MIN / 2, INT32_MAX / 2);
+            out[2] = (int32_t)std::clamp<int64_t>(((x * h.sine + z * h.cosine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
+        }
+        int32_t hit[3];
+        int16_t n[3];
+        if (!SolidFacesHit(model, a, b, hit, n)) continue;
+        // Back to the world: the hit point and the face normal turned by the heading.
+        const int64_t hx = hit[0] >> shift, hz = hit[2] >> shift;
+        const int64_t wx = at[0] + ((hx * h.cosine + hz * h.sine) >> 14);
+        const int64_t wz = at[2] + ((-hx * h.sine + hz * h.cosine) >> 14);
+        const int64_t wy = at[1] + (hit[1] >> shift);
+        ProjectileHitNormal[0] = (int32_t)(((int64_t)n[0] * h.cosine + (int64_t)n[2] * h.sine) >> 14);
+        ProjectileHitNormal[1] = n[1];
+        ProjectileHitNormal[2] = (int32_t)((-(int64_t)n[0] * h.sine + (int64_t)n[2] * h.cosine) >> 14);
+        ProjectilePlace q = PlaceOf(p);
+        q.column = (uint16_t)std::clamp<int64_t>(wx >> 14, 0, GRID_COLUMNS - 1);
+        q.row = (uint16_t)std::clamp<int64_t>(wz >> 14, 0, GRID_ROWS - 1);
+        q.localX = (int32_t)((wx & 0x3FFF) << 8);
+        q.localZ = (int32_t)((wz & 0x3FFF) << 8);
+        q.altitude = (int32_t)std::clamp<int64_t>(wy << 8, INT32_MIN, INT32_MAX);
+        PlaceNormalise(&q);
+        PlaceStore(p, q);
+        if (s_ownerIsPlayer) RunResultWord(RES_GUN_HITS) += 3;
+        if (rec->projectileHits < 0xFF) rec->projectileHits++;
+        const int32_t limit = ModelWordAt(model, MODEL_HDR_HIT_LIMIT);
+        if (limit != MODEL_HIT_LIMIT_NONE && rec->projectileHits == limit) {
+            s_hitPoint = MOBJ{};
+            int32_t x, z;
+            uint8_t zx, zz;
+            ZonePosition(p, &x, &z, &zx, &zz);
+            s_hitPoint.positionX = (uint32_t)x, s_hitPoint.positionZ = (uint32_t)z;
+            s_hitPoint.zoneX = zx, s_hitPoint.zoneZ = zz;
+            s_hitPoint.altitude = p->altitude;
+            s_hitPoint.worldX = WorldX(p), s_hitPoint.worldZ = WorldZ(p), s_hitPoint.worldAltitude = p->altitude >> 8;
+            g_projectileOps.WreckMarkPlace(&s_hitPoint, 0);
+            const int64_t eyeX = ZoneToWorld(g_viewCore.eyeEwOffset, g_viewCore.eyeEwZone);
+            const int64_t eyeZ = ZoneToWorld(g_viewCore.eyeNsOffset, g_viewCore.eyeNsZone);
+            const uint32_t distance =
+                ApproxDistance3D((int32_t)std::clamp<int64_t>(WorldX(p) - eyeX, INT32_MIN / 4, INT32_MAX / 4),
+                                 (p->altitude - g_viewCore.eyeAltitude) >> 8,
+                                 (int32_t)std::clamp<int64_t>(WorldZ(p) - eyeZ, INT32_MIN / 4, INT32_MAX / 4));
+            g_projectileOps.BlastSoundCueSet(0xC0, (int32_t)std::min<uint32_t>(distance, INT32_MAX));
+            g_projectileOps.GroundTargetDestroyed(rec, s_owner);
+        }
+        return PROJ_HIT_MODEL;
+    }
+    return 0;
+}
+
 int ProjectileHitTest(ProjectileRecord *p)
 {
     if (SimPaused || !p) return 0;
     int kind = ObjectsHitTest(p);
+    if (!kind) kind = PlacedObjectsHitTest(p);
     if (!kind) kind = TerrainHitTest(p);
     return kind;
 }

@@ -18,6 +18,8 @@
 #include "mission/misnobj.h"
 #include "net/netgame.h"
 #include "render/glows.h"
+#include "render/modelformat.h"
+#include "render/modelslot.h"
 #include "render/rays.h"
 #include "render/worldrender.h"
 #include "sim/cheats.h"
@@ -35,7 +37,7 @@ namespace {
 
 struct Recorded {
     int kills = 0, scored = 0, hitSounds = 0, lastHitLevel = 0, bursts = 0, hits = 0, waterHits = 0, marks = 0;
-    int gunStarts = 0, lightsRemoved = 0, lightsAttached = 0;
+    int gunStarts = 0, lightsRemoved = 0, lightsAttached = 0, wrecks = 0, blasts = 0, groundKills = 0;
     std::vector<int32_t> tracerAltitudes;
     std::vector<int> tracerPasses;
     MOBJ *killed = nullptr, *killer = nullptr, *wingman = nullptr;
@@ -63,6 +65,9 @@ const ProjectileOps kRecordingOps = [] {
     };
     ops.KillAccount = [](MOBJ *victim, MOBJ *killer, int) { rec.kills++, rec.killed = victim, rec.killer = killer; };
     ops.MissionObjectScoreKill = [](MOBJ *) { rec.scored++; };
+    ops.WreckMarkPlace = [](MOBJ *, int) { rec.wrecks++; };
+    ops.BlastSoundCueSet = [](int32_t intensity, int32_t) { rec.blasts += intensity == 0xC0; };
+    ops.GroundTargetDestroyed = [](MissionObjectRecord *, MOBJ *killer) { rec.groundKills++, rec.killer = killer; };
     ops.SoundHit = [](int v) { rec.hitSounds++, rec.lastHitLevel = v; };
     ops.SoundGunStart = [](int) { rec.gunStarts++; };
     ops.ParticleStartProjectileBurst = [](ProjectileRecord *) { rec.bursts++; };
@@ -505,6 +510,76 @@ TEST_F(Projectiles, TheBandDrawHandsOverOnlyItsOwnRecords)
     ProjectilesDrawBand(0x7FFFFFFF, -0x7FFFFFFF, PROJ_PASS_RENDERER);
     MapViewFlags.mapView = 0;
     EXPECT_TRUE(rec.tracerAltitudes.empty()) << "nothing in the map view";
+}
+
+// A wall of 200 x 100 world units across z = 0 of the model, facing -z, destroyed by its
+// second hit.
+std::vector<uint8_t> WallModel()
+{
+    std::vector<uint8_t> m(0x120, 0);
+    auto put32 = [&](size_t at, int32_t v) { std::memcpy(&m[at], &v, 4); };
+    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&m[at], &v, 2); };
+    put32(MODEL_HDR_RADIUS, 200);
+    put32(MODEL_HDR_HIT_LIMIT, 2);
+    put32(MODEL_HDR_LOD_A, 0x60);
+    put32(0x60 + MODEL_LOD_DISTANCE, -1);
+    put32(0x60 + MODEL_LOD_VERTICES, 0x80);
+    put16(0x80, 4);
+    const int16_t corners[4][3] = {{-100, 0, 0}, {100, 0, 0}, {100, 100, 0}, {-100, 100, 0}};
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++) put16(0x82 + 16 * i + 2 + 2 * k, corners[i][k]);
+    const size_t face = 0xC4;
+    put16(face + MODEL_FACE_NORMAL + 4, -16384);
+    put16(face + MODEL_FACE_COUNT, 4);
+    for (int i = 0; i < 4; i++) put32(face + MODEL_FACE_VERTICES + 4 * i, i << MODEL_VERTEX_SHIFT);
+    put32(0x110, (int32_t)face);
+    put32(0x118, -1);
+    put32(MODEL_HDR_SOLID, 0x110);
+    return m;
+}
+
+TEST_F(Projectiles, APlacedObjectStopsRoundsOnItsSolidFacesAndFallsAtItsHitLimit)
+{
+    static std::vector<uint8_t> wall = WallModel();
+    constexpr uint16_t kSlot = 100;
+    const ModelSlotRec savedSlot = ModelSlotTable.slots[kSlot];
+    ModelSlotTable.slots[kSlot].variants[0].model = wall.data();
+    MissionObjectRecord target{};
+    target.objectRef = MREC_OBJECT_PLACED;
+    target.modelSlot = kSlot;
+    target.worldX = (kColumn << 14) + (kLocal >> 8);
+    target.worldZ = (kRow << 14) + (kLocal >> 8);
+    target.altitude = kAltitude - 50 * 256;
+    StaticObjectListClear();
+    ASSERT_EQ(StaticObjectListAdd(&target), 0);
+    Plane(0);
+    const struct {
+        int32_t dx, fromZ;
+        int hitKind;
+    } shots[] = {
+        {0, -50, PROJ_HIT_MODEL}, {150, -50, 0}, {0, 10, 0}, {90, -50, PROJ_HIT_MODEL}, {0, -50, PROJ_HIT_MODEL},
+    };
+    int n = 0;
+    for (const auto &s : shots) {
+        ProjectileRecord *p = RoundAt(0, s.dx);
+        p->localZ = kLocal + s.fromZ * 256;
+        p->velocity[2] = 100 * 256;
+        ProjectileStepOne(p, 16);
+        EXPECT_EQ(p->hitKind, s.hitKind) << "shot " << n;
+        if (s.hitKind) {
+            EXPECT_EQ((p->row << 14) + (p->localZ >> 8), target.worldZ) << "moved onto the wall";
+        }
+        n++;
+    }
+    EXPECT_EQ(target.projectileHits, 3);
+    EXPECT_EQ(RunResultWord(RES_GUN_HITS), 9) << "three rounds a shot";
+    EXPECT_EQ(rec.wrecks, 1) << "destroyed once, at the hit limit";
+    EXPECT_EQ(rec.blasts, 1);
+    EXPECT_EQ(rec.groundKills, 1);
+    EXPECT_EQ(rec.killer, SimObjectSlot(0));
+    EXPECT_EQ(rec.marks, 3);
+    StaticObjectListClear();
+    ModelSlotTable.slots[kSlot] = savedSlot;
 }
 
 }  // namespace
