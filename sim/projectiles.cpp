@@ -688,10 +688,10 @@ static int SolidFacesHit(const uint8_t *model, const int32_t *from, const int32_
     return best >= 0;
 }
 
-// The model of a placed record's slot, or null.
+// The model of a placed record's slot (once the scene has given it one), or null.
 static const uint8_t *PlacedModel(const MissionObjectRecord *rec)
 {
-    if (rec->modelSlot >= MODEL_SLOTS) return nullptr;
+    if (!(rec->flags & MREC_F_SLOT_VALID) || rec->modelSlot >= MODEL_SLOTS) return nullptr;
     return ModelSlotTable.slots[rec->modelSlot].variants[0].model;
 }
 

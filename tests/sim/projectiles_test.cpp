@@ -547,6 +547,7 @@ TEST_F(Projectiles, APlacedObjectStopsRoundsOnItsSolidFacesAndFallsAtItsHitLimit
     MissionObjectRecord target{};
     target.objectRef = MREC_OBJECT_PLACED;
     target.modelSlot = kSlot;
+    target.flags = MREC_F_SLOT_VALID;
     target.worldX = (kColumn << 14) + (kLocal >> 8);
     target.worldZ = (kRow << 14) + (kLocal >> 8);
     target.altitude = kAltitude - 50 * 256;
