@@ -246,10 +246,11 @@ static void Place(ProjectilePlace *q, const MOBJ *owner, const int16_t *offset, 
     for (int r = 0; r < 3; r++)
         w[r] = (int32_t)(((int64_t)m[r * 3] * offset[0] + (int64_t)m[r * 3 + 1] * offset[1] +
                           (int64_t)m[r * 3 + 2] * offset[2]) >> 8);
-    if (scaled) w[0] = Scale16(w[0], g_eastWestScale.inverse);
+    int32_t ex = extra[0];
+    if (scaled) w[0] = Scale16(w[0], g_eastWestScale.inverse), ex = Scale16(ex, g_eastWestScale.inverse);
     q->column = owner->gridCellX;
     q->row = owner->gridCellZ;
-    q->localX = (int32_t)(owner->positionX & (CELL_FRACTION - 1)) + w[0] + extra[0];
+    q->localX = (int32_t)(owner->positionX & (CELL_FRACTION - 1)) + w[0] + ex;
     q->altitude = owner->altitude + w[1] + extra[1];
     q->localZ = (int32_t)(owner->positionZ & (CELL_FRACTION - 1)) + w[2] + extra[2];
     PlaceNormalise(q);
