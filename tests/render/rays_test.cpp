@@ -884,3 +884,35 @@ TEST(RayAxes, CodesTieTowardsXThenYAndPermutationsUndoThemselves)
 }
 
 }  // namespace
+
+// ---- The projectile's segment query --------------------------------------------------------------
+TEST_F(Rays, AProjectileSegmentHitsTheGroundOnlyWhereItCrossesIt)
+{
+    PlaceSquare(kX, kZ, Flat100);
+    TerrainCell *cell = CellOf(0, 3, 3);
+    const int32_t x = (int32_t)((kEast0 + 3 * kCellUnits + 0x123456) % kZone);
+    const int32_t z = (int32_t)((kNorth0 + 3 * kCellUnits + 0x234567) % kZone);
+    const uint8_t zoneX = (uint8_t)(kEast0 / kZone), zoneZ = (uint8_t)(kNorth0 / kZone);
+    const int32_t ground = GetCellGroundHeight(cell, 0x123456, 0x234567);
+    const struct {
+        int32_t fromAbove, toAbove;
+        int hit;
+    } cases[] = {{4000, -4000, 1}, {4000, 0, 1}, {4000, 10, 0}, {0, -4000, 0}, {-10, -4000, 0}};
+    for (const auto &c : cases) {
+        ProjectileSegmentRec &s = ProjectileSegment;
+        s = ProjectileSegmentRec{};
+        s.from[0] = x - 0x8000, s.from[1] = ground + c.fromAbove, s.from[2] = z;
+        s.to[0] = x + 0x8000, s.to[1] = ground + c.toAbove, s.to[2] = z;
+        s.zoneX = zoneX, s.zoneZ = zoneZ;
+        SCOPED_TRACE(c.fromAbove);
+        ASSERT_EQ(ProjectileSegmentQueries(cell), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(s.hit[1], ground, 256.0);
+        const double share = (double)c.fromAbove / (c.fromAbove - c.toAbove);
+        EXPECT_NEAR(s.hit[0], s.from[0] + 0x10000 * share, 2.0) << "where the segment meets the ground";
+        EXPECT_EQ(s.hit[2], z);
+        EXPECT_EQ(s.normal[1], 16384) << "the flat ground's normal points up, out of it";
+        EXPECT_EQ(s.normal[0], 0);
+    }
+    EXPECT_EQ(ProjectileSegmentQueries(nullptr), 0);
+}
