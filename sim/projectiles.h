@@ -145,7 +145,7 @@ extern int32_t ProjectileHitNormal[3];
     X(LightFollowProjectile, void, (ProjectileRecord * p))                     \
     X(LightRemove, int, (DynLight * light))                                    \
     X(TracerDraw, void, (ProjectileRecord * p, int large, int lightsOff))      \
-    X(GlowDrawAtWorld, void, (const float point[4], int inCameraSpace, const float colour[3])) \
+    X(GlowDrawAtWorld, void, (const float point[4], int inCamera, const float colour[4])) \
     X(ParticleStartProjectileFire, void, (ProjectileRecord * p))               \
     X(ParticleStartProjectileBurst, void, (ProjectileRecord * p))              \
     X(ParticleStartProjectileHit, void, (ProjectileRecord * p))                \
