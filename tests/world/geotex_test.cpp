@@ -536,11 +536,14 @@ TEST(SampleGeoTextures, ReadBackSeamlessAndWaterPassesTheColourCheck)
 // sample world has loads. Direct3D, then Glide with its caches.
 TEST(GeoTexScene, PreloadedWindowsLoadTheSampleTiles)
 {
-    const std::string scene = "streaming on\neye 37.6066 -122.3811 2000\nframes 30\n";
+    // The regions stream in on the loader thread, in real time, while the frames run as fast as
+    // they can: on a busy machine 30 frames ended before the first window was loaded, so the run
+    // is long enough for the loader to be late.
+    const std::string scene = "streaming on\neye 37.6066 -122.3811 2000\nframes 150\n";
     for (bool glide : {false, true}) {
         std::map<std::string, std::string> env;
         if (glide) env["ZR4_NO_D3D"] = "1";
-        SceneRun r = TestRunScene(glide ? "geotex_glide" : "geotex_d3d", scene, 30, "simGeoPreload=1\r\n", env);
+        SceneRun r = TestRunScene(glide ? "geotex_glide" : "geotex_d3d", scene, 150, "simGeoPreload=1\r\n", env);
         ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
         const std::string &log = r.run.log;
         const std::string warn = "WARNING - LOADING GEOTEX IN GAME THREAD: ";
