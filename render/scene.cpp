@@ -602,6 +602,11 @@ void SceneNearPass(void)
     }
     SceneNearListDraw(0);
     g_modelDraw.nearPass = 0;
+    // The passes after this one (mission objects, the mission's scenery, every simulation
+    // object beyond the near list) and the next frame's terrain draw with the normal compare:
+    // left inverted, an object drawn after the near pass fails against the depth of the ground
+    // behind it and of the clear, so a jet vanished once it left the near list.
+    d.DepthFuncNormal();
 }
 
 // ---- the frame's scene ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -698,4 +700,27 @@ TEST(ModelScene, TheSampleModelsSceneRunsClean)
     EXPECT_EQ(r.run.log.find("is damaged"), std::string::npos) << r.run.log;
     EXPECT_EQ(r.run.log.find("refused"), std::string::npos) << r.run.log;
     ExpectInOrder(r.run.log, {"scene_run: 60 frames, 0 internal errors", "Exit code: 0"});
+}
+
+// A jet about 810 ft from an outside camera looking down on it over the bay: beyond the near
+// list, so the object pass draws it after the near pass. Its light grey skin covers about a
+// hundred pixels around the screen centre against the blue water (with the near pass's
+// inverted depth compare left on it drew a handful).
+TEST(ModelScene, AJetBeyondTheNearListIsDrawn)
+{
+    const char *scene = "view outside\ndaylight 65535\ntime 12:00\n"
+                        "object 0x1C0004 37.6200 -122.3000 500 90\nwatch\neye 37.6215 -122.3000 1100\nframes 4\n";
+    SceneRun r = TestRunScene("scene_farjet", scene, 4);
+    ASSERT_EQ(r.run.status, 0) << r.run.log;
+    ASSERT_EQ(r.frames.size(), 4u);
+    const std::string tga = TestReadFile(r.frames.back());
+    int grey = 0;
+    for (int y = 280; y < 330; y++)
+        for (int x = 360; x < 440; x++) {
+            const uint8_t *p = TestTgaPixel(tga, x, y);
+            ASSERT_NE(p, nullptr);
+            const int b = p[0], g = p[1], red = p[2];
+            if (std::abs(red - g) < 30 && std::abs(g - b) < 40 && std::max({red, g, b}) > 30) grey++;
+        }
+    EXPECT_GE(grey, 60) << r.frames.back();
 }
