@@ -658,12 +658,22 @@ void BoxTexture(const SceneDrawItem *item, BuiltinBox &box, bool floats)
 
 // The geometry handler: the eight corners from the footprint words and the height, the
 // extents and the tall-building flag.
+// The eight corners of an item's box from its footprint words and height.
+void BoxCorners(const SceneDrawItem *item, int32_t corners[kBoxCorners][3])
+{
+    const int32_t a = item->boxFootprint[0], b = item->boxFootprint[1], c = item->boxFootprint[2], d = item->boxFootprint[3];
+    const int32_t h = item->boxHeight;
+    const int32_t all[kBoxCorners][3] = {{-a, h, -c}, {a, h, c}, {-b, 0, -d}, {-b, h, -d},
+                                         {b, h, d},   {b, 0, d}, {-a, 0, -c}, {a, 0, c}};
+    std::memcpy(corners, all, sizeof all);
+}
+
 void BoxGeometry(const SceneDrawItem *item, BuiltinBox &box, int variant)
 {
     const int32_t a = item->boxFootprint[0], b = item->boxFootprint[1], c = item->boxFootprint[2], d = item->boxFootprint[3];
     const int32_t h = item->boxHeight;
-    const int32_t corners[kBoxCorners][3] = {{-a, h, -c}, {a, h, c}, {-b, 0, -d}, {-b, h, -d},
-                                             {b, h, d},   {b, 0, d}, {-a, 0, -c}, {a, 0, c}};
+    int32_t corners[kBoxCorners][3];
+    BoxCorners(item, corners);
     uint8_t *v = box.bytes + box.vertices + 2;
     for (int i = 0; i < kBoxCorners; i++)
         for (int k = 0; k < 3; k++) Put16(v + i * MODEL_VERTEX_BYTES + 2 + 2 * k, corners[i][k]);
@@ -698,6 +708,23 @@ void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model)
     const int v = BoxVariantOf(model);
     if (v >= 0 && g_modelDraw.tableMode != 1) BoxTexture(item, Boxes()[v], v == 0);
     ModelTypeDispatch(item, model);
+}
+
+void ModelBoxHeaderVertices(SceneDrawItem *item)
+{
+    if (!item) return;
+    int32_t corners[kBoxCorners][3];
+    BoxCorners(item, corners);
+    // Corner 5 and its neighbours 4, 6 and 7 from header vertex 4 on; the transform's box
+    // corner completion makes 0 to 3 from them.
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++) {
+            uint8_t *at = item->headerVertices + (ITEM_HEADER_FIRST_TRANSFORMED + i) * 6 + 2 * k;
+            const uint16_t w = (uint16_t)(int16_t)corners[ITEM_HEADER_FIRST_TRANSFORMED + i][k];
+            at[0] = (uint8_t)w;
+            at[1] = (uint8_t)(w >> 8);
+        }
+    item->headerVertexCount = 4;
 }
 
 void ModelBoxWallNormals(const SceneDrawItem *item)

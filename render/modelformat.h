@@ -224,6 +224,9 @@ void ModelTypeSetup(const SceneDrawItem *item, uint8_t *model);
 // The four wall normals of the item's variant from its wall normal (nx, nz): (-nx, -nz),
 // (nz, -nx), (nx, nz), (-nz, nx).
 void ModelBoxWallNormals(const SceneDrawItem *item);
+// A box building item's header vertices 4 to 7 (corner 5 of its box and the neighbours 4, 6
+// and 7, from its footprint words and height) and their count, which the transform reads.
+void ModelBoxHeaderVertices(SceneDrawItem *item);
 // The roof normals of the built-in box models, straight up; once at scene start-up.
 void ModelBuiltinNormalsInit(void);
 // The box-building style stepped by delta through the 11 styles: 0 from 11 on, 10 below 0.

@@ -119,6 +119,22 @@ static uint32_t Distance3D(int64_t x, int64_t y, int64_t z)
     return ApproxDistance3DCore(mag(x), mag(y), mag(z));
 }
 
+void SceneItemPlace(SceneDrawItem *item, uint32_t x, uint8_t zoneX, int32_t altitude, uint32_t z, uint8_t zoneZ)
+{
+    int64_t wx, wz;
+    PlaceInEyeZones(x, zoneX, z, zoneZ, &wx, &wz);
+    ItemPlace(item, wx, altitude, wz);
+}
+
+uint32_t SceneGlobalDistance(int64_t globalX, int32_t altitude, int64_t globalZ)
+{
+    const ViewCoreParams &v = g_viewCore;
+    const int64_t dx = GlobalDeltaEW(globalX - ZoneToWorld(v.eyeEwOffset, v.eyeEwZone));
+    const int64_t dy = ((int64_t)altitude - v.eyeAltitude) >> 8;
+    const int64_t dz = globalZ - ZoneToWorld(v.eyeNsOffset, v.eyeNsZone);
+    return Distance3D((dx * (int64_t)g_sceneState.lonScale) >> 16, dy, dz);
+}
+
 static bool ObjectIsRemoteHidden(const MOBJ *obj)
 {
     return (obj->Flags8 & FLAGS8_REMOTE) && !(obj->Flags8 & FLAGS8_NET_REPORT_RECEIVED);
@@ -523,21 +539,7 @@ void SceneDrawViewedObject(void)
 static void DrawNearScenery(const SceneNearEntry &e)
 {
     g_sceneDrawBytes.polyDrawFlags = 0x82;
-    SceneDrawItem &item = SceneDynamicItem;
-    uint32_t distance;
-    if (SceneNearSceneryFill(&e, &item, &distance) != 0) return;
-    item.cellOriginX = e.cellOriginX;
-    item.cellOriginZ = e.cellOriginZ;
-    item.relColumn = e.relColumn;
-    item.relRow = e.relRow;
-    item.cellHandle = e.cellHandle;
-    item.regionHandle = e.regionHandle;
-    item.modelList = ModelListByFlags(item.drawFlags, e.regionHandle);
-    if (!item.modelList) {
-        DebugTrap();
-        return;
-    }
-    g_sceneCalls.ModelDrawObject(distance);
+    SceneNearSceneryDraw(&e);
 }
 
 void SceneNearListDraw(int selector)

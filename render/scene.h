@@ -114,6 +114,13 @@ void SceneHookNop(void);
 // The shared draw item placed at a simulation object (its position in the eye's zones, model
 // code, cached distance and variant), with the object as the current object of the draw.
 void SceneItemFromObject(MOBJ *obj);
+// The item's position fields from a position of zone fractions and zone bytes, in the eye's
+// zones (the east-west difference the short way round, in 64 bits).
+struct SceneDrawItem;
+void SceneItemPlace(SceneDrawItem *item, uint32_t x, uint8_t zoneX, int32_t altitude, uint32_t z, uint8_t zoneZ);
+// The distance from the eye of a point in global units (x the short way round and scaled by
+// the longitude scale; the altitude in altitude units).
+uint32_t SceneGlobalDistance(int64_t globalX, int32_t altitude, int64_t globalZ);
 // The object's distance from the eye in global units (its x scaled by the longitude scale).
 uint32_t SceneObjectEyeDistance(const MOBJ *obj);
 // One frame's 3D world; the first call of a run only sets the latch.

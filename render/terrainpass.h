@@ -1,9 +1,10 @@
 // The terrain pass as the scene driver calls it: the sea-level ground under everything, then the
 // visible cells of the loaded regions, found by projecting each region's ground rectangle through
 // the view, clipping it, projecting it back to the ground and scan-converting it into cell spans,
-// drawn back to front towards the eye; the mission's own scenery list, and the fields of a
-// scenery object the near pass draws with. Owns TerrainPass. Scenery objects on the cells, the
-// airport patches and the light strings are not drawn yet, and no scenery object is listed.
+// drawn back to front towards the eye, each with its scenery objects (the big near ones into the
+// near list, the others drawn after the cell); the airports of the four near regions, their
+// surface patches and light strings; the mission's own scenery list. Owns TerrainPass and the
+// cell context of the object walks.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +12,8 @@ struct SceneNearEntry;
 struct SceneDrawItem;
 struct RegionRecord;
 struct TerrainCell;
+struct AirportRecord;
+struct AirportPatchEntry;
 
 enum : int32_t {
     TERRAIN_PASS_FOOTPRINT_MAX = 64,   // vertices a clipped rectangle can have
@@ -45,18 +48,22 @@ struct TerrainPassRec {
     // Rows 0 to 7 of the widened footprint.
     TerrainPassSpan spans[TERRAIN_PASS_REGION_CELLS];
     int32_t referenceOffset;             // the last footprint's reference height offset
+    int64_t cellDistance;                // the last cell's distance (global units)
 };
 extern TerrainPassRec TerrainPass;
 
 // The tangent table of the reference height, 8.8.
 extern const int32_t TerrainPassTangents[TERRAIN_PASS_TANGENTS];
 
-// The cell and sea-level drawers the pass calls, through a table so that tests can watch the cells drawn.
+// The cell, sea-level and airport drawers the pass calls, through a table so that tests can watch
+// what is drawn.
 #define TERRAIN_PASS_CALLS(X) \
     X(DrawTerrain, int, \
       (RegionRecord * region, TerrainCell * cell, int32_t cellX, int32_t cellZ, int32_t blockX, int32_t blockZ, \
        int32_t regionX, int32_t regionZ, int32_t cellColumn, int32_t cellRow)) \
-    X(DrawSeaLevelQuad, int, (int32_t x0, int32_t z0, int32_t x1, int32_t z1, int opaque))
+    X(DrawSeaLevelQuad, int, (int32_t x0, int32_t z0, int32_t x1, int32_t z1, int opaque)) \
+    X(AirportPatchListDraw, void, (AirportRecord * airport, const AirportPatchEntry *table)) \
+    X(DrawAirportLightStrings, void, (AirportRecord * airport))
 struct TerrainPassCalls {
 #define TERRAIN_PASS_CALL_SLOT(name, ret, args) ret(*name) args;
     TERRAIN_PASS_CALLS(TERRAIN_PASS_CALL_SLOT)
@@ -67,10 +74,39 @@ extern TerrainPassCalls g_terrainPassCalls;
 
 void SceneTerrainPass(void);
 void SceneDrawMissionScenery(void);
-// Fills the draw item from a listed scenery object's record (its expanded position, its flags,
-// type, variant and slot) and gives its eye distance word; 0 when filled, 1 when the record
-// cannot be read.
-int SceneNearSceneryFill(const SceneNearEntry *entry, SceneDrawItem *item, uint32_t *distance);
+// A listed scenery object drawn by the near pass: the draw item from its record and the cell
+// the entry names, its model reference list, ModelDrawObject, and the slot kept in the record.
+void SceneNearSceneryDraw(const SceneNearEntry *entry);
+// One object list of a cell (records by their size word, a size of -1 ends it), in the cell
+// context of the cell being drawn: the objects not in the near list, far big ones included.
+struct SceneryObject;
+void SceneDrawObjectList(uint8_t *list, int32_t bytes);
+// The record's position expanded to zone fractions and global units, and its model's footprint
+// centre once the model is loaded.
+void SceneObjectPrepare(SceneryObject *rec);
+// The cell's objects into the near list (the second list, then the first with its first-seen
+// work), their ground placement and eye distances.
+void SceneCellObjectsCollect(void);
+void SceneCellObjectListCollect(uint8_t *list, int32_t bytes, bool first);
+void SceneAirportLightsPass(void);
+void SceneRunwayLightsPass(void);
+
+// The cell whose objects are being walked: its region and slot, the cell and its place in the
+// region and relative to the eye's cell, its origin (zone fractions of the region's zone) and
+// the cell distance; terrain 0 for the mission's own list.
+struct SceneCellContextRec {
+    RegionRecord *region;
+    uint32_t regionHandle;      // region table slot + 1
+    TerrainCell *cell;
+    int32_t column, row;
+    int32_t relColumn, relRow;
+    int64_t originX, originZ;
+    uint8_t zoneX, zoneZ;
+    int64_t distance;
+    uint8_t terrain;
+    uint8_t nearListFull;       // the near list ran full this frame: no more walks
+};
+extern SceneCellContextRec SceneCell;
 
 // The eye's place in its region (TerrainPass eye fields) from the eye position.
 void SceneTerrainEyeSetup(void);

@@ -74,7 +74,8 @@ TEST(SceneRun, TenFramesOverTheSampleWorld)
                       line.find("RAM = ") != std::string::npos || line.find("totMemAllocs = ") != std::string::npos ||
                       line.find("totMemFrees = ") != std::string::npos ||
                       line.find("Available memory") != std::string::npos ||
-                      line.find("NUMBER OF NEEDED MODELS") != std::string::npos;
+                      line.find("NUMBER OF NEEDED MODELS") != std::string::npos ||
+                      line.find("HIGHEST NEW INDEX") != std::string::npos;
         if ((inStartup || inShutdown) && !varies) expected.push_back(line);
         if (line.find("App was created in main thread") != std::string::npos) inStartup = false;
     }

@@ -64,6 +64,12 @@ struct TerrainPassFixture : ::testing::Test {
         g_driverVect.DepthMaskOff = [] { s_events.push_back("mask off"); };
         g_driverVect.DepthMaskOn = [] { s_events.push_back("mask on"); };
         g_driverVect.TexWrap = [] {};
+        g_driverVect.FogOff = [] { s_events.push_back("fog off"); };
+        g_driverVect.FogOn = [] {};
+        g_driverVect.TexFilterModeA = [] {};
+        g_driverVect.TexPaletteLoad = [](const uint32_t *) { return 0; };
+        g_driverVect.DepthFuncNormal = [] {};
+        g_driverVect.DepthFuncInvert = [] {};
         g_sceneState.terrainPass = 1;
         g_sceneState.objectModeBits = 7;
         g_sceneState.lonScale = 0x10000;
