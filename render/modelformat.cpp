@@ -636,9 +636,13 @@ void BoxTexture(const SceneDrawItem *item, BuiltinBox &box, bool floats)
         style = 0;
     }
     const BuildingTexRecord &row = BuildingTextures[style];
-    for (int32_t f : box.walls) Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.key);
+    // The table names objects-library textures; a face names its texture by that number plus
+    // one, as the face drawer reads it (the key itself drew the texture before it: style 0's
+    // walls the window glass, the roofs a paint panel).
+    for (int32_t f : box.walls) Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.key + 1);
     for (int32_t f : box.roofs)
-        if (Rd32(box.bytes + f + MODEL_FACE_FLAGS) & MODEL_FACE_WHITE_BASE) Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.roof);
+        if (Rd32(box.bytes + f + MODEL_FACE_FLAGS) & MODEL_FACE_WHITE_BASE)
+            Put16(box.bytes + f + MODEL_FACE_TEXTURE, (int32_t)row.roof + 1);
     auto per = [](uint32_t size, uint32_t unit) { return unit ? size / unit : 0u; };
     const uint32_t V = std::max(1u, per((uint16_t)item->boxHeight, row.storeyHeight)) * row.hit + row.top;
     const uint32_t half = row.textureSize / 2;

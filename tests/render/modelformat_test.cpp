@@ -669,7 +669,7 @@ TEST(BoxBuildings, TheHandlersWriteCornersTexturesAndNormals)
     EXPECT_EQ(Rd32(m0 + MODEL_HDR_HEIGHT), (2000u >> 4) + 64);
     EXPECT_EQ(Rd32(m0 + MODEL_HDR_ALONG), (200u >> 4) + 64);
     EXPECT_EQ(Rd32(m0 + MODEL_HDR_RADIUS), (2000u >> 4) + 64);
-    // Style 3: wall texture 17, roof 84. V = 3 storeys x 8; U = 2 bays x 8 across the width (walls
+    // Style 3: wall texture 17, roof 84, each named by its number plus one. V = 3 storeys x 8; U = 2 bays x 8 across the width (walls
     // 0 and 2), 1 bay x 8 across the depth (walls 1 and 3); half the 64-texel texture is 32.
     std::vector<const uint8_t *> faces = BoxFaces(m0);
     struct Wall {
@@ -677,7 +677,7 @@ TEST(BoxBuildings, TheHandlersWriteCornersTexturesAndNormals)
     } walls[4] = {{16 / 64.f, 48 / 64.f}, {24 / 64.f, 40 / 64.f}, {48 / 64.f, 16 / 64.f}, {40 / 64.f, 24 / 64.f}};
     for (int w = 0; w < 4; w++) {
         const uint8_t *f = faces[(size_t)w], *uv = f + MODEL_FACE_VERTICES + 16;
-        EXPECT_EQ(Rd16(f + MODEL_FACE_TEXTURE), 17) << w;
+        EXPECT_EQ(Rd16(f + MODEL_FACE_TEXTURE), 17 + 1) << w;
         EXPECT_EQ(Rd32(f + MODEL_FACE_FLAGS), 0x140u) << w;
         EXPECT_FLOAT_EQ(FloatAt(uv), walls[w].u0) << w;
         EXPECT_FLOAT_EQ(FloatAt(uv + 4), 24 / 64.f) << w;
@@ -686,7 +686,7 @@ TEST(BoxBuildings, TheHandlersWriteCornersTexturesAndNormals)
         EXPECT_FLOAT_EQ(FloatAt(uv + 20), 0.0f) << w << ": the stored v";
         EXPECT_FLOAT_EQ(FloatAt(uv + 24), walls[w].u0) << w;
     }
-    EXPECT_EQ(Rd16(faces[4] + MODEL_FACE_TEXTURE), 84);
+    EXPECT_EQ(Rd16(faces[4] + MODEL_FACE_TEXTURE), 84 + 1);
     // Variant 1 holds integer texels; its roof is untextured.
     uint8_t *m1 = ModelBuiltinBox(1);
     ModelTypeSetup(&item, m1);
@@ -699,7 +699,7 @@ TEST(BoxBuildings, TheHandlersWriteCornersTexturesAndNormals)
     // as it is with one error.
     item.boxStyle = 11;
     ModelTypeSetup(&item, m0);
-    EXPECT_EQ(Rd16(faces[0] + MODEL_FACE_TEXTURE), 14);
+    EXPECT_EQ(Rd16(faces[0] + MODEL_FACE_TEXTURE), 14 + 1);
     EXPECT_EQ(DebugInternalErrors(), before + 1);
     std::vector<uint8_t> other(ModelBuiltinBox(0), ModelBuiltinBox(0) + ModelBuiltinBoxSize(0));
     const std::vector<uint8_t> copy = other;

@@ -15,7 +15,11 @@
 #include "core/viewcore.h"
 #include "gfx/drvvect.h"
 #include "gfx/viewparams.h"
+#include "render/models.h"
 #include "render/scene.h"
+#include "render/worldrender.h"
+#include "world/airports.h"
+#include "world/sceneryobj.h"
 #include "render/terrainpass.h"
 #include "world/region.h"
 #include "world/streaming.h"
@@ -95,7 +99,13 @@ struct TerrainPassFixture : ::testing::Test {
         for (RegionRecord &r : regionTable) {
             r.terrainMesh = nullptr;
             r.stateFlags = 0;
+            r.objects = nullptr;
+            r.objectsSize = 0;
+            r.airports = nullptr;
+            r.airportsSize = 0;
         }
+        g_sceneCalls = SceneCallsDefault;
+        g_sceneNearList.count = 0;
         RegionWindow.usedSlots = 0;
         g_terrainPassCalls = TerrainPassCallsDefault;
         g_driverVect = savedDriver;
@@ -295,3 +305,148 @@ TEST(TerrainPassReference, TheReferenceHeightFollowsThePitch)
 }
 
 }  // namespace
+
+// ---- cell objects and airports ------------------------------------------------------------------
+
+namespace {
+
+int s_objectDraws;
+std::vector<std::string> s_airportCalls;
+
+// A region's object lists with one list holding the records at `cell`, every other list empty.
+std::vector<uint8_t> ObjectLists(int cell, const std::vector<SceneryObject> &records)
+{
+    std::vector<uint8_t> image(SCENERY_LIST_TABLE_BYTES + 4, 0xFF);  // the shared end mark
+    const uint32_t empty = SCENERY_LIST_TABLE_BYTES, own = (uint32_t)image.size();
+    for (int i = 0; i < 64; i++) std::memcpy(image.data() + 4 * i, i == cell ? &own : &empty, 4);
+    for (SceneryObject r : records) {
+        r.size = SCENERY_OBJECT_BYTES;
+        const uint8_t *b = reinterpret_cast<const uint8_t *>(&r);
+        image.insert(image.end(), b, b + sizeof r);
+    }
+    image.insert(image.end(), {0xFF, 0xFF, 0, 0});
+    return image;
+}
+
+// A box building at the middle of its cell, on the ground.
+SceneryObject Box(int16_t height)
+{
+    SceneryObject r{};
+    r.typeCode = SCENERY_BOX_TYPE;
+    r.flags = SCENERY_TYPED;
+    r.x = r.z = SCENERY_CELL_UNITS / 2;
+    r.transform[0] = height;
+    return r;
+}
+
+SceneryObject *Record(std::vector<uint8_t> &image, int k)
+{
+    return reinterpret_cast<SceneryObject *>(image.data() + SCENERY_LIST_TABLE_BYTES + 4 + k * SCENERY_OBJECT_BYTES);
+}
+
+}  // namespace
+
+// The eye over the middle of cell (3, 5): a low box building there is drawn after its cell up to
+// 0x800000 (about 45,650 ft) and not above it; a box 0x2000 high goes into the near list instead;
+// with an object range of 0 (above 70,000 ft) only the cell right under the eye collects.
+TEST_F(TerrainPassFixture, CellObjectsByAltitudeAndTheNearList)
+{
+    Region(0, 10, 10);
+    viewerRegionSlot = 0;
+    g_sceneCalls.ModelDrawObject = [](uint32_t) { s_objectDraws++; };
+    g_sceneDistances.objectRange = 0x7FFFFFFF;
+    std::vector<uint8_t> image = ObjectLists(5 * 8 + 3, {Box(100), Box(0x2000)});
+    regionTable[0].objects = image.data();
+    regionTable[0].objectsSize = (int32_t)image.size();
+    // At 0x100000 the high box lies within 0x2000 of the eye and is listed; at 0x800000 both are
+    // farther and drawn after the cell; above it neither.
+    struct Case {
+        int32_t altitude;
+        int draws, listed;
+    } cases[] = {{0x100000, 1, 1}, {0x800000, 2, 0}, {0x800001, 0, 0}};
+    for (const Case &c : cases) {
+        s_objectDraws = 0;
+        g_sceneNearList.count = 0;
+        Eye(10, 10, 3, 5, c.altitude);
+        SceneTerrainPass();
+        EXPECT_EQ(s_objectDraws, c.draws) << c.altitude;
+        ASSERT_EQ(g_sceneNearList.count, c.listed) << c.altitude;
+        EXPECT_EQ((Record(image, 1)->flags & 0x1) != 0, c.listed == 1) << c.altitude;
+        EXPECT_FALSE(Record(image, 0)->flags & 0x1);
+        if (c.listed) {
+            EXPECT_EQ(g_sceneNearList.entries[0].object, Record(image, 1));
+            EXPECT_EQ(g_sceneNearList.entries[0].regionHandle, 1u);
+        }
+    }
+    // Expanded once to zone fractions of the region's zone and given its eye distance.
+    const SceneryObject *low = Record(image, 0);
+    EXPECT_EQ(low->x, ((10 * 8 + 3) << 22) + ((SCENERY_CELL_UNITS / 2) << 8));
+    EXPECT_EQ(low->zoneX, kZone);
+    EXPECT_EQ(low->eyeDistance, SceneGlobalDistance(low->worldX, low->altitude, low->worldZ));
+    EXPECT_TRUE(low->flags & SCENERY_MET);
+
+    // Object range 0: the eye's cell collects, its neighbour (4, 5) does not.
+    std::vector<uint8_t> near = ObjectLists(5 * 8 + 3, {Box(100)}), beside = ObjectLists(5 * 8 + 4, {Box(100)});
+    g_sceneDistances.objectRange = 0;
+    for (auto *img : {&near, &beside}) {
+        regionTable[0].objects = img->data();
+        regionTable[0].objectsSize = (int32_t)img->size();
+        Eye(10, 10, 3, 5, 0x1000000);
+        SceneTerrainPass();
+    }
+    EXPECT_TRUE(Record(near, 0)->flags & SCENERY_MET);
+    EXPECT_EQ(Record(near, 0)->eyeDistance, 0x7FFF) << "capped";
+    EXPECT_FALSE(Record(beside, 0)->flags & SCENERY_MET);
+}
+
+// The airport passes after the cells: patches up to 0x2000000, then depth bias 15, fog off and
+// the light strings up to 0x3000000, with patch mode 10 and the shared depth word 0x100000.
+TEST_F(TerrainPassFixture, AirportPassesByAltitude)
+{
+    Region(0, 10, 10);
+    viewerRegionSlot = 0;
+    std::vector<uint8_t> image(8 + sizeof(AirportRecord), 0);
+    const uint32_t at = 8;
+    std::memcpy(image.data(), &at, 4);
+    AirportRecord *a = reinterpret_cast<AirportRecord *>(image.data() + at);
+    a->end1X = a->end2X = 3 * 0x400000 + 0x200000;  // under the eye
+    a->end1Z = a->end2Z = 5 * 0x400000 + 0x200000;
+    regionTable[0].airports = image.data();
+    regionTable[0].airportsSize = (int32_t)image.size();
+    g_sceneDistances.hazeBase = 0;
+    g_sceneDistances.altitudeHaze = 0;
+    g_sceneDistances.hazeScale = 1;
+    g_terrainPassCalls.AirportPatchListDraw = [](AirportRecord *, const AirportPatchEntry *) {
+        s_airportCalls.push_back("patches " + std::to_string(AirportPlacement.patchMode) + " " +
+                                 std::to_string(g_sceneDrawBytes.drawDepthWord));
+    };
+    g_terrainPassCalls.DrawAirportLightStrings = [](AirportRecord *) { s_airportCalls.push_back("strings"); };
+    g_driverVect.DepthBias = [](int b) { s_airportCalls.push_back("bias " + std::to_string(b)); };
+    g_driverVect.FogOff = [] { s_airportCalls.push_back("fog off"); };
+    struct Case {
+        int32_t altitude;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0x2000000, {"patches 10 1048576", "bias 15", "fog off", "strings", "bias 0"}},
+        {0x2000001, {"bias 15", "fog off", "strings", "bias 0"}},
+        {0x3000001, {"bias 15", "fog off", "bias 0"}},
+    };
+    for (const Case &c : cases) {
+        Eye(10, 10, 3, 5, c.altitude);
+        s_airportCalls.clear();
+        SceneTerrainPass();
+        // From the first call after the cells (the pass starts with bias 0).
+        std::vector<std::string> after(std::find(s_airportCalls.begin() + 1, s_airportCalls.end(), "bias 15"),
+                                       s_airportCalls.end());
+        auto patches = std::find_if(s_airportCalls.begin(), s_airportCalls.end(),
+                                    [](const std::string &x) { return x.rfind("patches", 0) == 0; });
+        if (patches != s_airportCalls.end()) after.insert(after.begin(), *patches);
+        EXPECT_EQ(after, c.calls) << c.altitude;
+    }
+    // Without the far-region bit no airport is drawn.
+    g_sceneState.objectModeBits = 3;
+    Eye(10, 10, 3, 5, 0x100000);
+    s_airportCalls.clear();
+    SceneTerrainPass();
+    EXPECT_EQ(std::count(s_airportCalls.begin(), s_airportCalls.end(), "strings"), 0);
+}
