@@ -622,7 +622,10 @@ void PutCoordinate(uint8_t *p, float f, bool floats)
 {
     uint32_t v;
     if (floats) std::memcpy(&v, &f, 4);
-    else v = (uint32_t)(int32_t)(f * 64.0f);  // texels of the 64-texel texture
+    // Integer coordinates are texels: the face drawer's value << 17 and the drivers' scale by
+    // the texture's size (2^(8 - log2 width - 25) on Direct3D, 2^lod / 131072 on Glide) give
+    // back the fraction of the 64-texel wall texture.
+    else v = (uint32_t)(int32_t)(f * 64.0f);
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 

@@ -357,8 +357,11 @@ void FreeModelRefModel(ModelRefList *list, int32_t index)
     uint8_t *model = m.model.load(std::memory_order_acquire);
     SimLog(LOG_OBJECTS, "%i Model size = %i, ptr = 0x%" PRIxPTR "\n", index, m.size, (uintptr_t)model);
     ModelHandleForget(model);
+    ModelLibFreeCount.fetch_add(1, std::memory_order_release);
     MemFree(model);
     m.model.store(nullptr, std::memory_order_relaxed);
     m.size = 0;
     ModelLibCounters.objectsCached.fetch_sub(1);
 }
+
+std::atomic<uint32_t> ModelLibFreeCount{0};

@@ -53,8 +53,11 @@ int ModelLibRecord(int32_t i, uint32_t *offset, uint32_t *size);
 // command, or directly); writes only the entry's model, size and expiry and the counters.
 // 0 when the entry got a model of its own or a shared one, 1 when it got the box model.
 int LoadLibModel(ModelSlot *slot, ModelRefEntry *entry, ModelRefList *list, int32_t index, uint32_t typeCode);
-// Frees entry `index`'s model when it has one of its own (size not 0).
+// Frees entry `index`'s model when it has one of its own (size not 0), and counts it in
+// ModelLibFreeCount, which tells the holders of plain model pointers (the scene's model slots)
+// that one of theirs may be gone.
 void FreeModelRefModel(ModelRefList *list, int32_t index);
+extern std::atomic<uint32_t> ModelLibFreeCount;
 // 1 when the name contains a '.'.
 int HasFileExtension(const char *name);
 

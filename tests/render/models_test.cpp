@@ -37,6 +37,7 @@
 #include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "tests/world/model_fixture.h"
+#include "world/modellib.h"
 #include "world/worlddata.h"
 
 namespace {
@@ -399,6 +400,21 @@ TEST_F(ModelDraw, TypeCodeTwoUsesSlotTwoAndNeverAllocates)
     DrawObject();
     EXPECT_EQ(item.slotWord, MODEL_SLOT_FIRST);
     EXPECT_NE(item.drawFlags & DRAW_ITEM_SLOT_VALID, 0u);
+}
+
+// A model the lists free (a released region, an expired entry) is forgotten by every slot
+// before the next draw, which asks its list again instead of drawing from freed memory.
+TEST_F(ModelDraw, ASlotForgetsItsModelsOnceAListFreesOne)
+{
+    ModelRefList *l = List({{0x100, 1}});
+    SceneDrawItem &item = Item(0x100, 0, l);
+    DrawObject();
+    ASSERT_EQ(DrawObject(), ModelOf(l, 0));
+    FreeModelRefModel(l, 0);
+    ASSERT_EQ(ModelOf(l, 0), nullptr);
+    EXPECT_EQ(DrawObject(), nullptr) << "asked again";
+    EXPECT_EQ(item.slotWord, MODEL_SLOT_FIRST) << "the slot keeps its owner";
+    EXPECT_EQ(DrawObject(), ModelOf(l, 0));
 }
 
 // An item's first draw asks for its model and draws nothing; the next draws it. A slot taken
