@@ -282,6 +282,14 @@ int Faces(const uint8_t *m, const uint8_t *entry)
     for (int64_t at = NodeOf(m, entry, MODEL_OP_POLYGON_LIST) + 4; ModelRefWord(m + at) < 0x80000000u; at += 4) n++;
     return n;
 }
+// The faces of a level the face drawer leaves out when the model is seen from inside.
+int FacesHiddenInside(const uint8_t *m, const uint8_t *entry)
+{
+    int n = 0;
+    for (int64_t at = NodeOf(m, entry, MODEL_OP_POLYGON_LIST) + 4; ModelRefWord(m + at) < 0x80000000u; at += 4)
+        if (Half(m + ModelRefWord(m + at) + MODEL_FACE_DETAIL) & MODEL_DETAIL_INSIDE_HIDDEN) n++;
+    return n;
+}
 
 }  // namespace
 
@@ -307,6 +315,9 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
         EXPECT_LE(Faces(m, near), 600);
         EXPECT_GE(Faces(m, far), 30);
         EXPECT_LE(Faces(m, far), 60);
+        // From its own cockpit the jet's skin is left out, or it would fill the view.
+        EXPECT_EQ(FacesHiddenInside(m, near), Faces(m, near));
+        EXPECT_EQ(FacesHiddenInside(m, far), Faces(m, far));
         // About 62 ft long: half of it in model units (one world unit each) >> 8, plus 64.
         EXPECT_NEAR((double)ModelRefWord(m + MODEL_HDR_ALONG), 31 * MKW_WORLD_UNITS_PER_FT / 256 + 64, 2);
         EXPECT_EQ(ModelRefWord(m + MODEL_HDR_RADIUS),
@@ -369,6 +380,7 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
     EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTROL), 0u);
     EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTACTS), 0u);
     const uint8_t *near = m + ModelRefWord(m + MODEL_HDR_LOD_A);
+    EXPECT_EQ(FacesHiddenInside(m, near), 0) << "only aircraft hide their skin";
     const int64_t vb = ModelRefWord(near + MODEL_LOD_VERTICES);
     int deckFaces = 0;
     for (uint32_t c = ModelRefWord(m + MODEL_HDR_COLLISION); ModelRefWord(m + c) != 0xFFFFFFFFu; c += MODEL_COLLISION_BYTES) {

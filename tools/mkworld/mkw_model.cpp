@@ -467,6 +467,7 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
             const size_t at = b.size();
             b.resize(at + MODEL_FACE_VERTICES, 0);
             for (int k = 0; k < 3; k++) Put16At(b, at + MODEL_FACE_NORMAL + 2 * (size_t)k, (uint16_t)face.normal[k]);
+            Put16At(b, at + MODEL_FACE_DETAIL, face.detail);
             Put32At(b, at + MODEL_FACE_FLAGS, face.kind);
             for (int k = 0; k < 3; k++) b[at + MODEL_FACE_COLOUR + (size_t)k] = b[at + MODEL_FACE_BACK_COLOUR + (size_t)k] = face.colour[k];
             Put16At(b, at + MODEL_FACE_TEXTURE, face.texture);

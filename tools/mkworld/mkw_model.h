@@ -21,6 +21,7 @@ struct MkwFace {
     uint8_t colour[3];
     uint16_t texture;                // objects-library slot + 1, 0 for none
     int16_t normal[3];               // 2.14
+    uint16_t detail = 0;             // the detail word: MODEL_DETAIL_INSIDE_HIDDEN and the like
     std::vector<float> uv;           // u, v a vertex (floats: the model's flags say so)
 };
 // A moving part: the vertices that follow part state `kind` (the object's part record), moved

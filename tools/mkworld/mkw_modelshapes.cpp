@@ -1119,6 +1119,14 @@ MkwModel MkwGenericModel(int32_t index)
         model = ModelOf(GenericMesh(index));
     }
     if (control != CONTROL_NONE) model.control = ControlData(control);
+    // Seen from its own cockpit an aircraft's skin, and the canopy drawn with it, would fill the
+    // view from behind: every face is marked hidden from inside, so the cockpit view shows the
+    // world and the head-up display.
+    const char *file = ModelGenericRows[index].file;
+    const size_t len = std::strlen(file);
+    if (control == CONTROL_AIRCRAFT || (len >= 4 && std::strcmp(file + len - 4, "CNPY") == 0))
+        for (MkwLevel &level : model.levels)
+            for (MkwFace &face : level.faces) face.detail |= 0x02;
     if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
     return model;
 }
