@@ -37,6 +37,7 @@
 #include "gfx/palette.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
+#include "render/airportlights.h"
 #include "render/farscene.h"
 #include "render/view.h"
 #include "render/worldrender.h"

@@ -14,6 +14,7 @@
 #include "gfx/scenestate.h"
 #include "gfx/vertexlists.h"
 #include "gfx/viewparams.h"
+#include "render/airportlights.h"
 #include "render/lighting.h"
 #include "render/scene.h"
 #include "mission/mission.h"
@@ -760,7 +761,7 @@ void SceneAirportLightsPass(void)
         d.FogOn();
         g_polyDraw.textureLibrary = 1;
         AirportPlacement.xScale = g_viewCore.ewScaleF;
-        AirportPlacement.lonScale = g_sceneState.lonScale;
+        AirportPlacement.longitudeScale = 65536.0f / (float)std::max<uint32_t>(g_sceneState.lonScale, 1);
         AirportPlacement.forward = 0;
         const SceneDistancesRec &s = g_sceneDistances;
         NearAirportsWalk([&](AirportRecord *a) {

@@ -220,11 +220,6 @@ void ModelListSetup(void) {}
 void FarSceneOverlayStep(void) {}
 void MarkPoolInit(void) {}
 void MarkPoolFree(void) {}
-void LightStringTimerStep(void) {}
-uint8_t LightStringBrightness = 0;
-void LightStringsDraw(const LightString *, int32_t) {}
-AirportPlacementRec AirportPlacement;
-void AirportPatchListDraw(AirportRecord *, const AirportPatchEntry *) {}
 Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
 ViewBufferFlagsRec ViewBufferFlags;

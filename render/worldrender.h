@@ -85,30 +85,6 @@ void FarSceneOverlayStep(void);
 // render/globe.h; the particle pools are render/particles.h's).
 void MarkPoolInit(void);
 void MarkPoolFree(void);
-// Per-frame step counter of the light strings.
-void LightStringTimerStep(void);
-// The light-string drawer: one string of the current airport with the caller's alternation
-// bit, at the brightness byte the airport light pass sets. Nothing is drawn yet.
-struct LightString;
-extern uint8_t LightStringBrightness;
-void LightStringsDraw(const LightString *string, int32_t parity);
-// What the terrain pass sets for the airport drawers before it calls them: the current
-// airport's region origin relative to the eye (zone fractions, x not scaled), the view's
-// east-west scale and the longitude scale (16.16), the far flag (only the patches of kind 2),
-// the patches' render mode and the patch table order (1 forwards, 0 from the last entry back).
-struct AirportPlacementRec {
-    int32_t offsetX, offsetZ;
-    float xScale;
-    uint32_t lonScale;
-    uint8_t kind2Only;
-    uint8_t patchMode;
-    uint8_t forward;
-};
-extern AirportPlacementRec AirportPlacement;
-// The surface patches of an airport from its patch table. Nothing is drawn yet.
-struct AirportRecord;
-struct AirportPatchEntry;
-void AirportPatchListDraw(AirportRecord *airport, const AirportPatchEntry *table);
 
 // The camera's zoomed 16-bit view matrix (viewMatrixFix16Zoom, 2.14 by rows), built by the view
 // set-up (render/view.h) and widened for the core by the view step.

@@ -19,6 +19,8 @@
 #include "core/fixmat.h"
 #include "core/vecmath.h"
 #include "core/worldpos.h"
+#include "render/airportlights.h"
+#include "render/roadlists.h"
 #include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "world/region.h"
@@ -776,8 +778,8 @@ void FindGroundPolygon(MOBJ *obj)
 
 int StripSurfaceHeight(const TerrainCell *, int32_t, int32_t, int32_t *)
 {
-    // A strip list would hang from the cell header's road-list word, which no loader sets: no
-    // cell has a surface strip, so there is never a strip height to report.
+    // A strip list (render/roadlists.h) would hang from the cell header's road-list word, which
+    // no loader sets: no cell has a surface strip, so there is never a strip height to report.
     return 0;
 }
 
@@ -788,6 +790,7 @@ void DrawAirportLightStrings(AirportRecord *a)
     if (!a) return;
     int64_t side = (int64_t)Sub(a->end2X, a->end1X) * ViewMatrix16.e[2] + (int64_t)Sub(a->end2Z, a->end1Z) * ViewMatrix16.e[8];
     const int32_t parity = side < 0 ? 1 : 0;
-    LightStringBrightness = (uint8_t)(a->brightness > 255 ? 255 : a->brightness);
+    AirportPlacement.airport = a;
+    AirportPlacement.brightness = (uint8_t)(a->brightness > 255 ? 255 : a->brightness);
     for (int32_t i = 0; i < AIRPORT_LIGHT_ROOM && a->lights[i].lodClass != -1; i++) LightStringsDraw(&a->lights[i], parity);
 }

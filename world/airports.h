@@ -55,7 +55,14 @@ struct LightString {
     uint16_t mode;
 };
 static_assert(sizeof(LightString) == 48);
-enum : uint16_t { LIGHT_STRING_END2 = 0x1 };
+// Flags: END2 (a string of end 2) also swaps the alternation of an alternating string; the
+// running and the elevation-colour bits are the drawer's (render/airportlights.h).
+enum : uint16_t {
+    LIGHT_STRING_END2 = 0x1,
+    LIGHT_STRING_ALTERNATE = 0x2,   // colours A and B by the alternation value
+    LIGHT_STRING_RUNNING = 0x4,     // a light runs along the string
+    LIGHT_STRING_ELEVATION = 0x8,   // coloured by the angle the eye sees the string at
+};
 
 // One airport inside an .APT image; the image starts with a table of u32 offsets of these
 // records, ended by 0. Before the build the ends are longitude and latitude (or the centre and

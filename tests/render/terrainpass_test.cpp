@@ -15,6 +15,7 @@
 #include "core/viewcore.h"
 #include "gfx/drvvect.h"
 #include "gfx/viewparams.h"
+#include "render/airportlights.h"
 #include "render/models.h"
 #include "render/scene.h"
 #include "render/worldrender.h"
