@@ -244,8 +244,13 @@ void AirportPatchDraw(const AirportPatchEntry *entry)
     // ladder on (its step is negative).
     g_polyDraw.renderMode = AirportPlacement.patchMode;
     g_workPoly.count = 4;
+    // The patch is a decal on the terrain at the distance the pass gave the draw context (a
+    // mode-10 polygon with neither decal byte set is not drawn at all under Direct3D).
+    ScenePolyState.overlayDecal = 1;
+    ScenePolyState.decalDistance = g_modelDraw.distance;
     ScenePolyState.translucentQueue = 1;
     if (PolySubmit(&g_workPoly, number, 0) != 0)
         g_modelDraw.biasLadder[BIAS_CURRENT] += g_modelDraw.biasLadder[BIAS_STEP];
     ScenePolyState.translucentQueue = 0;
+    ScenePolyState.overlayDecal = 0;
 }

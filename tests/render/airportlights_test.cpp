@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/framestate.h"
@@ -286,9 +287,19 @@ TEST_F(AirportLights, PatchesTakeTheirTextureRecordAndSkipHiddenGatedAndFarQuads
     const AirportPatchEntry table[] = {Entry(148, 2), Entry(408, 5), Entry(460, 6), Entry(512, 7),
                                        Entry(0x60, 0), Entry(0x4D8, 0), {-1, 0, 0, 0, 0, 0, 0, 0}};
 
+    // Each is drawn as a decal at the draw context's distance (the overlay byte set around it).
+    static std::vector<std::pair<uint8_t, uint32_t>> decals;
+    decals.clear();
+    g_driverVect.DrawPolygon = [] {
+        decals.push_back({ScenePolyState.overlayDecal, ScenePolyState.decalDistance});
+        return polyrec::RecDrawPolygon();
+    };
+    g_modelDraw.distance = 6;
     AirportPlacement.forwards = 1;
     AirportPatchListDraw(table);
     ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(decals, (std::vector<std::pair<uint8_t, uint32_t>>(3, {1, 6})));
+    EXPECT_EQ(ScenePolyState.overlayDecal, 0);
     EXPECT_EQ(drawn[0].texture, AirportKindTextures[2].textureId + 1);
     EXPECT_EQ(drawn[1].texture, AirportSecondTextures[12].textureId + 1);
     EXPECT_EQ(drawn[2].texture, AirportKindTextures[0].textureId + 1);

@@ -330,6 +330,20 @@ TEST_F(Airports, ThePointOnAQuadEdgeIsNotOnTheAirfield)
 }
 
 // Hostile images: each offset and its whole record must lie inside the image.
+TEST_F(Airports, ACellWithoutARoadListHasNoStripSurface)
+{
+    // No region file attaches road lists: the query finds no strip and the ground stays the
+    // terrain's.
+    static const std::vector<uint8_t> elp = MkwElpFile(kSeaX, kSeaZ);
+    TestPlaceRegion(0, kSeaX, kSeaZ, elp, REGION_LOADED);
+    TerrainCell *cell = GetTerrainCellPtr(kSeaX * 8 + 3, kSeaZ * 8 + 4);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->roadList, 0u);
+    int32_t height = 12345;
+    EXPECT_EQ(StripSurfaceHeight(cell, 0x200000, 0x200000, &height), 0);
+    EXPECT_EQ(height, 12345);
+}
+
 TEST_F(Airports, HostileAirportFilesAreSkippedWithAnErrorLine)
 {
     std::string logDir = TestTempDir("airports") + "/";
