@@ -27,7 +27,8 @@
 #include "render/workvert.h"
 #include "world/airports.h"
 
-AirportPlacementRec AirportPlacement = {nullptr, 0, 0, 1.0f, 1.0f, 0, 0, 0, 10};
+AirportPlacementRec AirportPlacement = {nullptr, 0, 0, 1.0f, 1.0f, 0, 0, 10};
+uint8_t LightStringBrightness;
 LightStringTimerRec LightStringTimer;
 
 namespace {
@@ -185,9 +186,10 @@ void LightStringsDraw(LightString *s, int32_t parity)
     }
 }
 
-void AirportPatchListDraw(const AirportPatchEntry *table)
+void AirportPatchListDraw(AirportRecord *airport, const AirportPatchEntry *table)
 {
-    if (!table) return;
+    AirportPlacement.airport = airport;
+    if (!airport || !table) return;
     for (int k = 0; k < 4; k++) {
         float *e = g_workPoly.v[k].e;
         e[V3D_R] = e[V3D_G] = e[V3D_B] = LightLevel;
@@ -197,7 +199,7 @@ void AirportPatchListDraw(const AirportPatchEntry *table)
     DriverVect &d = g_driverVect;
     for (int32_t i = 0; i < n; i++) {
         d.TexClamp();
-        AirportPatchDraw(&table[AirportPlacement.forwards ? i : n - 1 - i]);
+        AirportPatchDraw(&table[AirportPlacement.forward ? i : n - 1 - i]);
     }
     d.TexWrap();
 }
@@ -229,7 +231,7 @@ void AirportPatchDraw(const AirportPatchEntry *entry)
     const float vEnd = entry->kind == 2 ? airport->textureRepeat : t->v1;
     const float uv[4][2] = {{t->u0, t->v0}, {t->u1, t->v0}, {t->u1, vEnd}, {t->u0, vEnd}};
     // 4, 5. Full shade, fogged by the airport's brightness, the corners in camera space.
-    const float fog = (float)AirportPlacement.brightness / 256.0f;
+    const float fog = (float)LightStringBrightness / 256.0f;
     for (int k = 0; k < 4; k++) {
         float v[3];
         EyeRelative(quad->corners[k], v);

@@ -20,13 +20,15 @@ struct AirportPlacementRec {
     AirportRecord *airport;     // whose strings or patches are drawn; its x extent for the scale
     int32_t offsetX, offsetZ;   // of the record's origin from the eye
     float xScale;               // applied to an eye-relative x (the east-west scale)
-    float longitudeScale;       // AirportLongitudeScale's factor
-    uint8_t brightness;         // 0 .. 255: the patches' fog and, clamped, the lights' pass
-    uint8_t forwards;           // the patch table is walked from its first entry (else its last)
+    float longitudeScale;       // AirportLongitudeScale's factor (the inverse east-west scale)
+    uint8_t forward;            // the patch table is walked from its first entry (else its last)
     uint8_t kind2Only;          // far from the eye only the main surfaces (kind 2) are drawn
     int32_t patchMode;          // the render mode of the patches
 };
 extern AirportPlacementRec AirportPlacement;
+// The airport brightness byte (0 .. 255): the patches' fog; the airport pass sets it from the
+// airport's distance brightness, the light hand-over from its brightness word.
+extern uint8_t LightStringBrightness;
 
 // The running lights' pace: the sub-steps of this frame and the platform tick of the last whole
 // 60 ms mark (0 before the first frame).
@@ -58,8 +60,9 @@ float AirportLongitudeScale(int32_t x);
 void LightStringsDraw(LightString *string, int32_t parity);
 // The colour of an elevation-coloured string by the angle the eye sees its point A at.
 uint32_t LightColourByElevation(const LightString *string);
-// The patch table the airport pass selected for the current airport, from its first entry
-// forwards or from its last backwards by the order flag, until the entry whose first word is -1.
-void AirportPatchListDraw(const AirportPatchEntry *table);
+// The patch table the airport pass selected for an airport (which becomes the current one),
+// from its first entry forwards or from its last backwards by the order flag, until the entry
+// whose first word is -1.
+void AirportPatchListDraw(AirportRecord *airport, const AirportPatchEntry *table);
 // One entry of it: the quad at the entry's offset in the current airport record.
 void AirportPatchDraw(const AirportPatchEntry *entry);

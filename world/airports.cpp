@@ -791,6 +791,6 @@ void DrawAirportLightStrings(AirportRecord *a)
     int64_t side = (int64_t)Sub(a->end2X, a->end1X) * ViewMatrix16.e[2] + (int64_t)Sub(a->end2Z, a->end1Z) * ViewMatrix16.e[8];
     const int32_t parity = side < 0 ? 1 : 0;
     AirportPlacement.airport = a;
-    AirportPlacement.brightness = (uint8_t)(a->brightness > 255 ? 255 : a->brightness);
+    LightStringBrightness = (uint8_t)(a->brightness > 255 ? 255 : a->brightness);
     for (int32_t i = 0; i < AIRPORT_LIGHT_ROOM && a->lights[i].lodClass != -1; i++) LightStringsDraw(&a->lights[i], parity);
 }

@@ -44,6 +44,7 @@ protected:
     TerrainHazeRec savedHaze = g_terrainHaze;
     ViewCoreParams savedCore = g_viewCore;
     AirportPlacementRec savedPlacement = AirportPlacement;
+    uint8_t savedBrightness = LightStringBrightness;
     LightStringTimerRec savedTimer = LightStringTimer;
     ModelDrawContextRec savedDraw = g_modelDraw;
     uint32_t savedTick = SimClock.tickNow;
@@ -66,7 +67,8 @@ protected:
         const uint32_t lod[SCENE_LIGHT_LODS] = {0x350000, 2000, 4000, 8000, 16000};
         for (int i = 0; i < SCENE_LIGHT_LODS; i++) g_sceneDistances.lightLod[i] = lod[i];
         *airport = AirportRecord{};
-        AirportPlacement = {airport.get(), 0, 0, 1.0f, 1.0f, 0, 0, 0, 10};
+        AirportPlacement = {airport.get(), 0, 0, 1.0f, 1.0f, 0, 0, 10};
+        LightStringBrightness = 0;
         LightStringTimer = {0, 0};
         SimPaused = 0;
         LightLevel = 0.75f;
@@ -77,6 +79,7 @@ protected:
         g_terrainHaze = savedHaze;
         g_viewCore = savedCore;
         AirportPlacement = savedPlacement;
+        LightStringBrightness = savedBrightness;
         LightStringTimer = savedTimer;
         g_modelDraw = savedDraw;
         SimClock.tickNow = savedTick;
@@ -276,7 +279,7 @@ TEST_F(AirportLights, PatchesTakeTheirTextureRecordAndSkipHiddenGatedAndFarQuads
 {
     AirportRecord &a = *airport;
     a.textureRepeat = 5.5f;
-    AirportPlacement.brightness = 64;
+    LightStringBrightness = 64;
     PlaceQuad(a, 148, 0);            // kind 2, the main surface
     PlaceQuad(a, 408, 1, 12);        // kind 5, the letter: the second table's record 12
     PlaceQuad(a, 460, 2, 11);        // kind 6 with record 11, whose id is 0
@@ -295,8 +298,8 @@ TEST_F(AirportLights, PatchesTakeTheirTextureRecordAndSkipHiddenGatedAndFarQuads
         return polyrec::RecDrawPolygon();
     };
     g_modelDraw.distance = 6;
-    AirportPlacement.forwards = 1;
-    AirportPatchListDraw(table);
+    AirportPlacement.forward = 1;
+    AirportPatchListDraw(airport.get(), table);
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(decals, (std::vector<std::pair<uint8_t, uint32_t>>(3, {1, 6})));
     EXPECT_EQ(ScenePolyState.overlayDecal, 0);
@@ -326,8 +329,8 @@ TEST_F(AirportLights, PatchesTakeTheirTextureRecordAndSkipHiddenGatedAndFarQuads
     // Backwards from the last entry; the end-2 threshold now switched on.
     drawn.clear();
     a.threshold2 = 1;
-    AirportPlacement.forwards = 0;
-    AirportPatchListDraw(table);
+    AirportPlacement.forward = 0;
+    AirportPatchListDraw(airport.get(), table);
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_GT(drawn[0].v[0].e[V3D_Z], drawn[1].v[0].e[V3D_Z]);
     EXPECT_EQ(drawn[3].texture, AirportKindTextures[2].textureId + 1);
@@ -335,7 +338,7 @@ TEST_F(AirportLights, PatchesTakeTheirTextureRecordAndSkipHiddenGatedAndFarQuads
     // Far from the eye only the main surface.
     drawn.clear();
     AirportPlacement.kind2Only = 1;
-    AirportPatchListDraw(table);
+    AirportPatchListDraw(airport.get(), table);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].texture, AirportKindTextures[2].textureId + 1);
 
