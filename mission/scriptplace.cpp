@@ -257,6 +257,26 @@ static uint32_t FileAltitudeUnits(int32_t feet)
 
 // ---- SETPOS -----------------------------------------------------------------------------------
 
+// The position words of a placing command: latitude, longitude and altitude at 4, 8 and 12.
+// False, with a trap, when the position lies off the world.
+struct CommandPosition {
+    int32_t lat = 0, lon = 0, alt = 0;
+    ZoneOffset z{}, x{};
+};
+static bool CommandPositionRead(MissionImageRef img, const ScriptCommand &cmd, CommandPosition *p)
+{
+    ScriptArgI32(img, cmd, 4, &p->lat);
+    ScriptArgI32(img, cmd, 8, &p->lon);
+    ScriptArgI32(img, cmd, 12, &p->alt);
+    if (!LatitudeMasInRange(p->lat) || !LongitudeMasInRange(p->lon)) {
+        DebugTrap();
+        return false;
+    }
+    p->z = LatitudeToZone(p->lat);
+    p->x = LongitudeToZone(p->lon);
+    return true;
+}
+
 // A record-only object made to exist at the command's position; a record placed before stays
 // where it was first put.
 static ScriptAnswer SetPosRecord(const ScriptCommand &cmd, MissionObjectRecord *rec, bool noAdvance)
@@ -266,17 +286,12 @@ static ScriptAnswer SetPosRecord(const ScriptCommand &cmd, MissionObjectRecord *
         if (StaticObjectListContains(rec)) return SCRIPT_DONE;
         rec->placedBy = cmd.position;
     }
-    int32_t lat = 0, lon = 0, alt = 0;
     uint16_t heading = 0;
-    ScriptArgI32(img, cmd, 4, &lat);
-    ScriptArgI32(img, cmd, 8, &lon);
-    ScriptArgI32(img, cmd, 12, &alt);
+    CommandPosition pos;
     ScriptArgU16(img, cmd, 16, &heading);
-    if (!LatitudeMasInRange(lat) || !LongitudeMasInRange(lon)) {
-        DebugTrap();
-        return SCRIPT_DONE;
-    }
-    const ZoneOffset z = LatitudeToZone(lat), x = LongitudeToZone(lon);
+    if (!CommandPositionRead(img, cmd, &pos)) return SCRIPT_DONE;
+    const ZoneOffset z = pos.z, x = pos.x;
+    const int32_t alt = pos.alt;
     rec->fracZ = (uint32_t)z.offset;
     rec->zoneZ = z.zone;
     rec->worldZ = ZoneToWorld(z.offset, z.zone);
@@ -345,20 +360,15 @@ static ScriptAnswer SetPosRun(const ScriptCommand &cmd, bool noAdvance)
     MOBJ *obj = t.obj;
     MissionObjectRecord *rec = t.rec;
     MissionImageRef img = MissionImage();
-    int32_t lat = 0, lon = 0, alt = 0;
     uint16_t heading = 0, speed = 0;
-    ScriptArgI32(img, cmd, 4, &lat);
-    ScriptArgI32(img, cmd, 8, &lon);
-    ScriptArgI32(img, cmd, 12, &alt);
+    CommandPosition pos;
     ScriptArgU16(img, cmd, 16, &heading);
     ScriptArgU16(img, cmd, 18, &speed);
-    if (!LatitudeMasInRange(lat) || !LongitudeMasInRange(lon)) {
-        DebugTrap();
-        return SCRIPT_DONE;
-    }
+    if (!CommandPositionRead(img, cmd, &pos)) return SCRIPT_DONE;
     ObjectCollisionInit(obj);
     ObjectPerformanceLoad(obj);
-    const ZoneOffset z = LatitudeToZone(lat), x = LongitudeToZone(lon);
+    const ZoneOffset z = pos.z, x = pos.x;
+    const int32_t alt = pos.alt;
     obj->positionZ = (uint32_t)z.offset;
     obj->zoneZ = z.zone;
     obj->positionX = (uint32_t)x.offset;
@@ -807,17 +817,12 @@ SCRIPT_HANDLER(ScriptOpSeekPos)
     if (TakeOffFirst(obj, t.rec)) return SCRIPT_NOT_DONE;
     t.rec->varSeek = 0;
     MissionImageRef img = MissionImage();
-    int32_t lat = 0, lon = 0, alt = 0;
     int16_t speed = 0;
-    ScriptArgI32(img, cmd, 4, &lat);
-    ScriptArgI32(img, cmd, 8, &lon);
-    ScriptArgI32(img, cmd, 12, &alt);
+    CommandPosition pos;
     ScriptArgI16(img, cmd, 16, &speed);
-    if (!LatitudeMasInRange(lat) || !LongitudeMasInRange(lon)) {
-        DebugTrap();
-        return SCRIPT_DONE;
-    }
-    const ZoneOffset z = LatitudeToZone(lat), x = LongitudeToZone(lon);
+    if (!CommandPositionRead(img, cmd, &pos)) return SCRIPT_DONE;
+    const ZoneOffset z = pos.z, x = pos.x;
+    const int32_t alt = pos.alt;
     const uint32_t v = (uint32_t)alt;
     if ((v & ALT_AGL_BIT) && !(v & ALT_FILE_AGL_BIT))
         DebugMsgInt(0, 0, "WARNING: SEEKPOS does not support AGL - see script for mission object Id:", cmd.objectId);

@@ -104,26 +104,13 @@ protected:
     // The script position of the list entry of `id`.
     static uint32_t Position(int id)
     {
-        ScriptListEntry e;
-        for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
-            if (e.id == id) return e.position;
-        ADD_FAILURE() << "no entry " << id;
-        return 0;
-    }
-    static void PositionSet(int id, uint32_t position)
-    {
-        ScriptListEntry e;
-        for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
-            if (e.id == id) MissionScriptPositionPut(MissionImage(), i, position);
-    }
-    // The position of command `k` (from 0) of the script of `id`.
-    static uint32_t CommandAt(int id, int k)
-    {
-        uint32_t p = MissionRecord(id)->scriptStart;
-        ScriptCommand c;
-        for (int i = 0; i < k && ScriptCommandRead(MissionImage(), p, &c) == SCRIPT_CMD_OK; i++) p += c.length;
+        bool found = false;
+        const uint32_t p = TestScriptPosition(id, &found);
+        if (!found) ADD_FAILURE() << "no entry " << id;
         return p;
     }
+    static void PositionSet(int id, uint32_t position) { TestScriptPositionSet(id, position); }
+    static uint32_t CommandAt(int id, int k) { return TestScriptCommandAt(id, k); }
     static MOBJ *ObjectOf(int id) { return SimObjectSlot(MissionRefSlot(MissionRecord(id)->objectRef)); }
     // One script step at a mission time; answers the internal errors it counted.
     static uint32_t Step(int32_t ms)

@@ -128,26 +128,9 @@ protected:
     std::string Log() { return TestReadFile(dir + "/debug.txt"); }
     bool Logged(const std::string &text) { return Log().find(text) != std::string::npos; }
     static MOBJ *ObjectOf(int id) { return SimObjectSlot(MissionRefSlot(MissionRecord(id)->objectRef)); }
-    static uint32_t Position(int id)
-    {
-        ScriptListEntry e;
-        for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
-            if (e.id == id) return e.position;
-        return 0;
-    }
-    static void PositionSet(int id, uint32_t position)
-    {
-        ScriptListEntry e;
-        for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
-            if (e.id == id) MissionScriptPositionPut(MissionImage(), i, position);
-    }
-    static uint32_t CommandAt(int id, int k)
-    {
-        uint32_t p = MissionRecord(id)->scriptStart;
-        ScriptCommand c;
-        for (int i = 0; i < k && ScriptCommandRead(MissionImage(), p, &c) == SCRIPT_CMD_OK; i++) p += c.length;
-        return p;
-    }
+    static uint32_t Position(int id) { return TestScriptPosition(id); }
+    static void PositionSet(int id, uint32_t position) { TestScriptPositionSet(id, position); }
+    static uint32_t CommandAt(int id, int k) { return TestScriptCommandAt(id, k); }
     static uint32_t Step(int32_t ms)
     {
         SimClock.simTimeMs = ms;

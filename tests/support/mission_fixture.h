@@ -17,6 +17,8 @@
 #include "core/memory.h"
 #include "core/simglobals.h"
 #include "mission/misnobj.h"
+#include "mission/missionimage.h"
+#include "mission/scriptcmd.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
 #include "tools/mkworld/mkw_mission.h"
@@ -75,3 +77,30 @@ struct TestMission {
         ObjectTableBase = nullptr;
     }
 };
+
+// The script list of the mission image, by object id: where its script stands (0 when it has no
+// entry, `found` cleared then), moving it, and the position of command `k` (from 0) of its script.
+inline uint32_t TestScriptPosition(int id, bool *found = nullptr)
+{
+    ScriptListEntry e;
+    for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
+        if (e.id == id) {
+            if (found) *found = true;
+            return e.position;
+        }
+    if (found) *found = false;
+    return 0;
+}
+inline void TestScriptPositionSet(int id, uint32_t position)
+{
+    ScriptListEntry e;
+    for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
+        if (e.id == id) MissionScriptPositionPut(MissionImage(), i, position);
+}
+inline uint32_t TestScriptCommandAt(int id, int k)
+{
+    uint32_t p = MissionRecord(id)->scriptStart;
+    ScriptCommand c;
+    for (int i = 0; i < k && ScriptCommandRead(MissionImage(), p, &c) == SCRIPT_CMD_OK; i++) p += c.length;
+    return p;
+}
