@@ -772,6 +772,24 @@ static bool TakeOffFirst(MOBJ *obj, MissionObjectRecord *rec)
     return true;
 }
 
+// The object a seeking command sends on its way; false with the command's answer otherwise:
+// done for a record-only object, not done while the object does not exist or, standing on the
+// ground, first takes its take-off speed.
+static bool SeekerOf(const ScriptCommand &cmd, CommandTarget *t, ScriptAnswer *answer)
+{
+    *t = TargetOf(cmd);
+    *answer = SCRIPT_NOT_DONE;
+    if (!t->rec) {
+        *answer = SCRIPT_DONE;
+        return false;
+    }
+    if (!t->obj) {
+        DebugTrap();
+        return false;
+    }
+    return !TakeOffFirst(t->obj, t->rec);
+}
+
 // The seek speed; false (the program is stopped) for an aircraft sent too slowly.
 static bool SeekSpeedSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots)
 {
@@ -807,14 +825,10 @@ SCRIPT_HANDLER(ScriptOpTakeOff)
 SCRIPT_HANDLER(ScriptOpSeekPos)
 {
     if (!ScriptOpcodeIs(opcode, OP_SEEKPOS)) return SCRIPT_NOT_DONE;
-    CommandTarget t = TargetOf(cmd);
-    if (!t.rec) return SCRIPT_DONE;
-    if (!t.obj) {
-        DebugTrap();
-        return SCRIPT_NOT_DONE;
-    }
+    CommandTarget t;
+    ScriptAnswer answer;
+    if (!SeekerOf(cmd, &t, &answer)) return answer;
     MOBJ *obj = t.obj;
-    if (TakeOffFirst(obj, t.rec)) return SCRIPT_NOT_DONE;
     t.rec->varSeek = 0;
     MissionImageRef img = MissionImage();
     int16_t speed = 0;
@@ -851,14 +865,10 @@ static bool CanAttack(const MOBJ *seeker, bool objectTarget)
 
 static ScriptAnswer SeekObject(const ScriptCommand &cmd, bool attack)
 {
-    CommandTarget t = TargetOf(cmd);
-    if (!t.rec) return SCRIPT_DONE;
-    if (!t.obj) {
-        DebugTrap();
-        return SCRIPT_NOT_DONE;
-    }
+    CommandTarget t;
+    ScriptAnswer answer;
+    if (!SeekerOf(cmd, &t, &answer)) return answer;
     MOBJ *obj = t.obj;
-    if (TakeOffFirst(obj, t.rec)) return SCRIPT_NOT_DONE;
     if (ObjectOnGround(obj) || (obj->Flags7 & FLAGS7_DECK_RIDING)) return SCRIPT_NOT_DONE;
     t.rec->varSeek = 0;
     MissionImageRef img = MissionImage();

@@ -48,16 +48,8 @@ int32_t Var(int id, uint32_t offset)
     return v;
 }
 
-MkwCommand Objvar(int16_t id, uint16_t offset, int64_t value) { return MkwCmd(OP_OBJVAR, id, {offset, value}); }
-
-MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {})
-{
-    MkwScript s;
-    s.id = id;
-    s.commands = {Objvar((int16_t)id, 0xC0, type)};
-    for (MkwCommand &c : rest) s.commands.push_back(c);
-    return s;
-}
+MkwCommand Objvar(int16_t id, uint16_t offset, int64_t value) { return TestObjvar(id, offset, value); }
+MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {}) { return TestScript(id, type, std::move(rest)); }
 
 MkwMission Mission(std::vector<MkwCommand> player = {})
 {

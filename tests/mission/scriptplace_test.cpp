@@ -41,16 +41,7 @@ constexpr int16_t kDeckY = 1000;
 int32_t Arc(double degrees) { return (int32_t)(degrees * 3600.0 * 1000.0 + (degrees < 0 ? -0.5 : 0.5)); }
 const int32_t kLat = Arc(37.70), kLon = Arc(-122.75);
 
-MkwCommand Objvar(int16_t id, uint16_t offset, int64_t value) { return MkwCmd(OP_OBJVAR, id, {offset, value}); }
-
-MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {})
-{
-    MkwScript s;
-    s.id = id;
-    s.commands = {Objvar((int16_t)id, 0xC0, type)};
-    for (MkwCommand &c : rest) s.commands.push_back(c);
-    return s;
-}
+MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {}) { return TestScript(id, type, std::move(rest)); }
 
 MkwMission Mission(std::vector<MkwScript> more = {}, std::vector<MkwCommand> player = {})
 {

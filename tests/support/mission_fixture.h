@@ -104,3 +104,14 @@ inline uint32_t TestScriptCommandAt(int id, int k)
     for (int i = 0; i < k && ScriptCommandRead(MissionImage(), p, &c) == SCRIPT_CMD_OK; i++) p += c.length;
     return p;
 }
+
+// A mission object's script: its type variable (0xC0) first, then the commands.
+inline MkwCommand TestObjvar(int16_t id, uint16_t offset, int64_t value) { return MkwCmd(OP_OBJVAR, id, {offset, value}); }
+inline MkwScript TestScript(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {})
+{
+    MkwScript s;
+    s.id = id;
+    s.commands = {TestObjvar((int16_t)id, 0xC0, type)};
+    for (MkwCommand &c : rest) s.commands.push_back(c);
+    return s;
+}
