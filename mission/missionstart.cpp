@@ -40,6 +40,19 @@ static int16_t HeaderI16(uint32_t at)
     return v;
 }
 
+// Puts the object at a latitude and longitude in milliseconds of arc; false, leaving it where it
+// was, for a point off the world.
+static bool ObjectPutAtArc(MOBJ *p, int32_t lat, int32_t lon)
+{
+    if (!LatitudeMasInRange(lat) || !LongitudeMasInRange(lon)) return false;
+    const ZoneOffset z = LatitudeToZone(lat), x = LongitudeToZone(lon);
+    p->positionZ = (uint32_t)z.offset;
+    p->zoneZ = z.zone;
+    p->positionX = (uint32_t)x.offset;
+    p->zoneX = x.zone;
+    return true;
+}
+
 // Runway start: the runway of the airport list, then offsets along and across it from the
 // header.
 static void StartAtRunway(MOBJ *p, int32_t runway)
@@ -62,15 +75,7 @@ static void StartAtLatitude(MOBJ *p)
     const int32_t heading = HeaderI32(MHDR_START_HEADING), speed = HeaderI32(MHDR_START_SPEED);
     SimLog(LOG_CONFIG, "Starting player at LATITUDE:  %i\n", lat);
     SimLog(LOG_CONFIG, "                   LONGITUDE: %i\n", lon);
-    if (LatitudeMasInRange(lat) && LongitudeMasInRange(lon)) {
-        const ZoneOffset z = LatitudeToZone(lat), x = LongitudeToZone(lon);
-        p->positionZ = (uint32_t)z.offset;
-        p->zoneZ = z.zone;
-        p->positionX = (uint32_t)x.offset;
-        p->zoneX = x.zone;
-    } else {
-        DebugTrap();
-    }
+    if (!ObjectPutAtArc(p, lat, lon)) DebugTrap();
     const int32_t height = (int32_t)(alt & ~START_AGL_BIT);
     if (alt & START_AGL_BIT) SimLog(LOG_CONFIG, "                   ALTITUDE:  %i AGL\n", height);
     else SimLog(LOG_CONFIG, "                   ALTITUDE:  %i MSL\n", height);
@@ -98,13 +103,7 @@ static void NormalisePosition(MOBJ *p)
     ZoneToLatitudeD(p->zoneZ, (int32_t)p->positionZ, &lat);
     ZoneToLongitudeD(p->zoneX, (int32_t)p->positionX, &lon);
     const int32_t latMas = (int32_t)std::lround(lat), lonMas = (int32_t)std::lround(lon);
-    if (LatitudeMasInRange(latMas) && LongitudeMasInRange(lonMas)) {
-        const ZoneOffset z = LatitudeToZone(latMas), x = LongitudeToZone(lonMas);
-        p->positionZ = (uint32_t)z.offset;
-        p->zoneZ = z.zone;
-        p->positionX = (uint32_t)x.offset;
-        p->zoneX = x.zone;
-    }
+    ObjectPutAtArc(p, latMas, lonMas);
     AvionicsSetHomePoint(lonMas, latMas);
 }
 
