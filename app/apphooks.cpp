@@ -2,6 +2,8 @@
 // calls up, which only this floor, knowing both sides, can fill.
 #include "app/apphooks.h"
 
+#include <cstring>
+
 #include "app/disptables.h"
 #include "app/frame.h"
 #include "app/missionend.h"
@@ -19,6 +21,14 @@
 #include "world/worldtexlists.h"
 
 static void MessageLineClear(void) { MessageLineBuffer = MessageLineRec{}; }
+// A mission's line: its 80 characters (blank-padded) posted as the local line.
+static void MessageLineShowLocal(const char *line)
+{
+    std::memset(MessageLineBuffer.text, ' ', MESSAGE_LINE_CHARS);
+    const size_t n = line ? strnlen(line, MESSAGE_LINE_CHARS) : 0;
+    if (n) std::memcpy(MessageLineBuffer.text, line, n);
+    MessageLinePost();
+}
 
 void AppHooksInstall(void)
 {
@@ -35,7 +45,7 @@ void AppHooksInstall(void)
     GfxHooksInstall(&hooks);
     static const SimHooks simHooks = {FirstFlightFrame, ViewWindowLetterbox, DetailTablesReset};
     SimHooksInstall(&simHooks);
-    static const MissionHooks missionHooks = {MessageLineClear, MessageLineExpire};
+    static const MissionHooks missionHooks = {MessageLineClear, MessageLineExpire, MessageLineShowLocal};
     MissionHooksInstall(&missionHooks);
     static const RenderHooks renderHooks = {
         RendererParamsApply,

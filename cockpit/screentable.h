@@ -104,6 +104,7 @@ enum ScreenFieldId : int {
     SCREEN_FIELD_BUTTON_13,
     SCREEN_FIELD_BUTTON_14,
     SCREEN_FIELD_BUTTON_15,
+    SCREEN_FIELD_HIT_PROMPT,        // 82: the lost object's "<name> HAS BEEN HIT." (44)
     SCREEN_FIELD_COUNT
 };
 // Where a field lies: its offset in ScreenBuiltinBlock and its length (generated; -1 and 0

@@ -9,6 +9,7 @@ ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
 void ViewOutsideToggle(void) {}
 
 void ViewStateResetA(void) {}
+void ViewStateResetB(void) {}
 
 void ViewPanelModeRefresh(void) {}
 

@@ -18,6 +18,10 @@ void ViewOutsideToggle(void);
 // angles (0, -80), the tracking camera on, a first carrier camera turned into the outside
 // view. Not built yet: nothing is reset.
 void ViewStateResetA(void);
+// The view-state reset of a flight's start and of the script's player control: the view
+// sequence, the default view angles and their restore values, the view deadlines, the HUD as
+// the selected display, the sweep angles and the eye offsets. Not built yet: nothing is reset.
+void ViewStateResetB(void);
 // Refreshes the panel mode of the view after the head returned to its preset. Not built yet:
 // nothing is refreshed.
 void ViewPanelModeRefresh(void);

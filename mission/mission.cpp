@@ -82,3 +82,8 @@ int32_t FuelLimitOf(uint16_t vehicleType)
 }
 
 int32_t MissionObjectScore(const MissionObjectRecord *) { return 0; }
+
+void MissionObjectExplode(MissionObjectRecord *) {}
+bool MissionObjectStartFire(MissionObjectRecord *) { return true; }
+bool SnObjectStartFire(uint32_t) { return true; }
+bool PositionStartFire(int32_t, int32_t) { return true; }

@@ -3,6 +3,7 @@
 // the mission-object records live in mission/misnobj.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "mission/misnobj.h"
 #include "mission/script.h"
@@ -69,6 +70,7 @@ extern MissionInitCounters g_missionInitCounters;
 struct MissionHooks {
     void (*MessageLineClear)(void);
     void (*MessageLineExpire)(void);  // once per script step: clears the line once it expired
+    void (*MessageLineShow)(const char *line);  // posts 80 characters as the local message line
 };
 extern MissionHooks g_missionHooks;
 void MissionHooksInstall(const MissionHooks *hooks);
@@ -154,6 +156,27 @@ struct FuelLimitRow {
 enum : int { FUEL_LIMIT_ROWS = 4 };
 extern const FuelLimitRow FuelLimitTable[FUEL_LIMIT_ROWS];
 int32_t FuelLimitOf(uint16_t vehicleType);
+
+// ---- Messages (mission/scriptobjcmds.cpp) -----------------------------------------------------
+// The mission's message line: 80 characters posted as a local line (shown, drawn three times,
+// cleared 5 whole seconds later by the script step's MessageLineExpire).
+enum : int { MESSAGE_CHARS = 80 };
+void MessageLineShow(const char *line);
+// The line MESSAGE shows for the record: its name (variable 0xE0; none gives "NO NAME"), ": ",
+// the text at `textOffset`, blanks to 80 characters, cut at 80. Texts end at the image end.
+std::string MissionMessageLine(const MissionObjectRecord *rec, uint32_t textOffset);
+
+// ---- Fires and explosions of mission objects ---------------------------------------------------
+// The explosion effect at a record-only object's record. Not built yet: nothing is shown.
+void MissionObjectExplode(MissionObjectRecord *rec);
+// Sets the record's object (or its place) on fire: true when started or nothing is left to set
+// alight, false to be tried again next frame. Not built yet: nothing burns, every start
+// answers true.
+bool MissionObjectStartFire(MissionObjectRecord *rec);
+// The scenery object of a bound world handle, and a point of the ground (latitude, longitude
+// in thousandths of an arc-second), set on fire. Not built yet: true without a fire.
+bool SnObjectStartFire(uint32_t boundObject);
+bool PositionStartFire(int32_t latitude, int32_t longitude);
 
 // ---- Placement (mission/scriptplace.cpp) -----------------------------------------------------
 // The carrier's deck spots: row 0 is no spot, rows 1 to 22 are spots (kinds 1 to 4 the four

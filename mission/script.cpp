@@ -147,6 +147,8 @@ static ObjectRun RunObject(MissionImageRef img, ScriptListEntry &entry, MissionO
         }
         if (answer == SCRIPT_DONE && !ScriptState.noAdvance) entry.position += cmd.length;
         MissionScriptPositionPut(img, ScriptState.entryIndex, entry.position);
+        // A REMOVE made the record invalid: its script is skipped from now on.
+        if (rec->invalid & MREC_INVALID_BIT) return RUN_NEXT_ENTRY;
         if (++completed >= SCRIPT_COMMAND_BUDGET) {
             DebugTrap();
             ScriptState.turnEnded = 1;

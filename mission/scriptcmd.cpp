@@ -3,9 +3,6 @@
 #include "mission/scriptcmd.h"
 
 #include "core/debuglog.h"
-#include "mission/misnobj.h"
-#include "sim/mobj.h"
-#include "sim/weapons.h"
 
 #define A(off, kind) ScriptArgLayout{off, SARG_##kind}
 // A u16 at 4 (a record offset or a scenery index) and an i32 at 8.
@@ -141,27 +138,3 @@ bool ScriptArgI32(MissionImageRef img, const ScriptCommand &cmd, uint32_t at, in
 
 // The lengths live in the commands of the image, which the mission start reloads.
 void ScriptCkBoundsCacheClear(void) {}
-
-int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *obj, uint32_t)
-{
-    enum : uint32_t { FIRST_SLOT = offsetof(MissionObjectRecord, stores), SLOT_BYTES = sizeof(MissionStoreSlot) };
-    if (slotOffset < FIRST_SLOT || (slotOffset - FIRST_SLOT) % SLOT_BYTES ||
-        (slotOffset - FIRST_SLOT) / SLOT_BYTES >= sizeof rec->stores / SLOT_BYTES)
-        return 1;
-    if (!rec) {
-        DebugTrap();
-        return 0;
-    }
-    MissionStoreSlot &slot = rec->stores[(slotOffset - FIRST_SLOT) / SLOT_BYTES];
-    slot.code = code;
-    slot.count = (uint16_t)count;
-    // The object carries it too: its stations and its count field.
-    const StoreRow *store = obj ? StoreRowOf(code) : nullptr;
-    if (store) {
-        if (store->key != -1) WeaponLoadStations(obj, store->key, count);
-        if (store->width == 1) MobjSet<uint8_t>(obj, (size_t)store->countField, (uint8_t)count);
-        else if (store->width == 2) MobjSet<int16_t>(obj, (size_t)store->countField, (int16_t)count);
-        else if (store->countField != -1) DebugTrap();
-    }
-    return 0;
-}

@@ -78,10 +78,17 @@ void ScriptCkBoundsCacheClear(void);
 
 struct MissionObjectRecord;
 struct MOBJ;
-// The store setter: {store code, count} into the record's store slot at `slotOffset` (one of the
-// ten slots from 0x150) and, when the object exists, onto its stations and count field; the
-// type id exempts from the store table's cap. 0 success, 1 failure (an unknown slot offset; no
-// record counts an internal error). Not built yet: the store table's cap and its exemption
-// (every count is taken as given).
+// The record offsets a store slot may have: the ten {store code, count} slots from 0x150.
+enum : int { MISSION_STORE_SLOTS = 10 };
+extern const uint32_t MissionStoreSlotOffsets[MISSION_STORE_SLOTS];
+// The types the store table does not cap: two site types and two categories.
+bool MissionStoreExempt(uint32_t typeId);
+// The store setter: {store code, count} into the record's store slot at `slotOffset` and, when
+// the object exists, onto its stations and count field. Unless the type is exempt the code must
+// be in the store table and the count is capped at the store's maximum (not on a ship). 0
+// success, 1 failure (an unknown code or slot offset; no record counts an internal error and
+// writes no slot).
 int SetStoreCount(uint16_t code, int32_t count, uint32_t slotOffset, MissionObjectRecord *rec, MOBJ *obj,
-                  uint32_t exemptTypeId);
+                  uint32_t typeId);
+// The network loadout's form: type 0; 0 success, 1 failure.
+int SetStoreCount_C(MOBJ *obj, MissionObjectRecord *rec, uint32_t slotOffset, uint16_t code, int32_t count);

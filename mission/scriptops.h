@@ -57,7 +57,6 @@ SCRIPT_HANDLER(ScriptOpSeekObject);   // 12
 SCRIPT_HANDLER(ScriptOpTargetObject); // 46
 
 // ---- Objects, stores, scenery, sound, messages and mission end (mission/scriptobjcmds.cpp) ---
-// Not built yet: each completes without effect.
 SCRIPT_HANDLER(ScriptOpMessage);        // 4
 SCRIPT_HANDLER(ScriptOpCamera);         // 5
 SCRIPT_HANDLER(ScriptOpLand);           // 13

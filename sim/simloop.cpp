@@ -262,6 +262,7 @@ static void EndWith(int8_t state, int32_t result, int8_t screenDelay)
     RunResultWord(RES_END_FLAG) = result;
     EndFlight(state, screenDelay);
 }
+void FlightEndSequence(int8_t state, int32_t result, int8_t screenDelay) { EndWith(state, result, screenDelay); }
 
 // The player has come to rest: riding the carrier deck off the catapult (the deck
 // conditions), at an airspeed of 11 or less. The first time it is marked at rest and its

@@ -154,6 +154,10 @@ extern int8_t MissionOutcome;
 extern int8_t EndRequest;
 extern int8_t EndRequestDelay;
 extern int8_t OutcomeScreenDelay;
+// The world step's end sequence, also run by the mission's END MISSION: the run result's end
+// flag (offset 8), the end state, the outcome screen's delay, and the end request 3 acted on
+// after its delay.
+void FlightEndSequence(int8_t state, int32_t result, int8_t screenDelay);
 // Player-state byte: bit 0 set by the object step; bit 3 (8) a free flight from the menu.
 extern uint8_t PlayerStateByte;
 // Arms the delayed "re-armed" radio call to play after countdown + 1 seconds. Not built yet:

@@ -154,7 +154,9 @@ TEST_F(ScreenTableTest, TheFlowsTextsComeFromTheScripts)
         {0x53, "    OBJECTIVE ACHIEVED!\n\nSELECT:  (press 1 or 2)\n\n1.  Continue and return to base\n"
                "    for full credit.\n\n              or\n\n2.  Auto-land at base now and\n"
                "    receive credit for achieving\n    the mission objective."},
-        {0x52, "     MISSION CAN NO LONGER BE ACHIEVED.\n\n\n       SELECT:  (press 1 or 2)\n\n"
+        // The blank second line is the hit prompt's field.
+        {0x52, "     MISSION CAN NO LONGER BE ACHIEVED.\n                                            \n\n"
+               "       SELECT:  (press 1 or 2)\n\n"
                "         1.  Continue and return to base.\n                  or\n"
                "         2.  Auto-land at base now."},
         {0x3a, "   LANDING SUCCESSFUL! "},

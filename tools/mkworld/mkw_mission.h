@@ -73,7 +73,9 @@ std::string MkwMissionDump(const std::vector<uint8_t> &image);
 // Writes "ZR4X10.DAT" and "ZR4X10.TXT" into root-relative `folder` (ending in '/'); 0 on success.
 int MkwWriteMission(const std::string &root, const std::string &folder, const MkwMission &m);
 
-// The sample missions: 1, a free flight from San Francisco; 6, a start on the carrier's
-// catapult at sea west of San Francisco.
+// The sample missions: 1, a free flight from San Francisco; 3, training: a runway start and
+// three waypoints around the bay that the tower's messages lead the player through; 6, a
+// start on the carrier's catapult at sea west of San Francisco.
 MkwMission MkwFreeFlightMission(void);
+MkwMission MkwTrainingMission(void);
 MkwMission MkwCarrierStartMission(void);

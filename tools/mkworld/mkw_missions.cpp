@@ -1,7 +1,11 @@
 // The sample missions. Mission 1, the free flight from San Francisco, is the game tree's
 // "simdata/ZR4X10.DAT" (the menu's free-flight backdrop loads it at every start); every sample
 // is also written under "samples/missions/<name>/", from where a run copies it over "simdata/".
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tools/mkworld/mkw_mission.h"
 #include "tools/mkworld/mkworld.h"
@@ -151,11 +155,92 @@ MkwMission MkwCarrierStartMission(void)
     return m;
 }
 
+// Mission 3, training: a take-off from KSFO 01R and three waypoints around the bay, each a
+// square of one mile that the tower's script waits for the player to enter.
+struct TrainingPoint {
+    const char *name, *text, *instruction;
+    double lat, lon;
+};
+static const TrainingPoint kTrainingPoints[] = {
+    {"WP1", "San Mateo bridge, south bay", "FLY TO WP2", 37.585, -122.200},
+    {"WP2", "Bay Bridge, between the city and Oakland", "FLY TO WP3", 37.800, -122.360},
+    {"WP3", "Golden Gate bridge", "RETURN TO KSFO AND LAND", 37.820, -122.478},
+};
+enum : int16_t { TOWER = 1 };
+// The player's record variable the tower's bounds tests write, and the tower's end condition.
+enum : uint16_t { VAR_IN_AREA = 0xEC };
+enum : int32_t { END_FINISH_SCRIPT = 8 };
+
+MkwMission MkwTrainingMission(void)
+{
+    MkwMission m;
+    MissionHeader &h = m.header;
+    h.missionNumber = 3;
+    h.startTime = 11 * 60;
+    h.startViewMode = 0;
+    h.cloudLower = 6000;
+    h.cloudUpper = 20000;
+    h.playerStart = KSFO_01R;
+    h.homeRunway = KSFO_01R;
+    h.vehicle = VEHICLE_F22;
+    h.fuel = 14500;
+    h.stores[0] = 500;  // gun rounds
+    h.countermeasures[0] = 30;
+    h.countermeasures[1] = 30;
+    int32_t number = 1;
+    for (const TrainingPoint &p : kTrainingPoints)
+        m.navPoints.push_back({number++, 0, NAV_REF_FIXED, Arc(p.lat), Arc(p.lon), 3000, 35, 0, p.name, p.text});
+
+    MkwScript player;
+    player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1}),
+                       MkwCmd(OP_DELAY, 0, {20}), MkwCmd(OP_TAKEOFF, 0)};
+
+    // Never placed: shows each instruction and waits until the player is inside the next
+    // waypoint's square; its script's end is the mission's goal.
+    MkwScript tower;
+    tower.id = TOWER;
+    tower.commands = {
+        MkwCmd(OP_OBJVAR, TOWER, {0xC0, 0}),
+        MkwCmd(OP_OBJVAR, TOWER, {0xE0, MkwText("TOWER")}),
+        MkwCmd(OP_OBJVAR, TOWER, {0xD4, END_FINISH_SCRIPT}),
+        MkwCmd(OP_MESSAGE, TOWER, {MkwText("TAKE OFF AND FLY TO WP1")}),
+    };
+    const double halfLat = 0.5 / 60.0;  // half a mile
+    for (const TrainingPoint &p : kTrainingPoints) {
+        const double halfLon = halfLat / std::cos(p.lat * 3.14159265358979 / 180.0);
+        const std::vector<std::array<int32_t, 2>> square = {
+            {Arc(p.lat - halfLat), Arc(p.lon - halfLon)}, {Arc(p.lat - halfLat), Arc(p.lon + halfLon)},
+            {Arc(p.lat + halfLat), Arc(p.lon + halfLon)}, {Arc(p.lat + halfLat), Arc(p.lon - halfLon)}};
+        const std::string check = std::string("check") + p.name, reached = std::string("at") + p.name;
+        tower.commands.push_back(MkwCmd(OP_OBJVAR, 0, {VAR_IN_AREA, 0}));
+        MkwCommand bounds = MkwCkBounds(0, VAR_IN_AREA, 0, {square}, true);
+        bounds.label = check;
+        tower.commands.push_back(bounds);
+        tower.commands.push_back(MkwCmd(OP_JVEC, 0, {VAR_IN_AREA, 1, MkwLabel(reached)}));
+        tower.commands.push_back(MkwCmd(OP_DELAY, TOWER, {5}));
+        tower.commands.push_back(MkwCmd(OP_JUMP, TOWER, {MkwLabel(check)}));
+        tower.commands.push_back(MkwCmd(OP_MESSAGE, TOWER, {MkwText(p.instruction)}, reached));
+    }
+    m.scripts = {player, tower};
+    m.text = {
+        "San Francisco Bay",
+        "TRAINING",
+        "Mission 3",
+        "San Francisco Int'l, 11:00",
+        "Take off from runway 01R at San Francisco Int'l. The tower sends you to three waypoints "
+        "around the bay: WP1 over the San Mateo bridge, WP2 over the Bay Bridge and WP3 over the "
+        "Golden Gate. Then return to San Francisco Int'l and land.",
+        "Fly over WP1, WP2 and WP3 in order, then land at San Francisco Int'l.",
+    };
+    return m;
+}
+
 static int MkwWriteMissions(const std::string &root)
 {
     MkwMission flight = MkwFreeFlightMission();
     int failed = MkwWriteMission(root, "simdata/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m01-free/", flight);
+    failed |= MkwWriteMission(root, "samples/missions/m03-training/", MkwTrainingMission());
     failed |= MkwWriteMission(root, "samples/missions/m06-carrier/", MkwCarrierStartMission());
     return failed ? -1 : 0;
 }

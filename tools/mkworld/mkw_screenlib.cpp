@@ -21,6 +21,7 @@ struct SampleMission {
 };
 const SampleMission kSampleMissions[] = {
     {1, MkwFreeFlightMission},
+    {3, MkwTrainingMission},
     {6, MkwCarrierStartMission},
 };
 
