@@ -85,6 +85,25 @@ int main(int argc, char **argv)
     std::vector<uint8_t> mission;
     std::string error;
     ok = ok && MkwMissionImage(script, &mission, &error) && Put(out, "missionscript", "ZR4X10.DAT", mission);
+    // The training sample: messages, the waypoint loops of the tower and its script's end; and
+    // the object, scenery, sound and end commands on a record-only object and scenery records.
+    std::vector<uint8_t> training;
+    ok = ok && MkwMissionImage(MkwTrainingMission(), &training, &error) &&
+         Put(out, "missionscript", "TRAINING.DAT", training);
+    MkwMission objects = MkwFreeFlightMission();
+    objects.scenery = {SnRecord{135000000, -440000000, 7, 0, 3}};
+    MkwScript site;
+    site.id = 1;
+    site.commands = {MkwCmd(OP_OBJVAR, 1, {0xC0, 0x100001}), MkwCmd(OP_OBJVAR, 1, {0xE0, MkwText("SITE")}),
+                     MkwCmd(OP_SETPOS, 1, {135000000, -440000000, 500}), MkwCmd(OP_MESSAGE, 1, {MkwText("HELLO")}),
+                     MkwCmd(OP_SETORD, 1, {0x150, 2002, 4}), MkwCmd(OP_SET_SN_STATE, 1, {0, 5}),
+                     MkwCmd(OP_WAIT_SN_OBJ_EC, 1, {0, 5}), MkwCmd(OP_PLAYSND, 1, {MkwText("mradio.wav"), 0}),
+                     MkwCmd(OP_START_A_FIRE, 1, {0, 1, 0, 0}), MkwCmd(OP_DESTRUCT, 1),
+                     MkwCmd(OP_CLEAR_DESTROYED, 1), MkwCmd(OP_REMOVE, 1), MkwCmd(OP_END_MISSION, 1, {2})};
+    objects.scripts.push_back(site);
+    std::vector<uint8_t> objectsImage;
+    ok = ok && MkwMissionImage(objects, &objectsImage, &error) &&
+         Put(out, "missionscript", "OBJECTS.DAT", objectsImage);
     if (!ok)
         fprintf(stderr, "fuzzseeds: could not write the seeds into %s\n", out.c_str());
     return ok ? 0 : 1;

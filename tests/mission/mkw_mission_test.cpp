@@ -39,6 +39,32 @@ TEST(MissionWriter, TheFreeFlightIsTheSameBytesOnEveryRunAndInTheTree)
               MkwMissionText(MkwFreeFlightMission()));
 }
 
+TEST(MissionWriter, TheTrainingSampleIsInTheTreeAndReadsBack)
+{
+    std::vector<uint8_t> a = Image(MkwTrainingMission());
+    ASSERT_FALSE(a.empty());
+    std::string game = ZR4_GAME_DIR;
+    EXPECT_EQ(Bytes(TestReadFile(game + "/samples/missions/m03-training/ZR4X10.DAT")), a);
+    EXPECT_EQ(TestReadFile(game + "/samples/missions/m03-training/ZR4X10.TXT"), MkwMissionText(MkwTrainingMission()));
+    // Mission 3 from KSFO 01R, the three waypoints by name, the tower's texts in the dump.
+    MissionImageRef img{a.data(), (uint32_t)a.size()};
+    MissionHeader h{};
+    ASSERT_TRUE(MissionHeaderRead(img, &h));
+    EXPECT_EQ(h.missionNumber, 3);
+    EXPECT_EQ(h.vehicle, 0x1C0004u);
+    EXPECT_EQ(h.fuel, 14500);
+    EXPECT_EQ(h.stores[0], 500);
+    for (int i = 0; i < 3; i++) {
+        NavPointRecord n{};
+        ASSERT_EQ(MissionNavPointRead(img, i, &n), MISSION_ENTRY);
+        EXPECT_EQ(MissionImageText(img, n.nameOffset, NAV_NAME_CHARS), "WP" + std::to_string(i + 1));
+        EXPECT_FALSE(MissionImageText(img, n.textOffset, NAV_TEXT_CHARS).empty());
+    }
+    const std::string dump = MkwMissionDump(a);
+    for (const char *text : {"TAKE OFF AND FLY TO WP1", "FLY TO WP2", "FLY TO WP3", "RETURN TO KSFO AND LAND"})
+        EXPECT_NE(dump.find(text), std::string::npos) << text;
+}
+
 TEST(MissionWriter, TheFreeFlightReadsBackAsDescribed)
 {
     TestImage img;
