@@ -217,7 +217,6 @@ void RenderWorldFrame(void)
 }
 
 void ModelListSetup(void) {}
-void FarSceneOverlayStep(void) {}
 void MarkPoolInit(void) {}
 void MarkPoolFree(void) {}
 Mat16 ViewMatrix16;

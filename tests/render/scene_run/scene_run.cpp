@@ -764,11 +764,13 @@ int SceneRunFrame(void)
     OverrideDaylight(s);
     FlightActive = 1;
     InFlightMenuActive = 0;
-    // Every frame starts from a black screen: the sky, which paints the whole background in a
-    // flight, is not drawn yet, and what is drawn translucent would pile up frame on frame.
+    // Every frame starts from a black screen: below its last band the sky paints nothing, and
+    // what is drawn translucent would pile up frame on frame.
     // (On Direct3D the driver's DepthClear slot clears the colour target.)
     g_driverVect.DepthClear();
     RenderWorldFrame();
+    g_driverVect.DepthTestOff();
+    FarSceneOverlayStep();
     if (s.report) ReportView();
     if (s.regions) ReportRegions();
     g_driverVect.SceneEnd();
