@@ -419,6 +419,7 @@ static int32_t FlareStep(int32_t from, int32_t to)
 
 void LensFlareDraw(void)
 {
+    g_skyFrame.flarePoints = 0;
     if (!g_skyFrame.flareWanted) return;
     DriverVect &d = g_driverVect;
     d.TexFilterBilinear();
@@ -434,6 +435,7 @@ void LensFlareDraw(void)
         int16_t sx, sy;
         G2dPointProject(p[0], p[1], p[2], &sx, &sy);
         if (sx == G2D_POINT_HIDDEN) break;
+        g_skyFrame.flarePoints++;
         LensFlareElementDraw(k, sx, sy);
     }
     d.TexFilterPoint();

@@ -33,6 +33,7 @@ struct SkyFrameStateRec {
     int32_t sunDirection[3];    // copies of the sun and moon directions, 2.14
     int32_t moonDirection[3];
     int32_t sunViewPoint[3];    // the sun in view space, 2^28 = one unit
+    uint8_t flarePoints;        // points of the last flare line that fell on the screen
 };
 extern SkyFrameStateRec g_skyFrame;
 // The upper table (its first two heights rewritten every frame from the daylight level).
