@@ -79,7 +79,7 @@ extern const WorldFrameCalls WorldFrameCallsDefault;
 extern WorldFrameCalls g_worldFrameCalls;
 // The model-list set-up the start-up runs last.
 void ModelListSetup(void);
-// The far-scene overlay after the head-up display.
+// The far-scene overlay after the head-up display: the lens flare (render/sky.h).
 void FarSceneOverlayStep(void);
 // Start-up set-ups and their shut-down twins (the view buffers are the global earth's,
 // render/globe.h; the particle pools are render/particles.h's).

@@ -81,9 +81,10 @@ TEST(CloudsScene, TheLayerShowsBelowAboveAndInsideItAndDrifts)
     for (int frame : {20, 23}) EXPECT_GT(Differing(a[frame - 1], b[frame - 1], 0, 600), tenth) << frame;
     // The deck drifts below the aircraft, changing far more from frame to frame than the ground
     // alone does as its textures arrive; without clouds the frames of a level look are the same
-    // above the horizon.
+    // above the horizon (from the third frame on: the sun of the second, the first the sky is
+    // drawn in, still stands where the globe had it before it took the eye's longitude).
     for (int frame = 9; frame < 15; frame++)
         EXPECT_GT(Differing(a[frame - 1], a[frame], 300, 600), Differing(b[frame - 1], b[frame], 300, 600) + 1000)
             << frame;
-    for (int frame : {2, 3, 16, 17, 21, 22}) EXPECT_EQ(Differing(b[frame - 1], b[frame], 0, 250), 0) << frame;
+    for (int frame : {3, 16, 17, 21, 22}) EXPECT_EQ(Differing(b[frame - 1], b[frame], 0, 250), 0) << frame;
 }

@@ -1,6 +1,6 @@
 // The scene runner end to end: a ten-frame scene over the sample world runs headless with
 // ZR4_CAPTURE and the clouds off, captures a frame for each frame (from the second on the ground
-// below the horizon, black above it, where no sky is drawn yet), logs no internal error and starts and ends as a
+// below the horizon and the sky above it), logs no internal error and starts and ends as a
 // zr4sim run does; an object line gives the scene its viewed object.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,11 @@ TEST(SceneRun, TenFramesOverTheSampleWorld)
         const std::string top = TestReadFile(f).substr(0, 18);
         const bool topFirst = (top[17] & 0x20) != 0;
         auto row = [&](int y) { return pixels.substr((size_t)(topFirst ? y : 599 - y) * 800 * 3, 800 * 3); };
-        EXPECT_EQ(row(0).find_first_not_of('\0'), std::string::npos) << f << ": the top row is not black";
+        // The sky waits for the same latch; from then on it paints the top row.
+        if (f == r.frames.front())
+            EXPECT_EQ(row(0).find_first_not_of('\0'), std::string::npos) << f << ": the top row is not black";
+        else
+            EXPECT_NE(row(0).find_first_not_of('\0'), std::string::npos) << f << ": the sky is black";
         int black = 0;
         const std::string bottom = row(599);
         for (size_t x = 0; x < bottom.size(); x += 3) black += !bottom[x] && !bottom[x + 1] && !bottom[x + 2];

@@ -65,9 +65,14 @@ MkwPixels SmokePuff(int side, double grey, double density, double lumps, uint32_
     });
 }
 
+// Lens-flare element `kind`: 0 a soft disc, 1 a thin ring, 2 a hexagon with a soft rim.
 MkwPixels FlareElement(int kind) {
-    return Disc(64, [&](double r, double, double, int *c) {
-        double a = kind == 0 ? std::fmax(0, 1 - r) : kind == 1 ? std::fmax(0, 1 - std::fabs(r - 0.8) * 8) : std::fmax(0, 1 - r * r);
+    return Disc(64, [&](double r, double u, double v, int *c) {
+        double x = std::fabs(u * 2 - 1), y = std::fabs(v * 2 - 1);
+        double hex = std::fmax(y, x * 0.8660254 + y * 0.5);
+        double a = kind == 0   ? std::fmax(0, 1 - r)
+                   : kind == 1 ? std::fmax(0, 1 - std::fabs(r - 0.8) * 8)
+                               : (hex < 0.75 ? 0.8 + 0.2 * (1 - hex / 0.75) : std::fmax(0, 1 - (hex - 0.75) / 0.2) * 0.8);
         c[0] = 255;
         c[1] = kind == 1 ? 200 : 240;
         c[2] = kind == 2 ? 255 : 200;

@@ -32,8 +32,8 @@
 //   report                    from here on every frame logs the view set-up's angles (pitch,
 //                             heading, roll of the view in use), the eye, the daylight level, the
 //                             far-scene distance, the light level and fog colour in
-//                             thousandths after the world frame, and the cloud layer's base and
-//                             top (world units)
+//                             thousandths after the world frame, the cloud layer's base and
+//                             top (world units), and the sky colour (palette entry 0x30, 8-bit)
 //   daylight N                the daylight level 0 .. 65535 in place of the one the sun and moon
 //                             give (after the view step)
 //   time HH:MM                the time of day
@@ -111,6 +111,7 @@
 #include "core/worldpos.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvvect.h"
+#include "gfx/palette.h"
 #include "gfx/scenestate.h"
 #include "platform/plcore.h"
 #include "core/simconfig.h"
@@ -712,11 +713,11 @@ void ReportView(void)
     const ViewCoreParams &c = g_viewCore;
     SimLog(LOG_ALL,
            "scene_run: frame %i view %u %u %u eye %u %u %i %u %u daylight %i far %i light %i fog %i %i %i"
-           " clouds %i %i\n",
+           " clouds %i %i sky %i %i %i\n",
            (int)s_frames, a[0], a[1], a[2], c.eyeEwZone, (uint32_t)c.eyeEwOffset, c.eyeAltitude, c.eyeNsZone,
            (uint32_t)c.eyeNsOffset, (int)DaylightLevel, (int)g_earthEye.farSceneDistance, Thousandths(LightLevel),
            Thousandths(FogColour[0]), Thousandths(FogColour[1]), Thousandths(FogColour[2]), (int)CloudBase,
-           (int)CloudTop);
+           (int)CloudTop, PalTable[0x30][0] * 4, PalTable[0x30][1] * 4, PalTable[0x30][2] * 4);
 }
 
 // The used slots of the region table after the frame, one line: the region under the eye and
