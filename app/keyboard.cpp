@@ -226,8 +226,10 @@ void KeyInputFrame(void)
         return;
     FlowKey = (int8_t)key;
     KeyRingStore(key);
+    // Under the quit prompt its yes key and R answer it even where the menu consumes keys.
+    bool promptAnswer = SimExitCode == 2 && (key == KeyQuitYesCode() || key == 0x13);
     if (KeyInList(key, kAlwaysDispatched, (int)sizeof kAlwaysDispatched) || KeyFrame.joyKey ||
-        KeyFrame.keyConsumed == 0) {
+        KeyFrame.keyConsumed == 0 || promptAnswer) {
         if (PlayerControlEnabled == 1)
             KeyCommand(key);
         else if (key == 0x01)

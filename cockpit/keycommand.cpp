@@ -1,10 +1,42 @@
-// In-flight keyboard commands. Not built yet: the state exists and every key only takes the
-// common exit.
+// In-flight keyboard command dispatcher: one key event becomes one flight command. Owns the
+// dispatcher's state (the for-this-key flags, the last key, the option bytes the keys step,
+// the re-arm and re-fuel counters), the quit prompt's and the start wait's answers, and the
+// key map of the flight: one table of rows (code, modifiers, state, action) searched by code.
+// The small routines behind the rows that other parts call too are cockpit/keyactions.cpp.
 #include "cockpit/keycommand.h"
 
+#include <cstring>
+
+#include "cockpit/hudopts.h"
+#include "cockpit/menus.h"
+#include "cockpit/optionpages.h"
+#include "cockpit/panel.h"
+#include "cockpit/screens.h"
+#include "cockpit/screentable.h"
+#include "cockpit/statusline.h"
+#include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
+#include "core/framestate.h"
+#include "core/inputstate.h"
 #include "core/keylatches.h"
 #include "core/keystate.h"
+#include "core/settingsrec.h"
+#include "core/simconfig.h"
+#include "core/simglobals.h"
+#include "gfx/cockpitdraw.h"
+#include "gfx/drvswitch.h"
+#include "gfx/drvvect.h"
+#include "mission/mission.h"
+#include "net/netgame.h"
+#include "render/camera.h"
+#include "render/worldrender.h"
+#include "sim/eject.h"
+#include "sim/mobj.h"
+#include "sim/parts.h"
+#include "sim/simloop.h"
+#include "sim/weapons.h"
+#include "sound/sound.h"
+#include "world/world.h"
 
 uint8_t TimeAccelerationLevel;
 uint8_t FastTimeOfDayMode;
@@ -13,18 +45,735 @@ uint8_t DetailLevel;
 
 int8_t KeySwallowCounter = 1;
 uint8_t PanelMarkAll;
+KeyDispatchRec KeyDispatch;
+KeyRequestsRec KeyRequests;
+uint8_t PendingDisplayKey;
 
 void WeaponGroupSelectionsClear(void) {}
 
-void KeyCommand(uint8_t)
+// ---- The owners' services ---------------------------------------------------------------------
+namespace {
+void OwnerStatusMessage(uint16_t id) { ScreenIdSet(id); }
+void OwnerNavigationStep(int) {}       // the navigation pages are not built yet
+void OwnerWeaponCycle(int, int) {}     // the avionics' weapon selection is not built yet
+void OwnerScreenShot(void) { g_driverVect.ScreenShot(g_displayMode.current); }
+void OwnerViewToggle(void) { ViewOutsideTogglePending = 1; }
+}  // namespace
+
+const KeyCommandOps KeyCommandOpsOfOwners = {
+    MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
+    ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, OwnerWeaponCycle, OwnerScreenShot,
+    SoundLevelClamp, MusicResume, MusicPause,
+};
+KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;
+
+// ---- Helpers ------------------------------------------------------------------------------------
+namespace {
+
+KeyCommandOps &Ops() { return g_keyCommandOps; }
+MOBJ *Player() { return SimObjectSlot(0); }
+bool Ctrl() { return KeyModifierLatches.ctrl != 0; }
+bool Alt() { return KeyModifierLatches.alt != 0; }
+bool Shift() { return KeyModifierLatches.shiftLeft || KeyModifierLatches.shiftRight || KeyDispatch.shiftThisKey; }
+bool NetGame() { return NetFlowFlags.networkGame != 0; }
+bool Frozen() { return SimPaused == 1; }
+bool Ejecting()
 {
-    if (KeySwallowCounter <= 0) KeySwallowCounter++;  // the event is dropped
+    MOBJ *p = Player();
+    return p && p->ejectionState != 0;
+}
+bool OutsideView() { return CameraSelectors.outsideView != 0; }
+bool InFlowMode5() { return FlowMode == 5; }
+void LatchesClear()
+{
+    KeyModifierLatches.ctrl = 0;
+    KeyModifierLatches.alt = 0;
+    KeyModifierLatches.shiftLeft = 0;
+    KeyModifierLatches.shiftRight = 0;
+}
+bool JoyThrottleInUse() { return (JoyControllerFlags & JOY_FLAG_THROTTLE) != 0; }
+
+// A power request of the keys: refused with the soft click while a joystick throttle is in use.
+void PowerKey(int8_t request)
+{
+    if (JoyThrottleInUse()) {
+        Ops().SoftClick();
+        return;
+    }
+    PowerRequest = request;
+    MOBJ *p = Player();
+    if (p && (p->Flags8 & 0x01)) Ops().StatusMessage(0x4060);
+}
+
+void CameraSpot(int spot)
+{
+    CameraOrbit.placementMode = (int8_t)spot;
+    g_viewState.viewChanged = 1;
+}
+
+void LookDirection(int dir)
+{
+    g_viewState.lookDirection = (uint8_t)dir;
+    g_viewState.viewChanged = 1;
+}
+
+void QuitAsk()
+{
+    SimExitCode = 1;
+    Ops().StopLoops();
+}
+
+void Rearm()
+{
+    KeyDispatch.rearmCount++;
+    MissionLoadPlayerStores();
+}
+void Refuel()
+{
+    KeyDispatch.refuelCount++;
+    MissionResetPlayerFuel();
+}
+// Re-arm and re-fuel in a network game need the core's permission (not built: refused).
+bool RearmAllowed() { return !NetGame(); }
+
+// ---- The key map ----------------------------------------------------------------------------------
+// Modifier conditions of a row; the first row of a code whose conditions hold runs.
+enum : uint8_t {
+    M_ANY = 0, M_NONE = 1, M_SHIFT = 2, M_CTRL = 4, M_ALT = 8, M_CTRL_SHIFT = 16, M_ALT_SHIFT = 32,
+};
+// State conditions: the row is skipped in these states.
+enum : uint8_t { S_ANY = 0, S_NOT_EJECT = 1, S_NOT_FROZEN = 2, S_NOT_FLOW5 = 4, S_STARTED = 8 };
+
+using KeyAction = void (*)(uint8_t code);
+struct KeyRow {
+    uint8_t code;
+    uint8_t mods;
+    uint8_t refuse;
+    KeyAction action;
+};
+
+bool ModsMatch(uint8_t m)
+{
+    switch (m) {
+    case M_ANY: return true;
+    case M_NONE: return !Ctrl() && !Alt() && !Shift();
+    case M_SHIFT: return Shift() && !Ctrl() && !Alt();
+    case M_CTRL: return Ctrl() && !Shift() && !Alt();
+    case M_ALT: return Alt() && !Ctrl() && !Shift();
+    case M_CTRL_SHIFT: return Ctrl() && Shift();
+    case M_ALT_SHIFT: return Alt() && Shift();
+    }
+    return false;
+}
+
+bool StateRefuses(uint8_t r)
+{
+    if ((r & S_NOT_EJECT) && Ejecting()) return true;
+    if ((r & S_NOT_FROZEN) && Frozen()) return true;
+    if ((r & S_NOT_FLOW5) && InFlowMode5()) return true;
+    return false;
+}
+
+void KGrave(uint8_t) { PowerKey(-1); }
+void KGraveShift(uint8_t)
+{
+    KeyModifierLatches.shiftLeft = 0;
+    KeyModifierLatches.shiftRight = 0;
+}
+void KDigit(uint8_t code)
+{
+    int digit = code == 0x0B ? 10 : code - 1;
+    if (KeyDispatch.scriptDebug && KeyDispatch.debugDigitState >= 2) {
+        int d = code == 0x0B ? 0 : code - 1;
+        if (KeyDispatch.debugDigitState == 3) {
+            KeyDispatch.debugTens = (uint8_t)d;
+            KeyDispatch.debugDigitState = 2;
+        } else {
+            KeyDispatch.debugDigitState = 3;  // the mission script picks the record (bounded there)
+        }
+        return;
+    }
+    if (Ejecting() || Frozen()) return;
+    PowerKey((int8_t)(digit * 10));
+}
+void KNothing(uint8_t) {}
+void KAfterburner(uint8_t) { PowerKey(120); }
+void KThrottleFine(uint8_t code)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    p->controlRequest = (uint8_t)((p->controlRequest & ~0x03) | (code == 0x0C ? 2 : 1));
+    PowerRequest = 0;
+    if (p->Flags8 & 0x01) Ops().StatusMessage(0x4060);
+}
+void KFire(uint8_t code) { KeyFireAction(code); }
+void KEnter(uint8_t code) { Ops().WeaponCycle(1, code == 0x74 ? -1 : 1); }
+void KBackspace(uint8_t code) { Ops().WeaponCycle(0, code == 0x76 ? -1 : 1); }
+void KYawLeft(uint8_t) { KeyYawSet(-1); }
+void KYawRight(uint8_t) { KeyYawSet(1); }
+void KUp(uint8_t) { KeyPitchSet(-1); }
+void KDown(uint8_t) { KeyPitchSet(1); }
+void KLeft(uint8_t) { KeyRollSet(-1); }
+void KRight(uint8_t) { KeyRollSet(1); }
+void KNavPrev(uint8_t) { Ops().NavigationStep(-1); }
+void KNavNext(uint8_t) { Ops().NavigationStep(1); }
+void KPad5(uint8_t)
+{
+    if (OutsideView()) {
+        CameraSpot(Shift() ? 9 : 8);
+        return;
+    }
+    LookDirection(0);
+}
+void KPad7(uint8_t)
+{
+    if (OutsideView()) {
+        if (Shift()) CameraSpot(1);
+        else KeyRequests.cameraSweepH = 24;
+        return;
+    }
+    LookDirection(g_viewState.lookDirection >= 11 ? 0 : g_viewState.lookDirection + 1);
+}
+void KPad9(uint8_t)
+{
+    if (OutsideView()) {
+        if (Shift()) CameraSpot(7);
+        else KeyRequests.cameraSweepH = -24;
+        return;
+    }
+    if (Shift()) {
+        Ops().NavigationStep(-3);
+        return;
+    }
+    LookDirection(g_viewState.lookDirection == 0 ? 11 : g_viewState.lookDirection - 1);
+}
+void KPad1(uint8_t)
+{
+    if (OutsideView()) CameraSpot(Shift() ? 3 : 4);
+    else LookDirection(6);
+}
+void KPad3(uint8_t)
+{
+    if (OutsideView()) {
+        if (Shift()) CameraSpot(5);
+        else KeyRequests.cameraSweepV = -24;
+        return;
+    }
+    if (Shift()) Ops().NavigationStep(3);
+    else LookDirection(12);
+}
+void KPadDot(uint8_t)
+{
+    if (OutsideView()) KeyRequests.cameraSweepV = 24;
+    else LookDirection(13);
+}
+// 0x60..0x67: Shift with keypad 9, 6, 3, 2, 1, 4, 7, 8 in an outside view: spots 7 down to 0.
+void KSpot(uint8_t code) { CameraSpot(7 - (code - 0x60)); }
+void KNumLock(uint8_t)
+{
+    CameraSpot(9);
+    KeyViewModeReset();
+}
+void KViewToggle(uint8_t)
+{
+    if (MapViewFlags.mapView) {
+        MapViewFlags.mapView = 0;
+        return;
+    }
+    Ops().ViewToggle();
+}
+void KPadStar(uint8_t)
+{
+    CameraSelectors.outsideView = 0;
+    MapViewFlags.mapView = 0;
+    KeyViewModeReset();
+}
+void KHook(uint8_t)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    uint32_t t = p->type & 0xFFFF;
+    if (p->Flags2 & FLAGS2_AUTOPILOT) p->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
+    else if (t == 0x200 || t == 0x202 || t == 0x203) HookToggle(p);
+}
+void KAltimeter(uint8_t) { KeyToggle(&g_hudOptions.altimeter); }
+void KAutopilot(uint8_t)
+{
+    if (MOBJ *p = Player()) p->Flags2 ^= FLAGS2_AUTOPILOT;
+}
+void KBrakes(uint8_t)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    PartSequenceEToggle(p);
+    p->Flags6 ^= FLAGS6_WHEEL_BRAKES;
+}
+void KDriverSwitch(uint8_t) { DriverDebugSwitch = DriverDebugSwitch ? 0 : 1; }
+void KChaff(uint8_t)
+{
+    MOBJ *p = Player();
+    if (!p || ObjectOnGround(p)) return;
+    KeyRequests.chaff = 1;
+    Ops().StatusMessage(0x403C);
+}
+void KCmProgram(uint8_t) { StepOptionValue(&KeyDispatch.cmProgram, KeyDispatch.cmProgramLimit ? 1 : 2, Shift()); }
+void KQuit(uint8_t) { QuitAsk(); }
+void KScreenShot(uint8_t) { Ops().ScreenShot(); }
+void KEngineSound(uint8_t) { Ops().EngineSoundStep(); }
+void KEject(uint8_t)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    if ((p->Flags9 & 0x40) || (ObjectOnGround(p) && ((p->Flags7 & 0x08) || (p->Flags1 & 0x04)))) {
+        Ops().Click();
+        return;
+    }
+    Ops().EjectStart(p);
+}
+void KFlare(uint8_t)
+{
+    if (InFlowMode5()) {
+        SimPaused = 0;
+        return;
+    }
+    KeyRequests.flare = 1;
+    Ops().StatusMessage(0x403E);
+}
+void KFlaps(uint8_t)
+{
+    if (MOBJ *p = Player()) GroupBToggle(p);
+}
+void KWingForm(uint8_t) { KeyRequests.wingmanOrder = 1; }
+void KWingAttack(uint8_t) { KeyRequests.wingmanOrder = 2; }
+void KWingHold(uint8_t) { KeyRequests.wingmanOrder = 3; }
+void KRefuel(uint8_t)
+{
+    if (!RearmAllowed()) {
+        Ops().Click();
+        return;
+    }
+    Refuel();
+}
+void KRearm(uint8_t)
+{
+    if (!RearmAllowed()) {
+        Ops().Click();
+        return;
+    }
+    Rearm();
+}
+void KGear(uint8_t)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    if (ObjectOnGround(p)) {
+        Ops().Click();
+        return;
+    }
+    Ops().GearToggle(p);
+}
+void HudLevelStep(int down)
+{
+    StepOptionValue(&g_hudOptions.level, HUD_LEVEL_MAX, down);
+    g_hudOptions.levelWork = g_hudOptions.level;
+}
+void KHudUp(uint8_t) { HudLevelStep(0); }
+void KHudDown(uint8_t)
+{
+    if (OutsideView()) g_hudOptions.level = g_hudOptions.levelWork = 0;
+    else HudLevelStep(1);
+}
+void KHudColour(uint8_t) { KeyToggle(&KeyDispatch.hudColourSwitch); }
+void KJammer(uint8_t)
+{
+    if (MOBJ *p = Player()) p->Flags6 ^= FLAGS6_ECM;
+}
+void KChat(uint8_t)
+{
+    if (!NetGame()) return;
+    ChatMode = 5;
+}
+void KPod(uint8_t) { g_viewState.podViewMode = g_viewState.podViewMode ? 0 : 1; }
+void KLadder(uint8_t) { StepOptionValue(&g_hudOptions.attitudeLadder, 2, 0); }
+void KDataMonitor(uint8_t) { KeyToggle(&KeyDispatch.dataMonitor); }
+void KMap(uint8_t) { MapViewFlags.mapView = MapViewFlags.mapView ? 0 : 1; }
+void KPanel(uint8_t)
+{
+    if (Ejecting()) return;
+    g_panelState.textPanelFlags ^= 1;
+    KeyPageRedrawRequest();
+}
+void KFreeze(uint8_t)
+{
+    Ops().StopLoops();
+    if (!NetFlowFlags.client) SimPaused = 1;
+}
+void KRange(uint8_t)
+{
+    g_hudOptions.autoRange = 0;
+    Ops().Click();
+    uint8_t r = (uint8_t)(KeyDispatch.radarRange < 8 ? 0 : KeyDispatch.radarRange - 8);
+    StepOptionValue(&r, 7, Shift() ? 0 : 1);
+    KeyDispatch.radarRange = (uint8_t)(8 + r);
+}
+void KAutoRange(uint8_t) { KeyToggle(&g_hudOptions.autoRange); }
+void KOnScreenRadar(uint8_t) { KeyToggle(&g_hudOptions.onScreenRadar); }
+void KTarget(uint8_t code)
+{
+    KeyRequests.radarTarget = code == 0x75 ? -1 : 1;
+    Ops().Click();
+}
+void KTimeCompression(uint8_t)
+{
+    if (NetGame()) {
+        TimeAccelerationLevel = 0;
+        return;
+    }
+    StepOptionValue(&TimeAccelerationLevel, 2, 0);
+}
+void KClosest(uint8_t) { KeyRequests.radarTarget = Shift() ? -2 : 2; }
+void KCentred(uint8_t) { KeyRequests.radarTarget = Shift() ? -3 : 3; }
+void KDevSwitch(uint8_t) { KeyToggle(&KeyDispatch.devSwitch); }
+void KFilter(uint8_t)
+{
+    StepOptionValue(&KeyDispatch.targetFilter, 2, 0);
+    MenuSoundPlay();
+}
+void KVirtual(uint8_t) { KeyRequests.virtualCockpit = 1; }
+void KZoomOut(uint8_t) { KeyRequests.zoom = -1; }
+void KZoomIn(uint8_t) { KeyRequests.zoom = 1; }
+void KSteadyCam(uint8_t) { g_viewState.steadyCam = g_viewState.steadyCam ? 0 : 1; }
+void KNav(uint8_t) { Ops().NavigationStep(Shift() ? -1 : 1); }
+void KLook(uint8_t code)
+{
+    static const uint8_t kDir[4] = {0, 3, 9, 6};  // forward, left, right, rear
+    LookDirection(kDir[code - 0x3B]);
+}
+void KDisplay(uint8_t code) { PendingDisplayKey = code; }
+void KFlyBy(uint8_t) { g_viewState.flyBy = 1; }
+void KFlyByContinuous(uint8_t)
+{
+    g_viewState.flyBy = 1;
+    g_viewState.flyByContinuous = 1;
+}
+void KRemote(uint8_t) { g_viewState.trackingCamera = g_viewState.trackingCamera ? 0 : 1; }
+void KScriptDebug(uint8_t)
+{
+    if (!g_simConfig.simDevMode) return;
+    KeyToggle(&KeyDispatch.scriptDebug);
+    KeyDispatch.debugDigitState = KeyDispatch.scriptDebug ? 3 : 0;
+}
+void KScriptDebugOff(uint8_t)
+{
+    if (g_simConfig.simDevMode) KeyDispatch.scriptDebug = 0;
+}
+void KDebugPage(uint8_t)
+{
+    if (!g_simConfig.simDevMode) return;
+    StepOptionValue(&KeyDispatch.debugPage, 1, 0);
+    KeyTimeCompressionOff();
+}
+
+constexpr uint8_t NE = S_NOT_EJECT, NF = S_NOT_FROZEN, N5 = S_NOT_FLOW5;
+// The flight's key map. Rows of one code are tried in order; the first whose modifiers match
+// and whose state allows it runs.
+constexpr KeyRow kKeyMap[] = {
+    {0x29, M_SHIFT, S_ANY, KGraveShift},
+    {0x29, M_ANY, S_ANY, KGrave},
+    {0x02, M_SHIFT, S_ANY, KNothing}, {0x02, M_ANY, S_ANY, KDigit},
+    {0x03, M_SHIFT, S_ANY, KNothing}, {0x03, M_ANY, S_ANY, KDigit},
+    {0x04, M_SHIFT, S_ANY, KNothing}, {0x04, M_ANY, S_ANY, KDigit},
+    {0x05, M_SHIFT, S_ANY, KNothing}, {0x05, M_ANY, S_ANY, KDigit},
+    {0x06, M_SHIFT, S_ANY, KNothing}, {0x06, M_ANY, S_ANY, KDigit},
+    {0x07, M_SHIFT, S_ANY, KNothing}, {0x07, M_ANY, S_ANY, KDigit},
+    {0x08, M_SHIFT, S_ANY, KNothing}, {0x08, M_ANY, S_ANY, KDigit},
+    {0x09, M_SHIFT, S_ANY, KNothing}, {0x09, M_ANY, S_ANY, KDigit},
+    {0x0A, M_SHIFT, S_ANY, KNothing}, {0x0A, M_ANY, S_ANY, KDigit},
+    {0x0B, M_SHIFT, S_ANY, KNothing}, {0x0B, M_ANY, S_ANY, KDigit},
+    {0x0F, M_ANY, S_ANY, KGrave},
+    {0x2B, M_ANY, NE, KAfterburner},
+    {0x0C, M_ANY, NE | NF, KThrottleFine},
+    {0x0D, M_ANY, NE | NF, KThrottleFine},
+    {0x39, M_ANY, N5 | S_STARTED, KFire},
+    {0x28, M_ANY, NE | N5 | S_STARTED, KFire},
+    {0x77, M_ANY, NE | N5 | S_STARTED, KFire},
+    {0x1C, M_ANY, S_ANY, KEnter},
+    {0x74, M_ANY, S_ANY, KEnter},
+    {0x0E, M_ANY, S_ANY, KBackspace},
+    {0x76, M_ANY, S_ANY, KBackspace},
+    {0x2C, M_ANY, S_ANY, KYawLeft},
+    {0x52, M_ANY, S_ANY, KYawLeft},
+    {0x2D, M_ALT, S_ANY, KQuit},
+    {0x2D, M_ANY, S_ANY, KYawRight},
+    {0x4E, M_ANY, S_ANY, KYawRight},
+    {0x7E, M_ANY, S_ANY, KYawRight},
+    {0x48, M_SHIFT, S_ANY, KNavPrev},
+    {0x48, M_ANY, S_ANY, KUp},
+    {0x50, M_SHIFT, S_ANY, KNavNext},
+    {0x50, M_ANY, S_ANY, KDown},
+    {0x4B, M_ANY, S_ANY, KLeft},
+    {0x4D, M_ANY, S_ANY, KRight},
+    {0x4C, M_ANY, S_ANY, KPad5},
+    {0x47, M_ANY, S_ANY, KPad7},
+    {0x49, M_ANY, S_ANY, KPad9},
+    {0x4F, M_ANY, S_ANY, KPad1},
+    {0x51, M_ANY, S_ANY, KPad3},
+    {0x53, M_ANY, S_ANY, KPadDot},
+    {0x60, M_ANY, S_ANY, KSpot}, {0x61, M_ANY, S_ANY, KSpot}, {0x62, M_ANY, S_ANY, KSpot},
+    {0x63, M_ANY, S_ANY, KSpot}, {0x64, M_ANY, S_ANY, KSpot}, {0x65, M_ANY, S_ANY, KSpot},
+    {0x66, M_ANY, S_ANY, KSpot}, {0x67, M_ANY, S_ANY, KSpot},
+    {0x45, M_ANY, S_ANY, KNumLock},
+    {0x37, M_ANY, S_ANY, KPadStar},
+    {0x4A, M_ANY, S_ANY, KViewToggle},
+    {0x54, M_ANY, S_ANY, KViewToggle},
+    {0x1E, M_ALT, NE | NF | N5, KAltimeter},
+    {0x1E, M_SHIFT, NE | NF | N5, KAutopilot},
+    {0x1E, M_ANY, NE | NF | N5, KHook},
+    {0x30, M_CTRL, S_ANY, KDriverSwitch},
+    {0x30, M_ANY, NE | NF | N5, KBrakes},
+    {0x2E, M_CTRL, S_ANY, KQuit},
+    {0x2E, M_SHIFT, S_ANY, KCmProgram},
+    {0x2E, M_ALT, S_ANY, KCmProgram},
+    {0x2E, M_ANY, NF | N5, KChaff},
+    {0x20, M_ALT_SHIFT, S_ANY, KScreenShot},
+    {0x12, M_ANY, S_ANY, KEngineSound},
+    {0x70, M_ANY, NF | N5, KEject},
+    {0x21, M_CTRL, S_ANY, KFlaps},
+    {0x21, M_ALT, S_ANY, KWingForm},
+    {0x21, M_SHIFT, S_ANY, KRefuel},
+    {0x21, M_ANY, NF, KFlare},
+    {0x22, M_ALT, S_ANY, KWingAttack},
+    {0x22, M_CTRL_SHIFT, S_ANY, KNothing},  // the games screen is the network's
+    {0x22, M_ANY, S_ANY, KGear},
+    {0x23, M_CTRL, S_ANY, KHudColour},
+    {0x23, M_ALT, S_ANY, KWingHold},
+    {0x23, M_ANY, S_ANY, KHudUp},
+    {0x72, M_ANY, S_ANY, KHudDown},
+    {0x24, M_CTRL, S_ANY, KNothing},
+    {0x24, M_ANY, N5, KJammer},
+    {0x25, M_ANY, S_ANY, KChat},
+    {0x26, M_ALT, S_ANY, KLadder},
+    {0x26, M_CTRL, S_ANY, KDataMonitor},
+    {0x26, M_ANY, NE, KPod},
+    {0x32, M_SHIFT, S_ANY, KRearm},
+    {0x32, M_CTRL, S_ANY, KNothing},  // the chat menu is the network's
+    {0x32, M_ANY, S_ANY, KMap},
+    {0x19, M_CTRL, S_ANY, KFreeze},
+    {0x19, M_ANY, S_ANY, KPanel},
+    {0x13, M_CTRL_SHIFT, S_ANY, KNothing},  // the network message counters
+    {0x13, M_CTRL, S_ANY, KAutoRange},
+    {0x13, M_ALT, S_ANY, KOnScreenRadar},
+    {0x13, M_ANY, S_ANY, KRange},
+    {0x14, M_ALT, S_ANY, KTimeCompression},
+    {0x14, M_ANY, S_ANY, KTarget},
+    {0x75, M_ANY, S_ANY, KTarget},
+    {0x15, M_CTRL_SHIFT, S_ANY, KDevSwitch},
+    {0x15, M_ANY, S_ANY, KClosest},
+    {0x16, M_ANY, S_ANY, KCentred},
+    {0x27, M_ANY, S_ANY, KFilter},
+    {0x2F, M_ALT, S_ANY, KNothing},
+    {0x2F, M_ANY, S_ANY, KVirtual},
+    {0x33, M_ANY, S_ANY, KZoomOut},
+    {0x34, M_ANY, S_ANY, KZoomIn},
+    {0x35, M_ANY, S_ANY, KSteadyCam},
+    {0x31, M_ANY, S_ANY, KNav},
+    {0x3B, M_ANY, S_ANY, KLook}, {0x3C, M_ANY, S_ANY, KLook},
+    {0x3D, M_ANY, S_ANY, KLook}, {0x3E, M_ANY, S_ANY, KLook},
+    {0x3F, M_ANY, S_ANY, KDisplay}, {0x40, M_ANY, S_ANY, KDisplay},
+    {0x41, M_ANY, S_ANY, KDisplay}, {0x42, M_ANY, S_ANY, KDisplay},
+    {0x57, M_CTRL, S_ANY, KFlyByContinuous},
+    {0x57, M_ANY, S_ANY, KFlyBy},
+    {0x58, M_ANY, S_ANY, KRemote},
+    {0x18, M_SHIFT, S_ANY, KScriptDebug},
+    {0x18, M_ANY, S_ANY, KScriptDebugOff},
+    {0x10, M_ANY, S_ANY, KDebugPage},
+};
+
+// The rows handled while frozen by Ctrl+P are the others; these codes are not.
+bool RefusedWhileFrozen(uint8_t code)
+{
+    static const uint8_t kCodes[] = {0x28, 0x77, 0x76, 0x74, 0x29, 0x2B, 0x35, 0x24, 0x15, 0x70};
+    for (uint8_t c : kCodes)
+        if (c == code) return true;
+    return false;
+}
+
+// The first row of the code whose conditions hold; null when none.
+const KeyRow *KeyRowFind(uint8_t code)
+{
+    for (const KeyRow &r : kKeyMap) {
+        if (r.code != code || !ModsMatch(r.mods)) continue;
+        if ((r.refuse & S_STARTED) && !(FlightBits & FLIGHT_BIT_RUNNING)) return nullptr;
+        if (StateRefuses(r.refuse)) return nullptr;
+        return &r;
+    }
+    return nullptr;
+}
+
+// ---- Releases ----------------------------------------------------------------------------------
+void KeyRelease(uint8_t code)
+{
+    MOBJ *p = Player();
+    switch (code) {
+    case 0x1D: KeyModifierLatches.ctrl = 0; break;
+    case 0x38: KeyModifierLatches.alt = 0; break;
+    case 0x2A: KeyModifierLatches.shiftLeft = 0; break;
+    case 0x36: KeyModifierLatches.shiftRight = 0; break;
+    case 0x48: case 0x50: KeyPitchSet(0); break;
+    case 0x4B: case 0x4D: KeyRollSet(0); break;
+    case 0x2C: case 0x2D: case 0x52: case 0x4E: case 0x7E: KeyYawSet(0); break;
+    case 0x0C: case 0x0D:
+        if (p) p->controlRequest &= (uint8_t)~0x03;
+        break;
+    case 0x39: case 0x28: KeyFireRelease(); break;
+    case 0x2F: KeyRequests.virtualCockpit = 0; break;
+    case 0x33: case 0x34: KeyRequests.zoom = 0; break;
+    case 0x47: case 0x49: KeyRequests.cameraSweepH = 0; break;
+    case 0x51: case 0x53: KeyRequests.cameraSweepV = 0; break;
+    default: break;
+    }
+}
+
+// ---- Step 11: Esc ----------------------------------------------------------------------------------
+void KeyEsc()
+{
+    if (EndRequest == 3) return;
+    EndRequest = Shift() ? -1 : 1;
+}
+
+// ---- Step 2: the quit prompt ---------------------------------------------------------------------
+void QuitPromptKey(uint8_t code)
+{
+    if (code == 0x29) {
+        KGrave(code);
+        return;
+    }
+    if (code == KeyQuitYesCode()) {
+        SimExitCode = -1;
+        g_runResultBlock.exitMode = 4;
+        return;
+    }
+    if (code == 0x01 || code == 0x31 || (code == 0x13 && !NetGame())) {
+        SimExitCode = code == 0x13 ? 4 : 3;
+        LatchesClear();
+        KeyPageRedrawRequest();
+        ScreenStateReset();
+    }
+}
+
+// ---- Step 3: the start wait -------------------------------------------------------------------------
+void StartWaitKey(uint8_t code)
+{
+    if (code == 0x1D) {
+        KeyModifierLatches.ctrl = 1;
+        return;
+    }
+    if (code == 0x9D) {
+        KeyModifierLatches.ctrl = 0;
+        return;
+    }
+    if (code == 0x2E && Ctrl()) {
+        SimExitCode = -1;
+        return;
+    }
+    if (code != 0x1C) return;
+    StartWaitFlag = 0;
+    ScreenStateReset();
+    KeyPageRedrawRequest();
+    SimPaused = 0;
+    if (GameMode != 0) FlightStartedFlag = 1;
+}
+
+bool ModifierPress(uint8_t code)
+{
+    switch (code) {
+    case 0x1D: KeyModifierLatches.ctrl = 1; return true;
+    case 0x38:
+        KeyModifierLatches.alt = 1;
+        KeyDispatch.altThisKey = 1;
+        return true;
+    case 0x2A:
+        KeyModifierLatches.shiftLeft = 1;
+        KeyDispatch.shiftThisKey = 1;
+        return true;
+    case 0x36:
+        KeyModifierLatches.shiftRight = 1;
+        KeyDispatch.shiftThisKey = 1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+uint8_t KeyQuitYesCode(void)
+{
+    const char *text = ScreenBuiltinText(0x3b);
+    const char *at = text ? std::strstr(text, " / N") : nullptr;
+    if (!at || at == text) return 0x15;
+    char c = at[-1];
+    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    for (int i = 1; i < 0x80; i++) {
+        char k = ScanCodeCharTable[i];
+        if (k >= 'a' && k <= 'z') k = (char)(k - 'a' + 'A');
+        if (k == c) return (uint8_t)i;
+    }
+    return 0x15;
+}
+
+void KeyCommand(uint8_t key)
+{
+    KeyDispatch.lastKey = key;
+    if (KeySwallowCounter <= 0) {
+        KeySwallowCounter++;
+        if (KeySwallowCounter <= 0) {
+            KeyCommandDone();
+            return;
+        }
+        key &= 0x7F;  // the event that brings the counter to 1 is handled, as a press
+    }
+    if (SimExitCode != 0) {
+        QuitPromptKey(key);
+        KeyCommandDone();
+        return;
+    }
+    if (StartWaitFlag) {
+        StartWaitKey(key);
+        KeyCommandDone();
+        return;
+    }
+    if (ModifierPress(key)) return;  // the flags stay set for the next key
+    if (key & 0x80) {
+        KeyRelease((uint8_t)(key & 0x7F));
+        KeyCommandDone();
+        return;
+    }
+    if (key == 0x71) {  // Shift+W in an outside view
+        KeyDispatch.shiftThisKey = 1;
+        key = 0x11;
+    }
+    if (ChatMode == 3 && ((key >= 0x02 && key <= 0x0B) || key == 0x1E || key == 0x30 || key == 0x2E ||
+                          key == 0x20 || key == 0x12 || key == 0x21 || key == 0x22 || key == 0x23 ||
+                          key == 0x17 || key == 0x24 || key == 0x25)) {
+        KeyCommandDone();
+        return;
+    }
+    if (key == 0x01) {
+        if (ChatMode == 0) KeyEsc();
+        KeyCommandDone();
+        return;
+    }
+    if (!(Frozen() && RefusedWhileFrozen(key)))
+        if (const KeyRow *row = KeyRowFind(key)) row->action(key);
     KeyCommandDone();
 }
 
 void KeyCommandDone(void)
 {
     KeyShiftPressLatch = 0;
+    KeyDispatch.shiftThisKey = 0;
+    KeyDispatch.altThisKey = 0;
+    KeyDispatch.altThisKeyInput = 0;
     if (KeyFrame.joyMapped) {
         FlowKey = -1;
         KeyFrame.joyMapped = 0;
@@ -34,9 +783,9 @@ void KeyCommandDone(void)
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
 void KeyScreenAction(int8_t) {}
-void KeyViewToggleA(void) {}
-void KeyViewReset(void) {}
-void KeyViewRestore(void) {}
+void KeyViewToggleA(void) { ViewOutsideTogglePending = 1; }
+void KeyViewReset(void) { ViewStateResetB(); }
+void KeyViewRestore(void) { ViewStateResetA(); }
 int8_t KeyLastAnswer;
 uint8_t EditorActive;
 KeyFlightRequestsRec KeyFlightRequests;

@@ -13,3 +13,11 @@ int TimeOfDayIsDay(void)
 {
     return TimeOfDaySeconds >= 6 * 3600 && TimeOfDaySeconds < 21 * 3600;
 }
+
+void StepOptionValue(uint8_t *option, int maximum, int down)
+{
+    int v = *option > maximum ? maximum : *option;
+    if (down) v = v <= 0 ? maximum : v - 1;
+    else v = v >= maximum ? 0 : v + 1;
+    *option = (uint8_t)v;
+}

@@ -14,3 +14,7 @@ void ScreenSelectCurrentItem(void);
 void ScreenClearSelection(void);
 // 1 while the clock's time of day lies from 6:00 up to (not including) 21:00, else 0.
 int TimeOfDayIsDay(void);
+
+// Steps an option byte: up with a wrap to 0 past the maximum, or down (down non-zero) with a
+// wrap to the maximum. A value already above the maximum steps as if it were the maximum.
+void StepOptionValue(uint8_t *option, int maximum, int down);

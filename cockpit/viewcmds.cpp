@@ -1,15 +1,44 @@
-// In-flight view commands. Not built yet beyond the view-mode reset: the outside view is never
-// toggled, the other view resets reset nothing; the view-state bytes keep their start state.
+// In-flight view commands. Not built yet beyond the view-mode reset, view state reset A and the
+// cockpit / outside view toggle the view keys ask for: the panel refresh and the view restores
+// do nothing.
 #include "cockpit/viewcmds.h"
 
+#include "core/simclock.h"
+#include "gfx/cockpitdraw.h"
+#include "render/head.h"
 #include "render/worldrender.h"
 
 ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
 
-void ViewOutsideToggle(void) {}
+uint8_t ViewOutsideTogglePending;
 
-void ViewStateResetA(void) {}
-void ViewStateResetB(void) {}
+void ViewOutsideToggle(void)
+{
+    if (!ViewOutsideTogglePending) return;
+    ViewOutsideTogglePending = 0;
+    CameraSelectors.outsideView = CameraSelectors.outsideView ? 0 : 1;
+    g_viewState.viewChanged = 1;
+}
+
+void ViewStateResetA(void)
+{
+    HeadState.headStepTime = SimClock.tickNow;
+    HeadState.pitchStepTime = SimClock.tickNow;
+    if (!MapViewFlags.mapView) {
+        HeadState.towardTargetView = 0;
+        g_viewState.steadyCam = 0;
+    }
+    if (g_viewState.podViewMode == 0) {
+        HeadState.headOffsetX = 0;
+        HeadState.headOffsetY = 0;
+        HeadState.headOffsetZ = 0;
+    }
+    HeadState.presetHeading = 0;
+    HeadState.presetPitch = -80;
+    g_viewState.viewChanged = 1;
+    if (CameraSelectors.outsideView == 1) CameraSelectors.outsideView = -1;
+}
+
 
 void ViewPanelModeRefresh(void) {}
 

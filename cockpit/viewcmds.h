@@ -15,8 +15,8 @@ void ViewOutsideToggle(void);
 
 // The view-state reset that the view commands and the head's take-over run: both head step
 // times to now, the toward-target view and SteadyCam off, the head offsets 0, the preset head
-// angles (0, -80), the tracking camera on, a first carrier camera turned into the outside
-// view. Not built yet: nothing is reset.
+// angles (0, -80), the view-changed flag, a first carrier camera turned into the chase view
+// (-1). The map view keeps the toward-target view and SteadyCam, the pod its head offsets.
 void ViewStateResetA(void);
 // The view-state reset of a flight's start and of the script's player control: the view
 // sequence, the default view angles and their restore values, the view deadlines, the HUD as
@@ -60,3 +60,6 @@ struct ViewStateBytesRec {
 };
 enum : uint8_t { VIEW_FLAG_CAMERA_DONE = 0x02 };
 extern ViewStateBytesRec g_viewState;
+
+// Set by the view keys: the next view toggle switches between the cockpit and the outside view.
+extern uint8_t ViewOutsideTogglePending;

@@ -10,3 +10,6 @@ uint8_t MissionLoaded;
 int8_t BriefingPage;
 uint16_t MissionOptionWord;
 uint8_t BriefingListFlag;
+uint8_t StartWaitFlag;
+uint8_t FlightStartedFlag;
+uint8_t GameMode;

@@ -24,3 +24,10 @@ enum : int8_t {
     FLOW_KEY_NONE = -1, FLOW_KEY_ESC = 1, FLOW_KEY_R = 0x13, FLOW_KEY_Y = 0x15,
     FLOW_KEY_ENTER = 0x1c, FLOW_KEY_N = 0x31, FLOW_KEY_PAD5 = 0x4c,
 };
+
+// The start-of-flight wait (the flow sets it while the flight waits for Enter; the keys end
+// it), the flight's started flag (set when that wait ends in a mission) and the game mode (0
+// the flow's own flight, 2 free flight, 3 and 4 the network modes). No flow step writes them yet.
+extern uint8_t StartWaitFlag;
+extern uint8_t FlightStartedFlag;
+extern uint8_t GameMode;

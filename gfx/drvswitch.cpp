@@ -111,3 +111,4 @@ int DriverSelectAndStart(void) {
     s.currentDriver = s.requestedDriver;
     return 0;
 }
+uint8_t DriverDebugSwitch;

@@ -42,3 +42,6 @@ struct DriverSwitchOps {
     void (*switchToGlide)(int displayMode);
 };
 void DriverSwitchOpsSet(const DriverSwitchOps *ops);
+
+// The driver debug switch (Ctrl+B): a flag the driver routines may test; nothing reads it yet.
+extern uint8_t DriverDebugSwitch;

@@ -51,3 +51,4 @@ int NetIsInvalidVehicleType(int) { return 0; }
 uint32_t NetTextLinesSent;
 void NetSendTextLine(const char *) { NetTextLinesSent++; }
 void ReplaySave(void) {}
+uint8_t ChatMode;

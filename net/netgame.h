@@ -102,3 +102,7 @@ void NetEntityTablesReset(void);
 int NetEntityRefersTo(const MOBJ *obj);
 // The object's network state cleared (a player left). Not built yet: nothing is kept.
 void NetObjectStateClear(MOBJ *obj);
+
+// The chat mode: 0 none, 3 the chat menus take the digits and A..K, 5 the message line opens,
+// 6 the message line is open. The chat's keys are not built yet: it stays 0.
+extern uint8_t ChatMode;

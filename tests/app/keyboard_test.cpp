@@ -21,6 +21,7 @@
 #include "platform/plinput.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
+#include "world/world.h"
 
 namespace {
 
@@ -202,6 +203,44 @@ TEST_F(KeyboardFixture, ConsumedKeysArePublishedButOnlyListedOnesDispatched)
     KeyFrame.keyConsumed = 0;
     Press(0x10);
     EXPECT_EQ(SimExitCode, 0);  // dispatched, but without player control only Esc acts
+}
+
+// The quit prompt opened from the pause menu, where the menu consumes keys: its yes key and R
+// still reach the dispatcher, which answers quit (exit mode 4) or restart.
+TEST_F(KeyboardFixture, QuitPromptAnswersReachTheDispatcherFromTheMenu)
+{
+    InFlight();
+    KeyFrame.keyConsumed = 1;
+    SimPaused = -1;
+    SimExitCode = 2;
+    Press(0x13);
+    EXPECT_EQ(SimExitCode, 4);
+    SimExitCode = 2;
+    Press(0x22);  // G is not an answer and is consumed
+    EXPECT_EQ(SimExitCode, 2);
+    g_runResultBlock.exitMode = 0;
+    Press(0x15);
+    EXPECT_EQ(SimExitCode, -1);
+    EXPECT_EQ(g_runResultBlock.exitMode, 4);
+    // Without the prompt Y and R stay consumed.
+    SimExitCode = 0;
+    Press(0x15);
+    Press(0x13);
+    EXPECT_EQ(SimExitCode, 0);
+}
+
+// Only Ctrl+P freezes; any P then resumes through the pause step.
+TEST_F(KeyboardFixture, CtrlPFreezesAndPResumes)
+{
+    InFlight();
+    Press(0x19);
+    EXPECT_EQ(SimPaused, 0);
+    Press(0x1d);
+    Press(0x19);
+    EXPECT_EQ(SimPaused, 1);
+    Release(0x1d);
+    Press(0x19);
+    EXPECT_EQ(SimPaused, 0);
 }
 
 TEST_F(KeyboardFixture, ReleaseDuringAStallStillReleases)

@@ -1,0 +1,72 @@
+// In-flight keys in the simulator, headless: a free flight started from the start menu, whose
+// key script then presses 0 (full power), keypad - (the outside view), Ctrl+C and the quit
+// prompt's yes key. The captured frames show the throttle readout and the view change, and the
+// run ends as a quit does: status 255 and a "ZR4.RES" whose exit mode is 4.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HudGreen(const uint8_t *bgr) { return bgr && bgr[1] > 180 && bgr[0] < 120 && bgr[2] < 120; }
+
+// Green pixels of the throttle readout (" 0 %" .. "100 %", left of the ladder at 800 x 600).
+int ThrottleGreen(const std::string &tga)
+{
+    int n = 0;
+    for (int y = 186; y <= 202; y++)
+        for (int x = 250; x <= 300; x++) n += HudGreen(TestTgaPixel(tga, x, y));
+    return n;
+}
+
+TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
+{
+    SimRunExtras extras;
+    extras.files["keys.txt"] =
+        "20 key down 0x25\n22 key up 0x25\n24 key down 0x50\n26 key up 0x50\n28 key down 0x1c\n30 key up 0x1c\n"
+        "44 key down 0x0b\n46 key up 0x0b\n"                                       // 0: 100 percent
+        "80 key down 0x4a\n82 key up 0x4a\n"                                       // keypad -
+        "100 key down 0x1d\n101 key down 0x2e\n103 key up 0x2e\n104 key up 0x1d\n"  // Ctrl+C
+        "110 key down 0x15\n112 key up 0x15\n";                                    // Y
+    std::map<std::string, std::string> env = {{"ZR4_INPUT", "keys.txt"},  {"ZR4_FRAMES", "160"},
+                                              {"ZR4_FRAME_MS", "33"},      {"ZR4_CAPTURE", "."},
+                                              {"ZR4_CAPTURE_EVERY", "10"}};
+    SimRun run = TestRunSim("keycommand_run", kTestIniDebugOn, env, {}, 120, extras);
+    auto frame = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05d.tga", n);
+        return TestReadFile(run.dir + name);
+    };
+    const std::string before = frame(40), powered = frame(70), outside = frame(90);
+    for (const auto &e : fs::directory_iterator(run.dir))
+        if (e.path().extension() == ".tga") fs::remove(e.path());
+
+    // The quit ends the run before its frame count, as the prompt's yes key answers it.
+    EXPECT_EQ(run.status, 255) << run.stderrText;
+    const std::string res = TestReadFile(run.dir + "/simdata/ZR4.RES");
+    ASSERT_GE(res.size(), 4u);
+    int32_t exitMode;
+    std::memcpy(&exitMode, res.data(), 4);
+    EXPECT_EQ(exitMode, 4);
+
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(powered.empty());
+    ASSERT_FALSE(outside.empty());
+    // " 0 %" before the key, two digits once the throttle moves toward 100.
+    EXPECT_GT(ThrottleGreen(powered), ThrottleGreen(before) + 10);
+    // The cockpit's dark panel fills the lower middle in the cockpit view; the outside view
+    // shows the ground there.
+    const uint8_t *in = TestTgaPixel(powered, 400, 520), *out = TestTgaPixel(outside, 400, 520);
+    ASSERT_TRUE(in && out);
+    EXPECT_GT(std::abs((int)in[1] - (int)out[1]) + std::abs((int)in[2] - (int)out[2]), 40);
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+// The in-flight key dispatcher and the key actions: tables of key sequences under latches and
+// states with the requests and the calls they leave, checked through recording fakes of the
+// services the keys call; the option step; and every code of a KEYBRD command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cockpit/keycommand.h"
+#include "cockpit/optionpages.h"
+#include "cockpit/panel.h"
+#include "cockpit/viewcmds.h"
+#include "core/flowstate.h"
+#include "core/framestate.h"
+#include "core/inputstate.h"
+#include "core/keylatches.h"
+#include "core/keystate.h"
+#include "core/simglobals.h"
+#include "gfx/cockpitdraw.h"
+#include "net/netgame.h"
+#include "render/camera.h"
+#include "render/head.h"
+#include "render/worldrender.h"
+#include "sim/mobj.h"
+#include "sim/simloop.h"
+#include "sim/weapons.h"
+#include "tests/support/objtable_fixture.h"
+#include "world/world.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+void Rec(const std::string &s) { g_calls.push_back(s); }
+
+const KeyCommandOps kFakes = {
+    [] { Rec("click"); },
+    [] { Rec("softclick"); },
+    [](uint16_t id) { Rec("status " + std::to_string(id)); },
+    [] { Rec("stoploops"); },
+    [](MOBJ *) { Rec("gear"); },
+    [](MOBJ *) { Rec("eject"); return 0; },
+    [] { Rec("viewtoggle"); },
+    [](int step) { Rec("nav " + std::to_string(step)); },
+    [](int air, int step) { Rec("weapon " + std::to_string(air) + " " + std::to_string(step)); },
+    [] { Rec("screenshot"); },
+    [] { Rec("enginesound"); },
+    [] { Rec("musicresume"); },
+    [] { Rec("musicpause"); },
+};
+
+class KeyCommandTest : public ObjectTableFixture {
+protected:
+    MOBJ *player = nullptr;
+    void SetUp() override
+    {
+        ObjectTableFixture::SetUp();
+        std::fill(table.begin(), table.end(), 0);
+        player = Aircraft(0, 0x203);
+        player->Flags1 |= FLAGS1_FLYING;
+        g_keyCommandOps = kFakes;
+        g_calls.clear();
+        KeyModifierLatches = {};
+        KeyShiftPressLatch = 0;
+        KeyDispatch = {};
+        KeyRequests = {};
+        KeySwallowCounter = 1;
+        SimExitCode = 0;
+        StartWaitFlag = 0;
+        FlightStartedFlag = 0;
+        GameMode = 0;
+        ChatMode = 0;
+        SimPaused = 0;
+        PowerRequest = 0;
+        NetFlowFlags = {};
+        JoyControllerFlags = 0;
+        FlightBits = FLIGHT_BIT_RUNNING;
+        FlowMode = 1;
+        CameraSelectors = {};
+        CameraOrbit.placementMode = -1;
+        MapViewFlags = {};
+        TimeAccelerationLevel = 0;
+        g_runResultBlock.exitMode = 0;
+        EndRequest = 0;
+        FireKeyLatch = 0;
+        g_viewState.lookDirection = 0;
+        g_panelState.textPanelFlags = 0;
+        HeadState.headOffsetX = 0;
+        KeyFrame = {};
+    }
+    void TearDown() override
+    {
+        g_keyCommandOps = KeyCommandOpsOfOwners;
+        SimExitCode = 0;
+        SimPaused = 0;
+        FlightBits = 0;
+        FlowMode = 0;
+        ObjectTableFixture::TearDown();
+    }
+    void Keys(const std::vector<uint8_t> &codes)
+    {
+        for (uint8_t c : codes) KeyCommand(c);
+    }
+};
+
+struct Case {
+    const char *name;
+    std::function<void(MOBJ *)> setup;
+    std::vector<uint8_t> keys;
+    std::function<void(MOBJ *)> check;
+    std::vector<std::string> calls;
+};
+
+void RunCases(KeyCommandTest *t, MOBJ *player, const std::vector<Case> &cases,
+              const std::function<void()> &reset)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        g_calls.clear();
+        if (c.setup) c.setup(player);
+        for (uint8_t k : c.keys) KeyCommand(k);
+        if (c.check) c.check(player);
+        EXPECT_EQ(g_calls, c.calls);
+    }
+    (void)t;
+}
+
+#define RESET [this] { TearDown(); SetUp(); }
+
+TEST_F(KeyCommandTest, ShiftLatchAndWaypointStep)
+{
+    RunCases(this, player, {
+        {"Shift then Down steps to the next waypoint", nullptr, {0x2A, 0x50},
+         [](MOBJ *p) {
+             EXPECT_EQ(KeyModifierLatches.shiftLeft, 1);
+             EXPECT_EQ(p->controlRequest, 0);
+         }, {"nav 1"}},
+        {"Shift then Up: the previous waypoint", nullptr, {0x36, 0x48}, nullptr, {"nav -1"}},
+        {"releasing Shift clears the latch and nothing else", nullptr, {0x2A, 0xAA},
+         [](MOBJ *p) {
+             EXPECT_EQ(KeyModifierLatches.shiftLeft, 0);
+             EXPECT_EQ(p->controlRequest, 0);
+             EXPECT_EQ(PowerRequest, 0);
+         }, {}},
+        {"Down alone pitches (keyboard flying on)", nullptr, {0x50},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0x20); }, {}},
+        {"Down released: neutral", nullptr, {0x50, 0xD0},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0); }, {}},
+    }, RESET);
+}
+
+TEST_F(KeyCommandTest, StartWaitAndQuitPrompt)
+{
+    auto wait = [](MOBJ *) { StartWaitFlag = 1; SimPaused = -1; };
+    auto prompt = [](MOBJ *) { SimExitCode = 2; };
+    RunCases(this, player, {
+        {"start wait: other keys do nothing", wait, {0x0B, 0x22, 0x01, 0x2E},
+         [](MOBJ *) {
+             EXPECT_EQ(StartWaitFlag, 1);
+             EXPECT_EQ(PowerRequest, 0);
+             EXPECT_EQ(SimExitCode, 0);
+             EXPECT_EQ(EndRequest, 0);
+         }, {}},
+        {"start wait: Enter starts", wait, {0x1C},
+         [](MOBJ *) {
+             EXPECT_EQ(StartWaitFlag, 0);
+             EXPECT_EQ(SimPaused, 0);
+         }, {}},
+        {"start wait: Ctrl+C quits", wait, {0x1D, 0x2E},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, -1); }, {}},
+        {"prompt: R restarts in single player", prompt, {0x13},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 4); }, {}},
+        {"prompt: R does nothing in a network game",
+         [](MOBJ *) { SimExitCode = 2; NetFlowFlags.networkGame = 1; }, {0x13},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 2); }, {}},
+        {"prompt: N continues and clears the latches",
+         [](MOBJ *) { SimExitCode = 2; KeyModifierLatches.ctrl = 1; }, {0x31},
+         [](MOBJ *) {
+             EXPECT_EQ(SimExitCode, 3);
+             EXPECT_EQ(KeyModifierLatches.ctrl, 0);
+         }, {}},
+        {"prompt: Esc continues", prompt, {0x01},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 3); EXPECT_EQ(EndRequest, 0); }, {}},
+        {"prompt: the yes key quits with exit mode 4", prompt, {0x15},
+         [](MOBJ *) {
+             EXPECT_EQ(SimExitCode, -1);
+             EXPECT_EQ(g_runResultBlock.exitMode, 4);
+         }, {}},
+        {"prompt: other keys are ignored", prompt, {0x22, 0x0B, 0x19},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 2); EXPECT_EQ(PowerRequest, 0); }, {}},
+        {"Ctrl+C asks to quit", nullptr, {0x1D, 0x2E},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 1); }, {"stoploops"}},
+        {"Alt+X asks to quit", nullptr, {0x38, 0x2D},
+         [](MOBJ *p) { EXPECT_EQ(SimExitCode, 1); EXPECT_EQ(p->controlRequest, 0); }, {"stoploops"}},
+        {"Esc asks for the menu, with Shift -1", nullptr, {0x01},
+         [](MOBJ *) { EXPECT_EQ(EndRequest, 1); }, {}},
+        {"Shift+Esc", nullptr, {0x2A, 0x01}, [](MOBJ *) { EXPECT_EQ(EndRequest, -1); }, {}},
+    }, RESET);
+    EXPECT_EQ(KeyQuitYesCode(), 0x15);  // "Exit ZEPHYRIDER IV . . . Y / N"
+}
+
+TEST_F(KeyCommandTest, PowerKeysAndTheSwallowCounter)
+{
+    auto joy = [](MOBJ *) { JoyControllerFlags = JOY_FLAG_THROTTLE; };
+    RunCases(this, player, {
+        {"0 sets 100 percent", nullptr, {0x0B}, [](MOBJ *) { EXPECT_EQ(PowerRequest, 100); }, {}},
+        {"5 sets 50 percent", nullptr, {0x06}, [](MOBJ *) { EXPECT_EQ(PowerRequest, 50); }, {}},
+        {"the grave accent 0 percent", nullptr, {0x29}, [](MOBJ *) { EXPECT_EQ(PowerRequest, -1); }, {}},
+        {"backslash 120 percent", nullptr, {0x2B}, [](MOBJ *) { EXPECT_EQ(PowerRequest, 120); }, {}},
+        {"0 with a joystick throttle: the soft click", joy, {0x0B},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {"softclick"}},
+        {"grave with a joystick throttle: the soft click", joy, {0x29},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {"softclick"}},
+        {"backslash with a joystick throttle: the soft click", joy, {0x2B},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {"softclick"}},
+        {"S+0 does nothing", nullptr, {0x2A, 0x0B}, [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {}},
+        {"digits do nothing while ejecting", [](MOBJ *p) { p->ejectionState = 1; }, {0x0B},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {}},
+        {"above the ceiling: the compressor stall message", [](MOBJ *p) { p->Flags8 |= 0x01; }, {0x0B},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 100); }, {"status 16480"}},
+        {"swallow -2: two events dropped, the third a press",
+         [](MOBJ *) { KeySwallowCounter = -2; }, {0x0B, 0x06, 0x85},
+         [](MOBJ *) {
+             EXPECT_EQ(KeySwallowCounter, 1);
+             EXPECT_EQ(PowerRequest, 40);  // 0x85 handled as 0x05, the 4 key
+         }, {}},
+        {"swallow -2: the second event still dropped",
+         [](MOBJ *) { KeySwallowCounter = -2; }, {0x0B, 0x06},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); EXPECT_EQ(KeySwallowCounter, 0); }, {}},
+        {"= while held: the throttle-key bit, release clears it", nullptr, {0x0D},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest & 3, 1); }, {}},
+        {"- then its release", nullptr, {0x0C, 0x8C},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest & 3, 0); }, {}},
+    }, RESET);
+}
+
+TEST_F(KeyCommandTest, PanelFreezeViewsAndTime)
+{
+    RunCases(this, player, {
+        {"P toggles the panel and does not freeze", nullptr, {0x19},
+         [](MOBJ *) {
+             EXPECT_EQ(g_panelState.textPanelFlags & 1, 1);
+             EXPECT_EQ(SimPaused, 0);
+         }, {}},
+        {"Ctrl+P freezes", nullptr, {0x1D, 0x19}, [](MOBJ *) { EXPECT_EQ(SimPaused, 1); }, {"stoploops"}},
+        {"Ctrl+P on a network client does not", [](MOBJ *) { NetFlowFlags.client = 1; }, {0x1D, 0x19},
+         [](MOBJ *) { EXPECT_EQ(SimPaused, 0); }, {"stoploops"}},
+        {"0x67 (S+keypad 8 outside): spot 0", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x67},
+         [](MOBJ *) { EXPECT_EQ(CameraOrbit.placementMode, 0); }, {}},
+        {"0x63 (S+keypad 2 outside): spot 4", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x63},
+         [](MOBJ *) { EXPECT_EQ(CameraOrbit.placementMode, 4); }, {}},
+        {"keypad 5 outside: spot 8", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x4C},
+         [](MOBJ *) { EXPECT_EQ(CameraOrbit.placementMode, 8); }, {}},
+        {"keypad 7 in the cockpit: the next look direction", nullptr, {0x47, 0x47},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 2); }, {}},
+        {"keypad 9 from forward: direction 11", nullptr, {0x49},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 11); }, {}},
+        {"keypad -: the view toggle", nullptr, {0x4A}, nullptr, {"viewtoggle"}},
+        {"keypad - in the map view ends it", [](MOBJ *) { MapViewFlags.mapView = 1; }, {0x4A},
+         [](MOBJ *) { EXPECT_EQ(MapViewFlags.mapView, 0); }, {}},
+        {"Ctrl+E (0x70) ejects", nullptr, {0x70}, nullptr, {"eject"}},
+        {"Ctrl+E refused by flag 0x40 of flag byte 9", [](MOBJ *p) { p->Flags9 |= 0x40; }, {0x70},
+         nullptr, {"click"}},
+        {"Ctrl+E does nothing while frozen", [](MOBJ *) { SimPaused = 1; }, {0x70}, nullptr, {}},
+        {"A+T steps time compression 1, 2, 0", nullptr, {0x38, 0x14},
+         [](MOBJ *) { EXPECT_EQ(TimeAccelerationLevel, 1); }, {}},
+        {"A+T three times wraps", nullptr, {0x38, 0x14, 0x14, 0x14},
+         [](MOBJ *) { EXPECT_EQ(TimeAccelerationLevel, 0); }, {}},
+        {"A+T twice: 2", nullptr, {0x38, 0x14, 0x14}, [](MOBJ *) { EXPECT_EQ(TimeAccelerationLevel, 2); }, {}},
+        {"A+T in a network game stays 0", [](MOBJ *) { NetFlowFlags.networkGame = 1; }, {0x38, 0x14},
+         [](MOBJ *) { EXPECT_EQ(TimeAccelerationLevel, 0); }, {}},
+        {"G in the air toggles the gear", nullptr, {0x22}, nullptr, {"gear"}},
+        {"G on the ground: the click", [](MOBJ *p) { p->Flags2 |= FLAGS2_ON_GROUND; }, {0x22}, nullptr, {"click"}},
+        {"T: the next target with the click", nullptr, {0x14},
+         [](MOBJ *) { EXPECT_EQ(KeyRequests.radarTarget, 1); }, {"click"}},
+        {"F6 writes the pending display key", nullptr, {0x40},
+         [](MOBJ *) { EXPECT_EQ(PendingDisplayKey, 0x40); }, {}},
+        {"Enter cycles the air-to-air weapon, S+Enter (0x74) back", nullptr, {0x1C, 0x74}, nullptr,
+         {"weapon 1 1", "weapon 1 -1"}},
+    }, RESET);
+}
+
+TEST_F(KeyCommandTest, SteeringFireAndViewReset)
+{
+    RunCases(this, player, {
+        {"keyboard flying off, map off: Up changes nothing",
+         [](MOBJ *) { KeyDispatch.keyboardFlying = 0; }, {0x48, 0x4B},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0); }, {}},
+        {"keyboard flying off, map view on: Up pitches",
+         [](MOBJ *) { KeyDispatch.keyboardFlying = 0; MapViewFlags.mapView = 1; }, {0x48},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0x10); }, {}},
+        {"Left then Right keep one roll bit", nullptr, {0x4B, 0x4D},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0x04); }, {}},
+        {"yaw keys act without keyboard flying",
+         [](MOBJ *) { KeyDispatch.keyboardFlying = 0; }, {0x2C},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0x40); }, {}},
+        {"0x7E yaws right (it is Enter only for the flow)", nullptr, {0x7E},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0x80); }, {}},
+        {"a paused simulation writes neutral", [](MOBJ *p) { p->controlRequest = 0x40; SimPaused = -1; }, {0x2D},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0); }, {}},
+        {"Space with no weapon does nothing", nullptr, {0x39},
+         [](MOBJ *p) {
+             EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0);
+             EXPECT_EQ(p->Flags9 & FLAGS9_FIRE_REQUEST, 0);
+             EXPECT_EQ(FireKeyLatch, 0);
+         }, {}},
+        {"Space with the gun fires the cannon",
+         [](MOBJ *p) { p->selectedWeaponClass = WEAPON_KEY_GUN; }, {0x39},
+         [](MOBJ *p) {
+             EXPECT_NE(p->Flags3 & FLAGS3_GUN_TRIGGER, 0);
+             EXPECT_NE(p->Flags9 & FLAGS9_FIRE_REQUEST, 0);
+             EXPECT_EQ(FireKeyLatch, 0);
+         }, {}},
+        {"Space released: the cannon flag clear, the change requested",
+         [](MOBJ *p) { p->selectedWeaponClass = WEAPON_KEY_GUN; }, {0x39, 0xB9},
+         [](MOBJ *p) {
+             EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0);
+             EXPECT_NE(p->Flags9 & FLAGS9_FIRE_REQUEST, 0);
+         }, {}},
+        {"Space with a missile: the fire-key latch",
+         [](MOBJ *p) { p->selectedWeaponClass = 0x20; }, {0x39},
+         [](MOBJ *p) { EXPECT_EQ(FireKeyLatch, 1); EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {}},
+        {"the apostrophe fires the cannon whatever is selected",
+         [](MOBJ *p) { p->selectedWeaponClass = 0x20; }, {0x28},
+         [](MOBJ *p) { EXPECT_NE(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {}},
+        {"before the flight runs Space does nothing",
+         [](MOBJ *p) { p->selectedWeaponClass = WEAPON_KEY_GUN; FlightBits = 0; }, {0x39},
+         [](MOBJ *p) { EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {}},
+        {"frozen: the apostrophe is not handled",
+         [](MOBJ *p) { p->selectedWeaponClass = WEAPON_KEY_GUN; SimPaused = 1; }, {0x28},
+         [](MOBJ *p) { EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {}},
+    }, RESET);
+
+    CameraSelectors.outsideView = 1;
+    HeadState.headOffsetX = 40;
+    ViewStateResetA();
+    EXPECT_EQ(CameraSelectors.outsideView, -1);  // observer view 1 becomes the chase view
+    EXPECT_EQ(HeadState.headOffsetX, 0);
+    EXPECT_EQ(HeadState.presetPitch, -80);
+    CameraSelectors.outsideView = 2;
+    ViewStateResetA();
+    EXPECT_EQ(CameraSelectors.outsideView, 2);
+}
+
+TEST_F(KeyCommandTest, ForThisKeyFlagsAndTheCommonExit)
+{
+    KeyCommand(0x2A);
+    EXPECT_EQ(KeyDispatch.shiftThisKey, 1);  // a modifier press keeps its flag for the next key
+    KeyCommand(0x38);
+    EXPECT_EQ(KeyDispatch.altThisKey, 1);
+    KeyCommand(0x13);
+    EXPECT_EQ(KeyDispatch.shiftThisKey, 0);
+    EXPECT_EQ(KeyDispatch.altThisKey, 0);
+    EXPECT_EQ(KeyModifierLatches.alt, 1);  // the latch stays until the release
+    KeyCommand(0xB8);
+    EXPECT_EQ(KeyModifierLatches.alt, 0);
+    // A joystick-mapped key takes the flow's key back to none.
+    KeyFrame.joyMapped = 1;
+    KeyFrame.joyKey = 1;
+    FlowKey = 0x19;
+    KeyCommand(0x77);
+    EXPECT_EQ(FlowKey, -1);
+    EXPECT_EQ(KeyFrame.joyMapped, 0);
+    EXPECT_EQ(KeyFrame.joyKey, 0);
+}
+
+TEST_F(KeyCommandTest, EveryKeybrdCodeStaysInsideTheKeyMap)
+{
+    // Under each latch combination and in the states that divert keys, every byte a mission
+    // could hand in runs without a read outside the tables (AddressSanitizer watches).
+    for (int latches = 0; latches < 8; latches++)
+        for (int state = 0; state < 4; state++) {
+            TearDown();
+            SetUp();
+            g_keyCommandOps = kFakes;
+            SimPaused = state == 1 ? 1 : 0;
+            CameraSelectors.outsideView = state == 2 ? 1 : 0;
+            ChatMode = state == 3 ? 3 : 0;
+            for (int code = 0; code <= 0xFF; code++) {
+                KeyModifierLatches.ctrl = latches & 1;
+                KeyModifierLatches.alt = (latches >> 1) & 1;
+                KeyModifierLatches.shiftLeft = (latches >> 2) & 1;
+                KeyCommand((uint8_t)code);
+                SimExitCode = 0;  // keep the quit prompt from taking the rest
+                StartWaitFlag = 0;
+            }
+        }
+    KeyCommand(0xFF);
+    SUCCEED();
+}
+
+TEST(StepOptionValue, WrapsBothWays)
+{
+    struct Row { uint8_t from; int max; int down; uint8_t to; };
+    const Row rows[] = {
+        {0, 2, 0, 1}, {2, 2, 0, 0}, {0, 2, 1, 2}, {1, 2, 1, 0}, {10, 10, 0, 0}, {0, 10, 1, 10},
+        {200, 2, 0, 0},  // a value above the maximum steps from the maximum
+        {200, 2, 1, 1},
+    };
+    for (const Row &r : rows) {
+        uint8_t v = r.from;
+        StepOptionValue(&v, r.max, r.down);
+        EXPECT_EQ(v, r.to) << (int)r.from << " " << r.max << " " << r.down;
+    }
+}
+
+TEST(KeyRunwayIndex, AcceptsCarrierNoneAndListedRunways)
+{
+    EXPECT_TRUE(KeyRunwayIndexValid(-1, 0));
+    EXPECT_TRUE(KeyRunwayIndexValid(-2, 0));
+    EXPECT_TRUE(KeyRunwayIndexValid(2, 3));
+    EXPECT_FALSE(KeyRunwayIndexValid(3, 3));
+    EXPECT_FALSE(KeyRunwayIndexValid(-3, 3));
+}
+
+}  // namespace
