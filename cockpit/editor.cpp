@@ -43,3 +43,4 @@ void EditObjectReset(SceneryObject *o)
     o->directionX = h.sine;
     o->directionZ = h.cosine;
 }
+EditSlewRequestsRec EditSlewRequests;

@@ -66,3 +66,12 @@ struct EditEnvFlagsRec {
 extern EditEnvFlagsRec EditEnvFlags;
 extern int16_t EditViewerPitch;
 extern int16_t EditViewerHeading;
+
+// The slew mode's key requests: each held key sets one signed axis or rate byte (its release
+// sets it back to 0), and the three movement amounts the arrow, keypad and digit keys step.
+// The editor's slew step reads them; it is not built yet.
+struct EditSlewRequestsRec {
+    int8_t forward, sideways, vertical, pitchRate, yawRate, spare;
+    int32_t forwardAmount, sidewaysAmount, verticalAmount;
+};
+extern EditSlewRequestsRec EditSlewRequests;

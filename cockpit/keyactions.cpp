@@ -112,6 +112,7 @@ void KeySlewModeOff(void)
 {
     EditorSlewMode = 0;
     EditMode = 0;
+    EditSlewRequests = {};
     EditorActive = 0;
     KeyFlightRequests.verticalSlew = 0;
     KeyFlightRequests.slewSpeedShift = 0;

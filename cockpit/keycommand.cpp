@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "cockpit/editor.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/menus.h"
 #include "cockpit/optionpages.h"
@@ -21,6 +22,7 @@
 #include "core/keylatches.h"
 #include "core/keystate.h"
 #include "core/settingsrec.h"
+#include "core/worldpos.h"
 #include "core/simconfig.h"
 #include "core/simglobals.h"
 #include "gfx/cockpitdraw.h"
@@ -639,6 +641,7 @@ void KeyEsc()
 {
     if (EndRequest == 3) return;
     EndRequest = Shift() ? -1 : 1;
+    if (FlowMode == 4 || FlowMode == 10 || FlowMode == 14) GameMode = 0x7F;
 }
 
 // ---- Step 2: the quit prompt ---------------------------------------------------------------------
@@ -704,6 +707,139 @@ bool ModifierPress(uint8_t code)
     return false;
 }
 
+// ---- Step 5: the S key ---------------------------------------------------------------------------
+// True when the S key was taken here.
+bool SKey()
+{
+    if (Ctrl()) {
+        g_settingsRecord.soundMode = g_settingsRecord.soundMode ? 0 : 1;
+        if (g_settingsRecord.soundMode) {
+            Ops().MusicResume();
+        } else {
+            Ops().StopLoops();
+            Ops().MusicPause();
+        }
+        return true;
+    }
+    if (KeyDispatch.traversalMode && !Alt()) {
+        KeyDispatch.traversalMode = 0;
+        Ops().StatusMessage(0x4062);
+        return true;
+    }
+    if (Alt() && !Shift()) {
+        if (GameMode == 2) {
+            KeyDispatch.traversalMode = 1;
+            Ops().StatusMessage(0x61);
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- The slew mode's keys ---------------------------------------------------------------------------
+struct SlewAxisKey {
+    uint8_t code;
+    int8_t EditSlewRequestsRec::*field;
+    int8_t value;
+};
+constexpr SlewAxisKey kSlewAxes[] = {
+    {0x11, &EditSlewRequestsRec::forward, 1},   {0x1F, &EditSlewRequestsRec::forward, -1},
+    {0x20, &EditSlewRequestsRec::sideways, 1},  {0x1E, &EditSlewRequestsRec::sideways, -1},
+    {0x13, &EditSlewRequestsRec::vertical, 1},  {0x2E, &EditSlewRequestsRec::vertical, -1},
+    {0x12, &EditSlewRequestsRec::pitchRate, 1}, {0x10, &EditSlewRequestsRec::pitchRate, -1},
+    {0x2D, &EditSlewRequestsRec::yawRate, 1},   {0x2C, &EditSlewRequestsRec::yawRate, -1},
+};
+struct SlewAmountKey {
+    uint8_t code;
+    int32_t EditSlewRequestsRec::*field;
+    int8_t dir;
+};
+constexpr SlewAmountKey kSlewAmounts[] = {
+    {0x48, &EditSlewRequestsRec::forwardAmount, 1},  {0x50, &EditSlewRequestsRec::forwardAmount, -1},
+    {0x4D, &EditSlewRequestsRec::sidewaysAmount, 1}, {0x4B, &EditSlewRequestsRec::sidewaysAmount, -1},
+    {0x49, &EditSlewRequestsRec::verticalAmount, 1}, {0x51, &EditSlewRequestsRec::verticalAmount, -1},
+};
+enum : int32_t { SLEW_STEP_MIN = 50, SLEW_STEP_MAX = 50000, SLEW_DIGIT_AMOUNT = 60000 };
+
+void SlewAmountStep(int32_t *amount, int dir)
+{
+    int32_t size = *amount < 0 ? -*amount : *amount;
+    int32_t step = Shift() ? (size == 0 ? 32 * SLEW_STEP_MIN : size * 2) : size / 4;
+    if (step < SLEW_STEP_MIN) step = SLEW_STEP_MIN;
+    if (step > SLEW_STEP_MAX) step = SLEW_STEP_MAX;
+    *amount += dir * step;
+}
+
+// True when the slew mode took the event.
+bool SlewKey(uint8_t key)
+{
+    const bool release = (key & 0x80) != 0;
+    const uint8_t code = (uint8_t)(key & 0x7F);
+    for (const SlewAxisKey &k : kSlewAxes)
+        if (k.code == code) {
+            EditSlewRequests.*k.field = release ? 0 : k.value;
+            return true;
+        }
+    if (release) return false;
+    for (const SlewAmountKey &k : kSlewAmounts)
+        if (k.code == code) {
+            SlewAmountStep(&(EditSlewRequests.*k.field), k.dir);
+            return true;
+        }
+    if (code >= 0x02 && code <= 0x0B) {
+        int32_t amount = (code - 1) * SLEW_DIGIT_AMOUNT;
+        if (Alt()) amount *= 2;
+        if (Shift()) amount = -amount;
+        EditSlewRequests.forwardAmount = amount;
+        return true;
+    }
+    if (code == 0x3B) {
+        if (EditMode > 1) EditMode = 1;
+        else if (g_simConfig.simDevMode) KeySlewModeOff();
+        return true;
+    }
+    if (code == 0x29 || code == 0x4C) {  // every movement amount cleared
+        EditSlewRequests.forwardAmount = EditSlewRequests.sidewaysAmount = EditSlewRequests.verticalAmount = 0;
+        return true;
+    }
+    return false;
+}
+
+// ---- Steps 6, 7 and 9: the keys the chat, the game mode and the ejection leave -----------------
+bool InList(uint8_t code, const uint8_t *list, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (list[i] == code) return true;
+    return false;
+}
+// The general keys: views, displays, camera, map, zoom and the look directions.
+constexpr uint8_t kGeneralKeys[] = {
+    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58, 0x47, 0x49, 0x4C,
+    0x4F, 0x51, 0x53, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x45, 0x37, 0x4A, 0x54,
+    0x32, 0x33, 0x34, 0x35,
+};
+bool GeneralKey(uint8_t code) { return InList(code, kGeneralKeys, sizeof kGeneralKeys); }
+
+// True when the code may go on to the key map in the current chat, game and ejection state.
+bool KeyAllowed(uint8_t code)
+{
+    if (ChatMode == 6) {
+        static const uint8_t kChatOpen[] = {0x57, 0x58, 0x4A, 0x54, 0x37};
+        return InList(code, kChatOpen, sizeof kChatOpen);
+    }
+    if (ChatMode != 0 && ChatMode != 3)
+        return (code >= 0x02 && code <= 0x0B) || (code >= 0x3B && code <= 0x44) || code == 0x57 || code == 0x58;
+    if (GameMode == 3 && !Ejecting()) return code == 0x12 || GeneralKey(code);
+    if (Ejecting()) {
+        static const uint8_t kEjecting[] = {0x39, 0x30, 0x22, 0x25, 0x11, 0x1E, 0x20, 0x13, 0x18};
+        if (InList(code, kEjecting, sizeof kEjecting)) return true;
+        if (code == 0x2E) return Shift() || Alt();
+        if ((code == 0x0C || code == 0x0D) && KeyDispatch.scriptDebug) return true;
+        return GeneralKey(code);
+    }
+    return true;
+}
+
 }  // namespace
 
 uint8_t KeyQuitYesCode(void)
@@ -743,6 +879,25 @@ void KeyCommand(uint8_t key)
         return;
     }
     if (ModifierPress(key)) return;  // the flags stay set for the next key
+    if (key == 0x1F && !EditorSlewMode && SKey()) {
+        KeyCommandDone();
+        return;
+    }
+    if (EditorSlewMode) {
+        if ((Ctrl() && key == 0x2E) || (Alt() && key == 0x2D)) {
+            QuitAsk();
+            KeyCommandDone();
+            return;
+        }
+        if (key != 0x01 && SlewKey(key)) {
+            KeyCommandDone();
+            return;
+        }
+    } else if (key == 0x3B && Shift() && g_simConfig.simDevMode) {
+        EditorSlewMode = 1;
+        KeyCommandDone();
+        return;
+    }
     if (key & 0x80) {
         KeyRelease((uint8_t)(key & 0x7F));
         KeyCommandDone();
@@ -760,6 +915,15 @@ void KeyCommand(uint8_t key)
     }
     if (key == 0x01) {
         if (ChatMode == 0) KeyEsc();
+        KeyCommandDone();
+        return;
+    }
+    if (ChatMode == 6 && key == 0x1C) {  // Enter switches the view as keypad - does
+        KViewToggle(key);
+        KeyCommandDone();
+        return;
+    }
+    if (!KeyAllowed(key)) {
         KeyCommandDone();
         return;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/editor.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/panel.h"
@@ -17,6 +18,8 @@
 #include "core/inputstate.h"
 #include "core/keylatches.h"
 #include "core/keystate.h"
+#include "core/settingsrec.h"
+#include "core/worldpos.h"
 #include "core/simglobals.h"
 #include "gfx/cockpitdraw.h"
 #include "net/netgame.h"
@@ -86,6 +89,9 @@ protected:
         FireKeyLatch = 0;
         g_viewState.lookDirection = 0;
         g_panelState.textPanelFlags = 0;
+        EditorSlewMode = 0;
+        EditMode = 0;
+        EditSlewRequests = {};
         HeadState.headOffsetX = 0;
         KeyFrame = {};
     }
@@ -342,6 +348,49 @@ TEST_F(KeyCommandTest, SteeringFireAndViewReset)
     CameraSelectors.outsideView = 2;
     ViewStateResetA();
     EXPECT_EQ(CameraSelectors.outsideView, 2);
+}
+
+TEST_F(KeyCommandTest, DivertedKeys)
+{
+    auto slew = [](MOBJ *) { EditorSlewMode = 1; EditSlewRequests = {}; };
+    auto eject = [](MOBJ *p) { p->ejectionState = 2; };
+    RunCases(this, player, {
+        {"slew: W sets the forward axis, its release clears it", slew, {0x11},
+         [](MOBJ *) { EXPECT_EQ(EditSlewRequests.forward, 1); }, {}},
+        {"slew: W released", slew, {0x11, 0x91}, [](MOBJ *) { EXPECT_EQ(EditSlewRequests.forward, 0); }, {}},
+        {"slew: Z yaws the camera, not the aircraft", slew, {0x2C},
+         [](MOBJ *p) { EXPECT_EQ(EditSlewRequests.yawRate, -1); EXPECT_EQ(p->controlRequest, 0); }, {}},
+        {"slew: 3 sets three times 60,000, A doubles, S backward", slew, {0x04, 0x38, 0x2A, 0x04},
+         [](MOBJ *) { EXPECT_EQ(EditSlewRequests.forwardAmount, -360000); }, {}},
+        {"slew: Up from 0 steps by the 50 minimum, S+Up by 32 of them", slew, {0x48, 0x2A, 0x48},
+         [](MOBJ *) { EXPECT_EQ(EditSlewRequests.forwardAmount, 50 + 100); }, {}},
+        {"slew: the step is at most 50,000",
+         [](MOBJ *) { EditorSlewMode = 1; EditSlewRequests = {}; EditSlewRequests.verticalAmount = 1000000; },
+         {0x51}, [](MOBJ *) { EXPECT_EQ(EditSlewRequests.verticalAmount, 950000); }, {}},
+        {"slew: Ctrl+C still asks to quit", slew, {0x1D, 0x2E},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 1); EXPECT_EQ(EditSlewRequests.vertical, 0); }, {"stoploops"}},
+        {"ejecting: G still acts, the throttle keys do not", eject, {0x22, 0x0D, 0x2B},
+         [](MOBJ *p) { EXPECT_EQ(p->controlRequest, 0); EXPECT_EQ(PowerRequest, 0); }, {"gear"}},
+        {"ejecting: C needs Shift or Alt", eject, {0x2E, 0x2A, 0x2E},
+         [](MOBJ *) { EXPECT_EQ(KeyDispatch.cmProgram, 2); }, {}},
+        {"ejecting: the view keys act", eject, {0x4A}, nullptr, {"viewtoggle"}},
+        {"game mode 3: E and the view keys only", [](MOBJ *) { GameMode = 3; }, {0x22, 0x12, 0x4A},
+         nullptr, {"enginesound", "viewtoggle"}},
+        {"chat line open: keypad - acts, G does not, Enter toggles the view",
+         [](MOBJ *) { ChatMode = 6; }, {0x22, 0x4A, 0x1C}, nullptr, {"viewtoggle", "viewtoggle"}},
+        {"chat menus (mode 3): digits and A..K are swallowed", [](MOBJ *) { ChatMode = 3; }, {0x0B, 0x22, 0x4A},
+         [](MOBJ *) { EXPECT_EQ(PowerRequest, 0); }, {"viewtoggle"}},
+        {"A+S in free flight: traversal on, S off",
+         [](MOBJ *) { GameMode = 2; }, {0x38, 0x1F, 0xB8, 0x1F},
+         [](MOBJ *) { EXPECT_EQ(KeyDispatch.traversalMode, 0); }, {"status 97", "status 16482"}},
+        {"A+S in a mission: nothing", nullptr, {0x38, 0x1F},
+         [](MOBJ *) { EXPECT_EQ(KeyDispatch.traversalMode, 0); }, {}},
+        {"C+S toggles the sounds off and on",
+         [](MOBJ *) { g_settingsRecord.soundMode = 1; }, {0x1D, 0x1F, 0x1F},
+         [](MOBJ *) { EXPECT_EQ(g_settingsRecord.soundMode, 1); }, {"stoploops", "musicpause", "musicresume"}},
+        {"Esc in flow mode 4 also sets game mode 0x7F", [](MOBJ *) { FlowMode = 4; }, {0x01},
+         [](MOBJ *) { EXPECT_EQ(GameMode, 0x7F); EXPECT_EQ(EndRequest, 1); }, {}},
+    }, RESET);
 }
 
 TEST_F(KeyCommandTest, ForThisKeyFlagsAndTheCommonExit)
