@@ -88,7 +88,6 @@ void ViewStateResetB(void)
     s_sweep.angleV = 0;
     HeadState.presetHeading = 0;
     HeadState.presetPitch = -80;
-    g_viewState.lookDirection = 0;
 }
 
 void KeyViewSweepH(void) { s_sweep.angleH = (s_sweep.baseH + s_sweep.stepH * 4) % 28800; }

@@ -128,6 +128,7 @@ void QuitAsk()
 void Rearm()
 {
     KeyDispatch.rearmCount++;
+    if (NetFlowFlags.client || NetFlowFlags.hosting) NetPlayerRestartNotice();
     MissionLoadPlayerStores();
 }
 void Refuel()
@@ -135,8 +136,8 @@ void Refuel()
     KeyDispatch.refuelCount++;
     MissionResetPlayerFuel();
 }
-// Re-arm and re-fuel in a network game need the core's permission (not built: refused).
-bool RearmAllowed() { return !NetGame(); }
+// Re-arm and re-fuel in a network game need the host's permission.
+bool RearmAllowed() { return !NetGame() || NetRearmPermitted; }
 
 // ---- The key map ----------------------------------------------------------------------------------
 // Modifier conditions of a row; the first row of a code whose conditions hold runs.
@@ -315,7 +316,11 @@ void KChaff(uint8_t)
 {
     MOBJ *p = Player();
     if (!p || ObjectOnGround(p)) return;
-    KeyRequests.chaff = 1;
+    if (p->chaffCount == 0) {
+        Ops().StatusMessage(0x403B);
+        return;
+    }
+    p->countermeasureRequest = (uint8_t)((p->countermeasureRequest & 0xF0) | 0x01);
     Ops().StatusMessage(0x403C);
 }
 void KCmProgram(uint8_t) { StepOptionValue(&KeyDispatch.cmProgram, KeyDispatch.cmProgramLimit ? 1 : 2, Shift()); }
@@ -338,7 +343,13 @@ void KFlare(uint8_t)
         SimPaused = 0;
         return;
     }
-    KeyRequests.flare = 1;
+    MOBJ *p = Player();
+    if (!p) return;
+    if (p->flareCount == 0) {
+        Ops().StatusMessage(0x403D);
+        return;
+    }
+    p->countermeasureRequest = (uint8_t)((p->countermeasureRequest & 0x0F) | 0x10);
     Ops().StatusMessage(0x403E);
 }
 void KFlaps(uint8_t)
@@ -947,7 +958,11 @@ void KeyCommandDone(void)
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
 void KeyScreenAction(int8_t) {}
-void KeyViewToggleA(void) { ViewOutsideTogglePending = 1; }
+void KeyViewToggleA(void)
+{
+    ViewOutsideTogglePending = 1;
+    ViewOutsideToggle();
+}
 void KeyViewReset(void) { ViewStateResetB(); }
 void KeyViewRestore(void) { ViewStateResetA(); }
 int8_t KeyLastAnswer;

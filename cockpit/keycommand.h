@@ -89,8 +89,6 @@ struct KeyRequestsRec {
     int8_t cameraSweepV;
     int8_t zoom;              // -1 out, +1 in while held
     uint8_t virtualCockpit;   // V held
-    uint8_t chaff;            // a chaff / flare release request
-    uint8_t flare;
     int8_t wingmanOrder;      // 1 form up, 2 attack, 3 hold
     uint8_t screenShot;
 };

@@ -52,3 +52,5 @@ uint32_t NetTextLinesSent;
 void NetSendTextLine(const char *) { NetTextLinesSent++; }
 void ReplaySave(void) {}
 uint8_t ChatMode;
+uint8_t NetRearmPermitted;
+void NetPlayerRestartNotice(void) {}

@@ -106,3 +106,8 @@ void NetObjectStateClear(MOBJ *obj);
 // The chat mode: 0 none, 3 the chat menus take the digits and A..K, 5 the message line opens,
 // 6 the message line is open. The chat's keys are not built yet: it stays 0.
 extern uint8_t ChatMode;
+// The host's permission to re-arm and re-fuel in a network game (the game set-up grants it), and
+// the player's restart notice after a re-arm: a client sends the restart request, the host the
+// restart message. Not built yet: no permission and nothing is sent.
+extern uint8_t NetRearmPermitted;
+void NetPlayerRestartNotice(void);
