@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cockpit/editor.h"
+#include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/menus.h"
 #include "cockpit/optionpages.h"
@@ -31,6 +32,7 @@
 #include "mission/mission.h"
 #include "net/netgame.h"
 #include "render/camera.h"
+#include "render/head.h"
 #include "render/worldrender.h"
 #include "sim/eject.h"
 #include "sim/mobj.h"
@@ -210,7 +212,20 @@ void KThrottleFine(uint8_t code)
     if (p->Flags8 & 0x01) Ops().StatusMessage(0x4060);
 }
 void KFire(uint8_t code) { KeyFireAction(code); }
-void KEnter(uint8_t code) { Ops().WeaponCycle(1, code == 0x74 ? -1 : 1); }
+void KEnter(uint8_t code)
+{
+    MOBJ *p = Player();
+    if (GameMode == 3 && p) {  // the network game's re-position request
+        Ops().Click();
+        p->Flags3 |= FLAGS3_KEY_MARK;
+        return;
+    }
+    if (GameMode == 4) {
+        Ops().StatusMessage(0x4047);
+        return;
+    }
+    Ops().WeaponCycle(1, code == 0x74 ? -1 : 1);
+}
 void KBackspace(uint8_t code) { Ops().WeaponCycle(0, code == 0x76 ? -1 : 1); }
 void KYawLeft(uint8_t) { KeyYawSet(-1); }
 void KYawRight(uint8_t) { KeyYawSet(1); }
@@ -456,7 +471,22 @@ void KVirtual(uint8_t) { KeyRequests.virtualCockpit = 1; }
 void KZoomOut(uint8_t) { KeyRequests.zoom = -1; }
 void KZoomIn(uint8_t) { KeyRequests.zoom = 1; }
 void KSteadyCam(uint8_t) { g_viewState.steadyCam = g_viewState.steadyCam ? 0 : 1; }
-void KNav(uint8_t) { Ops().NavigationStep(Shift() ? -1 : 1); }
+void KNav(uint8_t)
+{
+    if (HudState.mode == HUD_MODE_NAV || g_viewState.podViewMode) {
+        Ops().NavigationStep(Shift() ? -1 : 1);
+        MenuSoundPlay();
+        if (MOBJ *p = Player()) p->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
+        return;
+    }
+    HudResetMode();  // navigation mode: HUD mode 2 and weapon class 0
+}
+void KTargetView(uint8_t)
+{
+    if (g_viewState.podViewMode) return;
+    HeadState.towardTargetView = HeadState.towardTargetView == 1 ? 0 : 1;
+    g_viewState.viewChanged = 1;
+}
 void KLook(uint8_t code)
 {
     static const uint8_t kDir[4] = {0, 3, 9, 6};  // forward, left, right, rear
@@ -594,6 +624,7 @@ constexpr KeyRow kKeyMap[] = {
     {0x3D, M_ANY, S_ANY, KLook}, {0x3E, M_ANY, S_ANY, KLook},
     {0x3F, M_ANY, S_ANY, KDisplay}, {0x40, M_ANY, S_ANY, KDisplay},
     {0x41, M_ANY, S_ANY, KDisplay}, {0x42, M_ANY, S_ANY, KDisplay},
+    {0x43, M_ANY, S_ANY, KTargetView},
     {0x57, M_CTRL, S_ANY, KFlyByContinuous},
     {0x57, M_ANY, S_ANY, KFlyBy},
     {0x58, M_ANY, S_ANY, KRemote},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cockpit/editor.h"
+#include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/panel.h"
@@ -289,6 +290,11 @@ TEST_F(KeyCommandTest, PanelFreezeViewsAndTime)
          [](MOBJ *p) { EXPECT_EQ(p->countermeasureRequest, 0x10); }, {"status 16446"}},
         {"S+M re-arms, refused in a network game", [](MOBJ *) { NetFlowFlags.networkGame = 1; }, {0x2A, 0x32},
          [](MOBJ *) { EXPECT_EQ(KeyDispatch.rearmCount, 0u); }, {"click"}},
+        {"N: navigation mode, again the waypoint step", [](MOBJ *p) { HudState.mode = HUD_MODE_ATA; p->selectedWeaponClass = 0x20; },
+         {0x31},
+         [](MOBJ *p) { EXPECT_EQ(HudState.mode, HUD_MODE_NAV); EXPECT_EQ(p->selectedWeaponClass, 0); }, {}},
+        {"N in navigation mode steps the waypoint", [](MOBJ *) { HudState.mode = HUD_MODE_NAV; }, {0x2A, 0x31},
+         nullptr, {"nav -1"}},
         {"F6 writes the pending display key", nullptr, {0x40},
          [](MOBJ *) { EXPECT_EQ(PendingDisplayKey, 0x40); }, {}},
         {"Enter cycles the air-to-air weapon, S+Enter (0x74) back", nullptr, {0x1C, 0x74}, nullptr,
