@@ -427,12 +427,20 @@ void KDataMonitor(uint8_t) { KeyToggle(&KeyDispatch.dataMonitor); }
 void KMap(uint8_t) { MapViewFlags.mapView = MapViewFlags.mapView ? 0 : 1; }
 void KPanel(uint8_t)
 {
+    if (Frozen()) {  // P with any modifier resumes
+        SimPaused = 0;
+        return;
+    }
     if (Ejecting()) return;
     g_panelState.textPanelFlags ^= 1;
     KeyPageRedrawRequest();
 }
 void KFreeze(uint8_t)
 {
+    if (Frozen()) {
+        SimPaused = 0;
+        return;
+    }
     Ops().StopLoops();
     if (!NetFlowFlags.client) SimPaused = 1;
 }

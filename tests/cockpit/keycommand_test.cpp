@@ -252,6 +252,8 @@ TEST_F(KeyCommandTest, PanelFreezeViewsAndTime)
              EXPECT_EQ(SimPaused, 0);
          }, {}},
         {"Ctrl+P freezes", nullptr, {0x1D, 0x19}, [](MOBJ *) { EXPECT_EQ(SimPaused, 1); }, {"stoploops"}},
+        {"P (or Ctrl+P) while frozen resumes", [](MOBJ *) { SimPaused = 1; }, {0x19},
+         [](MOBJ *) { EXPECT_EQ(SimPaused, 0); EXPECT_EQ(g_panelState.textPanelFlags & 1, 0); }, {}},
         {"Ctrl+P on a network client does not", [](MOBJ *) { NetFlowFlags.client = 1; }, {0x1D, 0x19},
          [](MOBJ *) { EXPECT_EQ(SimPaused, 0); }, {"stoploops"}},
         {"0x67 (S+keypad 8 outside): spot 0", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x67},
