@@ -37,6 +37,7 @@
 #include "sim/eject.h"
 #include "sim/mobj.h"
 #include "sim/parts.h"
+#include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/weapons.h"
 #include "sound/sound.h"
@@ -229,10 +230,32 @@ void KEnter(uint8_t code)
 void KBackspace(uint8_t code) { Ops().WeaponCycle(0, code == 0x76 ? -1 : 1); }
 void KYawLeft(uint8_t) { KeyYawSet(-1); }
 void KYawRight(uint8_t) { KeyYawSet(1); }
-void KUp(uint8_t) { KeyPitchSet(-1); }
-void KDown(uint8_t) { KeyPitchSet(1); }
-void KLeft(uint8_t) { KeyRollSet(-1); }
-void KRight(uint8_t) { KeyRollSet(1); }
+// In pod mode the arrows slew the designated point (pod mode 3) through the same request bits.
+void PodArrow(uint8_t mask, uint8_t bits)
+{
+    PodState.mode = 3;
+    if (MOBJ *p = Player()) p->controlRequest = (uint8_t)((p->controlRequest & ~mask) | bits);
+}
+void KUp(uint8_t)
+{
+    if (g_viewState.podViewMode) PodArrow(0x30, 0x10);
+    else KeyPitchSet(-1);
+}
+void KDown(uint8_t)
+{
+    if (g_viewState.podViewMode) PodArrow(0x30, 0x20);
+    else KeyPitchSet(1);
+}
+void KLeft(uint8_t)
+{
+    if (g_viewState.podViewMode) PodArrow(0x0C, 0x08);
+    else KeyRollSet(-1);
+}
+void KRight(uint8_t)
+{
+    if (g_viewState.podViewMode) PodArrow(0x0C, 0x04);
+    else KeyRollSet(1);
+}
 void KNavPrev(uint8_t) { Ops().NavigationStep(-1); }
 void KNavNext(uint8_t) { Ops().NavigationStep(1); }
 void KPad5(uint8_t)
@@ -247,7 +270,7 @@ void KPad7(uint8_t)
 {
     if (OutsideView()) {
         if (Shift()) CameraSpot(1);
-        else KeyRequests.cameraSweepH = 24;
+        else g_viewState.swingAzimuthAccel = 24;
         return;
     }
     LookDirection(g_viewState.lookDirection >= 11 ? 0 : g_viewState.lookDirection + 1);
@@ -256,7 +279,7 @@ void KPad9(uint8_t)
 {
     if (OutsideView()) {
         if (Shift()) CameraSpot(7);
-        else KeyRequests.cameraSweepH = -24;
+        else g_viewState.swingAzimuthAccel = -24;
         return;
     }
     if (Shift()) {
@@ -274,7 +297,7 @@ void KPad3(uint8_t)
 {
     if (OutsideView()) {
         if (Shift()) CameraSpot(5);
-        else KeyRequests.cameraSweepV = -24;
+        else g_viewState.swingElevationAccel = -24;
         return;
     }
     if (Shift()) Ops().NavigationStep(3);
@@ -282,7 +305,7 @@ void KPad3(uint8_t)
 }
 void KPadDot(uint8_t)
 {
-    if (OutsideView()) KeyRequests.cameraSweepV = 24;
+    if (OutsideView()) g_viewState.swingElevationAccel = 24;
     else LookDirection(13);
 }
 // 0x60..0x67: Shift with keypad 9, 6, 3, 2, 1, 4, 7, 8 in an outside view: spots 7 down to 0.
@@ -476,8 +499,8 @@ void KFilter(uint8_t)
     MenuSoundPlay();
 }
 void KVirtual(uint8_t) { KeyRequests.virtualCockpit = 1; }
-void KZoomOut(uint8_t) { KeyRequests.zoom = -1; }
-void KZoomIn(uint8_t) { KeyRequests.zoom = 1; }
+void KZoomOut(uint8_t) { CameraOrbit.cameraZoomDirection = 1; }
+void KZoomIn(uint8_t) { CameraOrbit.cameraZoomDirection = -1; }
 void KSteadyCam(uint8_t) { g_viewState.steadyCam = g_viewState.steadyCam ? 0 : 1; }
 void KNav(uint8_t)
 {
@@ -671,17 +694,23 @@ void KeyRelease(uint8_t code)
     case 0x38: KeyModifierLatches.alt = 0; break;
     case 0x2A: KeyModifierLatches.shiftLeft = 0; break;
     case 0x36: KeyModifierLatches.shiftRight = 0; break;
-    case 0x48: case 0x50: KeyPitchSet(0); break;
-    case 0x4B: case 0x4D: KeyRollSet(0); break;
+    case 0x48: case 0x50:
+        if (g_viewState.podViewMode) PodArrow(0x30, 0);
+        else KeyPitchSet(0);
+        break;
+    case 0x4B: case 0x4D:
+        if (g_viewState.podViewMode) PodArrow(0x0C, 0);
+        else KeyRollSet(0);
+        break;
     case 0x2C: case 0x2D: case 0x52: case 0x4E: case 0x7E: KeyYawSet(0); break;
     case 0x0C: case 0x0D:
         if (p) p->controlRequest &= (uint8_t)~0x03;
         break;
     case 0x39: case 0x28: KeyFireRelease(); break;
     case 0x2F: KeyRequests.virtualCockpit = 0; break;
-    case 0x33: case 0x34: KeyRequests.zoom = 0; break;
-    case 0x47: case 0x49: KeyRequests.cameraSweepH = 0; break;
-    case 0x51: case 0x53: KeyRequests.cameraSweepV = 0; break;
+    case 0x33: case 0x34: CameraOrbit.cameraZoomDirection = 0; break;
+    case 0x47: case 0x49: g_viewState.swingAzimuthAccel = 0; break;
+    case 0x51: case 0x53: g_viewState.swingElevationAccel = 0; break;
     default: break;
     }
 }

@@ -82,12 +82,10 @@ struct KeyDispatchRec {
 };
 extern KeyDispatchRec KeyDispatch;
 
-// The requests the keys leave for the owners of the state they change.
+// The requests the keys leave for the owners of the state they change (the camera sweep and
+// zoom keys write the camera's own swing accelerations and zoom direction).
 struct KeyRequestsRec {
     int8_t radarTarget;       // 1 next, -1 previous, 2 / -2 closest, 3 / -3 most centred
-    int8_t cameraSweepH;      // +24 / -24 a frame while a keypad sweep key is held
-    int8_t cameraSweepV;
-    int8_t zoom;              // -1 out, +1 in while held
     uint8_t virtualCockpit;   // V held
     int8_t wingmanOrder;      // 1 form up, 2 attack, 3 hold
     uint8_t screenShot;

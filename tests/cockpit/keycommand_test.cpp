@@ -28,6 +28,7 @@
 #include "render/head.h"
 #include "render/worldrender.h"
 #include "sim/mobj.h"
+#include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/weapons.h"
 #include "tests/support/objtable_fixture.h"
@@ -90,6 +91,8 @@ protected:
         FireKeyLatch = 0;
         g_viewState.lookDirection = 0;
         g_panelState.textPanelFlags = 0;
+        g_viewState.podViewMode = 0;
+        g_viewState.swingAzimuthAccel = 0;
         EditorSlewMode = 0;
         EditMode = 0;
         EditSlewRequests = {};
@@ -266,6 +269,13 @@ TEST_F(KeyCommandTest, PanelFreezeViewsAndTime)
          [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 2); }, {}},
         {"keypad 9 from forward: direction 11", nullptr, {0x49},
          [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 11); }, {}},
+        {"keypad 7 outside: the camera swings while held", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x47},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.swingAzimuthAccel, 24); }, {}},
+        {"keypad 7 released", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x47, 0xC7},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.swingAzimuthAccel, 0); }, {}},
+        {"pod mode: Up tilts the pod without keyboard flying",
+         [](MOBJ *) { g_viewState.podViewMode = 1; KeyDispatch.keyboardFlying = 0; PodState.mode = 0; }, {0x48},
+         [](MOBJ *p) { EXPECT_EQ(PodState.mode, 3); EXPECT_EQ(p->controlRequest, 0x10); }, {}},
         {"keypad -: the view toggle", nullptr, {0x4A}, nullptr, {"viewtoggle"}},
         {"keypad - in the map view ends it", [](MOBJ *) { MapViewFlags.mapView = 1; }, {0x4A},
          [](MOBJ *) { EXPECT_EQ(MapViewFlags.mapView, 0); }, {}},
