@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cockpit/avionics.h"
+#include "cockpit/keycommand.h"
 #include "cockpit/panel.h"
 #include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
@@ -116,8 +117,8 @@ void MissionResetGlobals(void)
     CarrierDeckSpotsClear();
     RoadTrafficClear();
     if (g_missionHooks.MessageLineClear) g_missionHooks.MessageLineClear();
-    ViewStateResetA();
-    EditorSlewMode = 0;
+    KeyViewStateFullReset();
+    KeySlewModeOff();
     PlayerTargetClear();
     LightTableClear();
     std::memset(MissionCategoryBlock, 0, sizeof MissionCategoryBlock);
