@@ -12,7 +12,6 @@
 #include "cockpit/avionics.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/panel.h"
-#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/fatalmsg.h"
 #include "core/flowstate.h"
