@@ -130,6 +130,7 @@ void KeyTimeCompressionOff(void)
     if (TimeAccelerationLevel == 0) return;
     TimeAccelerationLevel = 0;
     ScreenRefreshCount = 3;
+    g_keyCommandOps.TimeVoice("mtimcmp0.wav");
 }
 
 void KeyPageRedrawRequest(void)

@@ -40,6 +40,7 @@
 #include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/weapons.h"
+#include "sound/effects.h"
 #include "sound/sound.h"
 #include "world/world.h"
 
@@ -68,7 +69,7 @@ void OwnerViewToggle(void) { ViewOutsideTogglePending = 1; }
 const KeyCommandOps KeyCommandOpsOfOwners = {
     MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
     ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, OwnerWeaponCycle, OwnerScreenShot,
-    SoundLevelClamp, MusicResume, MusicPause,
+    SoundLevelClamp, MusicResume, MusicPause, SoundPlayVoice, SoundPlayTimeVoice,
 };
 KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;
 
@@ -334,13 +335,21 @@ void KHook(uint8_t)
     MOBJ *p = Player();
     if (!p) return;
     uint32_t t = p->type & 0xFFFF;
-    if (p->Flags2 & FLAGS2_AUTOPILOT) p->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
-    else if (t == 0x200 || t == 0x202 || t == 0x203) HookToggle(p);
+    if (p->Flags2 & FLAGS2_AUTOPILOT) {
+        p->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
+        Ops().Voice("mapltoff.wav");
+    } else if (t == 0x200 || t == 0x202 || t == 0x203) {
+        HookToggle(p);
+        Ops().Voice((p->Flags3 & FLAGS3_HOOK_DOWN) ? "mhookdwn.wav" : "mhookup.wav");
+    }
 }
 void KAltimeter(uint8_t) { KeyToggle(&g_hudOptions.altimeter); }
 void KAutopilot(uint8_t)
 {
-    if (MOBJ *p = Player()) p->Flags2 ^= FLAGS2_AUTOPILOT;
+    MOBJ *p = Player();
+    if (!p) return;
+    p->Flags2 ^= FLAGS2_AUTOPILOT;
+    Ops().Voice((p->Flags2 & FLAGS2_AUTOPILOT) ? "maplton.wav" : "mapltoff.wav");
 }
 void KBrakes(uint8_t)
 {
@@ -355,6 +364,7 @@ void KChaff(uint8_t)
     MOBJ *p = Player();
     if (!p || ObjectOnGround(p)) return;
     if (p->chaffCount == 0) {
+        Ops().Voice("mchafout.wav");
         Ops().StatusMessage(0x403B);
         return;
     }
@@ -384,6 +394,7 @@ void KFlare(uint8_t)
     MOBJ *p = Player();
     if (!p) return;
     if (p->flareCount == 0) {
+        Ops().Voice("mflarout.wav");
         Ops().StatusMessage(0x403D);
         return;
     }
@@ -437,7 +448,10 @@ void KHudDown(uint8_t)
 void KHudColour(uint8_t) { KeyToggle(&KeyDispatch.hudColourSwitch); }
 void KJammer(uint8_t)
 {
-    if (MOBJ *p = Player()) p->Flags6 ^= FLAGS6_ECM;
+    MOBJ *p = Player();
+    if (!p) return;
+    p->Flags6 ^= FLAGS6_ECM;
+    Ops().Voice((p->Flags6 & FLAGS6_ECM) ? "mjameron.wav" : "mjamroff.wav");
 }
 void KChat(uint8_t)
 {
@@ -475,7 +489,11 @@ void KRange(uint8_t)
     StepOptionValue(&r, 7, Shift() ? 0 : 1);
     KeyDispatch.radarRange = (uint8_t)(8 + r);
 }
-void KAutoRange(uint8_t) { KeyToggle(&g_hudOptions.autoRange); }
+void KAutoRange(uint8_t)
+{
+    KeyToggle(&g_hudOptions.autoRange);
+    Ops().Voice(g_hudOptions.autoRange ? "matorgon.wav" : "matorgof.wav");
+}
 void KOnScreenRadar(uint8_t) { KeyToggle(&g_hudOptions.onScreenRadar); }
 void KTarget(uint8_t code)
 {
@@ -489,6 +507,8 @@ void KTimeCompression(uint8_t)
         return;
     }
     StepOptionValue(&TimeAccelerationLevel, 2, 0);
+    static const char *const kVoices[3] = {"mtimcmp0.wav", "mtimcmp1.wav", "mtimcmp3.wav"};
+    Ops().TimeVoice(kVoices[TimeAccelerationLevel > 2 ? 2 : TimeAccelerationLevel]);
 }
 void KClosest(uint8_t) { KeyRequests.radarTarget = Shift() ? -2 : 2; }
 void KCentred(uint8_t) { KeyRequests.radarTarget = Shift() ? -3 : 3; }
@@ -802,12 +822,14 @@ bool SKey()
     }
     if (KeyDispatch.traversalMode && !Alt()) {
         KeyDispatch.traversalMode = 0;
+        Ops().Voice("mltravof.wav");
         Ops().StatusMessage(0x4062);
         return true;
     }
     if (Alt() && !Shift()) {
         if (GameMode == 2) {
             KeyDispatch.traversalMode = 1;
+            Ops().Voice("mltravon.wav");
             Ops().StatusMessage(0x61);
         }
         return true;

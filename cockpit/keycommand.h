@@ -109,7 +109,9 @@ extern uint8_t PendingDisplayKey;
     X(ScreenShot, void, (void))                                     \
     X(EngineSoundStep, void, (void))                                \
     X(MusicResume, void, (void))                                    \
-    X(MusicPause, void, (void))
+    X(MusicPause, void, (void))                                     \
+    X(Voice, void, (const char *name))                              \
+    X(TimeVoice, void, (const char *name))
 
 #define KEY_OPS_SLOT(name, ret, args) ret(*name) args;
 struct KeyCommandOps {
