@@ -35,6 +35,7 @@
 #include "render/head.h"
 #include "render/worldrender.h"
 #include "sim/eject.h"
+#include "sim/events.h"
 #include "sim/mobj.h"
 #include "sim/parts.h"
 #include "sim/pod.h"
@@ -405,9 +406,9 @@ void KFlaps(uint8_t)
 {
     if (MOBJ *p = Player()) GroupBToggle(p);
 }
-void KWingForm(uint8_t) { KeyRequests.wingmanOrder = 1; }
-void KWingAttack(uint8_t) { KeyRequests.wingmanOrder = 2; }
-void KWingHold(uint8_t) { KeyRequests.wingmanOrder = 3; }
+void KWingForm(uint8_t) { WingmanFormUpOrder(); }
+void KWingAttack(uint8_t) { WingmanAttackOrder(); }
+void KWingHold(uint8_t) { WingmanHoldOrder(); }
 void KRefuel(uint8_t)
 {
     if (!RearmAllowed()) {
@@ -518,7 +519,7 @@ void KFilter(uint8_t)
     StepOptionValue(&KeyDispatch.targetFilter, 2, 0);
     MenuSoundPlay();
 }
-void KVirtual(uint8_t) { KeyRequests.virtualCockpit = 1; }
+void KVirtual(uint8_t) { HeadState.virtualCockpitKey = 1; }
 void KZoomOut(uint8_t) { CameraOrbit.cameraZoomDirection = 1; }
 void KZoomIn(uint8_t) { CameraOrbit.cameraZoomDirection = -1; }
 void KSteadyCam(uint8_t) { g_viewState.steadyCam = g_viewState.steadyCam ? 0 : 1; }
@@ -727,7 +728,7 @@ void KeyRelease(uint8_t code)
         if (p) p->controlRequest &= (uint8_t)~0x03;
         break;
     case 0x39: case 0x28: KeyFireRelease(); break;
-    case 0x2F: KeyRequests.virtualCockpit = 0; break;
+    case 0x2F: HeadState.virtualCockpitKey = 0; break;
     case 0x33: case 0x34: CameraOrbit.cameraZoomDirection = 0; break;
     case 0x47: case 0x49: g_viewState.swingAzimuthAccel = 0; break;
     case 0x51: case 0x53: g_viewState.swingElevationAccel = 0; break;

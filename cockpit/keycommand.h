@@ -83,12 +83,10 @@ struct KeyDispatchRec {
 extern KeyDispatchRec KeyDispatch;
 
 // The requests the keys leave for the owners of the state they change (the camera sweep and
-// zoom keys write the camera's own swing accelerations and zoom direction).
+// zoom keys write the camera's own swing accelerations and zoom direction, V the head's
+// virtual-cockpit key).
 struct KeyRequestsRec {
     int8_t radarTarget;       // 1 next, -1 previous, 2 / -2 closest, 3 / -3 most centred
-    uint8_t virtualCockpit;   // V held
-    int8_t wingmanOrder;      // 1 form up, 2 attack, 3 hold
-    uint8_t screenShot;
 };
 extern KeyRequestsRec KeyRequests;
 

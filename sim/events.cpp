@@ -11,3 +11,6 @@ MOBJ *FindMarkedMissionObject(void) { return nullptr; }
 void WingmanPresentMark(void) { RunResultWord(RES_LOSS_CAUSE) = 1; }
 
 void KillAccount(MOBJ *, MOBJ *, int) {}
+void WingmanFormUpOrder(void) { (void)FindMarkedMissionObject(); }
+void WingmanAttackOrder(void) { (void)FindMarkedMissionObject(); }
+void WingmanHoldOrder(void) { (void)FindMarkedMissionObject(); }

@@ -16,3 +16,9 @@ void KillAccount(MOBJ *victim, MOBJ *killer, int byCollision);
 
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);
+
+// The keyboard's orders to the wingman: form up, attack the player's target, hold position.
+// Not built yet: with no wingman found they do nothing.
+void WingmanFormUpOrder(void);
+void WingmanAttackOrder(void);
+void WingmanHoldOrder(void);
