@@ -1,7 +1,8 @@
 // In-flight keys in the simulator, headless: a free flight started from the start menu, whose
 // key script then presses 0 (full power), keypad - (the outside view), Ctrl+C and the quit
 // prompt's yes key. The captured frames show the throttle readout and the view change, and the
-// run ends as a quit does: status 255 and a "ZR4.RES" whose exit mode is 4.
+// run ends as a quit does: status 255 and a "ZR4.RES" whose exit mode is 4. The same quit
+// from the pause menu, where the menu consumes the other keys.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +26,15 @@ int ThrottleGreen(const std::string &tga)
     for (int y = 186; y <= 202; y++)
         for (int x = 250; x <= 300; x++) n += HudGreen(TestTgaPixel(tga, x, y));
     return n;
+}
+
+// The run-result block's exit mode, -1 when there is no "ZR4.RES".
+int32_t ResExitMode(const SimRun &run)
+{
+    const std::string res = TestReadFile(run.dir + "/simdata/ZR4.RES");
+    int32_t mode = -1;
+    if (res.size() >= 4) std::memcpy(&mode, res.data(), 4);
+    return mode;
 }
 
 TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
@@ -51,11 +61,7 @@ TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
 
     // The quit ends the run before its frame count, as the prompt's yes key answers it.
     EXPECT_EQ(run.status, 255) << run.stderrText;
-    const std::string res = TestReadFile(run.dir + "/simdata/ZR4.RES");
-    ASSERT_GE(res.size(), 4u);
-    int32_t exitMode;
-    std::memcpy(&exitMode, res.data(), 4);
-    EXPECT_EQ(exitMode, 4);
+    EXPECT_EQ(ResExitMode(run), 4);
 
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(powered.empty());
@@ -67,6 +73,21 @@ TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
     const uint8_t *in = TestTgaPixel(powered, 400, 520), *out = TestTgaPixel(outside, 400, 520);
     ASSERT_TRUE(in && out);
     EXPECT_GT(std::abs((int)in[1] - (int)out[1]) + std::abs((int)in[2] - (int)out[2]), 40);
+}
+
+TEST(KeyCommandRun, TheYesKeyQuitsFromThePauseMenu)
+{
+    SimRunExtras extras;
+    extras.files["keys.txt"] =
+        "20 key down 0x25\n22 key up 0x25\n24 key down 0x50\n26 key up 0x50\n28 key down 0x1c\n30 key up 0x1c\n"
+        "60 key down 0x01\n62 key up 0x01\n"                                     // Esc: the pause menu
+        "80 key down 0x1d\n81 key down 0x2e\n83 key up 0x2e\n84 key up 0x1d\n"  // Ctrl+C: the prompt
+        "96 key down 0x15\n98 key up 0x15\n";                                    // Y
+    std::map<std::string, std::string> env = {{"ZR4_INPUT", "keys.txt"}, {"ZR4_FRAMES", "160"},
+                                              {"ZR4_FRAME_MS", "33"}};
+    SimRun run = TestRunSim("keycommand_menu_quit", kTestIniDebugOn, env, {}, 120, extras);
+    EXPECT_EQ(run.status, 255) << run.stderrText;
+    EXPECT_EQ(ResExitMode(run), 4);
 }
 
 }  // namespace
