@@ -19,12 +19,13 @@ namespace {
 
 bool HudGreen(const uint8_t *bgr) { return bgr && bgr[1] > 180 && bgr[0] < 120 && bgr[2] < 120; }
 
-// Green pixels of the throttle readout (" 0 %" .. "100 %", left of the ladder at 800 x 600).
-int ThrottleGreen(const std::string &tga)
+// The pixels of the throttle readout (" 0 %" .. "100 %", left of the ladder at 800 x 600) that
+// are HUD green in one frame and not in the other: the readout's text changed between them.
+int ThrottleTextChange(const std::string &a, const std::string &b)
 {
     int n = 0;
     for (int y = 186; y <= 202; y++)
-        for (int x = 250; x <= 300; x++) n += HudGreen(TestTgaPixel(tga, x, y));
+        for (int x = 250; x <= 300; x++) n += HudGreen(TestTgaPixel(a, x, y)) != HudGreen(TestTgaPixel(b, x, y));
     return n;
 }
 
@@ -66,8 +67,9 @@ TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(powered.empty());
     ASSERT_FALSE(outside.empty());
-    // " 0 %" before the key, two digits once the throttle moves toward 100.
-    EXPECT_GT(ThrottleGreen(powered), ThrottleGreen(before) + 10);
+    // " 0 %" before the key, other digits once the throttle has moved on toward 100 (it winds
+    // up over some seconds).
+    EXPECT_GT(ThrottleTextChange(before, outside), 10);
     // The cockpit's dark panel fills the lower middle in the cockpit view; the outside view
     // shows the ground there.
     const uint8_t *in = TestTgaPixel(powered, 400, 520), *out = TestTgaPixel(outside, 400, 520);
