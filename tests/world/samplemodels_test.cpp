@@ -412,6 +412,15 @@ TEST_F(SampleModels, EveryStoreModelRowBindsASampleModel)
     }
     // The two families share their models.
     EXPECT_EQ(StoreModelTable[11].model, StoreModelTable[16].model);
+    // What the stores draw around the cockpit eye (canopies, crew positions, the seat and the
+    // pilot) is hidden from there, or it fills the cockpit view; the parachute and the weapons
+    // are seen from outside only.
+    for (const StoreModelRow &row : StoreModelTable) {
+        const bool weapon = (row.code & 0x401E8000u) == 0x401E0000u;
+        if (!row.model || row.code == 0x50A || weapon) continue;
+        const uint8_t *near = row.model + ModelRefWord(row.model + MODEL_HDR_LOD_A);
+        EXPECT_EQ(FacesHiddenInside(row.model, near), Faces(row.model, near)) << std::hex << row.code;
+    }
     std::copy(std::begin(savedRows), std::end(savedRows), StoreModelTable);
     WorldDataFiles.genModelList = saved;
 }

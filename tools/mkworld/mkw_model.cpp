@@ -278,6 +278,12 @@ MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
     return level;
 }
 
+void MkwHideFromInside(MkwModel &model)
+{
+    for (MkwLevel &level : model.levels)
+        for (MkwFace &face : level.faces) face.detail |= 0x02;
+}
+
 MkwModel MkwModelOf(const MkwMesh &mesh, const MkwMaterial &far)
 {
     MkwV3 lo, hi;

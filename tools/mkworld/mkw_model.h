@@ -172,6 +172,10 @@ uint8_t MkwScaleFor(double maxFt);
 // A whole model: the mesh as level 0 up to a distance that grows with its size, then its
 // bounding box in `far` at every distance. The jet's detailed level ends at 0x800.
 MkwModel MkwModelOf(const MkwMesh &mesh, const MkwMaterial &far);
+// Marks every face of every level hidden from inside: drawn around its own cockpit eye (an
+// aircraft's skin, its canopy, the crew and seat placed in its cockpit) the model would fill
+// the view from behind the eye.
+void MkwHideFromInside(MkwModel &model);
 
 // ---- Reference lists and the library --------------------------------------------------------
 struct MkwRefEntry {

@@ -1119,14 +1119,14 @@ MkwModel MkwGenericModel(int32_t index)
         model = ModelOf(GenericMesh(index));
     }
     if (control != CONTROL_NONE) model.control = ControlData(control);
-    // Seen from its own cockpit an aircraft's skin, and the canopy drawn with it, would fill the
-    // view from behind: every face is marked hidden from inside, so the cockpit view shows the
-    // world and the head-up display.
+    // Seen from its own cockpit an aircraft's skin, and the canopy, crew position, ejection seat
+    // and pilot drawn around its eye, would fill the view: the cockpit view shows the world and
+    // the head-up display.
     const char *file = ModelGenericRows[index].file;
     const size_t len = std::strlen(file);
-    if (control == CONTROL_AIRCRAFT || (len >= 4 && std::strcmp(file + len - 4, "CNPY") == 0))
-        for (MkwLevel &level : model.levels)
-            for (MkwFace &face : level.faces) face.detail |= 0x02;
+    bool aroundEye = len >= 4 && std::strcmp(file + len - 4, "CNPY") == 0;
+    for (const char *name : {"F14CKPT", "EJSEAT", "PILOT"}) aroundEye = aroundEye || std::strcmp(file, name) == 0;
+    if (control == CONTROL_AIRCRAFT || aroundEye) MkwHideFromInside(model);
     if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
     return model;
 }

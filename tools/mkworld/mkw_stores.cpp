@@ -71,6 +71,14 @@ MkwSingleModel Single(uint32_t code, const char *file, const char *name, const M
     return {{code, 1, code, file, name}, MkwModelOf(mesh, kRail)};
 }
 
+// A crew position sits in the cockpit it is drawn with: seen from there it is hidden.
+MkwSingleModel Crew(uint32_t code, const char *file, const char *name, MkwV3 at)
+{
+    MkwSingleModel crew = Single(code, file, name, SeatedCrew(at));
+    MkwHideFromInside(crew.model);
+    return crew;
+}
+
 }  // namespace
 
 std::vector<MkwSingleModel> MkwStoreModels(void)
@@ -85,8 +93,8 @@ std::vector<MkwSingleModel> MkwStoreModels(void)
         Single(0x1E0009, "simdata\\models\\MK84STR.BIN", "MK-84 ON PYLON", Store({12.8, 1.5, 2.1, 0.9, true, &kBombOlive})),
         // The crew positions of the F-14 (front seat; its rear one is the cockpit model), the
         // F/A-18, whose station lies ahead of and above its sample cockpit, and the F-22.
-        Single(0x1E8001, "simdata\\models\\CREW200.BIN", "F-14 CREW", SeatedCrew({0, 0, 0})),
-        Single(0x1E8002, "simdata\\models\\CREW202.BIN", "F/A-18 CREW", SeatedCrew({0, -1.1, -7.4})),
-        Single(0x1E8003, "simdata\\models\\CREW203.BIN", "F-22 CREW", SeatedCrew({0, 0, 0})),
+        Crew(0x1E8001, "simdata\\models\\CREW200.BIN", "F-14 CREW", {0, 0, 0}),
+        Crew(0x1E8002, "simdata\\models\\CREW202.BIN", "F/A-18 CREW", {0, -1.1, -7.4}),
+        Crew(0x1E8003, "simdata\\models\\CREW203.BIN", "F-22 CREW", {0, 0, 0}),
     };
 }
