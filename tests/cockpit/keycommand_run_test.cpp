@@ -29,6 +29,16 @@ int ThrottleTextChange(const std::string &a, const std::string &b)
     return n;
 }
 
+// The HUD-green pixels of the screen's middle, where the flight path marker and the pitch
+// ladder stand in the cockpit view.
+int HudCentreGreen(const std::string &tga)
+{
+    int n = 0;
+    for (int y = 240; y <= 410; y++)
+        for (int x = 350; x <= 450; x++) n += HudGreen(TestTgaPixel(tga, x, y));
+    return n;
+}
+
 // The run-result block's exit mode, -1 when there is no "ZR4.RES".
 int32_t ResExitMode(const SimRun &run)
 {
@@ -70,11 +80,9 @@ TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
     // " 0 %" before the key, other digits once the throttle has moved on toward 100 (it winds
     // up over some seconds).
     EXPECT_GT(ThrottleTextChange(before, outside), 10);
-    // The cockpit's dark panel fills the lower middle in the cockpit view; the outside view
-    // shows the ground there.
-    const uint8_t *in = TestTgaPixel(powered, 400, 520), *out = TestTgaPixel(outside, 400, 520);
-    ASSERT_TRUE(in && out);
-    EXPECT_GT(std::abs((int)in[1] - (int)out[1]) + std::abs((int)in[2] - (int)out[2]), 40);
+    // The cockpit view draws the head-up display's centre (the flight path marker and the pitch
+    // ladder) over the world; the outside view leaves it out.
+    EXPECT_GT(HudCentreGreen(powered), HudCentreGreen(outside) + 40);
 }
 
 TEST(KeyCommandRun, TheYesKeyQuitsFromThePauseMenu)
