@@ -26,3 +26,9 @@ int NetRecvMissionObjectState(NetInPacket *in);
 // new weapon. Not built yet: nothing is sent.
 void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);
 void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon);
+// The host hands a local weapon to the session: its entity is created and the weapon becomes
+// reported here. Not built yet: only the mark is set, so the hand-over happens once.
+void NetHostCall(MOBJ *weapon);
+// An entity event of the object (1 flares, 2 chaff dispensed, with their count) sent to the
+// peers. Not built yet: nothing is sent.
+void NetSendEntityEvent(MOBJ *obj, int event, int value);

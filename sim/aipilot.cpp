@@ -1,4 +1,6 @@
-// The AI pilot. Not built yet: no rate is commanded.
+// The AI pilot. Not built yet: no rate is commanded, and weapons fly straight.
 #include "sim/aipilot.h"
 
 void AiPilotStateStep(MOBJ *) {}
+
+void AiSteerToDestination(MOBJ *, int) {}

@@ -7,3 +7,6 @@ struct MOBJ;
 // One step of the object's pilot (AI-flown objects, and the player under the autopilot):
 // writes the commanded rates and the turn-load limit.
 void AiPilotStateStep(MOBJ *obj);
+// The steering law for a weapon (missile or guided bomb): commanded rates that turn it toward
+// its destination with the gain (the configured missile or GBU agility).
+void AiSteerToDestination(MOBJ *obj, int gain);

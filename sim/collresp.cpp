@@ -4,4 +4,5 @@
 void ObjectCollisionResponse(MOBJ *) {}
 void MissionObjectScoreKill(MOBJ *) {}
 void WreckMarkPlace(MOBJ *, int) {}
+void DeathViewStart(MOBJ *, int32_t) {}
 void GroundTargetDestroyed(MissionObjectRecord *, MOBJ *) {}

@@ -242,6 +242,8 @@ enum : uint8_t {
 
     FLAGS3_AI_FLOWN = 0x01, FLAGS3_GUN_TRIGGER = 0x02, FLAGS3_IDLE_STOP = 0x04,
     FLAGS3_KEY_MARK = 0x08, FLAGS3_ATTACHMENT = 0x10, FLAGS3_LAUNCHED = 0x20,
+    // A launched weapon whose launcher's bay doors wait to close.
+    FLAGS3_BAY_OPEN = 0x20,
     FLAGS3_HOOK_ENGAGED = 0x40, FLAGS3_HOOK_DOWN = 0x80,
 
     FLAGS4_DECK_CONTACT = 0x01, FLAGS4_OVER_WATER = 0x02, FLAGS4_ON_SURFACE_POLYGON = 0x04,
@@ -250,6 +252,9 @@ enum : uint8_t {
 
     FLAGS5_HELD = 0x01, FLAGS5_EXPLOSION_SHOWN = 0x01,  // held aircraft; an explosion's cue given
     FLAGS5_DAMAGED = 0x02, FLAGS5_STALLED = 0x04,
+    // A missile's guidance reads the damaged bit as lost-target and the at-rest bit as lift-off
+    // (the launch countdown rises while it is set).
+    FLAGS5_LOST_TARGET = 0x02, FLAGS5_LIFT_OFF = 0x20,
     FLAGS5_MANOEUVRE_A = 0x08, FLAGS5_MANOEUVRE_B = 0x10, FLAGS5_AT_REST = 0x20,
     FLAGS5_RADAR_SEEN = 0x40, FLAGS5_FRIENDLY_CONTACT = 0x80,
 

@@ -66,4 +66,13 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_PROJ_SPEED_FLARE, 2);
     SetWordBase(SC_PROJ_SPEED_CHAFF, 3);
     SetWordBase(SC_PROJ_SPREAD, 8);
+    SetWordBase(SC_MISSILE_CRUISE, 4200);
+    SetWordBase(SC_MISSILE_COAST, 3000);
+    SetWordBase(SC_MISSILE_DEAD_SPEED, 200);
+    SetWordBase(SC_MISSILE_DEAD_STEP, 32);
+    SetWordBase(SC_MISSILE_ACCEL_STEP, 16);
+    g_worldScaleTables.dwordABase[SC_CRASH_DRAG_THRESHOLD.index] = 768 * 128;
+    g_worldScaleTables.dwordABase[SC_BOMB_TERMINAL_SPEED.index] = -4608 * 128;
+    g_worldScaleTables.dwordBBase[SC_GUIDANCE_SECONDS.index] = 14;
+    g_frameScaledTables.dwordsBase[SC_GRAVITY_STEP.index] = -3072;
 }

@@ -115,6 +115,34 @@ constexpr SimConstWord SC_PROJ_SPEED_FLARE{1, 6};   // 4
 constexpr SimConstWord SC_PROJ_SPEED_CHAFF{1, 7};   // 6
 constexpr SimConstWord SC_PROJ_SPREAD{1, 8};        // 16
 
+// ---- World-scale words, group 0: the missile guidance -----------------------------------------
+// The cruise and coast speeds (the speed ratchet raises the scaled words during a flight; the
+// next flight start rescales them from the bases), the dead missile's speed and the speed
+// ramp's steps.
+constexpr SimConstWord SC_MISSILE_CRUISE{0, 23};     // 8400
+constexpr SimConstWord SC_MISSILE_COAST{0, 24};      // 6000
+constexpr SimConstWord SC_MISSILE_DEAD_SPEED{0, 25}; // 400
+constexpr SimConstWord SC_MISSILE_DEAD_STEP{0, 26};  // 64: the exploding missile's slowing a step
+constexpr SimConstWord SC_MISSILE_ACCEL_STEP{0, 27}; // 32: the acceleration word's rise a step
+
+// ---- World-scale dwords: the guidance and the ballistic fall ----------------------------------
+// The first table (shifted left by the scale) holds the horizontal drag threshold and the
+// bomb's terminal speed; the second (shifted right) the guided phase's lifetime threshold.
+struct SimConstDwordA {
+    uint8_t index;
+};
+struct SimConstDwordB {
+    uint8_t index;
+};
+inline int32_t SimConst(SimConstDwordA c) { return g_worldScaleTables.dwordA[c.index]; }
+inline int32_t SimConst(SimConstDwordB c) { return g_worldScaleTables.dwordB[c.index]; }
+constexpr SimConstDwordA SC_CRASH_DRAG_THRESHOLD{0};  // 768 x 256
+constexpr SimConstDwordA SC_BOMB_TERMINAL_SPEED{1};   // -4608 x 256
+constexpr SimConstDwordB SC_GUIDANCE_SECONDS{0};      // 7: guided while the lifetime is this or more
+
+// ---- Frame-scaled dwords ----------------------------------------------------------------------
+constexpr SimConstFrameDword SC_GRAVITY_STEP{0};      // -6144: the vertical speed's gain a frame
+
 // Writes the base values of the constants named here into the tables' base copies; the
 // start-up runs it once, before the tables are first rescaled.
 void SimScaledConstantsInit(void);

@@ -368,16 +368,21 @@ void VehicleSpeedLimit(MOBJ *obj)
     if (obj->commandedSpeed > 270) obj->commandedSpeed = 270;
 }
 
-int32_t SoundVolumeByEyeDistance(int32_t volume, const MOBJ *obj)
+uint32_t EyeDistanceApprox(const MOBJ *obj)
 {
-    if (!FlightRunning() || !obj) return 0;
     const int64_t eyeX = (int64_t)(uint32_t)g_viewCore.eyeEwOffset / 256 + (int64_t)g_viewCore.eyeEwZone * 0x5A0000;
     const int64_t eyeZ = (int64_t)(uint32_t)g_viewCore.eyeNsOffset / 256 + (int64_t)g_viewCore.eyeNsZone * 0x5A0000;
     const int64_t dx = obj->worldX - eyeX, dz = obj->worldZ - eyeZ;
     const int64_t dy = (int64_t)obj->worldAltitude - (g_viewCore.eyeAltitude >> 8);
-    const uint32_t d = ApproxDistance3DCore((uint32_t)std::min<int64_t>(std::llabs(dx), INT32_MAX),
-                                            (uint32_t)std::min<int64_t>(std::llabs(dy), INT32_MAX),
-                                            (uint32_t)std::min<int64_t>(std::llabs(dz), INT32_MAX));
+    return ApproxDistance3DCore((uint32_t)std::min<int64_t>(std::llabs(dx), INT32_MAX),
+                                (uint32_t)std::min<int64_t>(std::llabs(dy), INT32_MAX),
+                                (uint32_t)std::min<int64_t>(std::llabs(dz), INT32_MAX));
+}
+
+int32_t SoundVolumeByEyeDistance(int32_t volume, const MOBJ *obj)
+{
+    if (!FlightRunning() || !obj) return 0;
+    const uint32_t d = EyeDistanceApprox(obj);
     if (d == 0) return volume;
     const int64_t scaled = (int64_t)(16777216u / d) * volume / 65536;
     return (int32_t)std::min<int64_t>(volume, scaled);

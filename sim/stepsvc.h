@@ -116,6 +116,8 @@ void ObjectMarkDamagedAi(MOBJ *obj);
 // A volume scaled down by the eye's distance from the object: min(v, 2^24 / d x v / 65536),
 // v at distance 0, 0 while the flight does not run.
 int32_t SoundVolumeByEyeDistance(int32_t volume, const MOBJ *obj);
+// The approximate distance of the object from the eye (world units).
+uint32_t EyeDistanceApprox(const MOBJ *obj);
 
 // A per-frame amount scaled by the frame factor: value x factor / 65536.
 int32_t FrameTimeScale(int32_t value);
