@@ -98,5 +98,5 @@ struct ProjectileSegmentRec {
 extern ProjectileSegmentRec ProjectileSegment;
 // The segment against the ground of the cell (null: no hit): 1 when it passes from above the
 // ground to at or below it, with the crossing point and the ground plane's normal; 0 none.
-// The models standing on the cell are not tested yet.
+// The models standing on the cell are the projectile step's own test, beside this one.
 int ProjectileSegmentQueries(TerrainCell *cell);

@@ -41,6 +41,8 @@
 #include "sim/simloop.h"
 #include "sound/effects.h"
 #include "sound/forcefb.h"
+#include "world/region.h"
+#include "world/sceneryobj.h"
 #include "world/terrain.h"
 #include "world/worlddata.h"
 
@@ -571,38 +573,6 @@ static int ObjectsHitTest(const ProjectileRecord *p)
     return 0;
 }
 
-// The terrain of the record's cell, only close above the ground: a crossing of this step's
-// segment moves the record to the hit point.
-static int TerrainHitTest(ProjectileRecord *p)
-{
-    int32_t x, z;
-    uint8_t zoneX, zoneZ;
-    ZonePosition(p, &x, &z, &zoneX, &zoneZ);
-    const float *plane = nullptr;
-    uint8_t c[3][3] = {};
-    const int32_t ground = g_projectileOps.GetGroundHeightAndColour(x, z, zoneX, zoneZ, &plane, c[0], c[1], c[2]);
-    if (!plane || (int64_t)p->altitude - ground > 0x1000) return 0;
-    ProjectileSegmentRec &s = ProjectileSegment;
-    const ProjectilePlace now = PlaceOf(p);
-    s.to[0] = x, s.to[1] = p->altitude, s.to[2] = z;
-    s.from[0] = (int32_t)(x + (GlobalFractionX(s_previous) - GlobalFractionX(now)));
-    s.from[1] = s_previous.altitude;
-    s.from[2] = (int32_t)(z + (GlobalFractionZ(s_previous) - GlobalFractionZ(now)));
-    s.zoneX = zoneX, s.zoneZ = zoneZ;
-    if (!g_projectileOps.ProjectileSegmentQueries(p->cell)) return 0;
-    // Only a hit between the previous and the new position counts.
-    for (int i = 0; i < 3; i++)
-        if (((int64_t)s.hit[i] - s.from[i]) * ((int64_t)s.hit[i] - s.to[i]) > 0) return 0;
-    std::memcpy(ProjectileHitNormal, s.normal, sizeof ProjectileHitNormal);
-    ProjectilePlace q = now;
-    q.localX += s.hit[0] - x;
-    q.altitude = s.hit[1];
-    q.localZ += s.hit[2] - z;
-    PlaceNormalise(&q);
-    PlaceStore(p, q);
-    return CheckColourRanges(c[0], c[1], c[2]) ? PROJ_HIT_WATER : PROJ_HIT_LAND;
-}
-
 static int32_t ModelWordAt(const uint8_t *model, uint32_t at)
 {
     int32_t v;
@@ -696,90 +666,326 @@ static const uint8_t *PlacedModel(const MissionObjectRecord *rec)
     return ModelSlotTable.slots[rec->modelSlot].variants[0].model;
 }
 
-// The wreck of a destroyed placed object takes its position from this pseudo object.
+// This step's segment in world units (the altitude too), and its length.
+struct StepSegment {
+    int64_t from[3], to[3];
+    int32_t length;
+};
+static StepSegment StepSegmentOf(const ProjectileRecord *p)
+{
+    StepSegment s;
+    s.length = (int32_t)((((int64_t)ApproxDistance3D(p->velocity[0], p->velocity[1], p->velocity[2]) >> 10) *
+                          FrameFactor16) >> 16);
+    s.to[0] = WorldX(p), s.to[1] = p->altitude >> 8, s.to[2] = WorldZ(p);
+    s.from[0] = GlobalFractionX(s_previous) >> 8, s.from[1] = s_previous.altitude >> 8;
+    s.from[2] = GlobalFractionZ(s_previous) >> 8;
+    return s;
+}
+
+// A hit on a model: the world point, the face normal turned into the world and the squared
+// distance from the segment's start.
+struct ModelHit {
+    int64_t point[3];
+    int32_t normal[3];
+    int64_t distance2;
+};
+
+// A model standing at `at` (world units) turned by `heading`: when the round's new position
+// lies inside the box of `radius` plus the step length (twice that vertically) around it, the
+// segment against its solid faces.
+static int ModelSegmentHit(const uint8_t *model, const int64_t *at, int32_t heading, int64_t radius,
+                           const StepSegment &s, ModelHit *out)
+{
+    const int64_t box = radius + s.length;
+    if (std::abs(s.to[0] - at[0]) > box || std::abs(s.to[1] - at[1]) > 2 * box || std::abs(s.to[2] - at[2]) > box)
+        return 0;
+    // Into the model's frame: about its heading, in model units (2^shift a world unit).
+    const int shift = model[MODEL_HDR_SCALE] & 0x1F;
+    const FixedSinCos h = SinCosFixed(heading);
+    int32_t a[3], b[3];
+    for (int end = 0; end < 2; end++) {
+        const int64_t *q = end ? s.to : s.from;
+        const int64_t x = q[0] - at[0], y = q[1] - at[1], z = q[2] - at[2];
+        int32_t *o = end ? b : a;
+        o[0] = (int32_t)std::clamp<int64_t>(((x * h.cosine - z * h.sine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
+        o[1] = (int32_t)std::clamp<int64_t>(y << shift, INT32_MIN / 2, INT32_MAX / 2);
+        o[2] = (int32_t)std::clamp<int64_t>(((x * h.sine + z * h.cosine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
+    }
+    int32_t hit[3];
+    int16_t n[3];
+    if (!SolidFacesHit(model, a, b, hit, n)) return 0;
+    // Back to the world: the hit point and the face normal turned by the heading.
+    const int64_t hx = hit[0] >> shift, hz = hit[2] >> shift;
+    out->point[0] = at[0] + ((hx * h.cosine + hz * h.sine) >> 14);
+    out->point[1] = at[1] + (hit[1] >> shift);
+    out->point[2] = at[2] + ((-hx * h.sine + hz * h.cosine) >> 14);
+    out->normal[0] = (int32_t)(((int64_t)n[0] * h.cosine + (int64_t)n[2] * h.sine) >> 14);
+    out->normal[1] = n[1];
+    out->normal[2] = (int32_t)((-(int64_t)n[0] * h.sine + (int64_t)n[2] * h.cosine) >> 14);
+    out->distance2 = 0;
+    for (int i = 0; i < 3; i++) out->distance2 += (out->point[i] - s.from[i]) * (out->point[i] - s.from[i]);
+    return 1;
+}
+
+// The round moved onto a model hit, the face normal kept for the mark.
+static void RoundToModelHit(ProjectileRecord *p, const ModelHit &m)
+{
+    std::memcpy(ProjectileHitNormal, m.normal, sizeof ProjectileHitNormal);
+    ProjectilePlace q = PlaceOf(p);
+    q.column = (uint16_t)std::clamp<int64_t>(m.point[0] >> 14, 0, GRID_COLUMNS - 1);
+    q.row = (uint16_t)std::clamp<int64_t>(m.point[2] >> 14, 0, GRID_ROWS - 1);
+    q.localX = (int32_t)((m.point[0] & 0x3FFF) << 8);
+    q.localZ = (int32_t)((m.point[2] & 0x3FFF) << 8);
+    q.altitude = (int32_t)std::clamp<int64_t>(m.point[1] << 8, INT32_MIN, INT32_MAX);
+    PlaceNormalise(&q);
+    PlaceStore(p, q);
+}
+
+// The wreck of a destroyed object takes its position from this pseudo object.
 static MOBJ s_hitPoint;
 
-// The placed record-only objects of the static list: a box of the model radius plus the step
-// length (twice that vertically) around each, then the segment against its solid faces.
-static int PlacedObjectsHitTest(ProjectileRecord *p)
+// An object that reached its model's hit limit falls: a wreck mark at the round (now on the
+// hit point) and the blast sound, delayed by the distance from the eye.
+static void ModelObjectFalls(const ProjectileRecord *p)
 {
-    if (p->altitude >= 0x7FFF00) return 0;
-    const int32_t stepLength = (int32_t)((((int64_t)ApproxDistance3D(p->velocity[0], p->velocity[1], p->velocity[2]) >> 10) *
-                                          FrameFactor16) >> 16);
-    const int64_t to[3] = {WorldX(p), p->altitude >> 8, WorldZ(p)};
-    const int64_t from[3] = {GlobalFractionX(s_previous) >> 8, s_previous.altitude >> 8, GlobalFractionZ(s_previous) >> 8};
+    s_hitPoint = MOBJ{};
+    int32_t x, z;
+    uint8_t zx, zz;
+    ZonePosition(p, &x, &z, &zx, &zz);
+    s_hitPoint.positionX = (uint32_t)x, s_hitPoint.positionZ = (uint32_t)z;
+    s_hitPoint.zoneX = zx, s_hitPoint.zoneZ = zz;
+    s_hitPoint.altitude = p->altitude;
+    s_hitPoint.worldX = WorldX(p), s_hitPoint.worldZ = WorldZ(p), s_hitPoint.worldAltitude = p->altitude >> 8;
+    g_projectileOps.WreckMarkPlace(&s_hitPoint, 0);
+    const int64_t eyeX = ZoneToWorld(g_viewCore.eyeEwOffset, g_viewCore.eyeEwZone);
+    const int64_t eyeZ = ZoneToWorld(g_viewCore.eyeNsOffset, g_viewCore.eyeNsZone);
+    const uint32_t distance =
+        ApproxDistance3D((int32_t)std::clamp<int64_t>(WorldX(p) - eyeX, INT32_MIN / 4, INT32_MAX / 4),
+                         (p->altitude - g_viewCore.eyeAltitude) >> 8,
+                         (int32_t)std::clamp<int64_t>(WorldZ(p) - eyeZ, INT32_MIN / 4, INT32_MAX / 4));
+    g_projectileOps.BlastSoundCueSet(0xC0, (int32_t)std::min<uint32_t>(distance, INT32_MAX));
+}
+
+// A model hit of step 2: the statistic, the hit count (saturating) and, when it reaches the
+// model's hit limit, the fall. 1 when the object fell.
+static int ModelObjectHit(ProjectileRecord *p, const uint8_t *model, const ModelHit &m, uint8_t *hits)
+{
+    RoundToModelHit(p, m);
+    if (s_ownerIsPlayer) RunResultWord(RES_GUN_HITS) += 3;
+    if (*hits < 0xFF) (*hits)++;
+    const int32_t limit = ModelWordAt(model, MODEL_HDR_HIT_LIMIT);
+    if (limit == MODEL_HIT_LIMIT_NONE || *hits != limit) return 0;
+    ModelObjectFalls(p);
+    return 1;
+}
+
+// ---- Scenery objects ----------------------------------------------------------------------------
+
+// A scenery object as a hit candidate: its model, place (world units), heading and box radius.
+struct SceneryCandidate {
+    const uint8_t *model;
+    int64_t at[3];
+    int32_t heading;
+    int64_t radius;
+};
+
+// The candidate of an object of the list of grid cell (column, row): false when it has no
+// model known yet (a kind without one, or a record the model drawer has not given a slot).
+static bool SceneryCandidateOf(const SceneryObject *o, int32_t column, int32_t row, SceneryCandidate *c)
+{
+    if (o->typeCode == 0) return false;
+    const bool typed = (o->flags & SCENERY_TYPED) && !(o->flags & SCENERY_MISSION_MODELS);
+    uint32_t slot;
+    if (typed) {
+        if (o->typeCode > 7) return false;
+        slot = o->typeCode;
+    } else if (o->flags & SCENERY_SLOT_KNOWN) {
+        slot = o->runtime22;
+    } else {
+        return false;
+    }
+    if (slot >= (uint32_t)MODEL_SLOTS) return false;
+    const ModelSlotRec &s = ModelSlotTable.slots[slot];
+    c->model = s.variants[o->state[1] % MODEL_SLOT_VARIANTS].model;
+    if (!c->model) c->model = s.variants[0].model;
+    if (!c->model) return false;
+    // Expanded records hold full zone offsets and their world position; others the offset in
+    // the cell.
+    int32_t zx, zz;
+    if (o->flags & SCENERY_FULL_OFFSETS) {
+        c->at[0] = o->worldX, c->at[2] = o->worldZ;
+        zx = o->x & (CELL_FRACTION - 1), zz = o->z & (CELL_FRACTION - 1);
+    } else {
+        c->at[0] = ((int64_t)column << 14) + o->x, c->at[2] = ((int64_t)row << 14) + o->z;
+        zx = o->x << 8, zz = o->z << 8;
+    }
+    int32_t altitude = o->altitude;
+    if (!(o->flags & SCENERY_ON_GROUND)) {
+        const float *plane = nullptr;
+        uint8_t r, g, b;
+        const int32_t ground = g_projectileOps.GetGroundHeightAndColour(
+            (column % ZONE_CELLS) * CELL_FRACTION + zx, (row % ZONE_CELLS) * CELL_FRACTION + zz,
+            (uint8_t)(column / ZONE_CELLS), (uint8_t)(row / ZONE_CELLS), &plane, &r, &g, &b);
+        altitude = (plane ? ground : 0) + o->heightAboveGround;
+    }
+    c->at[1] = altitude >> 8;
+    c->heading = o->heading;
+    // A box building is sized by its own height, width and depth words (model units).
+    if (typed && o->typeCode == SCENERY_BOX_TYPE)
+        c->radius = std::max({(int32_t)o->transform[0], (int32_t)o->transform[1], (int32_t)o->transform[2]}) >>
+                    (c->model[MODEL_HDR_SCALE] & 0x1F);
+    else
+        c->radius = ModelWordAt(c->model, MODEL_HDR_RADIUS);
+    return true;
+}
+
+// Each object of both lists of grid cell (column, row), while `visit` returns false; true when
+// a visit did.
+template <typename Visit>
+static bool SceneryCellWalk(int32_t column, int32_t row, Visit visit)
+{
+    column %= GRID_COLUMNS;
+    if (column < 0) column += GRID_COLUMNS;
+    RegionRecord *region = nullptr;
+    int32_t cc = 0, cr = 0;
+    if (!FindLoadedRegion(column, row, &region, &cc, &cr) || !region) return false;
+    const int32_t index = cr * 8 + cc;
+    uint8_t *lists[2] = {region->supplementalObjects, region->objects};
+    const int32_t sizes[2] = {region->supplementalObjectsSize, region->objectsSize};
+    for (int k = 0; k < 2; k++) {
+        if (!lists[k]) continue;
+        for (SceneryObject *o = SceneryFirstObject(lists[k], sizes[k], index); o;
+             o = SceneryNextObject(lists[k], sizes[k], o))
+            if (visit(o, column, row)) return true;
+    }
+    return false;
+}
+
+// The cells next to the record's own that an object standing across the edge may reach from:
+// by the edges the record lies near (none, the low or the high edge), x first.
+static const int8_t kNeighbourCells[3][3][3][2] = {
+    {{{0, 0}, {0, 0}, {0, 0}}, {{0, -1}, {0, 0}, {0, 0}}, {{0, 1}, {0, 0}, {0, 0}}},
+    {{{-1, 0}, {0, 0}, {0, 0}}, {{-1, 0}, {0, -1}, {-1, -1}}, {{-1, 0}, {0, 1}, {-1, 1}}},
+    {{{1, 0}, {0, 0}, {0, 0}}, {{1, 0}, {0, -1}, {1, -1}}, {{1, 0}, {0, 1}, {1, 1}}},
+};
+constexpr int32_t EDGE_NEAR = 0x8000;
+
+static int EdgeOf(int32_t local)
+{
+    if (local < EDGE_NEAR) return 1;
+    return local >= CELL_FRACTION - EDGE_NEAR ? 2 : 0;
+}
+
+// The scenery objects of the record's cell and of the cells across the edges it lies near.
+static int SceneryObjectsHitTest(ProjectileRecord *p, const StepSegment &s)
+{
+    auto test = [&](SceneryObject *o, int32_t column, int32_t row) {
+        SceneryCandidate c;
+        ModelHit m;
+        if (!SceneryCandidateOf(o, column, row, &c) || !ModelSegmentHit(c.model, c.at, c.heading, c.radius, s, &m))
+            return false;
+        // The first state byte is the object's hit count; a changed state is written back with
+        // the region's edits.
+        ModelObjectHit(p, c.model, m, &o->state[0]);
+        o->flags |= SCENERY_STATE_CHANGED;
+        return true;
+    };
+    const int32_t column = p->column, row = p->row;
+    if (SceneryCellWalk(column, row, test)) return PROJ_HIT_MODEL;
+    const int8_t(*near)[2] = kNeighbourCells[EdgeOf(p->localX)][EdgeOf(p->localZ)];
+    for (int k = 0; k < 3 && (near[k][0] || near[k][1]); k++) {
+        const int32_t r = row + near[k][1];
+        if (r < 0 || r >= GRID_ROWS) continue;
+        if (SceneryCellWalk(column + near[k][0], r, test)) return PROJ_HIT_MODEL;
+    }
+    return 0;
+}
+
+// The placed record-only objects of the static list.
+static int PlacedObjectsHitTest(ProjectileRecord *p, const StepSegment &s)
+{
     for (MissionObjectRecord **entry = StaticObjectList; *entry; entry++) {
         MissionObjectRecord *rec = *entry;
         if (rec->objectRef != MREC_OBJECT_PLACED) continue;
         const uint8_t *model = PlacedModel(rec);
         if (!model) continue;
-        const int64_t box = (int64_t)ModelWordAt(model, MODEL_HDR_RADIUS) + stepLength;
         const int64_t at[3] = {rec->worldX, rec->altitude >> 8, rec->worldZ};
-        if (std::abs(to[0] - at[0]) > box || std::abs(to[1] - at[1]) > 2 * box || std::abs(to[2] - at[2]) > box)
-            continue;
-        // Into the model's frame: about its heading, in model units (2^shift a world unit).
-        const int shift = model[MODEL_HDR_SCALE] & 0x1F;
-        const FixedSinCos h = SinCosFixed(rec->modelWord);
-        int32_t a[3], b[3];
-        for (int end = 0; end < 2; end++) {
-            const int64_t *q = end ? to : from;
-            const int64_t x = q[0] - at[0], y = q[1] - at[1], z = q[2] - at[2];
-            int32_t *out = end ? b : a;
-            out[0] = (int32_t)std::clamp<int64_t>(((x * h.cosine - z * h.sine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
-            out[1] = (int32_t)std::clamp<int64_t>(y << shift, INT32_MIN / 2, INT32_MAX / 2);
-            out[2] = (int32_t)std::clamp<int64_t>(((x * h.sine + z * h.cosine) >> 14) << shift, INT32_MIN / 2, INT32_MAX / 2);
-        }
-        int32_t hit[3];
-        int16_t n[3];
-        if (!SolidFacesHit(model, a, b, hit, n)) continue;
-        // Back to the world: the hit point and the face normal turned by the heading.
-        const int64_t hx = hit[0] >> shift, hz = hit[2] >> shift;
-        const int64_t wx = at[0] + ((hx * h.cosine + hz * h.sine) >> 14);
-        const int64_t wz = at[2] + ((-hx * h.sine + hz * h.cosine) >> 14);
-        const int64_t wy = at[1] + (hit[1] >> shift);
-        ProjectileHitNormal[0] = (int32_t)(((int64_t)n[0] * h.cosine + (int64_t)n[2] * h.sine) >> 14);
-        ProjectileHitNormal[1] = n[1];
-        ProjectileHitNormal[2] = (int32_t)((-(int64_t)n[0] * h.sine + (int64_t)n[2] * h.cosine) >> 14);
-        ProjectilePlace q = PlaceOf(p);
-        q.column = (uint16_t)std::clamp<int64_t>(wx >> 14, 0, GRID_COLUMNS - 1);
-        q.row = (uint16_t)std::clamp<int64_t>(wz >> 14, 0, GRID_ROWS - 1);
-        q.localX = (int32_t)((wx & 0x3FFF) << 8);
-        q.localZ = (int32_t)((wz & 0x3FFF) << 8);
-        q.altitude = (int32_t)std::clamp<int64_t>(wy << 8, INT32_MIN, INT32_MAX);
-        PlaceNormalise(&q);
-        PlaceStore(p, q);
-        if (s_ownerIsPlayer) RunResultWord(RES_GUN_HITS) += 3;
-        if (rec->projectileHits < 0xFF) rec->projectileHits++;
-        const int32_t limit = ModelWordAt(model, MODEL_HDR_HIT_LIMIT);
-        if (limit != MODEL_HIT_LIMIT_NONE && rec->projectileHits == limit) {
-            s_hitPoint = MOBJ{};
-            int32_t x, z;
-            uint8_t zx, zz;
-            ZonePosition(p, &x, &z, &zx, &zz);
-            s_hitPoint.positionX = (uint32_t)x, s_hitPoint.positionZ = (uint32_t)z;
-            s_hitPoint.zoneX = zx, s_hitPoint.zoneZ = zz;
-            s_hitPoint.altitude = p->altitude;
-            s_hitPoint.worldX = WorldX(p), s_hitPoint.worldZ = WorldZ(p), s_hitPoint.worldAltitude = p->altitude >> 8;
-            g_projectileOps.WreckMarkPlace(&s_hitPoint, 0);
-            const int64_t eyeX = ZoneToWorld(g_viewCore.eyeEwOffset, g_viewCore.eyeEwZone);
-            const int64_t eyeZ = ZoneToWorld(g_viewCore.eyeNsOffset, g_viewCore.eyeNsZone);
-            const uint32_t distance =
-                ApproxDistance3D((int32_t)std::clamp<int64_t>(WorldX(p) - eyeX, INT32_MIN / 4, INT32_MAX / 4),
-                                 (p->altitude - g_viewCore.eyeAltitude) >> 8,
-                                 (int32_t)std::clamp<int64_t>(WorldZ(p) - eyeZ, INT32_MIN / 4, INT32_MAX / 4));
-            g_projectileOps.BlastSoundCueSet(0xC0, (int32_t)std::min<uint32_t>(distance, INT32_MAX));
-            g_projectileOps.GroundTargetDestroyed(rec, s_owner);
-        }
+        ModelHit m;
+        if (!ModelSegmentHit(model, at, rec->modelWord, ModelWordAt(model, MODEL_HDR_RADIUS), s, &m)) continue;
+        if (ModelObjectHit(p, model, m, &rec->projectileHits)) g_projectileOps.GroundTargetDestroyed(rec, s_owner);
         return PROJ_HIT_MODEL;
     }
     return 0;
+}
+
+// Static and scenery objects, only below the ceiling: scenery first, then the placed records.
+static int StaticObjectsHitTest(ProjectileRecord *p)
+{
+    if (p->altitude >= 0x7FFF00) return 0;
+    const StepSegment s = StepSegmentOf(p);
+    const int kind = SceneryObjectsHitTest(p, s);
+    return kind ? kind : PlacedObjectsHitTest(p, s);
+}
+
+// The terrain of the record's cell and the models standing on it, only close above the
+// ground: the nearer crossing of this step's segment moves the record to the hit point.
+static int TerrainHitTest(ProjectileRecord *p)
+{
+    int32_t x, z;
+    uint8_t zoneX, zoneZ;
+    ZonePosition(p, &x, &z, &zoneX, &zoneZ);
+    const float *plane = nullptr;
+    uint8_t c[3][3] = {};
+    const int32_t ground = g_projectileOps.GetGroundHeightAndColour(x, z, zoneX, zoneZ, &plane, c[0], c[1], c[2]);
+    if (!plane || (int64_t)p->altitude - ground > 0x1000) return 0;
+    ProjectileSegmentRec &s = ProjectileSegment;
+    const ProjectilePlace now = PlaceOf(p);
+    s.to[0] = x, s.to[1] = p->altitude, s.to[2] = z;
+    s.from[0] = (int32_t)(x + (GlobalFractionX(s_previous) - GlobalFractionX(now)));
+    s.from[1] = s_previous.altitude;
+    s.from[2] = (int32_t)(z + (GlobalFractionZ(s_previous) - GlobalFractionZ(now)));
+    s.zoneX = zoneX, s.zoneZ = zoneZ;
+    bool terrain = g_projectileOps.ProjectileSegmentQueries(p->cell) != 0;
+    // Only a hit between the previous and the new position counts.
+    for (int i = 0; i < 3 && terrain; i++)
+        if (((int64_t)s.hit[i] - s.from[i]) * ((int64_t)s.hit[i] - s.to[i]) > 0) terrain = false;
+    int64_t terrain2 = INT64_MAX;
+    if (terrain) {
+        terrain2 = 0;
+        for (int i = 0; i < 3; i++) terrain2 += (((int64_t)s.hit[i] - s.from[i]) >> 8) * (((int64_t)s.hit[i] - s.from[i]) >> 8);
+    }
+    // The models standing on the cell: the nearest of their hits.
+    const StepSegment step = StepSegmentOf(p);
+    ModelHit nearest{};
+    nearest.distance2 = INT64_MAX;
+    SceneryCellWalk(p->column, p->row, [&](SceneryObject *o, int32_t column, int32_t row) {
+        SceneryCandidate cand;
+        ModelHit m;
+        if (SceneryCandidateOf(o, column, row, &cand) &&
+            ModelSegmentHit(cand.model, cand.at, cand.heading, cand.radius, step, &m) && m.distance2 < nearest.distance2)
+            nearest = m;
+        return false;
+    });
+    if (nearest.distance2 != INT64_MAX && nearest.distance2 <= terrain2) {
+        RoundToModelHit(p, nearest);
+        return PROJ_HIT_MODEL;
+    }
+    if (!terrain) return 0;
+    std::memcpy(ProjectileHitNormal, s.normal, sizeof ProjectileHitNormal);
+    ProjectilePlace q = now;
+    q.localX += s.hit[0] - x;
+    q.altitude = s.hit[1];
+    q.localZ += s.hit[2] - z;
+    PlaceNormalise(&q);
+    PlaceStore(p, q);
+    return CheckColourRanges(c[0], c[1], c[2]) ? PROJ_HIT_WATER : PROJ_HIT_LAND;
 }
 
 int ProjectileHitTest(ProjectileRecord *p)
 {
     if (SimPaused || !p) return 0;
     int kind = ObjectsHitTest(p);
-    if (!kind) kind = PlacedObjectsHitTest(p);
+    if (!kind) kind = StaticObjectsHitTest(p);
     if (!kind) kind = TerrainHitTest(p);
     return kind;
 }

@@ -61,7 +61,9 @@ static_assert(offsetof(SceneryObject, directionZ) == 124);
 
 enum : uint32_t {
     SCENERY_TYPED = 0x2,                 // a built-in kind: its type code is the model slot
+    SCENERY_MISSION_MODELS = 0x8,        // its model comes from the mission's list
     SCENERY_FULL_OFFSETS = 0x10,         // x and z are full zone offsets
+    SCENERY_SLOT_KNOWN = 0x1000,         // run-time: the slot word names its model's slot
     SCENERY_ON_GROUND = 0x2000,          // run-time: the altitude was computed
     SCENERY_TAKEN = 0x10000,             // run-time: written by the current save
     SCENERY_MET = 0x20000,               // run-time: met by the renderer in this run

@@ -28,8 +28,12 @@
 #include "sim/simconst.h"
 #include "sim/simloop.h"
 #include "sound/effects.h"
+#include "tools/mkworld/mkw_model.h"
+#include "tools/mkworld/mkw_modelshapes.h"
 #include "tests/support/objtable_fixture.h"
 #include "world/modellib.h"
+#include "world/region.h"
+#include "world/sceneryobj.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -581,6 +585,199 @@ TEST_F(Projectiles, APlacedObjectStopsRoundsOnItsSolidFacesAndFallsAtItsHitLimit
     EXPECT_EQ(rec.marks, 3);
     StaticObjectListClear();
     ModelSlotTable.slots[kSlot] = savedSlot;
+}
+
+// A box building of 100 x 100 world units standing on its base, 60 high: the four walls and
+// the roof are solid; it falls at its `limit`-th hit.
+std::vector<uint8_t> BuildingModel(int32_t limit)
+{
+    const int16_t corners[8][3] = {{-50, 0, -50}, {50, 0, -50}, {50, 60, -50}, {-50, 60, -50},
+                                   {-50, 0, 50},  {50, 0, 50},  {50, 60, 50},  {-50, 60, 50}};
+    const struct {
+        int16_t normal[3];
+        int corners[4];
+    } faces[] = {
+        {{0, 0, -16384}, {0, 1, 2, 3}}, {{0, 0, 16384}, {4, 5, 6, 7}}, {{-16384, 0, 0}, {0, 4, 7, 3}},
+        {{16384, 0, 0}, {1, 5, 6, 2}},  {{0, 16384, 0}, {3, 2, 6, 7}},
+    };
+    const size_t vertices = 0x80, faceAt = vertices + 2 + 16 * 8, faceBytes = MODEL_FACE_VERTICES + 16;
+    const size_t list = faceAt + 5 * faceBytes;
+    std::vector<uint8_t> m(list + 6 * MODEL_COLLISION_BYTES, 0);
+    auto put32 = [&](size_t at, int32_t v) { std::memcpy(&m[at], &v, 4); };
+    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&m[at], &v, 2); };
+    put32(MODEL_HDR_RADIUS, 80);
+    put32(MODEL_HDR_HIT_LIMIT, limit);
+    put32(MODEL_HDR_LOD_A, 0x60);
+    put32(0x60 + MODEL_LOD_DISTANCE, -1);
+    put32(0x60 + MODEL_LOD_VERTICES, (int32_t)vertices);
+    put16(vertices, 8);
+    for (int i = 0; i < 8; i++)
+        for (int k = 0; k < 3; k++) put16(vertices + 2 + 16 * i + 2 + 2 * k, corners[i][k]);
+    for (int f = 0; f < 5; f++) {
+        const size_t face = faceAt + f * faceBytes;
+        for (int k = 0; k < 3; k++) put16(face + MODEL_FACE_NORMAL + 2 * k, faces[f].normal[k]);
+        put16(face + MODEL_FACE_COUNT, 4);
+        for (int i = 0; i < 4; i++) put32(face + MODEL_FACE_VERTICES + 4 * i, faces[f].corners[i] << MODEL_VERTEX_SHIFT);
+        put32(list + f * MODEL_COLLISION_BYTES, (int32_t)face);
+    }
+    put32(list + 5 * MODEL_COLLISION_BYTES, -1);
+    put32(MODEL_HDR_SOLID, (int32_t)list);
+    return m;
+}
+
+// The region of the test cells, loaded in the first slot of the region table, with one
+// scenery building (slot kBuildingSlot) in a cell of its object lists.
+class ProjectileScenery : public Projectiles {
+protected:
+    static constexpr uint16_t kBuildingSlot = 101;
+    RegionRecord savedRegion;
+    ModelSlotRec savedSlot{};
+    std::vector<uint8_t> model, lists;
+    void SetUp() override
+    {
+        Projectiles::SetUp();
+        savedRegion = regionTable[0];
+        savedSlot = ModelSlotTable.slots[kBuildingSlot];
+        Plane(0);
+    }
+    void TearDown() override
+    {
+        regionTable[0] = savedRegion;
+        ModelSlotTable.slots[kBuildingSlot] = savedSlot;
+        Projectiles::TearDown();
+    }
+    // The building at (x, z) of the cell `cellColumn` columns east of the test cell, its base
+    // at `base`; every other cell's list is empty.
+    SceneryObject *Build(int32_t limit, int32_t cellColumn, int32_t x, int32_t z, int32_t base)
+    {
+        model = BuildingModel(limit);
+        ModelSlotTable.slots[kBuildingSlot].variants[0].model = model.data();
+        lists.assign(SCENERY_LIST_TABLE_BYTES + SCENERY_OBJECT_BYTES + 4, 0);
+        const int32_t cell = (kRow % 8) * 8 + (kColumn % 8) + cellColumn;
+        const uint32_t objectAt = SCENERY_LIST_TABLE_BYTES, endAt = objectAt + SCENERY_OBJECT_BYTES;
+        for (int32_t c = 0; c < REGION_CELLS; c++) std::memcpy(&lists[4 * c], c == cell ? &objectAt : &endAt, 4);
+        const uint16_t end = SCENERY_LIST_END;
+        std::memcpy(&lists[endAt], &end, 2);
+        SceneryObject *o = reinterpret_cast<SceneryObject *>(&lists[objectAt]);
+        o->size = SCENERY_OBJECT_BYTES;
+        o->typeCode = 0x1234;
+        o->flags = SCENERY_SLOT_KNOWN | SCENERY_ON_GROUND;
+        o->runtime22 = kBuildingSlot;
+        o->cellColumn = (int16_t)(kColumn + cellColumn), o->cellRow = (int16_t)kRow;
+        o->x = x, o->z = z, o->altitude = base;
+        RegionRecord &r = regionTable[0];
+        r = RegionRecord{};
+        r.regionX = kColumn / 8, r.regionZ = kRow / 8;
+        r.stateFlags = REGION_LOADED;
+        r.objects = lists.data();
+        r.objectsSize = (int32_t)lists.size();
+        return o;
+    }
+    // One step of a player's round from (dx, dy, dz) world units off the test position, with
+    // the velocity (world units a step); its hit kind.
+    static ProjectileRecord *Fly(int32_t dx, int32_t dy, int32_t dz, int32_t vx, int32_t vy, int32_t vz)
+    {
+        ProjectileRecord *p = RoundAt(0, dx);
+        p->localZ = kLocal + dz * 256;
+        p->altitude = kAltitude + dy * 256;
+        p->velocity[0] = vx * 256, p->velocity[1] = vy * 256, p->velocity[2] = vz * 256;
+        ProjectileStepOne(p, 16);
+        return p;
+    }
+    static int32_t RoundWorldZ(const ProjectileRecord *p) { return (p->row << 14) + (p->localZ >> 8); }
+};
+
+TEST_F(ProjectileScenery, ABuildingStopsRoundsAtItsWallAndFallsOnceAtItsHitLimit)
+{
+    // Centred on the test position, its base 30 below the rounds.
+    SceneryObject *o = Build(2, 0, kLocal >> 8, kLocal >> 8, kAltitude - 30 * 256);
+    const struct {
+        int32_t dx;
+        int hitKind;
+    } shots[] = {{0, PROJ_HIT_MODEL}, {80, 0}, {40, PROJ_HIT_MODEL}, {0, PROJ_HIT_MODEL}};
+    int n = 0;
+    for (const auto &s : shots) {
+        ProjectileRecord *p = Fly(s.dx, 0, -100, 0, 0, 100);
+        EXPECT_EQ(p->hitKind, s.hitKind) << "shot " << n;
+        if (s.hitKind) {
+            EXPECT_EQ(RoundWorldZ(p), (kRow << 14) + (kLocal >> 8) - 50) << "stopped at the south wall";
+        }
+        n++;
+    }
+    EXPECT_EQ(o->state[0], 3) << "the hit count";
+    EXPECT_NE(o->flags & SCENERY_STATE_CHANGED, 0u);
+    EXPECT_EQ(RunResultWord(RES_GUN_HITS), 9);
+    EXPECT_EQ(rec.wrecks, 1) << "destroyed once, at the hit limit";
+    EXPECT_EQ(rec.blasts, 1);
+    EXPECT_EQ(rec.groundKills, 0) << "no placed record";
+}
+
+TEST_F(ProjectileScenery, TheSampleWorldsBuildingStopsRoundsAtItsWallUntilItFalls)
+{
+    std::vector<uint8_t> sample;
+    for (const MkwSingleModel &m : MkwBuildingModels())
+        if (m.entry.file.find("BLDNG1") != std::string::npos) sample = MkwModelBytes(m.model);
+    ASSERT_FALSE(sample.empty());
+    int32_t limit;
+    std::memcpy(&limit, sample.data() + MODEL_HDR_HIT_LIMIT, sizeof limit);
+    ASSERT_GT(limit, 1);
+    SceneryObject *o = Build(0, 0, kLocal >> 8, kLocal >> 8, kAltitude - 10 * 256);
+    model = sample;
+    ModelSlotTable.slots[kBuildingSlot].variants[0].model = model.data();
+    // 40 feet deep: its south wall about 14.4 units before its centre.
+    for (int32_t n = 1; n <= limit; n++) {
+        ProjectileRecord *p = Fly(0, 0, -100, 0, 0, 100);
+        ASSERT_EQ(p->hitKind, PROJ_HIT_MODEL) << "hit " << n;
+        EXPECT_NEAR(RoundWorldZ(p), (kRow << 14) + (kLocal >> 8) - 14.4, 1.0) << "hit " << n;
+        EXPECT_EQ(rec.wrecks, n == limit ? 1 : 0) << "hit " << n;
+    }
+    EXPECT_EQ(o->state[0], limit);
+    EXPECT_EQ(rec.blasts, 1);
+}
+
+TEST_F(ProjectileScenery, ARoundNearACellEdgeFindsABuildingInTheNextCell)
+{
+    // Standing across the edge: its centre 20 units into the next cell, its west wall 30 units
+    // back in the test cell, where the round stays.
+    SceneryObject *o = Build(MODEL_HIT_LIMIT_NONE, 1, 20, kLocal >> 8, kAltitude - 30 * 256);
+    const int32_t toEdge = (0x400000 - kLocal) >> 8;  // world units from the test position
+    const struct {
+        int32_t dx;
+        int hitKind;
+    } shots[] = {{toEdge - 10, PROJ_HIT_MODEL}, {toEdge - 200, 0}};
+    for (const auto &s : shots) {
+        ProjectileRecord *p = Fly(s.dx, 0, -100, 0, 0, 100);
+        EXPECT_EQ(p->hitKind, s.hitKind) << s.dx;
+        if (s.hitKind) {
+            EXPECT_EQ(p->column, kColumn) << "the round stays in its own cell";
+        }
+    }
+    EXPECT_EQ(o->state[0], 1);
+    EXPECT_EQ(rec.wrecks, 0) << "a limit of -1 never falls";
+}
+
+TEST_F(ProjectileScenery, AModelStandingOnTheCellIsHitBeforeTheGroundUnderIt)
+{
+    // A round falling from 100 above the ground to 20 below it, over the roof (60 high) or
+    // beside the building; below the ceiling the object test finds the roof, above it the
+    // terrain test does.
+    const struct {
+        int32_t ground, dx;
+        int hitKind;
+        int32_t stopsAt, hitCount;
+    } cases[] = {
+        {kAltitude, 0, PROJ_HIT_MODEL, 60, 1},
+        {0x900000, 0, PROJ_HIT_MODEL, 60, 0},
+        {0x900000, 120, PROJ_HIT_LAND, 0, 0},
+    };
+    for (const auto &c : cases) {
+        rec.ground = c.ground;
+        SceneryObject *o = Build(MODEL_HIT_LIMIT_NONE, 0, kLocal >> 8, kLocal >> 8, c.ground);
+        ProjectileRecord *p = Fly(c.dx, (c.ground - kAltitude) / 256 + 100, 0, 0, -120, 0);
+        EXPECT_EQ(p->hitKind, c.hitKind) << c.ground << " " << c.dx;
+        EXPECT_NEAR(p->altitude, c.ground + c.stopsAt * 256, 256) << c.ground << " " << c.dx;
+        EXPECT_EQ(o->state[0], c.hitCount) << c.ground << " " << c.dx;
+    }
 }
 
 }  // namespace

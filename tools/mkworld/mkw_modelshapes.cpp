@@ -1144,6 +1144,9 @@ std::vector<MkwSingleModel> MkwGenListModels(void)
     return v;
 }
 
+// The gun hits a scenery building takes before it falls.
+constexpr int32_t kBuildingHitLimit = 48;
+
 std::vector<MkwSingleModel> MkwBuildingModels(void)
 {
     // The generic list's buildings again, as the files the regions' lists name.
@@ -1155,7 +1158,11 @@ std::vector<MkwSingleModel> MkwBuildingModels(void)
             const ModelGenericRow &row = ModelGenericRows[i];
             if (std::strcmp(row.file, name) != 0) continue;
             std::string file = std::string("simdata\\models\\") + name + ".BIN";
-            v.push_back({{row.code, 0, 0, file, row.name}, MkwGenericModel(i)});
+            // Rounds stop on every face of the detailed level, and enough hits bring it down.
+            MkwModel model = MkwGenericModel(i);
+            for (uint32_t f = 0; f < model.levels[0].faces.size(); f++) model.solid.push_back({f, 0});
+            model.hitLimit = kBuildingHitLimit;
+            v.push_back({{row.code, 0, 0, file, row.name}, model});
             break;
         }
     return v;
