@@ -809,23 +809,25 @@ static bool SceneryCandidateOf(const SceneryObject *o, int32_t column, int32_t r
     c->model = s.variants[o->state[1] % MODEL_SLOT_VARIANTS].model;
     if (!c->model) c->model = s.variants[0].model;
     if (!c->model) return false;
-    // Expanded records hold full zone offsets and their world position; others the offset in
+    // Expanded records hold full zone offsets (their world position may be moved to the
+    // footprint's centre, but the faces stand about the model's origin); others the offset in
     // the cell.
-    int32_t zx, zz;
+    int32_t zoneOffsetX, zoneOffsetZ;
+    uint8_t zoneX, zoneZ;
     if (o->flags & SCENERY_FULL_OFFSETS) {
-        c->at[0] = o->worldX, c->at[2] = o->worldZ;
-        zx = o->x & (CELL_FRACTION - 1), zz = o->z & (CELL_FRACTION - 1);
+        zoneOffsetX = o->x, zoneOffsetZ = o->z, zoneX = o->zoneX, zoneZ = o->zoneZ;
     } else {
-        c->at[0] = ((int64_t)column << 14) + o->x, c->at[2] = ((int64_t)row << 14) + o->z;
-        zx = o->x << 8, zz = o->z << 8;
+        zoneOffsetX = (column % ZONE_CELLS) * CELL_FRACTION + (o->x << 8);
+        zoneOffsetZ = (row % ZONE_CELLS) * CELL_FRACTION + (o->z << 8);
+        zoneX = (uint8_t)(column / ZONE_CELLS), zoneZ = (uint8_t)(row / ZONE_CELLS);
     }
+    c->at[0] = ZoneToWorld(zoneOffsetX, zoneX), c->at[2] = ZoneToWorld(zoneOffsetZ, zoneZ);
     int32_t altitude = o->altitude;
     if (!(o->flags & SCENERY_ON_GROUND)) {
         const float *plane = nullptr;
         uint8_t r, g, b;
-        const int32_t ground = g_projectileOps.GetGroundHeightAndColour(
-            (column % ZONE_CELLS) * CELL_FRACTION + zx, (row % ZONE_CELLS) * CELL_FRACTION + zz,
-            (uint8_t)(column / ZONE_CELLS), (uint8_t)(row / ZONE_CELLS), &plane, &r, &g, &b);
+        const int32_t ground =
+            g_projectileOps.GetGroundHeightAndColour(zoneOffsetX, zoneOffsetZ, zoneX, zoneZ, &plane, &r, &g, &b);
         altitude = (plane ? ground : 0) + o->heightAboveGround;
     }
     c->at[1] = altitude >> 8;
@@ -884,10 +886,8 @@ static int SceneryObjectsHitTest(ProjectileRecord *p, const StepSegment &s)
         ModelHit m;
         if (!SceneryCandidateOf(o, column, row, &c) || !ModelSegmentHit(c.model, c.at, c.heading, c.radius, s, &m))
             return false;
-        // The first state byte is the object's hit count; a changed state is written back with
-        // the region's edits.
+        // The first (damage) state byte is the object's hit count.
         ModelObjectHit(p, c.model, m, &o->state[0]);
-        o->flags |= SCENERY_STATE_CHANGED;
         return true;
     };
     const int32_t column = p->column, row = p->row;

@@ -705,7 +705,6 @@ TEST_F(ProjectileScenery, ABuildingStopsRoundsAtItsWallAndFallsOnceAtItsHitLimit
         n++;
     }
     EXPECT_EQ(o->state[0], 3) << "the hit count";
-    EXPECT_NE(o->flags & SCENERY_STATE_CHANGED, 0u);
     EXPECT_EQ(RunResultWord(RES_GUN_HITS), 9);
     EXPECT_EQ(rec.wrecks, 1) << "destroyed once, at the hit limit";
     EXPECT_EQ(rec.blasts, 1);
