@@ -104,6 +104,8 @@ void RendererSetMode(void)
     CockpitKind = 0;
     SelectCockpitKind();
     SelectDisplayModeTable();
+    g_spanScreen = {g_displayTable.v[DT_WIDTH], g_displayTable.v[DT_HEIGHT], g_displayTable.v[DT_LETTERBOX_BAND],
+                    g_viewWindow.top};
     InitSpanTables();
     CockpitPanRecompute = 1;
     DriverStart();

@@ -34,10 +34,11 @@ struct TextScreenDrawRec {
 };
 extern TextScreenDrawRec TextScreenDraw;
 
-// The two map-view bytes the view keys set, which decide whether geo textures take the map
-// palette record.
+// The map-view bytes the view keys set: the first two decide whether geo textures take the map
+// palette record, the third whether the mission's area outlines are drawn.
 struct MapViewFlagsRec {
     uint8_t mapView;      // non-zero while the map view is shown
     uint8_t mapTextures;  // toggled by a key while in the map view
+    uint8_t mapDetail;    // the map-detail toggle, a key while in the map view
 };
 extern MapViewFlagsRec MapViewFlags;

@@ -25,6 +25,7 @@
 #include "mission/script.h"
 #include "mission/scriptcmd.h"
 #include "net/netgame.h"
+#include "render/grounddetail.h"
 #include "render/lighting.h"
 #include "render/modelformat.h"
 #include "render/particles.h"
@@ -123,6 +124,7 @@ void MissionResetGlobals(void)
     std::memset(MissionCategoryBlock, 0, sizeof MissionCategoryBlock);
     PanelKeysClear();
     ParticlesFreeAll();
+    GroundDetailReset();
     ScriptCkBoundsCacheClear();
     MissionScriptReset();
     MissionAreasClear();

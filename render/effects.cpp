@@ -285,5 +285,4 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 
 // ---- The world frame's effect passes ----------------------------------------------------------
 
-void MarksDraw(void) {}
 void LaunchSmokeStart(MOBJ *) {}

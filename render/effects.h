@@ -107,7 +107,5 @@ extern EffectStarterCalls g_effectStarterCalls;
 // ---- The world frame's effect passes --------------------------------------------------------------
 // Moves and draws the particles of the frame (render/particleupdate.cpp).
 void ParticlesUpdate(void);
-// Draws the impact marks.
-void MarksDraw(void);
 // The launch smoke of a missile just fired. Not built yet: no smoke.
 void LaunchSmokeStart(MOBJ *weapon);

@@ -1,11 +1,10 @@
-// Ground detail and the map-view object list. Not built yet: there is no detail grid to move
-// and nothing is drawn.
+// Ground detail hooks. The accelerator flag is set when the simulation globals are cleared and
+// never cleared, so the software-only layer has nothing to do in any of its entries.
 #include "render/grounddetail.h"
 
 GroundDetailStateRec g_groundDetail;
 
-void GroundDetailGridStep(void) {}
 void GroundDetailInit(void) {}
+void GroundDetailReset(void) {}
+void GroundDetailUpdate(void) {}
 void GroundDetailDraw(void) {}
-void ObjectListDraw(void) {}
-void MarkAddAtProjectile(ProjectileRecord *, const float *) {}

@@ -46,6 +46,4 @@ void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t dep
     G2dPolyRasterDraw();
 }
 
-void ClearSpanRowsB(void) {}
-
 uint8_t RenderFeatureFlags[RENDER_FEATURES];

@@ -1,7 +1,8 @@
 // The scene's polygon pipeline. Its vertex records and lists, which the drivers draw from, are
-// gfx/vertexlists.h; this header adds what only the scene draws and steps: the screen square,
-// the second span table's row clear and the render feature flags. Polygon submission and the
-// translucent queues are render/polysubmit.h, the cloud-layer ordered pass render/cloudpass.h.
+// gfx/vertexlists.h; this header adds what only the scene draws and steps: the screen square
+// and the render feature flags (the span tables' row clears are gfx/spanmask.h). Polygon
+// submission and the translucent queues are render/polysubmit.h, the cloud-layer ordered pass
+// render/cloudpass.h.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +13,6 @@
 // coordinates cut with it), in the colour word (0xRRGGBBAA; 0: the current 2D colour) with the
 // pipeline's vertex shade. The 2D glow points reach it through the gfx hooks.
 void ScreenSquareDraw(int cx, int cy, int halfSize, uint32_t colour, int32_t depth, int32_t invDepth);
-// Clears the rows of the second span table. Not built yet: nothing fills them.
-void ClearSpanRowsB(void);
 
 // Ten render feature flags, set to 1 when the simulation globals are cleared at start. The
 // first is the direct vertex flag: while it is set the drivers read the working polygons

@@ -19,6 +19,7 @@
 #include "gfx/g2dpoly.h"
 #include "gfx/palette.h"
 #include "gfx/renderopts.h"
+#include "gfx/spanmask.h"
 #include "gfx/scenestate.h"
 #include "gfx/viewparams.h"
 #include "mission/mission.h"

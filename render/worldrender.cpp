@@ -29,6 +29,7 @@
 #include "render/farscene.h"
 #include "render/glows.h"
 #include "render/grounddetail.h"
+#include "render/maplines.h"
 #include "render/models.h"
 #include "render/polypipe.h"
 #include "render/polysubmit.h"
@@ -166,6 +167,7 @@ void RenderWorldFrame(void)
         // 21.
         d.DepthTestOff();
         c.ObjectListDraw();
+        if (MapViewFlags.mapView) c.DestinationMarkerDraw();
         c.GroundDetailDraw();
         // 22.
         c.SunLightDirectionSet();
@@ -217,8 +219,6 @@ void RenderWorldFrame(void)
 }
 
 void ModelListSetup(void) {}
-void MarkPoolInit(void) {}
-void MarkPoolFree(void) {}
 Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
 ViewBufferFlagsRec ViewBufferFlags;

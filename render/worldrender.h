@@ -10,6 +10,7 @@
 
 #include "core/fixmat.h"
 #include "gfx/scenestate.h"
+#include "render/impactmarks.h"
 #include "render/scene.h"
 
 struct MOBJ;
@@ -54,6 +55,7 @@ extern uint8_t GammaRequest;
     X(EditHighlightSelected, void, (void)) \
     X(TargetMarkerDraw, void, (void)) \
     X(ObjectListDraw, void, (void)) \
+    X(DestinationMarkerDraw, void, (void)) \
     X(GroundDetailDraw, void, (void)) \
     X(SunLightDirectionSet, void, (void)) \
     X(SunFlareDepthSet, void, (void)) \
@@ -81,10 +83,8 @@ extern WorldFrameCalls g_worldFrameCalls;
 void ModelListSetup(void);
 // The far-scene overlay after the head-up display: the lens flare (render/sky.h).
 void FarSceneOverlayStep(void);
-// Start-up set-ups and their shut-down twins (the view buffers are the global earth's,
-// render/globe.h; the particle pools are render/particles.h's).
-void MarkPoolInit(void);
-void MarkPoolFree(void);
+// The start-up's set-ups and their shut-down twins are the impact marks' (render/impactmarks.h),
+// the global earth's view buffers (render/globe.h) and the particle pools (render/particles.h).
 
 // The camera's zoomed 16-bit view matrix (viewMatrixFix16Zoom, 2.14 by rows), built by the view
 // set-up (render/view.h) and widened for the core by the view step.

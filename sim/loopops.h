@@ -32,7 +32,7 @@ struct MOBJ;
     X(ScreenTransition, void, (void))                                \
     X(NetPeriodicTasks, void, (void))                                \
     X(NetHostFrameService, void, (void))                             \
-    X(GroundDetailGridStep, void, (void))                            \
+    X(GroundDetailUpdate, void, (void))                              \
     X(ViewCameraUpdate, void, (void))
 
 struct SimLoopOps {

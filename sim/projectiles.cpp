@@ -25,7 +25,7 @@
 #include "net/netslots.h"
 #include "render/effects.h"
 #include "render/glows.h"
-#include "render/grounddetail.h"
+#include "render/impactmarks.h"
 #include "render/lighting.h"
 #include "render/modelformat.h"
 #include "render/models.h"

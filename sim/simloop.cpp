@@ -156,7 +156,7 @@ void SimFrame(void)
     if (FlightRuns() && player &&
         (!(player->Flags7 & FLAGS7_DECK_RIDING) || (player->Flags6 & FLAGS6_STARTED) ||
          (player->Flags7 & FLAGS7_ATTACHED)))
-        g_simLoopOps.GroundDetailGridStep();
+        g_simLoopOps.GroundDetailUpdate();
     NetNode.frameStateChanged = 0;
     WorldStep();
     g_simLoopOps.NetPeriodicTasks();

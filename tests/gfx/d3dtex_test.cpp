@@ -248,10 +248,10 @@ TEST_F(D3dTex, GeoLibrariesShareThePaletteRecordsOthersOwnOne) {
     ASSERT_EQ(RegisterTexture_D3D(TEXLIB_GEO2, 1, 0, &g, palette.data()), 0);
     EXPECT_EQ(slots[TEXLIB_GEO2][1].palette, TerrainPalRec);
     EXPECT_EQ(slots[TEXLIB_GEO2][1].ownPalette, 0);
-    MapViewFlags = {1, 1};
+    MapViewFlags = {1, 1, 0};
     ASSERT_EQ(RegisterTexture_D3D(TEXLIB_GEO2, 2, 0, &g, palette.data()), 0);
     EXPECT_EQ(slots[TEXLIB_GEO2][2].palette, MapPalRec);
-    MapViewFlags = {1, 0};
+    MapViewFlags = {1, 0, 0};
     ASSERT_EQ(RegisterTexture_D3D(TEXLIB_GEO2, 3, 0, &g, palette.data()), 0);
     EXPECT_EQ(slots[TEXLIB_GEO2][3].palette, TerrainPalRec);
     // No palette, or not a palettised image: no record.

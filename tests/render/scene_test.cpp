@@ -58,7 +58,7 @@ protected:
         CameraSelectors.outsideView = -1;
         g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
         g_cloudLayerSide.eyeAbove = 0;
-        MapViewFlags = {0, 0};
+        MapViewFlags = {0, 0, 0};
         CarrierObject = nullptr;
         StaticObjectList[0] = nullptr;
         rec::actions["ModelDrawOwn"] = [this] { drawnSlots.push_back(ObjectSlotOf(g_modelDraw.currentObject)); };

@@ -46,7 +46,7 @@ protected:
         GammaRequest = 0;
         g_simConfig.simDevMode = 0;
         FlightBits = 0;
-        MapViewFlags = {0, 0};
+        MapViewFlags = {0, 0, 0};
     }
     void TearDown() override {
         g_driverSwitch.currentDriver = savedDriver;
@@ -246,6 +246,10 @@ TEST_F(WorldFrameTest, TheFrontBufferToggleTheMapViewAndTheDepthClearRequest)
         MapViewFlags.mapView = variant == 1 ? 1 : 0;
         RenderWorldFrame();
         EXPECT_EQ(rec::events[rec::Find("ViewSectorFlags") + 1], "BufferClear") << variant;
+        // The destination marker comes right after the area outlines, and only in the map view.
+        const int marker = rec::Find("DestinationMarkerDraw");
+        if (variant == 1) EXPECT_EQ(marker, rec::Find("ObjectListDraw") + 1);
+        else EXPECT_EQ(marker, -1);
     }
 }
 

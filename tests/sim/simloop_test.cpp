@@ -113,7 +113,7 @@ static const SimLoopOps kRecordingOps = {
     .ScreenTransition = [] { Note("transition"); },
     .NetPeriodicTasks = [] { Note("nettasks"); },
     .NetHostFrameService = [] { Note("hostservice"); },
-    .GroundDetailGridStep = [] { Note("grounddetail"); },
+    .GroundDetailUpdate = [] { Note("grounddetail"); },
     .ViewCameraUpdate = [] { Note("cameraupdate"); },
 };
 static const SimHooks kRecordingHooks = {[] { Note("view"); }, nullptr, nullptr};

@@ -96,7 +96,7 @@ protected:
         g_simConfig.simUseLoaderThread = 1;
         g_switchFlags.geoCacheLimit4 = 1;
         SceneryStreamingOn[0] = SceneryStreamingOn[1] = 0;
-        MapViewFlags = {0, 0};
+        MapViewFlags = {0, 0, 0};
         SimTcpControl = nullptr;
         GeoTexLowestLevel = 0;
         g_sceneState.active = 1;

@@ -91,11 +91,11 @@ TEST(RegionName, GeoTexturePathsAndTheMapImages)
         int32_t level, tileX, tileZ;
         const char *path;
     } cases[] = {
-        {{0, 0}, 1, 3, 7, "W135\\N30\\W125N35\\W123N37\\GEOTEX2\\GEO03_07"},
-        {{0, 0}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOTEX4\\GEO12_05"},
-        {{1, 1}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOMAP4\\GEO12_05"},
-        {{1, 0}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOTEX4\\GEO12_05"},  // map without images
-        {{1, 1}, 2, 0, 123, "W135\\N30\\W125N35\\W123N37\\GEOTEX3\\GEO00_123"}, // only level 3 has map images
+        {{0, 0, 0}, 1, 3, 7, "W135\\N30\\W125N35\\W123N37\\GEOTEX2\\GEO03_07"},
+        {{0, 0, 0}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOTEX4\\GEO12_05"},
+        {{1, 1, 0}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOMAP4\\GEO12_05"},
+        {{1, 0, 0}, 3, 12, 5, "W135\\N30\\W125N35\\W123N37\\GEOTEX4\\GEO12_05"},  // map without images
+        {{1, 1, 0}, 2, 0, 123, "W135\\N30\\W125N35\\W123N37\\GEOTEX3\\GEO00_123"}, // only level 3 has map images
     };
     for (const Case &c : cases) {
         MapViewFlags = c.flags;

@@ -190,7 +190,7 @@ protected:
         g_simConfig.mapPause = 0;
         g_simConfig.simBeepOnLoad = 0;
         BlackFrames = 0;
-        MapViewFlags = {0, 0};
+        MapViewFlags = {0, 0, 0};
         SimPaused = 0;
         InFlightMenuActive = 0;
         NetFlowFlags.client = 0;
@@ -221,7 +221,7 @@ protected:
         g_sceneryWindowCalls = SceneryWindowCallsDefault;
         // The map view's switch remembers what it saw: it sees the view off again here.
         if (MapViewFlags.mapView || MapViewFlags.mapTextures) {
-            MapViewFlags = {0, 0};
+            MapViewFlags = {0, 0, 0};
             SceneryMapViewStep();
         }
         RegionWindow = saved.window;
@@ -734,7 +734,7 @@ TEST_F(RegionWindowTest, TheMapViewSwitchesTheWindowAndTheLoading)
     SceneryMapViewStep();
     EXPECT_EQ(BlackFrames, 2);
     EXPECT_EQ(SceneryStreamingOn[SCENERY_ASYNC_ON], 0);
-    MapViewFlags = {0, 0};
+    MapViewFlags = {0, 0, 0};
     SceneryMapViewStep();
     EXPECT_EQ(RegionWindow.width, 5);
     EXPECT_EQ(SimPaused, 1);

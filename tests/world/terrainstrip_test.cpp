@@ -100,7 +100,7 @@ protected:
         g_viewCore.ewScaleF = 1.0f;
         g_viewCore.eyeAltitude = 0x400000;
         g_viewParams.viewMatrixF = LookingDown();
-        MapViewFlags = {0, 0};
+        MapViewFlags = {0, 0, 0};
         LightLevel = 1.0f;
         s_passes.clear();
         s_passOn = false;

@@ -77,6 +77,14 @@
 //                             explosion, a launch's smoke trail
 //   regions                   from here on every frame logs the used slots of the region table
 //                             after it: slot, region name and state flags
+//   map on|off                the map view (MapViewFlags.mapView)
+//   mapdetail on|off          the map view's map-detail toggle, which shows the area outlines
+//   area LAT LON LAT LON ...  when its frames begin, appends an area of one ring through the
+//                             points (degrees, at least one) to the mission image (a zeroed image
+//                             of the runner's own when the tree has none) and to the mission's
+//                             area list
+//   destination LAT LON ALTFT when its frames begin, the destination point of the player's
+//                             object (the first object line)
 // The settings in force after the last `frames` line hold until the run ends. Every frame
 // starts from a black screen. The world frame's scenery update loads the region window around
 // the eye: at once while streaming is off, on the loader thread while it is on. As the flow's
@@ -109,6 +117,7 @@
 #include "core/simglobals.h"
 #include "core/viewcore.h"
 #include "core/worldpos.h"
+#include "gfx/cockpitdraw.h"
 #include "gfx/drvsoft.h"
 #include "gfx/drvvect.h"
 #include "gfx/palette.h"
@@ -161,6 +170,7 @@ struct Settings {
     bool regions = false;
     int viewConeWide = -1, viewConeNarrow = -1;  // -1 unset
     bool camera = false;    // the external camera moves the camera point
+    int mapView = -1, mapDetail = -1;  // -1 unset, else 0 or 1
 };
 
 struct StationsLine {
@@ -214,6 +224,9 @@ struct Block {
     bool flyBy = false;
     int carrier = -1;    // the object line of the carrier, -1 none
     std::vector<EffectLine> effects = {};
+    std::vector<std::vector<std::pair<double, double>>> areas = {};  // each one ring of points
+    bool destination = false;
+    double destLat = 0, destLon = 0, destAltFt = 0;
 };
 
 std::vector<Block> s_blocks;
@@ -331,6 +344,28 @@ bool ParseScene(const char *path)
                 (std::strcmp(l.kind, "smoke") && std::strcmp(l.kind, "explosion") && std::strcmp(l.kind, "launch")))
                 ok = Fail(path, lineNo, buf);
             current.effects.push_back(l);
+        } else if (!std::strcmp(word, "map") || !std::strcmp(word, "mapdetail")) {
+            char onOff[8] = "";
+            int &flag = word[3] ? s.mapDetail : s.mapView;
+            if (std::sscanf(rest, "%7s %1s", onOff, extra) != 1) ok = Fail(path, lineNo, buf);
+            else if (!std::strcmp(onOff, "on")) flag = 1;
+            else if (!std::strcmp(onOff, "off")) flag = 0;
+            else ok = Fail(path, lineNo, buf);
+        } else if (!std::strcmp(word, "area")) {
+            std::vector<std::pair<double, double>> ring;
+            const char *p = rest;
+            double lat, lon;
+            int n = 0;
+            while (std::sscanf(p, " %lf %lf%n", &lat, &lon, &n) == 2) {
+                ring.push_back({lat, lon});
+                p += n;
+            }
+            if (std::sscanf(p, "%1s", extra) == 1 || ring.empty()) ok = Fail(path, lineNo, buf);
+            current.areas.push_back(ring);
+        } else if (!std::strcmp(word, "destination")) {
+            if (std::sscanf(rest, "%lf %lf %lf %1s", &current.destLat, &current.destLon, &current.destAltFt, extra) != 3)
+                ok = Fail(path, lineNo, buf);
+            current.destination = true;
         } else if (!std::strcmp(word, "regions")) {
             if (std::sscanf(rest, "%1s", extra) == 1) ok = Fail(path, lineNo, buf);
             s.regions = true;
@@ -593,6 +628,55 @@ void PlaceClouds(const Settings &s)
     MissionCloudLayersSet((uint16_t)s.cloudBaseFt, (uint16_t)s.cloudTopFt);
 }
 
+// An area line: the ring's points in thousandths of an arc-second, ended by -1 for the ring
+// and -1 for the area, appended to a copy of the mission image one larger block (a zeroed
+// header's worth when the tree gave none), then to the area list.
+void AddArea(const std::vector<std::pair<double, double>> &ring)
+{
+    std::vector<int32_t> words;
+    for (const auto &[lat, lon] : ring) {
+        words.push_back((int32_t)std::lround(lat * 3600000.0));
+        words.push_back((int32_t)std::lround(lon * 3600000.0));
+    }
+    words.push_back(-1);
+    words.push_back(-1);
+    WorldDataFilesRec &f = WorldDataFiles;
+    const size_t old = f.missionData ? (size_t)f.missionDataSize : 0x400;
+    const size_t size = old + 4 * words.size();
+    uint8_t *image = static_cast<uint8_t *>(MemAlloc(size));
+    if (!image) {
+        SimLog(LOG_ALL, "scene_run: no room for an area\n");
+        return;
+    }
+    std::memset(image, 0, old);
+    if (f.missionData) {
+        std::memcpy(image, f.missionData, old);
+        MemFree(f.missionData);
+    }
+    std::memcpy(image + old, words.data(), 4 * words.size());
+    f.missionData = image;
+    f.missionDataSize = (int32_t)size;
+    f.missionDataEnd = image + size;
+    if (MissionAreaAppend((uint32_t)old) != 0) SimLog(LOG_ALL, "scene_run: the area list is full\n");
+}
+
+// The destination line: the player's destination point in world words.
+void PlaceDestination(const Block &b)
+{
+    MOBJ *player = s_nextSlot > 0 ? SimObjectSlot(0) : nullptr;
+    if (!player) {
+        SimLog(LOG_ALL, "scene_run: destination refused: there is no player's object\n");
+        return;
+    }
+    uint8_t zone;
+    int32_t offset;
+    LongitudeDegToZone(b.destLon, &zone, &offset);
+    player->destination[0] = ZoneToWorld(offset, zone);
+    player->destination[1] = FeetToUnits((int32_t)b.destAltFt) >> 8;
+    LatitudeDegToZone(b.destLat, &zone, &offset);
+    player->destination[2] = ZoneToWorld(offset, zone);
+}
+
 // One frame's flight of the eye along the course.
 void FlyEye(const Settings &s) { Travel(s_eyePlace.lat, s_eyePlace.lon, s.knots, s.course); }
 
@@ -667,6 +751,8 @@ void ApplyScene(int64_t frame)
         }
         for (const GearLine &g : b.gear) ApplyGear(g);
         for (const EffectLine &l : b.effects) StartEffect(l);
+        for (const auto &ring : b.areas) AddArea(ring);
+        if (b.destination) PlaceDestination(b);
     }
     if (frame == 1) FlightBits |= FLIGHT_BIT_RUNNING;
     for (Mover &m : s_movers) MoveObject(m);
@@ -693,6 +779,8 @@ void ApplyScene(int64_t frame)
         g_viewConeFlags.narrow = (uint8_t)s.viewConeNarrow;
     }
     if (frame == b.firstFrame) PlaceClouds(s);
+    if (s.mapView >= 0) MapViewFlags.mapView = (uint8_t)s.mapView;
+    if (s.mapDetail >= 0) MapViewFlags.mapDetail = (uint8_t)s.mapDetail;
 }
 
 // The scene's daylight level over the one the sun and moon gave in the view step.
