@@ -55,3 +55,4 @@ void ViewModeReset(void)
 void ViewSavedRestore(void) {}
 void ViewAzimuthReset(void) {}
 void ViewElevationReset(void) {}
+void ViewKeyStep(void) {}

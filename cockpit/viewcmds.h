@@ -34,6 +34,9 @@ void ViewModeReset(void);
 void ViewSavedRestore(void);
 void ViewAzimuthReset(void);
 void ViewElevationReset(void);
+// The keyboard's view step the pod's slew runs once it moves the aim point. Not built yet:
+// the view keeps what it holds.
+void ViewKeyStep(void);
 
 struct ViewStateBytesRec {
     uint8_t podViewMode;        // 0 off, 1 .. 7

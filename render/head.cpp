@@ -553,7 +553,7 @@ bool TowardTargetHeadAngles(void)
     PresetFromPitch(pitch);
 
     if (vs.podViewMode == 1) {
-        vs.podViewMode = PodState.mode == 7 ? 7 : PodHasLockedTarget() ? 4 : 3;
+        vs.podViewMode = TargetPodMode == 7 ? 7 : PodHasLockedTarget() ? 4 : 3;
         g_viewParams.headHeading = (uint16_t)WrapAngle(h);
         g_viewParams.headPitch = (uint16_t)pitch;
     }

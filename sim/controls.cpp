@@ -306,7 +306,7 @@ static bool StickFlies(uint8_t request, uint8_t axisKeys)
 
 static void PlayerPitch(MOBJ *player, const int32_t *p)
 {
-    if (PodState.viewRequest == 1 && PodState.mode == 3) return;  // the keys slew the pod
+    if (PodState.viewRequest == 1 && TargetPodMode == 3) return;  // the keys slew the pod
     const uint8_t request = player->controlRequest;
     const int32_t up = p[PERF_PITCH_UP_LIMIT], down = p[PERF_PITCH_DOWN_LIMIT];
     const int32_t step = ControlRate(CRW_KEY_PITCH);

@@ -379,9 +379,9 @@ static int PilotAndProbes(MOBJ *obj, bool running, bool player)
     if (ObjectIsRemote(obj) || !running) return STEP_PARTS;
     if (IsFlyingCategory(ObjectCategoryOf(obj)) && ObstacleProbeDue(obj)) {
         ObstacleProbe(obj);
-        if (player && PodState.mode == 6) {
+        if (player && TargetPodMode == 6) {
             g_simStepOps.PodDesignateAtSightLine(obj);
-            PodState.mode = 7;
+            TargetPodMode = 7;
             PodState.viewRequest = 1;  // the hand-off to the pod view
         }
         DestinationLineProbe(obj);

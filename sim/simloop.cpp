@@ -596,7 +596,6 @@ uint8_t WorldScaleShift = 1;
 uint8_t NetObjectFlag;
 
 void TimedCallbacksStep(void) {}
-void PodAimPointUpdate(void) {}
 void ColourRampOffsetCopy(void) {}
 int ViewedObjectCategory(void)
 {

@@ -19,6 +19,7 @@ void TimedCallbacksStep(void);
 void ProjectilesStep(void);
 // The ground-detail step, the world step, the network's periodic tasks, then the camera.
 void SimFrame(void);
+// The targeting pod's per-pass upkeep of its aim point (sim/pod.cpp).
 void PodAimPointUpdate(void);
 // The projectile-table post steps after the simulation block.
 void ProjectileHitsResolve(void);

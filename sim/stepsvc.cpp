@@ -313,7 +313,7 @@ void PodDesignateAtSightLine(MOBJ *player)
     const int32_t x = CellCornerWorld(player->positionX, player->zoneX, RayHit.point[0]);
     const int32_t z = CellCornerWorld(player->positionZ, player->zoneZ, RayHit.point[2]);
     int32_t altitude = RayHit.point[1];
-    const bool free = PodState.mode == 0;
+    const bool free = TargetPodMode == 0;
     if (free) player->destination[1] = altitude;
 
     const int64_t eyeX = (int64_t)(uint32_t)g_viewCore.eyeEwOffset / 256 + (int64_t)g_viewCore.eyeEwZone * 0x5A0000;

@@ -562,7 +562,7 @@ void LaunchTargetAssign(MOBJ *launcher, MOBJ *w)
     if (launcher->Flags10 & FLAGS10_NO_DESIGNATION) return;
     if (player) {
         bool designated = false;
-        if (PodState.mode == 7) {
+        if (TargetPodMode == 7) {
             w->destination[0] = PodAimPoint.worldX;
             w->destination[1] = PodAimPoint.worldAltitude;
             w->destination[2] = PodAimPoint.worldZ;

@@ -59,7 +59,7 @@ struct HeadTest : ViewFixture {
         kept.clock.inverseFrameFactor16 = 0x10000;
         kept.frameFactor = 0x10000;
         kept.cockpitKind = 2;
-        kept.pod = PodStateRec{0, 0, {-1, 0, 0}, {0, 0}, nullptr};
+        kept.pod = PodStateRec{0, 0, 0, {-1, 0, 0}, {0, 0}, nullptr, nullptr};
         SwapHead();
         obj = Place(0, 0x203, kX, kAltitude, kZ, 0, 0, 0, 10, 4);
         g_viewCore.viewedObject = obj;
@@ -551,7 +551,7 @@ TEST_F(HeadTest, WingmanAndPodViews)
     const Case cases[] = {{7, TARGET_NONE, 7}, {3, TARGET_NONE, 3}, {4, TargetOfSlot(5), 4}};
     for (const Case &c : cases) {
         g_viewState.podViewMode = 1;
-        PodState.mode = c.trackMode;
+        TargetPodMode = c.trackMode;
         g_simScene.podLockedTarget = c.locked;
         g_viewParams.headHeading = g_viewParams.headPitch = 0;
         EXPECT_TRUE(TowardTargetHeadAngles());

@@ -55,7 +55,7 @@ protected:
         JoyControllerFlags = 0;
         InputEventState.rudder = 0;
         g_overlayState.pauseOverlayKind = 0;
-        PodState.mode = 0;
+        TargetPodMode = 0;
         PodState.viewRequest = 0;
         FlightKind = 2;
         KeyFlightRequests = KeyFlightRequestsRec{};
@@ -314,11 +314,11 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
 
     // While the pod designates in mode 3 the keys slew the pod, not the nose.
     PodState.viewRequest = 1;
-    PodState.mode = 3;
+    TargetPodMode = 3;
     player->controlRequest = 0x20;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -960);
-    PodState.viewRequest = PodState.mode = 0;
+    PodState.viewRequest = TargetPodMode = 0;
 }
 
 TEST_F(ControlsTest, YawLimitsFadeWithAirspeedAndThePedalsSteer)

@@ -179,7 +179,7 @@ protected:
         WorldStepCounter = 0;
         CarrierObject = nullptr;
         g_viewCore.viewedObject = nullptr;
-        PodState = PodStateRec{0, 0, {-1, 0, 0}, {0, 0}, nullptr};
+        PodState = PodStateRec{0, 0, 0, {-1, 0, 0}, {0, 0}, nullptr, nullptr};
         KeyFlightRequests = KeyFlightRequestsRec{};
         EditorSlewMode = 0;
         CompressorStallLatch = 0;
@@ -647,10 +647,10 @@ TEST_F(ObjectStepTest, TheDestinationLineIsMeasuredForAnObjectSteeringToItsTarge
 TEST_F(ObjectStepTest, ThePodInModeSixDesignatesAlongTheSightLineAndHandsOver)
 {
     MOBJ *player = Spawn(0, 0x203);
-    PodState.mode = 6;
+    TargetPodMode = 6;
     ObjectSimulate(player);
     EXPECT_TRUE(Called("poddesignate"));
-    EXPECT_EQ(PodState.mode, 7);
+    EXPECT_EQ(TargetPodMode, 7);
     EXPECT_EQ(PodState.viewRequest, 1);
     EXPECT_FALSE(Called("pilot"));  // the player's own pilot flies it
     player->Flags2 |= FLAGS2_AUTOPILOT;

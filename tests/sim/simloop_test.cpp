@@ -145,7 +145,7 @@ static void ResetWorldState(void)
     PowerRequest = 0;
     PanelFlowVariables = PanelFlowVariablesRec{};
     RadarTarget = RadarTargetRec{nullptr, 0xFFFF, 0};
-    PodState = PodStateRec{0, 0, {-1, 0, 0}, {0, 0}, nullptr};
+    PodState = PodStateRec{0, 0, 0, {-1, 0, 0}, {0, 0}, nullptr, nullptr};
     FlowSimMarks.startPlaceIndex = -1;
     ReplayViewpoint = ReplayViewpointRec{};
     ObjectStepCountdowns[0] = ObjectStepCountdowns[1] = 0;

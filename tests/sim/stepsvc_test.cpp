@@ -81,7 +81,7 @@ protected:
         s_cues.clear();
         s_ranges.clear();
         s_nearest = {};
-        PodState.mode = 0;
+        TargetPodMode = 0;
         ASSERT_EQ(SimServiceOpsInstall(&RecordingServiceOps), 0);
     }
     void TearDown() override
@@ -433,7 +433,7 @@ TEST_F(StepServicesFixture, SightLineDesignationSnapsToTheNearestObject)
     g_viewCore.eyeEwOffset -= 200000 * 256;
     MissionObjectRecord rec{};
     s_nearest = {&rec, x + 40, 1234, z - 30};
-    PodState.mode = 3;
+    TargetPodMode = 3;
     PodDesignateAtSightLine(player);
     EXPECT_EQ(s_ranges.back(), POD_SNAP_RANGE_MAX);
     EXPECT_EQ(player->destination[0], 7);
