@@ -235,7 +235,7 @@ void KYawRight(uint8_t) { KeyYawSet(1); }
 // In pod mode the arrows slew the designated point (pod mode 3) through the same request bits.
 void PodArrow(uint8_t mask, uint8_t bits)
 {
-    PodState.mode = 3;
+    TargetPodMode = 3;
     if (MOBJ *p = Player()) p->controlRequest = (uint8_t)((p->controlRequest & ~mask) | bits);
 }
 void KUp(uint8_t)
