@@ -50,14 +50,7 @@ int32_t Var(int id, uint32_t offset)
     return v;
 }
 MkwCommand Objvar(int16_t id, uint16_t offset, MkwValue value) { return MkwCmd(OP_OBJVAR, id, {offset, value}); }
-MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {})
-{
-    MkwScript s;
-    s.id = id;
-    s.commands = {Objvar((int16_t)id, 0xC0, type)};
-    for (MkwCommand &c : rest) s.commands.push_back(c);
-    return s;
-}
+MkwScript Script(int32_t id, uint32_t type, std::vector<MkwCommand> rest = {}) { return TestScript(id, type, std::move(rest)); }
 MkwMission Mission(std::vector<MkwCommand> player = {})
 {
     MkwMission m;
@@ -110,19 +103,12 @@ protected:
     }
     static uint32_t Position(int id)
     {
-        ScriptListEntry e;
-        for (int i = 0; MissionScriptEntryRead(MissionImage(), i, &e) == MISSION_ENTRY; i++)
-            if (e.id == id) return e.position;
-        ADD_FAILURE() << "no entry " << id;
-        return 0;
-    }
-    static uint32_t CommandAt(int id, int k)
-    {
-        uint32_t p = MissionRecord(id)->scriptStart;
-        ScriptCommand c;
-        for (int i = 0; i < k && ScriptCommandRead(MissionImage(), p, &c) == SCRIPT_CMD_OK; i++) p += c.length;
+        bool found = false;
+        const uint32_t p = TestScriptPosition(id, &found);
+        if (!found) ADD_FAILURE() << "no entry " << id;
         return p;
     }
+    static uint32_t CommandAt(int id, int k) { return TestScriptCommandAt(id, k); }
     static MOBJ *ObjectOf(int id) { return SimObjectSlot(MissionRefSlot(MissionRecord(id)->objectRef)); }
     static uint32_t Step(int32_t ms)
     {
