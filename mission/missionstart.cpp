@@ -91,7 +91,8 @@ static void StartAtLatitude(MOBJ *p)
     SimLog(LOG_CONFIG, "                   HEADING:   %i\n", heading);
     ObjectSetAttitude(p, 0, MissionHeadingAngle(heading), 0);
     MissionObjectSpeedSet(p, MissionRecord(0), speed);
-    const int16_t w = (int16_t)std::clamp<int32_t>(speed * 6, INT16_MIN, INT16_MAX);
+    // The header's speed is any 32-bit value: the product is taken in 64 bits before the clamp.
+    const int16_t w = (int16_t)std::clamp<int64_t>((int64_t)speed * 6, INT16_MIN, INT16_MAX);
     p->commandedSpeed = p->speed = p->airspeed = w;
 }
 

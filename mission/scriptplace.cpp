@@ -148,7 +148,7 @@ static void VelocityAlongNose(MOBJ *obj)
 
 static void SpeedWordsSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots)
 {
-    const int16_t w = (int16_t)std::clamp<int32_t>(knots * SPEED_WORD_FACTOR, INT16_MIN, INT16_MAX);
+    const int16_t w = (int16_t)std::clamp<int64_t>((int64_t)knots * SPEED_WORD_FACTOR, INT16_MIN, INT16_MAX);
     obj->commandedSpeed = obj->speed = obj->airspeed = w;
     if (rec) rec->speedX6 = w;
 }

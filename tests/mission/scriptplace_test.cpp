@@ -301,6 +301,22 @@ TEST_F(ScriptPlaceTest, RunwayEndsFaceOppositeWaysAndAScenerytargetWithoutOrdnan
     EXPECT_EQ(Position(2), CommandAt(2, 3));
 }
 
+// The header's start speed is any 32-bit value of the file: its speed words saturate (the
+// product overflowed 32 bits).
+TEST_F(ScriptPlaceTest, AStartSpeedOfAnySizeSaturatesTheSpeedWords)
+{
+    for (int32_t speed : {-432930817, 0x7FFFFFFF}) {
+        MkwMission m = Mission({Script(4, kPlaced, {})});
+        m.header.playerStart = -2;
+        m.header.startA = kLat;
+        m.header.startB = kLon;
+        m.header.startAltitude = 500;
+        m.header.startSpeed = speed;
+        Start(m);
+        EXPECT_EQ(SimObjectSlot(0)->airspeed, speed < 0 ? INT16_MIN : INT16_MAX) << speed;
+    }
+}
+
 TEST_F(ScriptPlaceTest, StartKindsAndTheStartView)
 {
     // A latitude start above the ground.
