@@ -426,14 +426,20 @@ void LensFlareDraw(void)
     g_polyDraw.constantColour = 0xB0B0C030;
     g_polyDraw.textureNumberPlusOne = 0;
     g_polyDraw.textureLibrary = SKY_TEXTURE_LIBRARY;
-    int32_t p[3] = {g_skyFrame.sunViewPoint[0], g_skyFrame.sunViewPoint[1], g_skyFrame.sunViewPoint[2]};
+    int64_t p[3] = {g_skyFrame.sunViewPoint[0], g_skyFrame.sunViewPoint[1], g_skyFrame.sunViewPoint[2]};
     const int32_t target[3] = {0, 0, FLARE_TARGET_Z};
     int32_t step[3];
-    for (int i = 0; i < 3; ++i) step[i] = FlareStep(p[i], target[i]);
+    for (int i = 0; i < 3; ++i) step[i] = FlareStep((int32_t)p[i], target[i]);
     for (int k = 1; k < 64; ++k) {
-        for (int i = 0; i < 3; ++i) p[i] += step[i];
+        // A far sun point walks out of the 32-bit range; such a point is off the view anyway.
+        bool outside = false;
+        for (int i = 0; i < 3; ++i) {
+            p[i] += step[i];
+            outside |= p[i] < INT32_MIN || p[i] > INT32_MAX;
+        }
+        if (outside) break;
         int16_t sx, sy;
-        G2dPointProject(p[0], p[1], p[2], &sx, &sy);
+        G2dPointProject((int32_t)p[0], (int32_t)p[1], (int32_t)p[2], &sx, &sy);
         if (sx == G2D_POINT_HIDDEN) break;
         g_skyFrame.flarePoints++;
         LensFlareElementDraw(k, sx, sy);

@@ -308,6 +308,17 @@ TEST_F(SkyFixture, TheLensFlareStopsAtTheFirstPointOffTheScreen)
     EXPECT_EQ(g_skyFrame.flarePoints, 0);
     EXPECT_EQ(LensFlareTable[4].radius, -1);
     EXPECT_EQ(LensFlareTable[10].radius, -1);
+    // A sun point far off the axis walks past the 32-bit range before it leaves the screen: the
+    // walk stops there. It overflowed, which the sanitizer build of this test reports.
+    g_skyFrame.flareWanted = 1;
+    for (int32_t y : {143500000, INT32_MAX, INT32_MIN}) {
+        g_skyFrame.sunViewPoint[0] = 0;
+        g_skyFrame.sunViewPoint[1] = y;
+        g_skyFrame.sunViewPoint[2] = 100000;
+        LensFlareDraw();
+    }
+    g_skyFrame.flareWanted = 0;
+    g_skyFrame.sunViewPoint[1] = 0;
 }
 
 TEST_F(SkyFixture, TheStarFieldIsFixedAndItsFirstStarFollowsTheGenerators)
