@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "gfx/drvvect.h"
 #include "sim/mobj.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "world/airports.h"
@@ -30,6 +31,8 @@ static std::vector<uint8_t> ReadWhole(const std::string &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static RegionRecord *region = [] {
         FuzzLogsQuiet();
+        // The light strings are drawn through the driver, as in a running flight: one that draws nothing.
+        g_driverVect = g_driverNoopSet;
         DefaultTerrainCellInit();
         std::vector<uint8_t> runways = ReadWhole(std::string(FuzzGameDir()) + "simdata/ZR4RWYS.DAT");
         RunwaysBuild(runways.data(), (int32_t)runways.size());
