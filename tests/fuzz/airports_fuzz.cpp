@@ -2,6 +2,7 @@
 // airport records over the sample terrain of W123N37D, the runway links of the sample world's
 // runway file, the airfield test of an object on the runway and the release of the links.
 // World inputs: scenery/W135/N30/W125N35/W123N37/W123N37D.APT
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     obj.positionZ = (255 % 45) * 0x2000000u + 0x1000000u;
     obj.gridCellX = (uint16_t)(475 * 8 + 4), obj.gridCellZ = (uint16_t)(255 * 8 + 4);
     FindGroundPolygon(&obj);
-    for (int32_t i = 0, n = AirportImageCount(region->airports, region->airportsSize); i < n; i++)
+    // The light strings of the first airports only: drawing every string of a file of thousands
+    // of records takes seconds an input under the sanitizers, and the drawing reads each record
+    // the same way.
+    for (int32_t i = 0, n = std::min(AirportImageCount(region->airports, region->airportsSize), 8); i < n; i++)
         DrawAirportLightStrings(AirportImageRecord(region->airports, region->airportsSize, i));
     RunwayLinksClearRegion(region);
     MemFreeAndNull(&region->airports);
