@@ -215,6 +215,14 @@ static CommandTarget TargetOf(const ScriptCommand &cmd)
     return t;
 }
 
+// A command that needs its object in the world waits, with a trap, while there is none.
+static bool ObjectExists(const CommandTarget &t)
+{
+    if (t.obj) return true;
+    DebugTrap();
+    return false;
+}
+
 static bool InFreeFlight(void) { return FlightKind == 2; }
 
 // Objects that a free flight never places: the flyable aircraft and the cruise missiles.
@@ -610,10 +618,7 @@ SCRIPT_HANDLER(ScriptOpSetPosDeck)
 {
     if (!ScriptOpcodeIs(opcode, OP_SETPOS_DECK)) return SCRIPT_NOT_DONE;
     CommandTarget t = TargetOf(cmd);
-    if (!t.obj) {
-        DebugTrap();
-        return SCRIPT_NOT_DONE;
-    }
+    if (!ObjectExists(t)) return SCRIPT_NOT_DONE;
     uint16_t spot = 0;
     ScriptArgU16(MissionImage(), cmd, 4, &spot);
     const int answer = ScriptSetPosDeck(t.obj, (int16_t)spot);
@@ -665,10 +670,7 @@ SCRIPT_HANDLER(ScriptOpSetPosRunway)
 {
     if (!ScriptOpcodeIs(opcode, OP_SETPOS_RWY_REL)) return SCRIPT_NOT_DONE;
     CommandTarget t = TargetOf(cmd);
-    if (!t.obj) {
-        DebugTrap();
-        return SCRIPT_NOT_DONE;
-    }
+    if (!ObjectExists(t)) return SCRIPT_NOT_DONE;
     MissionImageRef img = MissionImage();
     uint16_t runway = 0, end = 0, heading = 0;
     int32_t z = 0, x = 0;
@@ -692,10 +694,7 @@ SCRIPT_HANDLER(ScriptOpSetPosObject)
 {
     if (!ScriptOpcodeIs(opcode, OP_SETPOS_OBJ_REL)) return SCRIPT_NOT_DONE;
     CommandTarget t = TargetOf(cmd);
-    if (!t.obj) {
-        DebugTrap();
-        return SCRIPT_NOT_DONE;
-    }
+    if (!ObjectExists(t)) return SCRIPT_NOT_DONE;
     MOBJ *obj = t.obj;
     MissionImageRef img = MissionImage();
     int16_t refId = 0;
@@ -783,11 +782,7 @@ static bool SeekerOf(const ScriptCommand &cmd, CommandTarget *t, ScriptAnswer *a
         *answer = SCRIPT_DONE;
         return false;
     }
-    if (!t->obj) {
-        DebugTrap();
-        return false;
-    }
-    return !TakeOffFirst(t->obj, t->rec);
+    return ObjectExists(*t) && !TakeOffFirst(t->obj, t->rec);
 }
 
 // The seek speed; false (the program is stopped) for an aircraft sent too slowly.
