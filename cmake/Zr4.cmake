@@ -17,6 +17,14 @@ endfunction()
 # folder, linked with the given libraries (default: every subsystem). Tests that match the
 # filter (a GoogleTest filter, "Suite.*:Other.Test") run more than one thread: they carry the
 # CTest label `threaded`, and the program is part of the target `threaded_tests`.
+# The sanitized builds run several times slower: their tests (and the program runs in them,
+# see tests/support) get longer before they count as hung.
+if(ZR4_SANITIZE OR ZR4_TSAN)
+  set(ZR4_TEST_TIMEOUT 1200)
+else()
+  set(ZR4_TEST_TIMEOUT 300)
+endif()
+
 function(zr4_test name folder)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "THREADED" "LIBS")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -40,11 +48,11 @@ function(zr4_test name folder)
   add_dependencies(${name} zr4sim world)
   if(ARG_THREADED)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_THREADED}"
-        TEST_LIST ${name}_single PROPERTIES TIMEOUT 300)
+        TEST_LIST ${name}_single PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_THREADED}"
-        TEST_LIST ${name}_threaded PROPERTIES TIMEOUT 300 LABELS threaded)
+        TEST_LIST ${name}_threaded PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT} LABELS threaded)
     add_dependencies(threaded_tests ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT})
   endif()
 endfunction()

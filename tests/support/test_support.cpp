@@ -125,6 +125,14 @@ static SimRun TreeCopy(const std::string &tag, const std::string &ini, const Sim
     return run;
 }
 
+// A sanitized program runs several times slower than the plain one: its runs get longer to end
+// before they count as hung.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+static const int kRunTimeoutScale = 4;
+#else
+static const int kRunTimeoutScale = 1;
+#endif
+
 // Runs `program` (a file of the run's folder) there headless with the arguments and the extra
 // environment, waits for it (sending the extras' signal on cue) and collects its log and
 // output.
@@ -159,7 +167,7 @@ static void RunInTree(SimRun &run, const std::string &program, const std::map<st
     }
     int st = 0;
     bool signalled = extras.signal == 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec * kRunTimeoutScale);
     for (;;) {
         pid_t r = waitpid(pid, &st, WNOHANG);
         if (r == pid)
