@@ -1,6 +1,8 @@
 // Cockpit panel: the display list and layout of the applied cockpit kind, its art and
-// rectangles, the instruments and pages, the in-flight view mode, and the panel values the
-// frame step's pan and band helpers read.
+// rectangles, the cockpit step (draw gate, refresh request, navigation-point selection, the
+// display pass) with the table of information pages, the position of a navigation point, the
+// two rectangle fills, the in-flight view mode, and the panel values the frame step's pan and
+// band helpers read.
 #pragma once
 #include <cstdint>
 
@@ -17,10 +19,72 @@ void PanelSelectLayout(void);
 void PanelArtStep(void);
 void PanelRectStep(void);
 void PanelRefreshStep(void);
+// The cockpit step before the pages: the draw gate, the refresh request (while one is asked
+// for and the viewed object is no ejection piece or pilot) and, when the pages are due this
+// frame, the navigation-point step.
 void PanelDrawInstruments(void);
+// The pages are due when the viewed object is a flyable aircraft (category 2 or 3) and the pod
+// is active, the cockpit view is up or a refresh was asked for. PanelDrawInstruments sets it;
+// the display pass and the avionics fill run only while it is set.
+extern uint8_t PanelPageStepOn;
+// The display pass: the target object, then the MFD displays drawn into their textures.
 void PanelDrawPage(void);
-// Fills x0..x1, y0..y1 with a colour index of the 2D layer.
+// Sets CockpitDrawnFlag; true lets the cockpit step go on.
+bool CockpitDrawGate(void);
+// With the refresh request count positive: sets it to 0 and marks every panel part for redraw.
+void PanelRefreshRequest(void);
+// Clears the type-specific cockpit option of vehicle type 0x200 (run on every cockpit-kind
+// change, as the panel art step).
+void PanelStateReset(void);
+extern uint8_t PanelType200Option;
+// Fills x0..x1, y0..y1 with a colour index of the 2D layer (one four-corner polygon).
 void PanelFillRect(int x0, int x1, int y0, int y1, int colour);
+// The same clipped to the screen width and the clip window's top and bottom; nothing when the
+// rectangle lies outside.
+void PanelFillRectClipped(int x0, int x1, int y0, int y1, int colour);
+
+// The information pages, 18 slots by page number; each draws relative to the current page
+// rectangle. The page handlers are not built yet: each draws nothing.
+enum : int { PANEL_PAGES = 18 };
+typedef void (*PanelPageFn)(void);
+extern const PanelPageFn PanelPageTable[PANEL_PAGES];
+void PageFlightInfo(void);
+void PageClsIls(void);
+void PageEmpty(void);
+void PageThrustFuelGear(void);
+void PageGauges(void);
+void PageRadarAuto(void);
+void PageNavInfo(void);
+void PageAirTarget(void);
+// The MFD displays of the cockpit kind, each a texture page; set while one draws. Not built
+// yet: no display is drawn.
+void MfdDisplaysDraw(void);
+extern uint8_t MfdDrawActive;
+// Restarts the displays' deadline after a navigation step. Not built yet: there is none.
+void MfdDisplayDeadlineRestart(void);
+
+struct MOBJ;
+// The object the viewed object has locked (its target word with bit 15 set), or null.
+extern MOBJ *TargetObject;
+
+// Navigation-point selection: indices in the mission's navigation-point list (the pod's while
+// the targeting pod is active), the requests of the keys and the AI, consumed by
+// NavPointSelectStep, and the navigation page's redraw byte and first line.
+extern int16_t NavSelected;
+extern int16_t NavSelectedPod;
+extern int16_t NavLastStepped;
+extern int16_t NavFirstLine;
+extern int8_t NavStepRequest;   // +1 next, -1 previous, other signed steps
+extern int8_t NavTargetStep;    // a step that stops only on live navigation targets
+extern uint8_t NavForceNormal;  // use NavSelected even while the pod is active
+extern int8_t NavRedraw;
+// Applies the pending navigation-point step.
+void NavPointSelectStep(void);
+// Writes the selected point's mission object into the player's target word (kind 1 or 3), or
+// none (-1) for a point of another kind.
+void NavPointTargetSet(void);
+// Resets the selection at mission initialisation.
+void NavPointSelectReset(void);
 // The in-flight view-mode step.
 void ViewModeStep(void);
 // The cockpit's 3D object step.
@@ -71,14 +135,17 @@ extern PanelFlowVariablesRec PanelFlowVariables;
 // Saves the current panel page.
 void PanelPageSave(void);
 // The panel refresh request count: while it is positive the cockpit step marks every panel
-// part for redraw (the pause menu's close sets 3). Nothing consumes it yet.
+// part for redraw (the pause menu's close sets 3).
 extern uint8_t PanelRefreshCount;
 // The panel key state emptied at a mission start. Not built yet: no key state is kept.
 void PanelKeysClear(void);
 
 // A navigation point's position now: 0 with it in NavPointResult (the world position and its
-// global coordinates, zone x 0x5A0000 + offset / 256 per axis), 1 when it has none. Not built
-// yet beyond fixed points: a point tied to a mission or scenery object has no position.
+// global coordinates, zone x 0x5A0000 + offset / 256 per axis), 1 when it has none: a fixed
+// point always has one; a point on a mission object has the object's (its own offsets taken in
+// the object's body frame for an object of the table, the placed position of a record-only
+// one); a scenery point, a gone or not yet created object, or a reference outside the
+// mission's records has none.
 struct NavPointRecord;
 struct NavPointResultRec {
     WorldPosition position;

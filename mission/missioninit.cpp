@@ -123,6 +123,7 @@ void MissionResetGlobals(void)
     LightTableClear();
     std::memset(MissionCategoryBlock, 0, sizeof MissionCategoryBlock);
     PanelKeysClear();
+    NavPointSelectReset();
     ParticlesFreeAll();
     GroundDetailReset();
     ScriptCkBoundsCacheClear();

@@ -1,8 +1,10 @@
 // Dynamic loading over dlopen: maps a Windows library name to the shared library of the same
-// name in the program's folder (or, for a relative name with folder parts, below the current
-// folder), looks entry points up by their exact names and unloads. Owns the module records.
+// name in the program's folder (or, for a name with one folder in front, in that folder of the
+// program's folder, else of the current folder), looks entry points up by their exact names
+// and unloads. Owns the module records.
 #include "shim/win32/win32_module.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,12 +52,18 @@ static bool EnvIsOne(const char *name)
     return v && std::strcmp(v, "1") == 0;
 }
 
+static std::string Lower(const std::string &s)
+{
+    std::string out;
+    for (char c : s)
+        out += (char)std::tolower((unsigned char)c);
+    return out;
+}
+
 // "glide2x.dll" -> "libglide2x.so": lower case, the extension replaced.
 static std::string SharedName(const std::string &part)
 {
-    std::string base;
-    for (char c : part)
-        base += (char)std::tolower((unsigned char)c);
+    std::string base = Lower(part);
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dll") == 0)
         base.resize(base.size() - 4);
     return "lib" + base + ".so";
@@ -80,21 +89,57 @@ static bool NameParts(const char *name, std::vector<std::string> *parts)
     }
 }
 
+// The entry of `base` whose name matches `name` without regard to case: the exact name first,
+// else the first match in sorted order; empty when none matches.
+static std::string FolderMatch(const std::string &base, const std::string &name)
+{
+    DIR *dir = opendir(base.c_str());
+    if (!dir)
+        return std::string();
+    std::vector<std::string> matches;
+    bool exact = false;
+    while (dirent *e = readdir(dir)) {
+        std::string entry = e->d_name;
+        if (entry == name)
+            exact = true;
+        else if (Lower(entry) == Lower(name))
+            matches.push_back(entry);
+    }
+    closedir(dir);
+    if (exact)
+        return name;
+    if (matches.empty())
+        return std::string();
+    return *std::min_element(matches.begin(), matches.end());
+}
+
 HMODULE LoadLibraryA(const char *name)
 {
     std::vector<std::string> parts;
-    if (!name || !NameParts(name, &parts))
+    // A plain name, or one folder in front of it; deeper names are refused.
+    if (!name || !NameParts(name, &parts) || parts.size() > 2)
         return nullptr;
     std::string file = SharedName(parts.back());
     if ((file == "libglide2x.so" && EnvIsOne("ZR4_NO_GLIDE")) ||
         (file == "libddraw.so" && EnvIsOne("ZR4_NO_D3D")))
         return nullptr;
-    // A plain name is the program's own library; folder parts are taken from the current
-    // folder, as Windows does for a relative name.
-    std::string path = parts.size() == 1 ? ProgramFolder() + "/" : std::string("./");
-    for (size_t i = 0; i + 1 < parts.size(); i++)
-        path += parts[i] + "/";
-    path += file;
+    std::string path;
+    if (parts.size() == 1) {
+        path = ProgramFolder() + "/" + file;
+    } else {
+        // The folder is matched inside the program's folder as the file layer matches names;
+        // a program started elsewhere with the library beside its current folder, as Windows
+        // takes a relative name, finds it there.
+        for (const std::string &base : {ProgramFolder(), std::string(".")}) {
+            std::string folder = FolderMatch(base, parts[0]);
+            if (!folder.empty() && access((base + "/" + folder + "/" + file).c_str(), F_OK) == 0) {
+                path = base + "/" + folder + "/" + file;
+                break;
+            }
+        }
+        if (path.empty())
+            return nullptr;
+    }
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return nullptr;
