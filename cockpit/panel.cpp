@@ -154,14 +154,16 @@ void NavPointSelectStep(void)
     const bool pod = PodModeActive();
     int step = NavStepRequest ? NavStepRequest : NavTargetStep;
     const bool targetStep = NavStepRequest == 0 && NavTargetStep != 0;
-    const bool explicitStep = NavStepRequest != 0;
+    bool explicitStep = NavStepRequest != 0;
     if (step == 0) goto done;
     {
         bool useTargetStep = targetStep;
         if (pod && TargetPodMode != 4 && TargetPodMode != 5 && TargetPodMode != 7) {
-            // The other pod modes keep the current point and re-aim the pod at it.
+            // The other pod modes take no step (both requests count as cleared): they keep
+            // the current point and re-aim the pod at it.
             step = 0;
             useTargetStep = false;
+            explicitStep = false;
         }
         const int count = NavCount();
         if (count == 0) goto done;

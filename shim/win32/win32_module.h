@@ -8,8 +8,9 @@
 
 typedef void (*FARPROC)(void);
 
-// Null when the library cannot be found or loaded, and for a name that could reach outside
-// the folders it is looked up in: an absolute name, a drive, or a "..", "." or empty part.
+// Null when the library cannot be found or loaded, for a name with more than one folder in
+// front of the file, and for a name that could reach outside the folders it is looked up in:
+// an absolute name, a drive, or a "..", "." or empty part.
 HMODULE LoadLibraryA(const char *name);
 // Null when the module is null or does not export the name.
 FARPROC GetProcAddress(HMODULE module, const char *name);
