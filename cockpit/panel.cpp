@@ -98,10 +98,16 @@ void PanelDrawInstruments(void)
 void PanelDrawPage(void)
 {
     if (!PanelPageStepOn) return;
+    // The pages draw into the display textures through the software 2D target; the screen's
+    // text path comes back after them.
+    const uint8_t viaDriver = G2dTextState.Draw2dViaDriver;
+    G2dTextState.Draw2dViaDriver = 0;
     TargetObject = nullptr;
     const MOBJ *v = g_viewCore.viewedObject;
     if (v && v->target != 0xFFFF && (v->target & 0x8000)) TargetObject = SimObjectSlot(v->target & 0x7FFF);
+    G2dTextState.shadow = 0;
     MfdDisplaysDraw();
+    G2dTextState.Draw2dViaDriver = viaDriver;
 }
 
 // ---- Navigation points -----------------------------------------------------------------------
