@@ -5,6 +5,12 @@
 #include "cockpit/keycommand.h"
 #include "cockpit/panel.h"
 #include "cockpit/readouts.h"
+#include "gfx/drvvect.h"
+#include "gfx/g2dpoly.h"
+#include "gfx/g2dtarget.h"
+#include "gfx/g2dtext.h"
+
+#include <vector>
 #include "core/viewcore.h"
 #include "sim/pod.h"
 #include "tests/cockpit/nav_image.h"
@@ -210,6 +216,84 @@ TEST_F(PanelNav, TheStepRunsOnlyForAFlownAircraftWithTheCockpitOrPodUp)
     }
     g_panelState.cockpitView = 0;
     PanelPageStepOn = 1;
+}
+
+}  // namespace
+
+namespace {
+
+int s_unlocks, s_locks;
+int FakeLfbLock(void) { return ++s_locks, 0; }
+int FakeLfbUnlock(void) { return ++s_unlocks, 0; }
+
+class PanelFill : public ::testing::Test {
+protected:
+    DriverVect saved{};
+    ScreenMetricsRec savedMetrics{};
+    G2dClipRect savedClip{};
+    void SetUp() override
+    {
+        saved = g_driverVect;
+        savedMetrics = ScreenMetrics;
+        savedClip = g_g2dClip;
+        g_driverVect = g_driverNoopSet;
+        g_driverVect.LfbLock = FakeLfbLock;
+        g_driverVect.LfbUnlock = FakeLfbUnlock;
+        ScreenMetrics.width = 800;
+        g_g2dClip.top = 10;
+        g_g2dClip.bottom = 500;
+        s_locks = s_unlocks = 0;
+    }
+    void TearDown() override
+    {
+        g_driverVect = saved;
+        ScreenMetrics = savedMetrics;
+        g_g2dClip = savedClip;
+        MfdDrawActive = 0;
+    }
+    static std::vector<int> Points()
+    {
+        std::vector<int> p;
+        for (int i = 0; i < g_g2dPolyList.count; i++) {
+            p.push_back(g_g2dPolyList.points[i][0]);
+            p.push_back(g_g2dPolyList.points[i][1]);
+        }
+        return p;
+    }
+};
+
+TEST_F(PanelFill, ClippedFillKeepsToTheScreenAndTheClipWindow)
+{
+    struct Case {
+        int x0, x1, y0, y1;
+        std::vector<int> want;  // the four corners, empty when nothing is drawn
+    } cases[] = {
+        {-5, 900, 0, 600, {0, 10, 0, 500, 799, 500, 799, 10}},
+        {20, 30, 40, 50, {20, 40, 20, 50, 30, 50, 30, 40}},
+        {800, 900, 40, 50, {}},
+        {-20, -1, 40, 50, {}},
+        {20, 30, 501, 600, {}},
+        {20, 30, -9, -1, {}},
+    };
+    for (const Case &c : cases) {
+        g_g2dPolyList.count = 0;
+        PanelFillRectClipped(c.x0, c.x1, c.y0, c.y1, 0);
+        EXPECT_EQ(Points(), c.want) << c.x0 << " " << c.y0;
+    }
+    EXPECT_EQ(s_unlocks, 0);
+}
+
+TEST_F(PanelFill, FillUnlocksTheFrameBufferOnlyWhileAnMfdDraws)
+{
+    PanelFillRect(1, 2, 3, 4, 7);
+    EXPECT_EQ(Points(), (std::vector<int>{1, 3, 1, 4, 2, 4, 2, 3}));
+    EXPECT_EQ(G2dTextState.colourIndex, 7);
+    EXPECT_EQ(s_unlocks + s_locks, 0);
+    MfdDrawActive = 1;
+    PanelFillRect(-50, 2000, 3, 4, 0);  // not clipped
+    EXPECT_EQ(Points()[0], (uint16_t)-50);
+    EXPECT_EQ(s_unlocks, 1);
+    EXPECT_EQ(s_locks, 1);
 }
 
 }  // namespace
