@@ -496,6 +496,9 @@ int AvionicsLockMfdTexture(int display, int library, int texture)
             s_mfd.SetFramebuffer(display, pixels, width, height, pitch, 3);
     }
     G2dTargetSet((uint8_t *)pixels, width, height, pitch, format, 0x80000000u);
+    // The 2D layer now draws into a display texture until the next frame-buffer preparation.
+    AvionicsPageByte = 1;
+    g_lfbLock.kind = LFB_FRONT_READ;
     return 0;
 }
 

@@ -181,7 +181,8 @@ void AvionicsSetHomePoint(int32_t longitudeMas, int32_t latitudeMas);
 int MfdPixelModeOfFormat(int format);
 int MfdModeOfPage(int page);
 // One display's frame, in this order: lock (a non-zero result skips the other two), draw,
-// unlock. The lock hands an RGB 565 texture to the library and aims the 2D layer at it.
+// unlock. The lock hands an RGB 565 texture to the library and aims the 2D layer at it, with
+// AvionicsPageByte set until the next frame-buffer preparation.
 int AvionicsLockMfdTexture(int display, int library, int texture);
 int AvionicsDrawMfd(int cockpitKind, int display, int page);
 int AvionicsUnlockMfdTexture(int library, int texture);

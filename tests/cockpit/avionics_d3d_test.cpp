@@ -64,6 +64,8 @@ protected:
     {
         AvionicsShutdown();
         ScreenRowTableFill(nullptr, 0, 0);
+        AvionicsPageByte = 0;
+        g_lfbLock = LfbLockState{};
         AvionicsBridge = AvionicsBridgeRec{nullptr, -1, 0, 0};
         Win32ModuleFolderSet(nullptr);
         g_driverVect = saved;
@@ -98,6 +100,7 @@ TEST_F(AvionicsD3d, TheLibraryDrawsItsPageIntoAnRgb565Texture)
 
     ASSERT_EQ(AvionicsLockMfdTexture(0, TEXLIB_EFFECTS, 5), 0);
     EXPECT_EQ(AvionicsBridge.pixelMode, 3);
+    EXPECT_EQ(AvionicsPageByte, 1);
     uint8_t *row0 = G2dRowStart(0), *row1 = G2dRowStart(1);
     EXPECT_EQ(AvionicsDrawMfd(2, 0, 2), 0);
     EXPECT_EQ(AvionicsUnlockMfdTexture(TEXLIB_EFFECTS, 5), 0);
