@@ -74,15 +74,13 @@ struct MissionObjectRecord {
     uint8_t invalid;             // 0x056 bit 7: every lookup of the id fails
     uint8_t destroyed;           // 0x057 1: a record-only object was destroyed
     int32_t delayDeadline;       // 0x058 mission milliseconds
-    int32_t resetWord;           // 0x05C -1 at reset
+    int32_t resetWord;           // 0x05C -1 at reset; the AI's engaged-by word: -1 once an
+                                 // object reacted to this one, then the attacker's id
     int32_t targetedBy;          // 0x060 objects targeting this record
-    // The scene's words of a record-only object, in bytes the format leaves free below the
-    // script variables: its eye distance (global units) and the variant bytes and model word
-    // of its draw.
-    uint32_t eyeDistance;        // 0x064
-    uint8_t variant[2];          // 0x068
-    uint16_t modelWord;          // 0x06A
-    uint8_t free06C[7];
+    int32_t reactedTo;           // 0x064 id of the threat the object last reacted to, -1 none
+    int32_t evadeMark;           // 0x068 3 while evading
+    int32_t evadeReason;         // 0x06C 1 evading by order, 2 for lack of air-to-air missiles
+    uint8_t free070[3];
     uint8_t sideCopy;            // 0x073 copy of the side variable
     int32_t word074;             // 0x074 cleared when variable 0x184 is written
     uint8_t projectileHits;      // 0x078 gun hits on a placed record-only object
@@ -99,7 +97,13 @@ struct MissionObjectRecord {
     int16_t speedX6;             // 0x096 speed times 6
     uint8_t free098[10];
     uint16_t modelSlot;          // 0x0A2 model slot of a record-only object
-    uint8_t free0A4[28];
+    // The scene's words of a record-only object, in bytes the format leaves free below the
+    // script variables: its eye distance (global units) and the variant bytes and model word
+    // of its draw.
+    uint32_t eyeDistance;        // 0x0A4
+    uint8_t variant[2];          // 0x0A8
+    uint16_t modelWord;          // 0x0AA
+    uint8_t free0AC[20];
     // Script variables from here on.
     uint32_t varType;            // 0x0C0 ObjectTypeId (the script's first OBJVAR)
     int32_t varSkill;            // 0x0C4 0..99
@@ -114,7 +118,11 @@ struct MissionObjectRecord {
     int32_t varSeek;             // 0x0E8 cleared by the SEEK commands and TAKEOFF
     uint8_t free0EC[16];
     int32_t varAiMode;           // 0x0FC 1: the player's wingman
-    uint8_t free100[76];
+    // The AI's reaction codes (0 ignore, 1 attack, 2 attack unless already attacked, 3 evade)
+    // and engage ranges in whole miles, by threat slot 0..6 (sim/think.h).
+    int32_t varReaction[7];      // 0x100
+    int32_t varEngageRange[7];   // 0x11C
+    uint8_t free138[20];
     int32_t varFuel;             // 0x14C
     MissionStoreSlot stores[10]; // 0x150 {store code, count}
     uint32_t altitudeWord;       // 0x178 units in bits 0..30; bit 31 above ground / terrain following
@@ -134,8 +142,9 @@ MREC_AT(gridColumn, 0x03C); MREC_AT(gridRow, 0x040); MREC_AT(terrainCell, 0x044)
 MREC_AT(terrainCell2, 0x048); MREC_AT(takeOff, 0x04C); MREC_AT(flags, 0x050);
 MREC_AT(landing, 0x054); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
-MREC_AT(targetedBy, 0x060); MREC_AT(eyeDistance, 0x064); MREC_AT(variant, 0x068);
-MREC_AT(modelWord, 0x06A); MREC_AT(projectileHits, 0x078); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
+MREC_AT(targetedBy, 0x060); MREC_AT(reactedTo, 0x064); MREC_AT(evadeMark, 0x068);
+MREC_AT(evadeReason, 0x06C); MREC_AT(eyeDistance, 0x0A4); MREC_AT(variant, 0x0A8);
+MREC_AT(modelWord, 0x0AA); MREC_AT(varReaction, 0x100); MREC_AT(varEngageRange, 0x11C); MREC_AT(projectileHits, 0x078); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
 MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
 MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);

@@ -227,5 +227,8 @@ int16_t MissionHeadingAngle(int32_t degrees);
 // gear and high-lift parts, and the power level (0..120) into the object and the record. The
 // speed words themselves are set by the callers that ask for them.
 void MissionObjectSpeedSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots);
+// Both AI state bytes of the object from its target word: 4 without a target, 2 for a position
+// (0), 3 for an aircraft of the table carrying the object's side bit, 1 for any other object.
+void ScriptSetAiStateFromTarget(MOBJ *obj);
 // The score kept on a mission-object record (the kills scored on it). Not built yet: 0.
 int32_t MissionObjectScore(const MissionObjectRecord *rec);

@@ -205,7 +205,7 @@ void ResetObjectTrackSlots(MOBJ *obj)
 {
     SituationRecord *sit = ObjectSituation(obj);
     if (!sit) return;
-    for (SituationThreat &t : sit->threats) t.distance = 0x7FFFFFFF;
+    for (SituationThreat &t : sit->threats) t.distance = SITUATION_EMPTY;
 }
 
 static void LogIdLines(uint32_t id)

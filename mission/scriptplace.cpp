@@ -245,6 +245,20 @@ static void AiStateSet(MOBJ *obj, uint8_t state)
     obj->savedAiState = state;
 }
 
+void ScriptSetAiStateFromTarget(MOBJ *obj)
+{
+    if (!obj) return;
+    uint8_t state = AI_STATE_OBJECT;
+    if (obj->target == TARGET_NONE) state = AI_STATE_NONE;
+    else if (obj->target == 0) state = AI_STATE_POSITION;
+    else if (TargetIsSlot(obj->target)) {
+        const MOBJ *t = SimObjectSlot(TargetSlot(obj->target));
+        if (t && ObjectCategoryOf(t) == OBJCAT_AIRCRAFT && ((t->Flags0 ^ obj->Flags0) & FLAGS0_SIDE) == 0)
+            state = AI_STATE_WINGMAN;
+    }
+    AiStateSet(obj, state);
+}
+
 // A ground height at a zone position; false where no terrain is loaded.
 static bool GroundAt(uint32_t x, uint32_t z, uint8_t zoneX, uint8_t zoneZ, int32_t *height)
 {
@@ -344,15 +358,7 @@ static void SetPosAltitude(MOBJ *obj, MissionObjectRecord *rec, int32_t value)
     ObjectCollisionInit(obj);
     ObjectPerformanceLoad(obj);
     if (cat != OBJCAT_AIRCRAFT) return;
-    uint8_t state = AI_STATE_OBJECT;
-    if (obj->target == TARGET_NONE) state = AI_STATE_NONE;
-    else if (obj->target == 0) state = AI_STATE_POSITION;
-    else if (TargetIsSlot(obj->target)) {
-        const MOBJ *t = SimObjectSlot(TargetSlot(obj->target));
-        if (t && ObjectCategoryOf(t) == OBJCAT_AIRCRAFT && ((t->Flags0 ^ obj->Flags0) & FLAGS0_SIDE) == 0)
-            state = AI_STATE_WINGMAN;
-    }
-    AiStateSet(obj, state);
+    ScriptSetAiStateFromTarget(obj);
     PartGroupCClear(obj);
 }
 

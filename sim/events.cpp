@@ -2,6 +2,7 @@
 // the wingman mark of a script is recorded in the run result.
 #include "sim/events.h"
 
+#include "sim/mobj.h"
 #include "world/worlddata.h"
 
 void CrashReport(MOBJ *, int) {}
@@ -14,3 +15,18 @@ void KillAccount(MOBJ *, MOBJ *, int) {}
 void WingmanFormUpOrder(void) { (void)FindMarkedMissionObject(); }
 void WingmanAttackOrder(void) { (void)FindMarkedMissionObject(); }
 void WingmanHoldOrder(void) { (void)FindMarkedMissionObject(); }
+
+void WingmanRejoin(void)
+{
+    MOBJ *wingman = FindMarkedMissionObject();
+    if (!wingman) return;
+    wingman->order = 2;
+    wingman->target = TargetOfSlot(0);
+    wingman->Flags0 &= (uint8_t)~FLAGS0_ENGAGED;
+    wingman->pitchCommand = wingman->yawCommand = wingman->rollCommand = 0;
+    wingman->aiState = wingman->savedAiState = 3;
+}
+
+void WingmanRejoinNoOrdnance(void) { WingmanRejoin(); }
+
+void TimeCompressionCancel(int32_t) {}

@@ -1,6 +1,7 @@
 // Crash, kill and hit events: the message line, radio calls and statistics that report them;
 // the wingman lookup of the wingman orders.
 #pragma once
+#include <cstdint>
 
 struct MOBJ;
 
@@ -22,3 +23,13 @@ void CrashReport(MOBJ *obj, int kind);
 void WingmanFormUpOrder(void);
 void WingmanAttackOrder(void);
 void WingmanHoldOrder(void);
+
+// The wingman (the marked object) gives up its task and rejoins the player: AI mode 2, target
+// the player, engaged flag cleared, commands zeroed, both AI state bytes 3; the second form
+// also arms the no-ordnance call. With no wingman nothing happens. Not built yet beyond the
+// object's part: no radio call is armed and the AI pilot keeps its sub-state.
+void WingmanRejoin(void);
+void WingmanRejoinNoOrdnance(void);
+// A threat was detected: time compression is switched off and its call armed with the value.
+// Not built yet: there is no time compression to switch off.
+void TimeCompressionCancel(int32_t value);

@@ -16,6 +16,7 @@
 uint8_t StationTable[OBJECT_TABLE_SLOTS][STATION_ROW_BYTES];
 ObjectExtRecord ObjectExtRecords[OBJECT_TABLE_SLOTS];
 SituationRecord SituationRecords[SITUATION_RECORDS];
+uint16_t ObjectSlotUses[OBJECT_TABLE_SLOTS];
 CrashSite WreckMarks[WRECK_MARKS];
 
 int HandleIndex(uint32_t handle, uint32_t count)
@@ -94,8 +95,62 @@ SituationRecord *ObjectSituation(const MOBJ *obj)
     return &SituationRecords[id];
 }
 
+uint32_t ThreatHandleOfObject(const MOBJ *obj)
+{
+    const int slot = ObjectSlotOf(obj);
+    if (slot < 0) return 0;
+    return THREAT_HANDLE_OBJECT | ((uint32_t)ObjectSlotUses[slot] << THREAT_HANDLE_USE_SHIFT) | (uint32_t)slot;
+}
+
+uint32_t ThreatHandleOfRecord(const void *record)
+{
+    const int index = MissionRecordIndex(static_cast<const MissionObjectRecord *>(record));
+    return index < 0 ? 0 : THREAT_HANDLE_RECORD | (uint32_t)index;
+}
+
+// A handle's kind bits with nothing else of the other kind in it.
+static bool ThreatHandleWellFormed(uint32_t handle)
+{
+    if (handle & THREAT_HANDLE_OBJECT)
+        return !(handle & THREAT_HANDLE_RECORD) &&
+               (handle & ~(THREAT_HANDLE_OBJECT | (THREAT_HANDLE_USE_MASK << THREAT_HANDLE_USE_SHIFT) |
+                           THREAT_HANDLE_SLOT_MASK)) == 0;
+    if (handle & THREAT_HANDLE_RECORD)
+        return (handle & ~(THREAT_HANDLE_RECORD | THREAT_HANDLE_INDEX_MASK)) == 0 &&
+               (handle & THREAT_HANDLE_INDEX_MASK) < (uint32_t)MISSION_OBJECT_RECORDS;
+    return false;
+}
+
+MOBJ *ThreatHandleObject(uint32_t handle)
+{
+    if (handle == 0 || ((handle & THREAT_HANDLE_RECORD) && !(handle & THREAT_HANDLE_OBJECT))) return nullptr;
+    if (!ThreatHandleWellFormed(handle)) {
+        DebugTrap();
+        return nullptr;
+    }
+    const int slot = (int)(handle & THREAT_HANDLE_SLOT_MASK);
+    MOBJ *obj = SimObjectSlot(slot);
+    const uint32_t uses = (handle >> THREAT_HANDLE_USE_SHIFT) & THREAT_HANDLE_USE_MASK;
+    if (!obj || !IsActive(obj) || uses != ObjectSlotUses[slot]) return nullptr;
+    return obj;
+}
+
+uint8_t *ThreatHandleRecord(uint32_t handle)
+{
+    if (handle == 0 || ((handle & THREAT_HANDLE_OBJECT) && !(handle & THREAT_HANDLE_RECORD))) return nullptr;
+    if (!ThreatHandleWellFormed(handle)) {
+        DebugTrap();
+        return nullptr;
+    }
+    uint8_t *rec = MissionObjectRecordAt((int)(handle & THREAT_HANDLE_INDEX_MASK));
+    if (!rec || (rec[MREC_INVALID] & MREC_INVALID_BIT)) return nullptr;
+    return rec;
+}
+
 void ObjectSlotFree(MOBJ *obj)
 {
+    const int slot = ObjectSlotOf(obj);
+    if (slot >= 0) ObjectSlotUses[slot]++;
     obj->Flags0 = obj->Flags1 = obj->Flags2 = obj->Flags3 = obj->Flags4 = obj->Flags5 = 0;
     obj->Flags6 = obj->Flags7 = obj->Flags8 = obj->Flags9 = obj->Flags10 = 0;
 }
@@ -106,6 +161,7 @@ void ObjectTablesClear(void)
     std::memset(StationTable, 0, sizeof StationTable);
     std::memset(ObjectExtRecords, 0, sizeof ObjectExtRecords);
     std::memset(SituationRecords, 0, sizeof SituationRecords);
+    std::memset(ObjectSlotUses, 0, sizeof ObjectSlotUses);
     std::memset(WreckMarks, 0, sizeof WreckMarks);
     ProjectilesClear();
     ObjectTrailsReset();
@@ -121,6 +177,7 @@ void ObjectSlotsClearFree(void)
         if (obj->ownerRef != 0) continue;
         ObjectTrailRelease(obj);
         std::memset(static_cast<void *>(obj), 0, sizeof *obj);
+        ObjectSlotUses[slot]++;
     }
 }
 

@@ -30,23 +30,44 @@ struct ObjectExtRecord {
 static_assert(sizeof(ObjectExtRecord) == 1184);
 extern ObjectExtRecord ObjectExtRecords[OBJECT_TABLE_SLOTS];
 
-// The AI's awareness of one mission object, indexed by its mission-object id.
+// The AI's awareness of one mission object, indexed by its mission-object id: the task it
+// saved when an engagement started, and its nearest threat of each kind (sim/think.h).
+enum : uint32_t { SITUATION_EMPTY = 0x7FFFFFFF };
 struct SituationThreat {
-    uint32_t distance;  // approximate 3-D distance; 0x7FFFFFFF empty
-    MOBJ *object;       // the threat, or null
-    uint8_t *record;    // a record-only threat's mission-object record, or null
+    uint32_t distance;  // approximate 3-D distance; SITUATION_EMPTY none
+    uint32_t handle;    // ThreatHandle: the threat object or record, 0 none
 };
 struct SituationRecord {
     uint32_t savedTarget;         // the task saved while engaged: target word
-    uint32_t savedTargetType;
-    uint8_t savedTargetFlags;
-    uint8_t savedControlFlags;
-    uint8_t savedThrottle;
+    uint32_t savedTargetType;     // a slot target's type word then
+    uint8_t savedTargetFlags;     // and its first flag byte
+    uint8_t savedControlFlags;    // the object's third flag byte
+    uint8_t savedThrottle;        // the high byte of its throttle command
     int32_t savedDestination[3];
     int32_t savedAimPoint[3];
     SituationThreat threats[SITUATION_THREAT_SLOTS];
 };
 extern SituationRecord SituationRecords[SITUATION_RECORDS];
+
+// A threat held by a situation record: an object of the table, named by its slot and the
+// slot's use count at the time (so a slot freed and used again by another object no longer
+// matches), or a mission-object record by its index. 0 names nothing.
+enum : uint32_t {
+    THREAT_HANDLE_OBJECT = 0x80000000, THREAT_HANDLE_RECORD = 0x40000000,
+    THREAT_HANDLE_SLOT_MASK = 0x7F, THREAT_HANDLE_USE_SHIFT = 8, THREAT_HANDLE_USE_MASK = 0xFFFF,
+    THREAT_HANDLE_INDEX_MASK = 0x3FF,
+};
+// Counts the uses of each slot: it moves on every time the slot is freed.
+extern uint16_t ObjectSlotUses[OBJECT_TABLE_SLOTS];
+// The handle of an object of the table (0 for one outside it) or of a record (0 for none).
+uint32_t ThreatHandleOfObject(const MOBJ *obj);
+uint32_t ThreatHandleOfRecord(const void *record);
+// What a handle names: the object while its slot is still the same use and active, the record
+// while it is not invalid; null otherwise and for a handle of the other kind. A handle that
+// names neither kind, or a slot or record past its table, is an internal error.
+MOBJ *ThreatHandleObject(uint32_t handle);
+uint8_t *ThreatHandleRecord(uint32_t handle);
+inline bool ThreatHandleIsRecord(uint32_t handle) { return (handle & THREAT_HANDLE_RECORD) != 0; }
 
 // Crash sites and wreck marks: 128-byte records that start with a copy of the crashed
 // object's first 128 bytes (their fields are the renderer's, render/trails.h).

@@ -71,6 +71,11 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_MISSILE_DEAD_SPEED, 200);
     SetWordBase(SC_MISSILE_DEAD_STEP, 32);
     SetWordBase(SC_MISSILE_ACCEL_STEP, 16);
+    SetWordBase(SC_AI_CRUISE_TYPE1, 2400);
+    SetWordBase(SC_AI_CRUISE_DEFAULT, 2304);
+    SetWordBase(SC_AI_CRUISE_FRIENDLY, 1500);
+    SetWordBase(SC_AI_CRUISE_ORDERED, 4500);
+    SetWordBase(SC_AI_CRASH_SPEED, 900);
     g_worldScaleTables.dwordABase[SC_CRASH_DRAG_THRESHOLD.index] = 768 * 128;
     g_worldScaleTables.dwordABase[SC_BOMB_TERMINAL_SPEED.index] = -4608 * 128;
     g_worldScaleTables.dwordBBase[SC_GUIDANCE_SECONDS.index] = 14;

@@ -125,6 +125,13 @@ constexpr SimConstWord SC_MISSILE_DEAD_SPEED{0, 25}; // 400
 constexpr SimConstWord SC_MISSILE_DEAD_STEP{0, 26};  // 64: the exploding missile's slowing a step
 constexpr SimConstWord SC_MISSILE_ACCEL_STEP{0, 27}; // 32: the acceleration word's rise a step
 
+// ---- World-scale words, group 0: the AI's cruise speeds and the crash dive ---------------------
+constexpr SimConstWord SC_AI_CRUISE_TYPE1{0, 28};    // 4800: types 0x100 and 0x102 (0x101 twice it)
+constexpr SimConstWord SC_AI_CRUISE_DEFAULT{0, 29};  // 4608: objects without the side bit
+constexpr SimConstWord SC_AI_CRUISE_FRIENDLY{0, 30}; // 3000: objects with the side bit
+constexpr SimConstWord SC_AI_CRUISE_ORDERED{0, 31};  // 9000: a side-bit object in an ordered attack
+constexpr SimConstWord SC_AI_CRASH_SPEED{0, 32};     // 1800: a damaged aircraft's dive
+
 // ---- World-scale dwords: the guidance and the ballistic fall ----------------------------------
 // The first table (shifted left by the scale) holds the horizontal drag threshold and the
 // bomb's terminal speed; the second (shifted right) the guided phase's lifetime threshold.

@@ -2,3 +2,5 @@
 #include "sim/sites.h"
 
 void StaticSitesStep(void) {}
+void SiteGunBurstStep(MissionObjectRecord *) {}
+void SiteLaunchSam(MOBJ *, MissionObjectRecord *, MOBJ *) {}

@@ -193,3 +193,6 @@ float SoundPlayScript(const char *file, int loops, float pan)
 void SoundNoOrdnanceWarning(void) {}
 void SoundLaunchCue(int, int) {}
 void SoundRadioLaunchCall(int) {}
+void RadioShipdet(void) {}
+void RadioBndtdet(void) {}
+void RadioTargdet(void) {}

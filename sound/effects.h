@@ -61,3 +61,8 @@ float SoundPlayScript(const char *file, int loops, float pan);
 void SoundNoOrdnanceWarning(void);
 void SoundLaunchCue(int sound, int cue);
 void SoundRadioLaunchCall(int call);
+// The AI's engagement calls: a ship, a bandit or a ground target detected. Not built yet:
+// silent.
+void RadioShipdet(void);
+void RadioBndtdet(void);
+void RadioTargdet(void);
