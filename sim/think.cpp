@@ -245,10 +245,10 @@ static bool IsWarshipType(uint16_t type) { return type == 0x403 || type == 0x404
 bool AiReactToThreat(MOBJ *obj, MissionObjectRecord *rec, ThreatRef threat, int32_t code, uint32_t)
 {
     if (!threat.object && !threat.record) return false;
+    if (code != REACT_EVADE && code != REACT_ATTACK && code != REACT_ATTACK_UNCLAIMED) return false;
     MissionObjectRecord *threatRec = threat.record ? threat.record : RecordOf(threat.object);
     if (threatRec) threatRec->resetWord = -1;
     rec->reactedTo = threatRec ? threatRec->id : -1;
-    if (code != REACT_EVADE && code != REACT_ATTACK && code != REACT_ATTACK_UNCLAIMED) return false;
 
     const bool aircraft = IsAircraft(obj);
     if (code == REACT_EVADE || (aircraft && !HasAirToAirMissiles(obj))) {
