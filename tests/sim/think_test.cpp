@@ -214,6 +214,70 @@ TEST_F(Think, OnlyACodedSlotInsideItsRangeIsActedOn)
     EXPECT_EQ(EngageRangeUnits(-3), 0u);
 }
 
+// The missile slot evades within 4 miles whatever the script set; an aircraft standing on the
+// ground is handled with the ground-target code, which skips it for codes 0 and 1.
+TEST_F(Think, MissileSlotAndGroundedAircraftRules)
+{
+    enum Outcome { NOTHING, EVADE, ATTACK };
+    struct Case {
+        const char *what;
+        int slot;
+        uint32_t distance;
+        bool grounded;
+        int32_t groundCode;
+        Outcome outcome;
+    } cases[] = {
+        {"missile inside 4 miles", THREAT_MISSILE, 4 * 3790 - 1, false, 0, EVADE},
+        {"missile at 4 miles", THREAT_MISSILE, 4 * 3790, false, 0, NOTHING},
+        {"grounded, ground code 0", THREAT_AIRCRAFT, 5000, true, 0, NOTHING},
+        {"grounded, ground code 1", THREAT_AIRCRAFT, 5000, true, 1, NOTHING},
+        {"grounded, ground code 2", THREAT_AIRCRAFT, 5000, true, 2, ATTACK},
+        {"grounded, ground code 3", THREAT_LARGE_AIRCRAFT, 5000, true, 3, EVADE},
+        {"airborne, ground code 0", THREAT_AIRCRAFT, 5000, false, 0, ATTACK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MOBJ *obj = Ai();
+        MOBJ *t = Enemy(kThreat, kThreatRecord, 5000, c.slot == THREAT_MISSILE ? 0x001 : 0x204);
+        if (c.grounded) t->Flags2 |= FLAGS2_ON_GROUND;
+        EmptyAll();
+        Fill(c.slot, t, c.distance);
+        if (c.slot != THREAT_MISSILE) React(c.slot, REACT_ATTACK, 5);
+        React(THREAT_GROUND_TARGET, c.groundCode, 5);
+        Task(obj);
+        EXPECT_EQ(obj->targetKind, c.outcome == EVADE    ? TARGET_KIND_EVADE
+                                   : c.outcome == ATTACK ? TARGET_KIND_ATTACK
+                                                         : TARGET_KIND_NONE);
+        if (c.outcome == EVADE) {
+            EXPECT_EQ(Rec(kAiRecord)->evadeReason, EVADE_BY_ORDER);
+        }
+    }
+}
+
+// An engaged aircraft turns to a slot-0 aircraft inside 2 miles through the retarget: on the
+// slow tick the geometry decides.
+TEST_F(Think, EngagedAircraftRetargetsAnAircraftInsideTwoMiles)
+{
+    MOBJ *obj = Ai();
+    MOBJ *first = Enemy(6, 21, 30000);
+    EmptyAll();
+    Fill(THREAT_LARGE_AIRCRAFT, first, 30000);
+    React(THREAT_LARGE_AIRCRAFT, REACT_ATTACK, 10);
+    React(THREAT_AIRCRAFT, REACT_ATTACK, 10);
+    Task(obj);
+    ASSERT_EQ(obj->target, TargetOfSlot(6));
+    MOBJ *close = Enemy(kThreat, kThreatRecord, 3000);  // abeam, class 0
+    Fill(THREAT_AIRCRAFT, close, 3000);
+    ThinkScratch.slowTick = 1;
+    Task(obj);
+    EXPECT_EQ(obj->target, TargetOfSlot(kThreat));
+    EXPECT_EQ(obj->targetKind, TARGET_KIND_ATTACK);
+    EXPECT_EQ(ThinkScratch.engageClass, ENGAGE_OPEN);
+    EXPECT_EQ(Rec(kAiRecord)->reactedTo, kThreatRecord);
+    EXPECT_EQ(Rec(kThreatRecord)->resetWord, 0);  // the retarget does not claim it
+    EXPECT_EQ(Sit().savedTarget, TARGET_NONE);    // the task saved at the first engagement stays
+}
+
 // Ordered to attack with no air-to-air missile left, the aircraft evades: to the side away
 // from where the threat heads.
 TEST_F(Think, AttackWithoutMissilesEvadesAwayFromTheThreat)
