@@ -100,7 +100,11 @@ void AiTargetClear(MOBJ *obj)
     obj->selectedWeaponClass = 0;
 }
 
-void ObjectThinkReset(void) { ThinkScratch = ThinkScratchRec{}; }
+void ObjectThinkReset(void)
+{
+    ThinkScratch.target = nullptr;
+    ThinkScratch.fastTick = ThinkScratch.slowTick = 0;
+}
 
 void AiForgetThreat(const MOBJ *obj)
 {
@@ -548,7 +552,7 @@ static void CrashDive(MOBJ *obj)
 
 void ObjectThink(MOBJ *obj)
 {
-    ObjectThinkReset();
+    ThinkScratch = ThinkScratchRec{};
     if (!obj || !FlightRunning()) return;
     if ((obj->Flags1 & FLAGS1_EXPLODING) && !(obj->Flags5 & FLAGS5_EXPLOSION_SHOWN)) g_thinkOps.ExplosionNearEyeCue(obj);
     switch (ObjectCategoryOf(obj)) {
