@@ -648,7 +648,8 @@ void ScriptSetPosRunway(MOBJ *obj, int32_t runway, int end, int32_t zOffset, int
     if (!ap) return;
     obj->zoneX = (uint8_t)(rw->regionColumn / REGIONS_PER_ZONE);
     obj->zoneZ = (uint8_t)(rw->regionRow / REGIONS_PER_ZONE);
-    const int32_t endX = end ? ap->end2X : ap->end1X, endZ = end ? ap->end2Z : ap->end1Z;
+    // The end on the ground where its patches are drawn, not the record's east-west distance.
+    const int32_t endX = AirportEndOffsetX(ap, rw->regionRow, end), endZ = end ? ap->end2Z : ap->end1Z;
     obj->positionX = (uint32_t)((rw->regionColumn % REGIONS_PER_ZONE) * HALF_DEGREE_FRACTION + endX);
     obj->positionZ = (uint32_t)((rw->regionRow % REGIONS_PER_ZONE) * HALF_DEGREE_FRACTION + endZ);
     int32_t ground = 0;

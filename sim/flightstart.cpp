@@ -256,7 +256,9 @@ int PlayerStartAtRunway(int32_t runway)
     }
     StartPoint.zoneX = (uint8_t)(rw->regionColumn / REGIONS_PER_ZONE);
     StartPoint.zoneZ = (uint8_t)(rw->regionRow / REGIONS_PER_ZONE);
-    StartPoint.x = (uint32_t)((rw->regionColumn % REGIONS_PER_ZONE) * HALF_DEGREE_FRACTION + airport->end1X);
+    // The threshold on the ground where its patches are drawn, not the record's east-west distance.
+    StartPoint.x = (uint32_t)((rw->regionColumn % REGIONS_PER_ZONE) * HALF_DEGREE_FRACTION +
+                              AirportEndOffsetX(airport, rw->regionRow, 0));
     StartPoint.z = (uint32_t)((rw->regionRow % REGIONS_PER_ZONE) * HALF_DEGREE_FRACTION + airport->end1Z);
     const int32_t ground = g_simWorldOps.GetGroundHeight((int32_t)StartPoint.x, (int32_t)StartPoint.z,
                                                          StartPoint.zoneX, StartPoint.zoneZ, nullptr);

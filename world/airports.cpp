@@ -224,6 +224,13 @@ int32_t ApplyElevationScale(int32_t value, const AirportRecord *airport)
     return ScaleAbout(value, EndsMidX(airport), g_eastWestScale.inverse);
 }
 
+int32_t AirportEndOffsetX(const AirportRecord *airport, int32_t regionRow, int end)
+{
+    if (!airport) return 0;
+    const uint32_t inverse = AirportInverseScaleAt(regionRow, (int32_t)(((int64_t)airport->end1Z + airport->end2Z) / 2));
+    return ScaleAbout(end ? airport->end2X : airport->end1X, EndsMidX(airport), inverse);
+}
+
 // ---- Templates ------------------------------------------------------------------------------
 namespace {
 

@@ -180,6 +180,11 @@ void RunwayLinksKeepNearSlots(void);
 int32_t ApplyElevationScale(int32_t value, const AirportRecord *airport);
 // The inverse east-west scale (16.16) at a latitude given as a region row and a z inside it.
 uint32_t AirportInverseScaleAt(int32_t regionRow, int32_t z);
+// The region-local east-west offset on the ground of an airport's end (0 end 1, else end 2) in
+// the region row given: the built x values are east-west distances, so the end's x is scaled
+// back about the middle of the two ends by the inverse scale at the airport's latitude, as the
+// patches are drawn and the ground under them is taken.
+int32_t AirportEndOffsetX(const AirportRecord *airport, int32_t regionRow, int end);
 
 // Sets (or clears) the object's on-airfield flag by the runway quads of the airports of its
 // region (one of slots 0 to 3, loaded).

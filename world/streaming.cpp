@@ -263,7 +263,10 @@ void UpdateRegionWindow(void)
     if (k >= 0) viewerRegionSlot = (uint8_t)k;
     // 3, 4.
     interiorFlags = InteriorFlagsOfEye();
-    const bool rebuild = refresh || s_rebuildPending;
+    // The bands and the interior hold a rearrangement back only while the eye's region is one
+    // of the block's: ground queries answer from the block alone, so an eye that crossed into a
+    // region outside it (past a corner the block was held at) would have no ground under it.
+    const bool rebuild = refresh || s_rebuildPending || k < 0 || k >= 4;
     if (!rebuild && interiorFlags == 0) return;
     // 5 to 7.
     Block block;

@@ -3,6 +3,7 @@
 // writes nothing and keeps an edited "ZR4.CFG".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -52,6 +53,10 @@ TEST(MkworldRun, ASecondBuildWritesNothingAndKeepsAnEditedSettingsRecord)
     const std::string root = TestTempDir("mkworld-run");
     ASSERT_EQ(MkwRunAll(root), 0);
     const MkwWriteCounts first = MkwCounts();
+    // This build and the one that wrote the game tree, in another process, made the same bytes.
+    const std::string sums = TestReadFile(root + "/" MKW_HASH_LIST);
+    EXPECT_GT(std::count(sums.begin(), sums.end(), '\n'), 2000);
+    EXPECT_TRUE(sums == TestReadFile(ZR4_GAME_DIR "/" MKW_HASH_LIST)) << "the hash lists differ";
     ASSERT_TRUE(TestFileExists(root + "/ZR4.CFG"));
     std::string edited = TestReadFile(root + "/ZR4.CFG");
     edited[904] = 5;  // the HUD level of the record, as a person's front end would set it
@@ -63,6 +68,7 @@ TEST(MkworldRun, ASecondBuildWritesNothingAndKeepsAnEditedSettingsRecord)
     EXPECT_EQ(second.kept - first.kept, 1);    // the settings record, as found
     EXPECT_GT(second.unchanged - first.unchanged, 10);
     EXPECT_EQ(TestReadFile(root + "/ZR4.CFG"), edited);
+    EXPECT_TRUE(TestReadFile(root + "/" MKW_HASH_LIST) == sums) << "the list names the build's bytes, not the tree's";
 
     // A missing file is written again, whatever kind it is.
     fs::remove(root + "/ZR4.CFG");

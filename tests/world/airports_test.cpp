@@ -523,6 +523,18 @@ TEST_F(AirportsSample, TheFourFieldsLinkAndLieOnTheirFlatGround)
             for (const int32_t *p : {a->lights[n].a, a->lights[n].b})
                 EXPECT_TRUE(trueX(p[0]) >= 0 && trueX(p[0]) < 0x2000000 && p[2] >= 0 && p[2] < 0x2000000) << n;
         EXPECT_GT(n, 2);
+        // The ends where a start puts the player are the field's own thresholds (within 3 m),
+        // not the record's east-west distances (over 100 m east of San Francisco's).
+        for (int e = 0; e < 2; e++) {
+            double lon = 0, lat = 0;
+            const int32_t x = (f.x % 45) * 0x2000000 + AirportEndOffsetX(a, f.z, e);
+            ZoneToLongitudeD((uint8_t)(f.x / 45), x, &lon);
+            ZoneToLatitudeD((uint8_t)(f.z / 45), (f.z % 45) * 0x2000000 + (e ? a->end2Z : a->end1Z), &lat);
+            const MkwLatLon &want = e ? field->end2 : field->end1;
+            const double m = 111120.0 / 3600000.0;
+            EXPECT_NEAR((lon / 3600000.0 - want.lon) * std::cos(want.lat * M_PI / 180) * 111120.0, 0.0, 3.0) << "end " << e;
+            EXPECT_NEAR(lat * m - want.lat * 111120.0, 0.0, 3.0) << "end " << e;
+        }
         // On the runway, and not a kilometre beside it.
         MOBJ obj{};
         auto onField = [&](double lat, double lon) {

@@ -370,6 +370,10 @@ TEST_F(RegionWindowTest, TheBlockFollowsTheDecisionTable)
         {"east middle band, the eye's region in slot 0", 3, 3, 0, 6, 4, false, A, 0, 0},
         {"north middle band, the eye's region not in slot 2", 3, 3, 0, 4, 6, false, D, 0, 0},
         {"south middle band, the eye's region in slot 0", 3, 3, 0, 4, 1, false, A, 0, 0},
+        // Past a corner the block was held at, into a region outside it: at once, or the eye
+        // would have no ground.
+        {"a corner band in a region outside the block", 3, 3, 1, 0, 1, false, B, 3, 0},
+        {"the outer eighth of a region outside the block", 3, 3, 1, 0, 0, false, B, 3, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,16 @@ static std::vector<MkwEntry> &MkwRegistry(void)
 MkwRegistrar::MkwRegistrar(const char *name, MkwWriterFn fn) { MkwRegistry().push_back({name, fn}); }
 
 static MkwWriteCounts s_counts;
+// What this build made, by root-relative name, for the hash list.
+static std::map<std::string, uint64_t> s_made;
+
+uint64_t MkwHash(const uint8_t *bytes, size_t size)
+{
+    // FNV-1a, 64 bits: a change of any byte shows.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; i++) h = (h ^ bytes[i]) * 0x100000001b3ull;
+    return h;
+}
 
 const MkwWriteCounts &MkwCounts(void) { return s_counts; }
 
@@ -60,6 +71,7 @@ static bool SameBytes(const fs::path &p, const std::vector<uint8_t> &bytes)
 int MkwWriteFile(const std::string &root, const std::string &name, const std::vector<uint8_t> &bytes)
 {
     fs::path p = fs::path(root) / name;
+    s_made[fs::path(name).lexically_normal().generic_string()] = MkwHash(bytes.data(), bytes.size());
     std::error_code ec;
     if (fs::exists(p, ec)) {
         // Kept as found: a person's own file, or one whose bytes are already these (so its
@@ -126,11 +138,21 @@ int MkwRunAll(const std::string &root)
     std::sort(entries.begin(), entries.end(),
               [](const MkwEntry &a, const MkwEntry &b) { return a.name < b.name; });
     int failed = 0;
+    s_made.clear();
     for (const auto &e : entries) {
         if (e.fn(r) != 0) {
             fprintf(stderr, "mkworld: writer '%s' failed\n", e.name.c_str());
             failed++;
         }
     }
+    std::string list;
+    for (const auto &[name, hash] : s_made) {
+        char line[32];
+        snprintf(line, sizeof line, "%016llx ", (unsigned long long)hash);
+        list += line + name + "\n";
+    }
+    s_made.clear();
+    if (MkwWriteText(r, MKW_HASH_LIST, list) != 0) failed++;
+    s_made.clear();
     return failed ? 1 : 0;
 }

@@ -28,6 +28,12 @@ struct MkwWriteCounts {
 const MkwWriteCounts &MkwCounts(void);
 int MkwWriteText(const std::string &root, const std::string &name, const std::string &text);
 
+// The list of what a build wrote, "MKWORLD.SUM" at the tree's root: a line "<hash> <name>" for
+// every file the writers made (a person's file with the bytes the build gave it), by name, the
+// hash in 16 hex digits. Two builds that made the same bytes write the same list.
+#define MKW_HASH_LIST "MKWORLD.SUM"
+uint64_t MkwHash(const uint8_t *bytes, size_t size);
+
 // Little-endian appenders for building file images.
 void MkwPut8(std::vector<uint8_t> &b, uint32_t v);
 void MkwPut16(std::vector<uint8_t> &b, uint32_t v);

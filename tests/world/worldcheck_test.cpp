@@ -1,0 +1,220 @@
+// The sample world checked whole in the game tree of the build, through the system's own
+// readers, where the format's own tests do not already cover the whole tree: every file the
+// world's start-up reads is there and holds the builder's bytes by its hash list, the tree stays
+// small, every runway finds its region and, inside the area, its airport, every airport's
+// patches and lights lie inside its region, every texture of the lists is a square power of two
+// and every geo tile of the levels written whole reads as 8-bit colour-mapped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/apppath.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
+#include "core/simconfig.h"
+#include "gfx/g2dimage.h"
+#include "gfx/imagelib.h"
+#include "gfx/palette.h"
+#include "gfx/texslot.h"
+#include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_geotex.h"
+#include "tools/mkworld/mkworld.h"
+#include "world/airports.h"
+#include "world/geotex.h"
+#include "world/region.h"
+#include "world/world.h"
+#include "world/worldtexlists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The area of the sample world's terrain.
+constexpr int32_t kX0 = 474, kX1 = 483, kZ0 = 254, kZ1 = 259;
+
+// The builder's hash list of the game tree: name to hash.
+std::map<std::string, uint64_t> HashList()
+{
+    std::map<std::string, uint64_t> out;
+    std::istringstream in(TestReadFile(ZR4_GAME_DIR "/" MKW_HASH_LIST));
+    std::string hash, name;
+    while (in >> hash >> name) out[name] = std::stoull(hash, nullptr, 16);
+    return out;
+}
+
+class WorldCheck : public ::testing::Test {
+protected:
+    std::string dir;
+    int32_t liveBefore = 0;
+    void SetUp() override
+    {
+        dir = TestTempDir("worldcheck") + "/";
+        DebugLogStart(dir.c_str());
+        AppPathSet(ZR4_GAME_DIR "/");
+        FreeRegionMemory();
+        for (RegionRecord &r : regionTable) r = RegionRecord{};
+        ImageBuffersAlloc();
+        liveBefore = MemAllocCount.load() - MemFreeCount.load();
+    }
+    void TearDown() override
+    {
+        FreeRegionMemory();
+        for (RegionRecord &r : regionTable) r = RegionRecord{};
+        RunwaysFree();
+        FreeAllTexturesObjLists();
+        DeAllocGenTextureLibs();
+        EXPECT_EQ(MemAllocCount.load() - MemFreeCount.load(), liveBefore) << "allocations balance";
+        AppPathSet("");
+        SimLogSetOutputs(0);
+    }
+    std::string Log() { return TestReadFile(dir + "debug.txt"); }
+};
+
+TEST_F(WorldCheck, TheTreeHoldsTheBuildersBytesAndStaysUnder200MB)
+{
+    const std::map<std::string, uint64_t> list = HashList();
+    ASSERT_GT(list.size(), 2000u);
+    // What the world's start-up reads, and the missions of the menu's free flight.
+    for (const char *name : {"simdata/ARIALC26.TFD", "simdata/HUDFONT1.TFD", "simdata/TERPAL.PCX",
+                             "simdata/OBJPAL.PCX", "simdata/MAPPAL.PCX", "simdata/textures/TXTOBJ.INI",
+                             "simdata/textures/TXTTER.INI", "simdata/textures/TXTEFF.INI", "simdata/ZR3X01A.DAT",
+                             "simdata/BDGTEX.TXT", "simdata/ZR4RWYS.DAT", "simdata/GEN.MRF", "simdata/ZR3X06.DAT",
+                             "simdata/ZR4X10.TXT", "simdata/ZR4X10.DAT"})
+        EXPECT_EQ(list.count(name), 1u) << name << " is not the builder's";
+    // Every file as the builder made it; a person's files may have been changed since.
+    int32_t checked = 0;
+    for (const auto &[name, hash] : list) {
+        if (MkwIsPersonFile(name)) continue;
+        const std::string bytes = TestReadFile(ZR4_GAME_DIR "/" + name);
+        ASSERT_EQ(MkwHash(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), hash) << name;
+        checked++;
+    }
+    EXPECT_GT(checked, 2000);
+    uint64_t bytes = 0;
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(ZR4_GAME_DIR))
+        if (e.is_regular_file()) bytes += e.file_size();
+    EXPECT_LT(bytes, 200u * 1024 * 1024);
+}
+
+// Every runway's midpoint region, whatever its place on the earth; inside the area each one
+// links to its airport once its region is loaded, and every airport built lies in its region.
+TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
+{
+    const std::string file = TestReadFile(ZR4_GAME_DIR "/simdata/ZR4RWYS.DAT");
+    RunwaysBuild(reinterpret_cast<const uint8_t *>(file.data()), (int32_t)file.size());
+    ASSERT_GE(RunwayCount(), 189);
+    const struct {
+        int32_t index;
+        const char *name;
+    } menu[] = {{104, "KSFO_01R"}, {163, "KTVL_18"}, {188, "KNFL_13R"}, {71, "KSAC_02"}};
+    for (const auto &m : menu)
+        EXPECT_EQ(std::string(RunwayAt(m.index)->name, strnlen(RunwayAt(m.index)->name, 12)), m.name);
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> inside;
+    for (int32_t i = 0; i < RunwayCount(); i++) {
+        const RunwayRecord *r = RunwayAt(i);
+        // Half-degree rows from the south pole and columns east from 0 degrees.
+        const double lat = (r->end1Lat + (double)r->end2Lat) / 2 / 3600000.0;
+        double lon = (r->end1Lon + (double)r->end2Lon) / 2 / 3600000.0;
+        if (lon < 0) lon += 360;
+        EXPECT_EQ(r->regionRow, (int32_t)std::floor((lat + 90) * 2)) << r->name;
+        EXPECT_EQ(r->regionColumn, (int32_t)std::floor(lon * 2)) << r->name;
+        if (r->regionColumn >= kX0 && r->regionColumn <= kX1 && r->regionRow >= kZ0 && r->regionRow <= kZ1)
+            inside[{r->regionColumn, r->regionRow}].push_back(i);
+    }
+    EXPECT_GE(inside.size(), 10u);
+    g_simConfig.elevBlend = (1.086f - 1.0f) / 4.0f;
+    UpdateElevScaleFactor();
+    int32_t airports = 0;
+    std::set<std::string> linked;
+    for (const auto &[at, runways] : inside) {
+        const auto [x, z] = at;
+        SCOPED_TRACE(testing::Message() << "region " << x << "," << z);
+        regionTable[0].regionX = (int16_t)x, regionTable[0].regionZ = (int16_t)z;
+        ASSERT_EQ(LoadRegionFiles(0, x, z, 0), 0);
+        RegionRecord &r = regionTable[0];
+        LinkRunwaysToAirports();
+        // The runways of the region's airports link to them; the region's other runways are
+        // those of fields the sample world has no airport for.
+        for (int32_t i : runways) {
+            const RunwayRecord *w = RunwayAt(i);
+            bool named = false;
+            for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++) {
+                const AirportRecord *a = AirportImageRecord(r.airports, r.airportsSize, k);
+                named |= a && RunwayNamesMatch(w->name, sizeof w->name, a->name, sizeof a->name);
+            }
+            if (!named) continue;
+            EXPECT_TRUE(r.stateFlags.load() & REGION_AIRPORTS_BUILT);
+            EXPECT_NE(RunwayAirport(i), nullptr) << w->name;
+            linked.insert(std::string(w->name, strnlen(w->name, sizeof w->name)));
+        }
+        for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++, airports++) {
+            AirportRecord *a = AirportImageRecord(r.airports, r.airportsSize, k);
+            ASSERT_NE(a, nullptr);
+            const int32_t mid = (int32_t)(((int64_t)a->end1X + a->end2X) / 2);
+            const uint32_t inverse = AirportInverseScaleAt(z, (int32_t)(((int64_t)a->end1Z + a->end2Z) / 2));
+            auto in = [&](const int32_t *p) {
+                const int64_t tx = mid + ((((int64_t)p[0] - mid) * inverse + 0x8000) >> 16);
+                return tx >= 0 && tx < 0x2000000 && p[2] >= 0 && p[2] < 0x2000000;
+            };
+            const AirportPatchEntry *e = AirportPatchTable(a->kind);
+            for (; e->l0 != -1; e++)
+                for (const int32_t *c : AirportQuadAt(a, e->quad)->corners) EXPECT_TRUE(in(c)) << a->name << " quad " << e->quad;
+            for (int32_t l = 0; a->lights[l].lodClass != -1; l++) {
+                EXPECT_TRUE(in(a->lights[l].a)) << a->name << " light " << l;
+                EXPECT_TRUE(in(a->lights[l].b)) << a->name << " light " << l;
+            }
+        }
+        FreeRegionMemory();
+        regionTable[0] = RegionRecord{};
+    }
+    EXPECT_EQ(airports, 5) << "the four fields of the menu and San Francisco's 01L";
+    EXPECT_EQ(linked, (std::set<std::string>{"KNFL_13R", "KSAC_02", "KSFO_01L", "KSFO_01R", "KTVL_18"}));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log.substr(0, 2000);
+}
+
+TEST_F(WorldCheck, TexturesAreSquarePowersOfTwoAndGeoTilesReadAsPal8)
+{
+    PalettesLoad();
+    ASSERT_EQ(BuildWorldTextureLibs(), 0);
+    ASSERT_EQ(LoadTerrainTexRemap(), 0);
+    int32_t images = 0;
+    for (int32_t lib = 0; lib < TEX_LIB_COUNT; lib++) {
+        const ImageLib *l = WorldTexLibs[lib];
+        if (!l) continue;
+        for (int32_t id = 0; id < l->count; id++) {
+            const G2dBitmap &b = l->entries[id];
+            if (!b.pixels) continue;
+            EXPECT_EQ(b.width, b.height) << "library " << lib << " id " << id;
+            EXPECT_TRUE(b.width > 0 && (b.width & (b.width - 1)) == 0) << "library " << lib << " id " << id;
+            images++;
+        }
+    }
+    EXPECT_GT(images, 100);
+    // Level indices 2 and 3 are written over the whole area.
+    for (int32_t li = 2; li <= 3; li++) {
+        const auto tiles = MkwGeoTiles(li);
+        EXPECT_GE(tiles.size(), 60u * (li == 2 ? 16 : 4));
+        for (const auto &[x, z] : tiles) {
+            char name[256];
+            GeoTexTilePath(name, sizeof name, x, z, li);
+            const std::string path = std::string(AppPathText()) + name;
+            G2dBitmap b{};
+            ASSERT_EQ(G2dImageLoadTGA(path.c_str(), &b), 0) << path;
+            EXPECT_EQ(b.format, IMG_PAL_8) << path;
+            EXPECT_EQ(b.width, MkwGeoTileSide(li)) << path;
+            EXPECT_EQ(b.height, MkwGeoTileSide(li)) << path;
+            MemFreeAndNull(&b.pixels);
+        }
+    }
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log.substr(0, 2000);
+}
+
+}  // namespace
