@@ -162,7 +162,8 @@ void WorldFakeInstall(const WorldFakeSettings &settings)
         r.regionColumn = settings.runwayRegionColumn;
     }
     std::memset(&s_airport, 0, sizeof s_airport);
-    s_airport.end1X = settings.runwayEnd1X;
+    // Both ends on one meridian: the start's x needs no east-west scaling.
+    s_airport.end1X = s_airport.end2X = settings.runwayEnd1X;
     s_airport.end1Z = settings.runwayEnd1Z;
     s_airport.heading = settings.runwayHeading;
     SimWorldOpsInstall(&kFakeOps);
