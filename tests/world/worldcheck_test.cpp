@@ -218,3 +218,48 @@ TEST_F(WorldCheck, TexturesAreSquarePowersOfTwoAndGeoTilesReadAsPal8)
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a capture's lower part (B, G, R order): the neutral dark grey of the runway's
+// surface left and right of the middle, and water's deep blue (the sky's is paler).
+struct Ground {
+    int asphaltLeft = 0, asphaltRight = 0, water = 0;
+};
+Ground CountGround(const std::string &capture)
+{
+    Ground g;
+    for (int y = 240; y < 600; y++)
+        for (int x = 0; x < 800; x++) {
+            const uint8_t *c = TestTgaPixel(capture, x, y);
+            if (!c) return Ground{-1, -1, -1};
+            const int b = c[0], gr = c[1], r = c[2];
+            const int lo = std::min({r, gr, b}), hi = std::max({r, gr, b});
+            if (y >= 300 && lo >= 30 && hi <= 140 && hi - lo <= 20) (x < 400 ? g.asphaltLeft : g.asphaltRight)++;
+            if (r < 80 && b > r + 60 && b > gr + 40) g.water++;
+        }
+    return g;
+}
+
+}  // namespace
+
+// The scenes at the two start runways: the runway straight ahead from each threshold (as much
+// of its surface left of the middle as right of it), the water beside each, and no region,
+// model or texture error in the log.
+TEST_F(WorldCheck, TheStartRunwaysLieAheadOfTheirThresholdsBesideTheirWater)
+{
+    const int frames = 16;
+    SceneRun r = TestRunScene("worldcheck_thresholds", ZR4_SOURCE_DIR "/tests/world/scenes/thresholds.scene", frames,
+                              "[Sim Display]\r\nsimClouds=0\r\n");
+    ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+    ASSERT_EQ(r.frames.size(), (size_t)frames) << r.run.log;
+    EXPECT_EQ(r.run.log.find("ERROR"), std::string::npos) << r.run.log.substr(0, 4000);
+    for (int k : {3, 11}) {
+        SCOPED_TRACE(k == 3 ? "KSFO_01R" : "KTVL_18");
+        const Ground g = CountGround(TestReadFile(r.frames[(size_t)k]));
+        EXPECT_GT(g.asphaltLeft + g.asphaltRight, 800 * 300 / 5);
+        EXPECT_GT(g.asphaltLeft, g.asphaltRight * 3 / 4);
+        EXPECT_GT(g.asphaltRight, g.asphaltLeft * 3 / 4);
+    }
+    for (int k : {7, 15}) EXPECT_GT(CountGround(TestReadFile(r.frames[(size_t)k])).water, 4000) << "frame " << k;
+}
