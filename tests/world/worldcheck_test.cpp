@@ -25,8 +25,14 @@
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_geotex.h"
 #include "tools/mkworld/mkworld.h"
+#include "render/modelformat.h"
 #include "world/airports.h"
 #include "world/geotex.h"
+#include "world/modellib.h"
+#include "world/modelref.h"
+#include "world/sceneryobj.h"
+#include "world/sceneworld.h"
+#include "world/terrain.h"
 #include "world/region.h"
 #include "world/world.h"
 #include "world/worldtexlists.h"
@@ -177,6 +183,61 @@ TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
     EXPECT_EQ(linked, (std::set<std::string>{"KNFL_13R", "KSAC_02", "KSFO_01L", "KSFO_01R", "KTVL_18"}));
     const std::string log = Log();
     EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log.substr(0, 2000);
+}
+
+// Every record of the model library loads a model, and every object of every region's .ORF
+// lists finds its model in its region's .MRF list (or, typed, in the built-in list) without
+// falling back to the box.
+TEST_F(WorldCheck, EveryModelLoadsAndEveryObjectFindsItsModel)
+{
+    const int32_t cached = ModelLibCounters.objectsCached.load();
+    SimLogSetCategories(LOG_ALL);
+    ASSERT_EQ(LoadLibTables(), 0);
+    ASSERT_EQ(ModelLib.records, MODEL_GENERIC_ENTRIES);
+    for (int32_t i = 0; i < MODEL_GENERIC_ENTRIES; i++) {
+        uint32_t offset = 0, size = 0;
+        ModelLibRecord(i, &offset, &size);
+        EXPECT_GE(size, (uint32_t)MODEL_HDR_BYTES) << "record " << i;
+    }
+    g_simConfig.elevBlend = (1.086f - 1.0f) / 4.0f;
+    UpdateElevScaleFactor();
+    int32_t objects = 0;
+    for (int32_t z = kZ0; z <= kZ1; z++)
+        for (int32_t x = kX0; x <= kX1; x++) {
+            SCOPED_TRACE(testing::Message() << "region " << x << "," << z);
+            regionTable[0].regionX = (int16_t)x, regionTable[0].regionZ = (int16_t)z;
+            ASSERT_EQ(LoadRegionFiles(0, x, z, 0), 0);
+            ModelRefList *own = RegionModelRefList(1);
+            for (int32_t cell = 0; cell < 64; cell++) {
+                const int32_t column = x * 8 + cell % 8, row = z * 8 + cell / 8;
+                const uint8_t *list = GetCellObjectList(column, row);
+                if (!list) continue;
+                const uint8_t *end = regionTable[0].objects + regionTable[0].objectsSize;
+                for (const uint8_t *p = list; p + sizeof(SceneryObject) <= end;) {
+                    SceneryObject o;
+                    std::memcpy(&o, p, sizeof o);
+                    if (o.size == 0xFFFF || o.size < sizeof o) break;
+                    p += o.size;
+                    if (o.typeCode == 0 || (o.flags & SCENERY_MISSION_MODELS)) continue;
+                    ModelRefList *from = (o.flags & SCENERY_TYPED) ? BuiltinModelRefList() : own;
+                    ASSERT_NE(from, nullptr) << "no model list for object " << std::hex << o.typeCode;
+                    int32_t found = -1;
+                    const uint8_t *model = LookupModelRef(o.typeCode, from, nullptr, 0, 0, &found);
+                    EXPECT_GE(found, 0) << "object " << std::hex << o.typeCode;
+                    EXPECT_TRUE(model && model != DefaultBoxModel()) << "object " << std::hex << o.typeCode;
+                    objects++;
+                }
+            }
+            FreeRegionMemory();
+            regionTable[0] = RegionRecord{};
+        }
+    EXPECT_GT(objects, 100);
+    DeAllocObjects(GenericModelList);
+    DeAllocLibTables();
+    EXPECT_EQ(ModelLibCounters.objectsCached.load(), cached) << "every model loaded was freed";
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("BOX model"), std::string::npos) << log.substr(0, 2000);
 }
 
 TEST_F(WorldCheck, TexturesAreSquarePowersOfTwoAndGeoTilesReadAsPal8)
