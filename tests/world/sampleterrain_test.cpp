@@ -178,6 +178,21 @@ TEST_F(SampleTerrain, WaterLiesAtSeaLevelOrTahoeAndLandAbove)
     EXPECT_GT(land, 10 * sea);
 }
 
+// No cliff: between neighbouring posts (some 340 m apart east-west, 430 m north-south) the land
+// rises at most as steep mountain sides do, below 45 degrees.
+TEST_F(SampleTerrain, NoCliffIsSteeperThanAMountainSide)
+{
+    float steepest = 0;
+    for (int32_t gz = kGz0; gz < kGz1; gz++)
+        for (int32_t gx = kGx0; gx < kGx1; gx++) {
+            const float h = Post(gx, gz).loadedHeight;
+            steepest = std::max({steepest, std::fabs(Post(gx + 1, gz).loadedHeight - h),
+                                 std::fabs(Post(gx, gz + 1).loadedHeight - h)});
+        }
+    EXPECT_LT(steepest, 340.0f / 0.3048f);
+    EXPECT_GT(steepest, 300.0f) << "the mountains have steep sides";
+}
+
 TEST_F(SampleTerrain, RunwayFieldsAreFlat)
 {
     for (const MkwAirfield &field : MkwAirfields) {
