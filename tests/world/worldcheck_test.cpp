@@ -82,7 +82,7 @@ protected:
     std::string Log() { return TestReadFile(dir + "debug.txt"); }
 };
 
-TEST_F(WorldCheck, TheTreeHoldsTheBuildersBytesAndStaysUnder200MB)
+TEST_F(WorldCheck, TheWorldHoldsTheBuildersBytesAndStaysUnder200MB)
 {
     const std::map<std::string, uint64_t> list = HashList();
     ASSERT_GT(list.size(), 2000u);
@@ -93,18 +93,18 @@ TEST_F(WorldCheck, TheTreeHoldsTheBuildersBytesAndStaysUnder200MB)
                              "simdata/BDGTEX.TXT", "simdata/ZR4RWYS.DAT", "simdata/GEN.MRF", "simdata/ZR3X06.DAT",
                              "simdata/ZR4X10.TXT", "simdata/ZR4X10.DAT"})
         EXPECT_EQ(list.count(name), 1u) << name << " is not the builder's";
-    // Every file as the builder made it; a person's files may have been changed since.
+    // Every file as the builder made it (a person's files may have been changed since); the
+    // world, without the programs built beside it, under 200 MB.
     int32_t checked = 0;
+    uint64_t bytes = 0;
     for (const auto &[name, hash] : list) {
+        bytes += fs::file_size(ZR4_GAME_DIR "/" + name);
         if (MkwIsPersonFile(name)) continue;
-        const std::string bytes = TestReadFile(ZR4_GAME_DIR "/" + name);
-        ASSERT_EQ(MkwHash(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), hash) << name;
+        const std::string file = TestReadFile(ZR4_GAME_DIR "/" + name);
+        ASSERT_EQ(MkwHash(reinterpret_cast<const uint8_t *>(file.data()), file.size()), hash) << name;
         checked++;
     }
     EXPECT_GT(checked, 2000);
-    uint64_t bytes = 0;
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(ZR4_GAME_DIR))
-        if (e.is_regular_file()) bytes += e.file_size();
     EXPECT_LT(bytes, 200u * 1024 * 1024);
 }
 
