@@ -39,9 +39,7 @@ void BM_StreamedFlightFrames(benchmark::State &state)
             const auto a = std::chrono::steady_clock::now();
             worldflight::Frame(&leg, f, &requests);
             const auto b = std::chrono::steady_clock::now();
-            // The first frames post the whole window at once: they are the start's, not the
-            // flight's.
-            if (f >= 40) ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+            ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
             std::this_thread::sleep_until(a + std::chrono::milliseconds(1));
         }
         worldflight::Stop();

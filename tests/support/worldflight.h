@@ -1,6 +1,7 @@
 // The world run as in a flight over the sample world in the game tree (the streamed-flight test
 // and its benchmark): the runway table, the geo memory and windows, the loader thread at the
-// settings' normal priority with loading asynchronous (as the fade-in sets it), a fixed frame
+// settings' normal priority, the start's window loaded on the main thread and then loading
+// asynchronous (as the fade-in sets it), a fixed frame
 // time, and the eye on a straight leg between two runway thresholds at a height above the
 // ground. Each frame updates the eye's view, the terrain view parameters and the region window,
 // asks for the ground under the eye and requests the geo tiles around it within the frame's
@@ -82,6 +83,16 @@ struct Leg {
     int32_t ground;  // the last ground height answered
 };
 
+// The eye at frame f of the leg, 1,000 ft above the ground last answered, and its view.
+inline void EyeAt(const Leg &leg, int32_t f)
+{
+    const double t = (double)f / leg.frames;
+    LatitudeDegToZone(leg.from.lat + t * (leg.to.lat - leg.from.lat), &g_viewCore.eyeNsZone, &g_viewCore.eyeNsOffset);
+    LongitudeDegToZone(leg.from.lon + t * (leg.to.lon - leg.from.lon), &g_viewCore.eyeEwZone, &g_viewCore.eyeEwOffset);
+    g_viewCore.eyeAltitude = leg.ground + FeetToUnits(1000);
+    ViewEyeUpdate();
+}
+
 // Starts the world of a flight from the game tree: 0, or 1 when a part of it fails.
 inline int Start(const char *fromRunway, const char *toRunway, Leg *leg)
 {
@@ -112,13 +123,18 @@ inline int Start(const char *fromRunway, const char *toRunway, Leg *leg)
     GeoTileBlockSidesSet(sides);
     SimTcpControl = TcpCreate(8);
     if (!SimTcpControl || TcpStartThread(SimTcpControl) != 0) return 1;
-    SceneryStreamingOn[0] = SceneryStreamingOn[1] = 1;
-    RegionWindowRefresh.countdown = 2;
     const double cosLat = std::cos((leg->from.lat + leg->to.lat) / 2 * kPi / 180);
     const double dn = (leg->to.lat - leg->from.lat) * kMetresPerDegree;
     const double de = (leg->to.lon - leg->from.lon) * kMetresPerDegree * cosLat;
     leg->frames = (int32_t)(std::sqrt(dn * dn + de * de) / (kMach1 * kFrameMs / 1000.0)) + 1;
     leg->ground = 0;
+    // The flight's start loads the window around its runway on this thread; the fade-in then
+    // turns loading asynchronous.
+    EyeAt(*leg, 0);
+    SceneryStreamingOn[0] = SceneryStreamingOn[1] = 0;
+    RegionWindowRefresh.countdown = 2;
+    UpdateSceneryDbaseLocked();
+    SceneryStreamingOn[0] = SceneryStreamingOn[1] = 1;
     return 0;
 }
 
@@ -151,15 +167,10 @@ inline int32_t RequestTilesAroundEye(void)
     return asked;
 }
 
-// The world's work of frame f of the leg, the eye 1,000 ft above the ground last answered:
-// whether the ground under the eye was answered; the tiles asked for are added to `requests`.
+// The world's work of frame f of the leg: whether the ground under the eye was answered; the tiles asked for are added to `requests`.
 inline bool Frame(Leg *leg, int32_t f, int32_t *requests)
 {
-    const double t = (double)f / leg->frames;
-    LatitudeDegToZone(leg->from.lat + t * (leg->to.lat - leg->from.lat), &g_viewCore.eyeNsZone, &g_viewCore.eyeNsOffset);
-    LongitudeDegToZone(leg->from.lon + t * (leg->to.lon - leg->from.lon), &g_viewCore.eyeEwZone, &g_viewCore.eyeEwOffset);
-    g_viewCore.eyeAltitude = leg->ground + FeetToUnits(1000);
-    ViewEyeUpdate();
+    EyeAt(*leg, f);
     UpdateTerrainViewParams();
     UpdateSceneryStreaming();
     const float *plane = nullptr;

@@ -1,5 +1,5 @@
-// The sample world flown through as in a flight: the loader thread on and loading
-// asynchronous, a fixed frame time of 250 ms, frames paced a little in real time (at least
+// The sample world flown through as in a flight: the start's window loaded, then the loader
+// thread on and loading asynchronous, a fixed frame time of 250 ms, frames paced a little in real time (at least
 // 1 ms each, so the loader's progress does not hang on how fast frames are stepped), the eye
 // from the threshold of KSFO_01R to that of KTVL_18 at Mach 1 and 1,000 ft above the ground.
 // Every region's 2 x 2 block is loaded before the eye leaves it, the ground is answered under
@@ -79,7 +79,7 @@ TEST_F(StreamedFlightThread, SanFranciscoToLakeTahoeAtMachOne)
     bool blockSeen = true;
     for (int32_t f = 0; f <= leg.frames; f++) {
         const auto frameStart = std::chrono::steady_clock::now();
-        if (!worldflight::Frame(&leg, f, &requests) && f >= 40) unanswered++;
+        if (!worldflight::Frame(&leg, f, &requests)) unanswered++;
         // A region border crossed: the block around the eye's previous region was loaded
         // before it.
         const int32_t rx = g_viewParams.eyeColumnX / 8, rz = g_viewParams.eyeColumnZ / 8;
@@ -100,7 +100,7 @@ TEST_F(StreamedFlightThread, SanFranciscoToLakeTahoeAtMachOne)
     EXPECT_EQ(lastRegionX, 480);
     EXPECT_EQ(lastRegionZ, 257) << "KTVL_18's region";
     EXPECT_GE(crossings, 5);
-    EXPECT_EQ(unanswered, 0) << "the ground under the eye is answered after the first frames";
+    EXPECT_EQ(unanswered, 0) << "the ground under the eye is answered along the whole path";
     EXPECT_GT(requests, 100);
     // Memory stays flat: what the window, the loads and the tile slots hold in the second half
     // of the flight is what they held in the first, and no more region records hold buffers
