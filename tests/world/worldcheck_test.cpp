@@ -1,9 +1,11 @@
 // The sample world checked whole in the game tree of the build, through the system's own
 // readers, where the format's own tests do not already cover the whole tree: every file the
-// world's start-up reads is there and holds the builder's bytes by its hash list, the tree stays
-// small, every runway finds its region and, inside the area, its airport, every airport's
-// patches and lights lie inside its region, every texture of the lists is a square power of two
-// and every geo tile of the levels written whole reads as 8-bit colour-mapped.
+// world's start-up reads is there and holds the builder's bytes by its hash list, the world
+// stays under 200 MB, every runway finds its region and, inside the area, the airport of its
+// name, every airport's patches and lights lie inside its region, every model record loads and
+// every region object finds its model, every texture of the lists is a square power of two and
+// every geo tile of the levels written whole reads as 8-bit colour-mapped; and the scenes at
+// the two start runways show each runway ahead of its threshold and the water beside it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,8 +110,9 @@ TEST_F(WorldCheck, TheWorldHoldsTheBuildersBytesAndStaysUnder200MB)
     EXPECT_LT(bytes, 200u * 1024 * 1024);
 }
 
-// Every runway's midpoint region, whatever its place on the earth; inside the area each one
-// links to its airport once its region is loaded, and every airport built lies in its region.
+// Every runway's midpoint region, whatever its place on the earth; inside the area each one that
+// an airport of its region is named for links to it once the region is loaded, and every
+// airport built lies in its region.
 TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
 {
     const std::string file = TestReadFile(ZR4_GAME_DIR "/simdata/ZR4RWYS.DAT");
