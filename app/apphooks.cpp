@@ -6,9 +6,11 @@
 
 #include "app/disptables.h"
 #include "app/frame.h"
+#include "app/joystick.h"
 #include "app/missionend.h"
 #include "app/rendstart.h"
 #include "cockpit/hudopts.h"
+#include "cockpit/optionpages.h"
 #include "gfx/gfxhooks.h"
 #include "mission/mission.h"
 #include "render/lighting.h"
@@ -30,8 +32,19 @@ static void MessageLineShowLocal(const char *line)
     MessageLinePost();
 }
 
+static int StickAccepted(void) { return JoyPresent.stick; }
+static int ThrottleAccepted(void) { return JoyPresent.throttle; }
+static int RudderAccepted(void) { return JoyPresent.rudder; }
+
 void AppHooksInstall(void)
 {
+    static const OptionInputHooks inputHooks = {
+        JoyStickToControls, JoyCalibCentre,     JoyCalibMin,         JoyCalibMax,
+        JoyCalibThrottleMax, JoyCalibThrottleMin, JoyCalibRudderCentre, JoyCalibRudderMin,
+        JoyCalibRudderMax,  JoyCalibDefaults,   JoyFlagsSetStick,    JoyFlagsSetThrottle,
+        JoyFlagsSetRudder,  StickAccepted,      ThrottleAccepted,    RudderAccepted,
+    };
+    OptionInputHooksInstall(&inputHooks);
     static const GfxHooks hooks = {
         RegionWindowRefreshRequest,
         CreateAllTextureObjLists,

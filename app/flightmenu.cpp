@@ -460,13 +460,6 @@ void FlowMenuAction(uint16_t code)
             GameFlowState = redoselect;
         }
         break;
-    case 111:
-        if (FlowMenuStarted) {
-            MenuSetSelection(2);
-            SimExitCode = -1;
-            g_runResultBlock.exitMode = 5;  // the launcher goes back to its menus
-        }
-        break;
     case 112:
         if (NetGame()) {
             MenuSoundAndTimer();
@@ -475,11 +468,6 @@ void FlowMenuAction(uint16_t code)
             FlowNetLeaveNotice();
         }
         FlowMenuPump();
-        break;
-    case 113: ReplaySave(); break;
-    case 114:
-        NetFlowFlags.replayMode = 4;
-        NetLinkState = 17;
         break;
     case 181: case 182:
         OverlayOff(code);

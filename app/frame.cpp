@@ -14,6 +14,7 @@
 #include "cockpit/editor.h"
 #include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
@@ -431,6 +432,7 @@ void DrawOverlays(void)
     OverlayFrameCounter++;
     if (InFlightMenuActive) {
         if (WorldBehindScreens) MenuOverlayDrawAll();
+        OptionEditStep();
         if (g_overlayState.pauseOverlayKind != 0 && SimExitCode == 0)
             PauseOverlayOff(g_overlayState.pauseOverlayKind);
     }

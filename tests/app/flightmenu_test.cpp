@@ -15,6 +15,8 @@
 #include "core/simconfig.h"
 #include "core/simglobals.h"
 #include "gfx/drvsoft.h"
+#include "gfx/palette.h"
+#include "gfx/renderopts.h"
 #include "net/netgame.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
@@ -180,19 +182,24 @@ TEST_F(FlightMenuTest, ActionsThatLeaveOrRefuse)
     FlowMenuAction(2);
     EXPECT_EQ(SimExitCode, -1);
     EXPECT_EQ(g_runResultBlock.exitMode, 4);
-    // Back to the launcher's menus only after a flight started from the menu.
+    // 111, 113 and 114 are the Display page's visibility, clouds and redout items: their
+    // option actions run and the run goes on, also after a flight started from the menu.
     SimExitCode = 0;
     g_runResultBlock.exitMode = 0;
-    FlowMenuAction(111);
-    EXPECT_EQ(SimExitCode, 0);
     FlowMenuStarted = 1;
+    g_renderOptions.visDistance = 0;
+    g_renderOptions.clouds = 0;
+    g_screenEffects.redOut = 0;
     FlowMenuAction(111);
-    EXPECT_EQ(SimExitCode, -1);
-    EXPECT_EQ(g_runResultBlock.exitMode, 5);
-    // A replay: back to the selection through link state 17.
+    FlowMenuAction(113);
     FlowMenuAction(114);
-    EXPECT_EQ(NetLinkState, 17);
-    EXPECT_EQ(NetFlowFlags.replayMode, 4);
+    EXPECT_EQ(SimExitCode, 0);
+    EXPECT_EQ(g_runResultBlock.exitMode, 0);
+    EXPECT_EQ(NetLinkState, 0);
+    EXPECT_EQ(NetFlowFlags.replayMode, 0);
+    EXPECT_EQ(g_renderOptions.visDistance, 1);
+    EXPECT_EQ(g_renderOptions.clouds, 1);
+    EXPECT_EQ(g_screenEffects.redOut, 1);
 }
 
 TEST_F(FlightMenuTest, EscOverAFlightRestoresTheViewBytes)
