@@ -460,6 +460,17 @@ void FlowMenuAction(uint16_t code)
             GameFlowState = redoselect;
         }
         break;
+    case 111:
+        // Two items carry 111: "End Mission - Return to Base" on the Game page, and
+        // "Visibility" (0x6F) on the Display page, whose option action must not end the run.
+        if (MenuCurrent == &MenuTable[MENU_DISPLAY]) {
+            OverlayOff(code);
+        } else if (FlowMenuStarted) {
+            MenuSetSelection(2);
+            SimExitCode = -1;
+            g_runResultBlock.exitMode = 5;  // the launcher goes back to its menus
+        }
+        break;
     case 112:
         if (NetGame()) {
             MenuSoundAndTimer();

@@ -182,11 +182,20 @@ TEST_F(FlightMenuTest, ActionsThatLeaveOrRefuse)
     FlowMenuAction(2);
     EXPECT_EQ(SimExitCode, -1);
     EXPECT_EQ(g_runResultBlock.exitMode, 4);
-    // 111, 113 and 114 are the Display page's visibility, clouds and redout items: their
-    // option actions run and the run goes on, also after a flight started from the menu.
+    // Back to the launcher's menus only after a flight started from the menu.
     SimExitCode = 0;
     g_runResultBlock.exitMode = 0;
+    FlowMenuAction(111);
+    EXPECT_EQ(SimExitCode, 0);
     FlowMenuStarted = 1;
+    FlowMenuAction(111);
+    EXPECT_EQ(SimExitCode, -1);
+    EXPECT_EQ(g_runResultBlock.exitMode, 5);
+    // 111, 113 and 114 are also the Display page's visibility, clouds and redout items: from
+    // that page their option actions run and the run goes on.
+    SimExitCode = 0;
+    g_runResultBlock.exitMode = 0;
+    MenuCurrent = &MenuTable[MENU_DISPLAY];
     g_renderOptions.visDistance = 0;
     g_renderOptions.clouds = 0;
     g_screenEffects.redOut = 0;
@@ -200,6 +209,7 @@ TEST_F(FlightMenuTest, ActionsThatLeaveOrRefuse)
     EXPECT_EQ(g_renderOptions.visDistance, 1);
     EXPECT_EQ(g_renderOptions.clouds, 1);
     EXPECT_EQ(g_screenEffects.redOut, 1);
+    MenuCurrent = nullptr;
 }
 
 TEST_F(FlightMenuTest, EscOverAFlightRestoresTheViewBytes)

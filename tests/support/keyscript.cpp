@@ -34,6 +34,14 @@ KeyScript &KeyScript::Wait(int frames)
     return *this;
 }
 
+KeyScript &KeyScript::Joy(const char *axis, int value)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%d joy %s %d\n", frame_, axis, value);
+    text_ += line;
+    return *this;
+}
+
 KeyScript &KeyScript::Digits(int n)
 {
     std::string digits = std::to_string(n < 0 ? -n : n);

@@ -25,6 +25,9 @@ public:
     // A key held down while another is typed (Alt+X).
     KeyScript &Chord(int held, int scanCode);
     KeyScript &Wait(int frames);
+    // A joystick axis line at the frame of the next key (axis x, y, z, rx, ry, rz, s0, s1;
+    // value -1024..1024); the script then brings a scripted joystick.
+    KeyScript &Joy(const char *axis, int value);
     // The decimal digits of n (keys 0x02 .. 0x0B).
     KeyScript &Digits(int n);
     // At the menu: K, then Down `place` times and Enter: 0 the carrier, 1 KSFO_01R, 2 KTVL_18,
