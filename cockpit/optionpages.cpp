@@ -380,12 +380,16 @@ void NumberFieldStep(uint32_t nowMs, int key)
 void OptionEditStep(void)
 {
     if (NumberField.field <= NUMBER_NONE) return;
+    // The held key: "+" or "-", or another key that ends the editing. Enter, which chose the
+    // field, and the modifiers do not count.
     int key = 0;
+    for (int k = 1; k < 0x80 && key == 0; ++k) {
+        if (k == 0x1C || k == 0x1D || k == 0x2A || k == 0x36 || k == 0x38) continue;
+        if (PlKeyIsDown(k)) key = k;
+    }
     static const int kKeys[] = {0x0D, 0x4E, 0x0C, 0x4A};
     for (int k : kKeys)
         if (PlKeyIsDown(k)) key = k;
-    // Only the keys of the field count while it waits; a press of any other key reaches the
-    // menu, which ends the editing through its action.
     NumberFieldStep(SimClock.tickNow, key);
 }
 
