@@ -716,7 +716,13 @@ void MenuAction(uint16_t code)
     case 0x7E: ScreenApplyOptions(&g_hudOptions.onScreenRadar); break;
     case 0x7F: ScreenStepOption(&g_hudOptions.iffMode, 2); break;
     case 0x80: ScreenApplyOptions(&g_hudOptions.altimeter); break;
-    case 0x81: ScreenApplyOptions(&OptionBytes.autopilot); break;
+    case 0x81:
+        ScreenApplyOptions(&OptionBytes.autopilot);
+        if (MOBJ *player = SimObjectSlot(0)) {  // the player is flown by its pilot while on
+            if (OptionBytes.autopilot) player->Flags2 |= FLAGS2_AUTOPILOT;
+            else player->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
+        }
+        break;
     case 0x82: ScreenApplyOptions(&OptionBytes.pullUpWarning); break;
     case 0x83: ScreenApplyOptions(&OptionBytes.warningTones); break;
     case 0x8C:
