@@ -204,14 +204,14 @@ void ScreenApplyOptions(uint8_t *option) { ScreenStepOption(option, 1); }
 
 namespace {
 
-struct NumberSpec {
+struct NumberRange {
     int low, high, digits, firstStep, lastStep;
     bool wrap;
     ScreenFieldId screen;
     bool zeros;    // leading zeros shown
     bool percent;  // shown as value x 100 / 256
 };
-const NumberSpec kNumbers[NUMBER_FIELD_COUNT] = {
+const NumberRange kNumbers[NUMBER_FIELD_COUNT] = {
     {0, 360, 3, 1, 2, false, SCREEN_FIELD_WEATHER_WIND_DIRECTION, false, false},
     {0, 140, 3, 1, 2, false, SCREEN_FIELD_WEATHER_WIND_SPEED, false, false},
     {2, 100, 3, 1, 2, false, SCREEN_FIELD_WEATHER_VISIBILITY, false, false},
@@ -296,7 +296,7 @@ static void DigitsWrite(char *at, int room, int value, int digits, bool zeros, b
 
 static void NumberFieldDraw(NumberFieldId id, uint32_t nowMs)
 {
-    const NumberSpec &s = kNumbers[id];
+    const NumberRange &s = kNumbers[id];
     bool blank = NumberField.field == id && nowMs < NumberField.blinkUntil && (nowMs & 0x80);
     int v = NumberFieldValue(id);
     int room = 0;
@@ -341,7 +341,7 @@ void NumberFieldStep(uint32_t nowMs, int key)
 {
     if (NumberField.field <= NUMBER_NONE || NumberField.field >= NUMBER_FIELD_COUNT) return;
     NumberFieldId id = (NumberFieldId)NumberField.field;
-    const NumberSpec &s = kNumbers[id];
+    const NumberRange &s = kNumbers[id];
     int sign = StepSign(key);
     if (key != 0 && sign == 0) {  // another key: the editing ends
         NumberField.field = NUMBER_NONE;
@@ -487,6 +487,7 @@ void OrdersPagePour(const char *heading, const char *text, int length)
         if (!out || len < 5) continue;
         out += 5;  // the code characters
         int width = len - 5 < ORDERS_LINE_CHARS ? len - 5 : ORDERS_LINE_CHARS;
+        if (width <= 0) continue;
         int col = 0;
         if (!End(i) && text[i] == ' ') ++i;  // a line's leading blank
         while (!End(i)) {
@@ -511,7 +512,12 @@ void OrdersPagePour(const char *heading, const char *text, int length)
                 if (col == 0) w = width;  // a word longer than a line is cut
                 else break;               // it starts the next line
             }
-            std::memcpy(out + col, text + i, (size_t)w);
+            // A line end or a 0xFF of the text would end the screen's line or its script in
+            // the built-in block, cutting every later pour short: they go in as blanks.
+            for (int c = 0; c < w; ++c) {
+                unsigned char ch = (unsigned char)text[i + c];
+                out[col + c] = ch < 0x20 || ch == 0xFF ? ' ' : (char)ch;
+            }
             col += w;
             i += w;
         }
