@@ -218,6 +218,19 @@ TEST_F(OptionPagesTest, OrdersPourWholeWordsAndStopAtTheTextsEnd)
     EXPECT_EQ(Trim(LineText(20, 1)), "Enjoy your flight!");
 }
 
+TEST_F(OptionPagesTest, OrdersTextLineEndsGoInAsBlanksAndLeaveThePageWhole)
+{
+    // The page's lines are written in place in the built-in screens: a line end or 0xFF poured
+    // into one would end that line (or the screen) for every later pour.
+    std::string text = "Fly\r\nnorth\xFFthen\rsouth";
+    OrdersPagePour("  ORDERS   ", text.c_str(), (int)text.size());
+    std::string first = LineText(20, 1);
+    EXPECT_EQ(Trim(first), "Fly  north then south");
+    for (int line = 1; line <= 16; ++line) EXPECT_GE(LineText(20, line).size(), 58u) << "line " << line;
+    OrdersPagePour("  ORDERS   ", "Again", 5);
+    EXPECT_EQ(Trim(LineText(20, 1)), "Again");
+}
+
 TEST_F(OptionPagesTest, AircraftChoiceAndRefusedCheat)
 {
     FlightKind = 15;  // a mission under way
