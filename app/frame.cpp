@@ -369,6 +369,15 @@ void TextPanelOverlayDraw(void)
 
 // --- overlays --------------------------------------------------------------------------------
 
+void OverlayTintDraw(void)
+{
+    if (g_displayTable.v[DT_LETTERBOX_BAND]) return;
+    DriverVect &d = g_driverVect;
+    d.DepthTestOff();
+    d.TintOverlayHud();
+    d.CombineReset();
+}
+
 void DrawOverlays(void)
 {
     if (g_overlayState.suppress) return;
@@ -505,6 +514,7 @@ int SimRunFrame(void)
             HudDraw();
             OverlayInstrumentsDraw();
             G2dPathByte = 0;
+            OverlayTintDraw();
             d.DepthTestOff();
             FarSceneOverlayStep();
             G2dPathByte = 1;

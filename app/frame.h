@@ -21,6 +21,9 @@ enum : int { SIM_BLOCK_STEPS = 10 };
 extern void (*SimBlockSteps[SIM_BLOCK_STEPS])(void);
 void FirstFlightFrame(void);
 void DrawOverlays(void);
+// The overlay tint (sun glare, g-load, fade) blended over the view after the 3D scene, so that
+// it reaches every screen; with a letterbox band the overlays draw it instead.
+void OverlayTintDraw(void);
 
 // Cockpit kind (1..4, CockpitKind in core/framestate.h) of the viewed or player vehicle, and
 // the pan of the cockpit picture.

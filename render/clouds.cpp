@@ -1,6 +1,7 @@
 // Clouds: the layer set-up from the mission, the drifting deck and the puff fields.
 #include "render/clouds.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/approx.h"
@@ -18,6 +19,7 @@
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "render/earth.h"
+#include "render/lighting.h"
 #include "render/polysubmit.h"
 #include "render/projection.h"
 #include "render/scene.h"
@@ -100,6 +102,7 @@ void CloudGridOriginSet(void)
 }
 
 float CloudShadeByTime(float c) { return c * (0.75f + 0.25f * (float)DaylightLevel / 65535.0f); }
+float CloudLitColour(float c) { return CloudShadeByTime(c) * std::clamp(LightLevel, 0.0f, 1.0f); }
 
 // ---- Deck -------------------------------------------------------------------------------------
 
@@ -163,7 +166,7 @@ void CloudDeckDraw(int pass)
     DriverVect &d = g_driverVect;
     d.TexFilterModeA();
     if (CloudsBeyondVisibility()) return;
-    const float colour = CloudShadeByTime(0.99f), tint = CloudShadeByTime(0.7f);
+    const float colour = CloudLitColour(0.99f), tint = CloudShadeByTime(0.7f);
     for (int i = 0; i < 3; ++i) {
         g_cloudFrame.colour[i] = colour;
         g_sceneSky.cloudColour[i] = tint;
@@ -278,7 +281,7 @@ void CloudPuffDraw(int32_t px, int32_t pz, int32_t y, int32_t d, int32_t altitud
         if (g_workPoly.v[k].e[V3D_Z] > 0.0f) inFront = true;
     }
     if (!inFront) return;
-    const float colour = CloudShadeByTime(0.99f);
+    const float colour = CloudLitColour(0.99f);
     const float shade = 1.0f - (f + g_cloudFrame.aboveBaseFade);
     for (int i = 0; i < 3; ++i) g_polyRender.colour[i] = colour;
     Vertex3d corners[4];

@@ -125,6 +125,10 @@ void CloudPuffFieldDraw(int32_t fx, int32_t fz, const CloudPuffRec *puffs);
 void CloudPuffDraw(int32_t px, int32_t pz, int32_t y, int32_t d, int32_t altitude, int32_t texture);
 // c x (0.75 + 0.25 x DaylightLevel / 65535).
 float CloudShadeByTime(float c);
+// The colour the deck and the puffs are drawn in: the time-of-day shade, further lit by the
+// scene's light level, so that at night the clouds are as dim as the ground they hang over (the
+// shade alone keeps three quarters of the day's brightness).
+float CloudLitColour(float c);
 // The altitude minus the ground height at (x, z) from the eye (16-unit steps), or 0 where the
 // terrain cell there is not loaded.
 int32_t HeightAboveGround(int32_t x, int32_t z, int32_t altitude);

@@ -127,11 +127,16 @@ void DynamicContinuation(void)
     // Every dynamic draw starts from no inside-view flags: a table-B draw would otherwise keep
     // the flags of whatever object was drawn before and be placed around its eye offset.
     m.insideFlags = 0;
+    const bool fromInside = obj == g_viewCore.viewedObject && CameraSelectors.outsideView == 0;
     if (m.tableMode == 1) {
         UseTableB();
+        // The near pass draws the own aircraft from inside too: its faces hidden from inside
+        // stay hidden there, as in the cockpit pass, or its skin shows around the eye.
+        if (fromInside && (obj->Flags7 & FLAGS7_INSIDE_MODEL) && g_viewState.podViewMode == 0)
+            m.insideFlags = INSIDE_DETAIL_SKIP;
         return;
     }
-    if (obj != g_viewCore.viewedObject || CameraSelectors.outsideView != 0) return;
+    if (!fromInside) return;
     if (!(obj->Flags7 & FLAGS7_INSIDE_MODEL)) {
         UseTableB();
         return;

@@ -24,6 +24,7 @@
 #include "gfx/renderopts.h"
 #include "render/clouds.h"
 #include "render/earth.h"
+#include "render/lighting.h"
 #include "render/scene.h"
 #include "tests/render/poly_recorder.h"
 #include "tools/mkworld/mkw_terrain.h"
@@ -64,6 +65,7 @@ protected:
     int8_t savedPaused = SimPaused;
     double savedFactor = SimClock.frameFactor;
     int32_t savedDaylight = DaylightLevel;
+    float savedLightLevel = LightLevel;
     SceneSkyState savedSky = g_sceneSky;
     WorldDataFilesRec savedFiles = WorldDataFiles;
     float savedBlend = g_simConfig.elevBlend;
@@ -93,6 +95,7 @@ protected:
         SimPaused = 0;
         SimClock.frameFactor = 1.0;
         DaylightLevel = 65535;
+        LightLevel = 1.0f;
         CloudDrift = CloudDriftRec{};
         g_sceneSky = SceneSkyState{};
         g_d3dScene.DepthLessEqual = 0;
@@ -120,6 +123,7 @@ protected:
         SimPaused = savedPaused;
         SimClock.frameFactor = savedFactor;
         DaylightLevel = savedDaylight;
+        LightLevel = savedLightLevel;
         g_sceneSky = savedSky;
         WorldDataFiles = savedFiles;
         g_d3dScene.DepthLessEqual = 0;
@@ -344,7 +348,8 @@ TEST_F(Clouds, DeckDrawnWholeWithItsColoursAndTheDepthStateOfItsPass)
         {1, 1, 1, {"FilterA", "DepthTestOn", "DepthTestOn"}},
         {1, 0, 1, {"FilterA", "DepthTestOn", "DepthTestOff"}},
     };
-    DaylightLevel = 0;  // night: the colours at three quarters
+    DaylightLevel = 0;  // night: the shades at three quarters, the deck lit as the ground is
+    LightLevel = 0.4f;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.pass) + " " + std::to_string(c.depthBefore));
         RenderStateCache.depthTest = c.depthBefore;
@@ -368,10 +373,11 @@ TEST_F(Clouds, DeckDrawnWholeWithItsColoursAndTheDepthStateOfItsPass)
         EXPECT_EQ(g_d3dScene.DepthLessEqual, 0);
         EXPECT_EQ(g_d3dScene.D3dDepthScale, 1.0f);
         EXPECT_EQ(RenderStateCache.depthTest, c.depthBefore == 0 ? 0 : 1);
-        EXPECT_FLOAT_EQ(g_polyRender.colour[0], 0.99f * 0.75f);
+        EXPECT_FLOAT_EQ(g_polyRender.colour[0], 0.99f * 0.75f * 0.4f);
         for (float t : g_sceneSky.cloudColour) EXPECT_FLOAT_EQ(t, 0.7f * 0.75f);
     }
     DaylightLevel = 65535;
+    LightLevel = 1.0f;
     CloudDeckDraw(1);
     EXPECT_FLOAT_EQ(g_cloudFrame.colour[2], 0.99f);
     EXPECT_FLOAT_EQ(g_sceneSky.cloudColour[1], 0.7f);

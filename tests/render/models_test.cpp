@@ -678,7 +678,12 @@ TEST_F(ModelDrawOwnTest, TheViewedObjectFromInsideIsDrawnAroundTheCockpitEye)
     g_modelDraw.tableMode = 1;
     DrawOwn();
     EXPECT_EQ(g_modelDraw.tableBInUse, 1);
-    EXPECT_EQ(g_modelDraw.insideFlags, 0) << "nothing kept from the draw before";
+    // Nothing kept from the draw before but the skip of the faces hidden from inside.
+    EXPECT_EQ(g_modelDraw.insideFlags, INSIDE_DETAIL_SKIP);
+    s_obj.Flags7 = 0;
+    DrawOwn();
+    EXPECT_EQ(g_modelDraw.insideFlags, 0) << "drawn as any object once its inside-model bit is clear";
+    s_obj.Flags7 = FLAGS7_INSIDE_MODEL;
     g_modelDraw.tableMode = 0;
 
     CameraSelectors.outsideView = -1;

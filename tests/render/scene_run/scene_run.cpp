@@ -858,6 +858,7 @@ int SceneRunFrame(void)
     // (On Direct3D the driver's DepthClear slot clears the colour target.)
     g_driverVect.DepthClear();
     RenderWorldFrame();
+    OverlayTintDraw();
     g_driverVect.DepthTestOff();
     FarSceneOverlayStep();
     if (s.report) ReportView();
