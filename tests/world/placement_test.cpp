@@ -21,6 +21,7 @@
 #include "core/worldpos.h"
 #include "gfx/cockpitdraw.h"
 #include "gfx/drvswitch.h"
+#include "gfx/glide2d.h"
 #include "gfx/imagelib.h"
 #include "gfx/palette.h"
 #include "gfx/viewparams.h"
@@ -666,6 +667,48 @@ TEST_F(EyeClamp, TheSegmentTestsRunFromTheCameraObjectAtTheEye)
     g_viewParams.viewMatrixFUnzoomed.e[6] = 1.0f;
     EXPECT_EQ(PickSceneryFromEye(&marker), 1);
     EXPECT_FALSE(marker.Flags0 & 0x40);
+}
+
+// The lens flare with too few sun pixels survives only a sun that nothing blocks: from 50,000
+// units over the flat ground, an outside view turned 60 degrees down at a sun 60 degrees below
+// the horizon (the ground hides it) loses its flare, the same view turned up at a sun as high
+// keeps it.
+TEST_F(EyeClamp, TheLensFlareSurvivesOnlyAnUnblockedSun)
+{
+    const SceneLightVectorRec savedLight = g_sceneLightVector;
+    const SkyFrameStateRec savedFrame = g_skyFrame;
+    const SceneSkyState savedSky = g_sceneSky;
+    const uint32_t savedSamples = visibleSampleCount;
+    const int8_t savedOutside = CameraSelectors.outsideView;
+    g_viewCore.eyeAltitude = ground + 50000;
+    EyeGroundClamp();
+    CameraSelectors.outsideView = -1;
+    g_viewParams.steepLookDown = 0;
+    visibleSampleCount = 0;
+    const struct {
+        int32_t height;  // the sun's direction height, 2.14 (north 0.5)
+        uint8_t flare;
+    } suns[] = {{-14189, 0}, {14189, 1}};
+    for (const auto &sun : suns) {
+        SCOPED_TRACE(sun.height);
+        const int32_t d[3] = {0, sun.height, 8192};
+        g_skyFrame = SkyFrameStateRec{};
+        for (int i = 0; i < 3; i++) {
+            g_skyFrame.sunDirection[i] = d[i];
+            // The light falls from the sun; the view axis points at it.
+            g_sceneLightVector.fix[i] = -d[i];
+            g_sceneLightVector.dir[i] = (float)-d[i] / 16384.0f;
+            g_viewParams.viewMatrixFix32.e[3 * i + 2] = d[i];
+        }
+        SunVisibilityUpdate();
+        EXPECT_EQ(IsSunOccluded(), 1 - sun.flare);
+        EXPECT_EQ(g_skyFrame.flareWanted, sun.flare);
+    }
+    g_sceneLightVector = savedLight;
+    g_skyFrame = savedFrame;
+    g_sceneSky = savedSky;
+    visibleSampleCount = savedSamples;
+    CameraSelectors.outsideView = savedOutside;
 }
 
 // ---- Shadow axis ------------------------------------------------------------------------------
