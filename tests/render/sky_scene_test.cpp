@@ -75,3 +75,28 @@ TEST(SkyScene, TheLatchTheDaySkyAndTheBlackOfSpace)
         }
     EXPECT_GT(white, 20);  // the stars
 }
+
+// The cockpit view into the sun at noon: the sun glare washes the whole view toward the sun's
+// colour (the overlay tint after the 3D scene), so the frame is brighter everywhere than the
+// same frame with the glare option off. (The tint of a frame is the glare the sky found in the
+// frame before it, which first draws in frame 2.)
+TEST(SkyScene, TheGlareWashesTheCockpitViewIntoTheSun)
+{
+    const std::string scene = "view cockpit\ntime 12:00\neye 37.6136 -122.3000 3000\nlook -60 180 0\nframes 4\n";
+    SceneRun on = TestRunScene("scene_glare_on", scene, 4);
+    SceneRun off = TestRunScene("scene_glare_off", scene, 4, "[Sim Display]\r\nsimSunGlare=0\r\n");
+    ASSERT_EQ(on.frames.size(), 4u) << on.run.log;
+    ASSERT_EQ(off.frames.size(), 4u) << off.run.log;
+    const std::string a = TestReadFile(on.frames.back()), b = TestReadFile(off.frames.back());
+    int brighter = 0, darker = 0;
+    for (int y = 0; y < 600; y += 10)
+        for (int x = 0; x < kWidth; x += 10) {
+            const uint8_t *p = TestTgaPixel(a, x, y), *q = TestTgaPixel(b, x, y);
+            ASSERT_TRUE(p && q);
+            const int sa = p[0] + p[1] + p[2], sb = q[0] + q[1] + q[2];
+            brighter += sa > sb;
+            darker += sa < sb;
+        }
+    EXPECT_GT(brighter, 60 * 80 / 2);
+    EXPECT_EQ(darker, 0);
+}
