@@ -589,7 +589,10 @@ void SceneNearPass(void)
         g_modelDraw.shadowMode = 1;
         SceneNearListDraw(1);
         SceneNearListDraw(2);
-        d.DepthFuncInvert();
+        // The walks of all entries draw table A over the first walk's draw of the same
+        // surfaces. They keep the normal compare: under the inverted one every fragment behind
+        // what the first walk left passes, so an object's far faces were painted over its near
+        // ones (a jet's body over its wings) and what drew after it failed against the ground.
         d.FogOn();
         g_modelDraw.tableMode = 0;
         g_modelDraw.shadowMode = 2;
@@ -600,15 +603,12 @@ void SceneNearPass(void)
         g_sceneState.carrierDrawn = 1;
         g_modelDraw.tableMode = 1;
         SceneNearListDraw(0);
-        d.DepthFuncInvert();
         g_modelDraw.tableMode = 2;
     }
     SceneNearListDraw(0);
     g_modelDraw.nearPass = 0;
-    // The passes after this one (mission objects, the mission's scenery, every simulation
-    // object beyond the near list) and the next frame's terrain draw with the normal compare:
-    // left inverted, an object drawn after the near pass fails against the depth of the ground
-    // behind it and of the clear, so a jet vanished once it left the near list.
+    // The passes after this one and the next frame's terrain draw with the normal compare,
+    // whatever a model's shadow bracket left.
     d.DepthFuncNormal();
 }
 

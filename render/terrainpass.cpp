@@ -402,12 +402,10 @@ void SceneDrawCell(RegionRecord *region, int32_t column, int32_t row)
         drawLists();
         g_modelDraw.tableMode = 0;
         g_modelDraw.shadowMode = 2;
-        d.DepthFuncInvert();
+        // As in the near pass, the second draw of the lists keeps the normal compare.
         d.FogOn();
     }
     drawLists();
-    // As after the near pass: the next cells' terrain draws with the normal compare.
-    if (g_sceneState.nearPassFlag && g_sceneState.nearMode == 2) g_driverVect.DepthFuncNormal();
 }
 
 void SceneDrawCellTerrain(RegionRecord *region, TerrainCell *cell, int32_t column, int32_t row)

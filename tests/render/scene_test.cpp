@@ -207,13 +207,14 @@ TEST_F(SceneTest, AListedCarrierIsDrawnByTheObjectSubPassAndOnItsOwnThenSkipped)
     EXPECT_EQ(g_sceneState.carrierListed, 1);
     EXPECT_EQ(g_sceneState.carrierDrawn, 1);
     // Sub-pass 1 draws no objects, sub-pass 2 the carrier; the near pass then draws it on its
-    // own before its two walks of all entries, which skip it.
-    EXPECT_EQ(drawnSlots, (std::vector<int>{-10, 1, -20, 1, -20, -10}));
+    // own before its two walks of all entries, which skip it. The compare is never inverted.
+    EXPECT_EQ(drawnSlots, (std::vector<int>{-10, 1, 1, -10}));
 }
 
-// The near pass ends with its last walk under the inverted compare; the objects beyond the
-// near list, drawn after it, and the next frame need the normal one, or a jet that left the
-// near list would fail against the depth of the ground and of the clear and vanish.
+// Every walk of the near pass, the objects beyond the near list drawn after it and the next
+// frame draw with the normal compare: under the inverted one a listed jet's far faces were
+// painted over its near ones, and a jet that left the near list failed against the depth of
+// the ground and of the clear and vanished.
 TEST_F(SceneTest, ObjectsBeyondTheNearListDrawWithTheNormalDepthCompare)
 {
     Object(1, 0x1000);   // listed
@@ -224,9 +225,8 @@ TEST_F(SceneTest, ObjectsBeyondTheNearListDrawWithTheNormalDepthCompare)
     rec::actions["DepthFuncInvert"] = [&] { inverted = true; };
     rec::actions["ModelDrawOwn"] = [&] { draws.push_back({ObjectSlotOf(g_modelDraw.currentObject), inverted}); };
     TwoFrames();
-    // The listed one in the object sub-pass (normal) and the last walk (inverted), then the
-    // far one.
-    EXPECT_EQ(draws, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}, {2, false}}));
+    // The listed one in the object sub-pass and in the last walk, then the far one.
+    EXPECT_EQ(draws, (std::vector<std::pair<int, bool>>{{1, false}, {1, false}, {2, false}}));
     EXPECT_FALSE(inverted) << "the next frame starts from the normal compare";
 }
 
