@@ -484,8 +484,11 @@ TEST(StoresScene, TheSampleJetShowsItsStoresFromOutsideAndHidesThemAsTheConesSay
     EXPECT_EQ(with.run.log.find("Setting default BOX model"), std::string::npos) << "every store has its model";
     // Frames (1-based): outside ahead (1 to 6), behind and below (7 to 12), the cockpit with the
     // cones clear (13 to 16) and set (17 to 20).
+    // From ahead and above the wings hide the stores under them: the wingtip missiles and the
+    // pylons' noses show.
     for (int frame : {3, 6, 9, 12})
-        EXPECT_GT(Differing(TestReadFile(with.frames[frame - 1]), TestReadFile(without.frames[frame - 1])), 200)
+        EXPECT_GT(Differing(TestReadFile(with.frames[frame - 1]), TestReadFile(without.frames[frame - 1])),
+                  frame <= 6 ? 100 : 200)
             << frame;
     for (int frame : {18, 20})
         EXPECT_EQ(Differing(TestReadFile(with.frames[frame - 1]), TestReadFile(without.frames[frame - 1])), 0)
