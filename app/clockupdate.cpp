@@ -13,6 +13,7 @@
 #include "core/keylatches.h"
 #include "core/simclock.h"
 #include "core/simglobals.h"
+#include "net/netgame.h"
 #include "platform/plcore.h"
 #include "sim/simloop.h"
 
@@ -54,6 +55,8 @@ void SimClockUpdate(void)
         if (FlowSecondsLeft > INT8_MIN) FlowSecondsLeft--;
         if (FlowSecondsLeftLong > INT16_MIN) FlowSecondsLeftLong--;
         if (SimPaused == 0 && FlowSecondsRunning > INT8_MIN) FlowSecondsRunning--;
+        // Seconds since the host's last join message; its handlers set it back to 0.
+        if (NetFlowFlags.hostSilenceSeconds < INT32_MAX) NetFlowFlags.hostSilenceSeconds++;
     }
 
     // 6-8

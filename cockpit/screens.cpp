@@ -17,10 +17,10 @@
 #include "core/format.h"
 #include "core/framestate.h"
 #include "core/keystate.h"
-#include "core/netgamedata.h"
 #include "gfx/drvvect.h"
 #include "gfx/palentry.h"
 #include "gfx/tfdfont.h"
+#include "net/netgame.h"
 
 ScreenQueueRec ScreenQueue = {{0}, 0, 0, 0, 13, 0, ScreenFieldText(SCREEN_FIELD_NUMBER), 0, 0, {0, 0, 0}, 0, 0};
 
@@ -187,7 +187,7 @@ static bool ResolveScript(uint16_t id, const uint8_t **start, const uint8_t **en
 
 static char *NameBuffer(void)
 {
-    return ScreenQueue.entryState == FIELD_KIND_NAME ? g_netGameData.playerName : nullptr;
+    return ScreenQueue.entryState == FIELD_KIND_NAME ? NetNameEntryField : nullptr;
 }
 
 static void FieldSetUp(void)
@@ -201,7 +201,7 @@ static void FieldSetUp(void)
     // The field never writes past its buffer: the echo buffer keeps a terminator, and so does
     // the player's name.
     int room = KEY_ENTRY_SIZE - 1;
-    if (NameBuffer()) room = (int)sizeof g_netGameData.playerName - 1;
+    if (NameBuffer()) room = (int)sizeof NetNameEntryField - 1;
     E.charsLeft = ScreenQueue.entryStyle < room ? ScreenQueue.entryStyle : room;
     r.entryMode = E.charsLeft > 0 ? 1 : 0;
     E.shift = 0;
@@ -291,14 +291,14 @@ static void ScreenInputStep(void)
             r.entryPos = --pos;
             E.charsLeft++;
             r.entry[pos] = 0;
-            if (name && pos < (int)sizeof g_netGameData.playerName) name[pos] = 0;
+            if (name && pos < (int)sizeof NetNameEntryField) name[pos] = 0;
         }
     } else if (!(code & KEY_RELEASE) && pos < KEY_ENTRY_SIZE - 1) {
         char c = ScanCodeCharTable[(E.shift ? 0x80 : 0) | code];
         bool take_it = c != 0 && c != 8 && (!name || NameCharacter(c));
         if (take_it) {
             r.entry[pos] = c;
-            if (name && pos < (int)sizeof g_netGameData.playerName - 1) {
+            if (name && pos < (int)sizeof NetNameEntryField - 1) {
                 name[pos] = c;
                 name[pos + 1] = 0;
             }

@@ -53,6 +53,7 @@ enum MissionHeaderOffset : uint32_t {
     MHDR_START_ALT = 0x194,        // i32 feet; bit 31 above ground level
     MHDR_START_HEADING = 0x198,    // i32 degrees (runway start: from the runway heading)
     MHDR_START_SPEED = 0x19C,      // i32 knots
+    MHDR_SECOND_PART = 0x1A0,      // i32 offset of the image's second part; 0 or less none
     MHDR_VEHICLE = 0x1A4,          // u32 ObjectTypeId of the player's vehicle
     MHDR_FUEL = 0x1AA,             // u16
     MHDR_STORES = 0x1AC,           // u16 x 8, in the order of the player's store loadout
@@ -64,6 +65,8 @@ enum MissionHeaderOffset : uint32_t {
     MHDR_BYTES = 0x1D4,            // the header ends behind the option word
 };
 enum : int { MHDR_STORE_WORDS = 8, MHDR_COUNTERMEASURE_WORDS = 2 };
+// The largest mission image a node takes (from a file or from a host).
+enum : uint32_t { MISSION_IMAGE_MAX_BYTES = 4u << 20 };
 
 struct MissionHeader {
     int16_t missionNumber;

@@ -5,3 +5,4 @@
 int NetRecvChat(NetInPacket *) { return 0; }
 int NetRecvGameAnnounce(NetInPacket *) { return 0; }
 int NetRecvTextLine(NetInPacket *) { return 0; }
+int NetKnownGameFindFree(void) { return 0; }

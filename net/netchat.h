@@ -7,3 +7,6 @@
 int NetRecvChat(NetInPacket *in);
 int NetRecvGameAnnounce(NetInPacket *in);
 int NetRecvTextLine(NetInPacket *in);
+// The index of a known-games entry in state 0 (free), -1 when the list has none. Not built
+// yet: the list is empty, so entry 0 is free.
+int NetKnownGameFindFree(void);

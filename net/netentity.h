@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "net/netmsg.h"
+#include "platform/plnet.h"
 
 struct MOBJ;
 
@@ -22,6 +23,12 @@ int NetRecvEntityIdQuery(NetInPacket *in);
 int NetRecvMissionObjectQuery(NetInPacket *in);
 int NetRecvMissionObjectReply(NetInPacket *in);
 int NetRecvMissionObjectState(NetInPacket *in);
+// Allocates an entity for the object with its owner's address and name: its id (the first
+// one is 1), or -1. Not built yet: ids are counted from 1 and no record is kept.
+int32_t NetEntityAllocate(MOBJ *obj, const NetAddress *owner, const char *name);
+// Registers the mission objects of the mission image's network object list as entities. Not
+// built yet: none is registered.
+void NetEntityRegisterNetworkObjects(void);
 // A local launch told to the network: the entity's fire command with its weapon class, and the
 // new weapon. Not built yet: nothing is sent.
 void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);

@@ -1,13 +1,49 @@
-// Multiplayer session: the game channel's start and stop, the per-frame receive and
-// retransmit, entry status, chat and the network overlays, the results file, and the flow
-// flags and link state the core reads.
+// Multiplayer session: the game channel's start and stop, the game data preparation, the
+// host's start, the per-frame receive and retransmit, entry status, chat and the network
+// overlays, the results file, and the flow flags and link state the core reads. Owns the
+// name entry field of the set-up screen.
 #pragma once
 #include <cstdint>
 
-void NetworkInit(void);
+// Network start: -1 for node kind 'N' or 'n' (the network is never touched), else the
+// channel start's result (0 up, 1 failed).
+int NetworkInit(void);
+// Opens the game channel on serverPort: 0, or 1 when the socket layer or the channel failed.
+int NetOpenGameChannel(void);
 void NetGameReset(void);
 // Closes the channel and the server list; only when the network is up.
 void NetworkShutdown(void);
+void NetCloseGameChannel(void);
+// The socket layer's entries the channel start calls (tests put failing ones in place).
+struct NetChannelOpsRec {
+    int (*init)(int n);
+    int (*create)(uint32_t protocol, uint16_t port);
+};
+extern NetChannelOpsRec NetChannelOps;
+// The name entry field of the set-up screen: the screen's player-name field writes it, the
+// game data preparation fills it, and the join request and the host's entity take the name
+// from it.
+enum : int { NET_NAME_FIELD_BYTES = 32 };
+extern char NetNameEntryField[NET_NAME_FIELD_BYTES];
+// Clears the retransmit buffer, the per-object entity table and the client address table.
+void NetClearGameData(void);
+// A saved game-data file: nothing is read, and the block from the configuration stays; 0.
+int NetReadGameDataFile(const char *name);
+// The 15 set-up values of a game data block, netVehicle to Friend Foe.
+struct NetGameData;
+enum : int { NET_SETUP_VALUES = 15 };
+void NetGameDataSetupGet(const NetGameData *g, int32_t *out);
+// The name entry field's text as an entity or the join takes it: underscores become zero bytes
+// in the field, and the text up to the first zero byte or carriage return fills `out`.
+void NetNameFieldTake(char *out, int room);
+// The host's side of the start: 0 success, 1 failure.
+int NetHostInit(void);
+// Whole seconds of the clock at which the time limit ends.
+extern int32_t NetTimeLimitEnd;
+// Elapsed milliseconds of the next game announcement.
+extern int64_t NetNextAnnounceMs;
+// The host's own entity id, -1 while it has none.
+extern int32_t NetHostEntityId;
 // Sends the entry-status message (a host broadcasts it, a client sends it to the host).
 void NetSendEntryStatus(int status, int arg);
 // After a normal quit: the client slots into the net results file.
@@ -49,7 +85,7 @@ struct NetFlowFlagsRec {
     uint8_t hosting;
     uint8_t client;
     uint8_t observer;
-    uint8_t clientId;
+    int32_t clientId;              // this client's entity id; 0 or -1 none (ids start at 1)
     uint8_t newHostData;
     uint8_t joinPercent;
     uint8_t chatEntryOpen;         // the chat entry line is open until chatDeadline

@@ -171,6 +171,21 @@ int NetXmitTo(const NetAddress *address, int id, uint8_t *packet, int length)
     return r;
 }
 
+int NetXmitOnce(const NetAddress *address, int id, uint8_t *packet, int length)
+{
+    if (!NetSendLengthOk(length) || !NetUp() || !address)
+        return 0;
+    NetStamp(packet, id, length);
+    int r = NetTx(NetNode.channel, address, packet, length);
+    if (r != 0) {
+        NetStats.sendErrors++;
+        SimLogLevel(0, "ERROR: xmit 1: %i\n", id);
+    } else {
+        NetStats.sent++;
+    }
+    return r;
+}
+
 int NetXmitAgain(const NetAddress *address, int id, const uint8_t *packet, int length)
 {
     if (!NetUp())

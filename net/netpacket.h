@@ -152,6 +152,9 @@ uint32_t NetChecksum(const uint8_t *packet, int length);
 // Senders. `packet` holds `length` bytes with sequence and flags filled in.
 int NetXmitAll(int32_t origin, int id, uint8_t *packet, int length, int relay);
 int NetXmitTo(const NetAddress *address, int id, uint8_t *packet, int length);
+// Stamps and sends once, never storing the packet whatever its flags (an answer that must not
+// be repeated to an address nobody has proven).
+int NetXmitOnce(const NetAddress *address, int id, uint8_t *packet, int length);
 int NetXmitAgain(const NetAddress *address, int id, const uint8_t *packet, int length);
 int NetRelayToClients(int32_t origin, int id, uint8_t *packet, int length);
 

@@ -20,6 +20,5 @@ void NetRestartHitPlayer(MOBJ *) {}
 void NetRestartEjectedPlayer(MOBJ *) {}
 void NetEntityRemove_C(MOBJ *) {}
 void NetDropEntity(MOBJ *) {}
-void NetEntityTablesReset(void) {}
 int NetEntityRefersTo(const MOBJ *) { return 0; }
 void NetObjectStateClear(MOBJ *) {}

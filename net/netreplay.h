@@ -25,6 +25,8 @@ void ReplayApplyRequests(void);
 // 1 with its length, 0 when none is due.
 int ReplayFeedNext(uint8_t *buffer, int *length);
 
+// Broadcasts the playback notice of a host that plays a replay. Not built yet: nothing is sent.
+void NetSendPlaybackNotice(void);
 int NetRecvPlaybackNotice(NetInPacket *in);
 int NetRecvSimControl(NetInPacket *in);
 int NetRecvWorldState(NetInPacket *in);

@@ -53,6 +53,20 @@ void NetReportPlayerDown(MOBJ *victim, MOBJ *killer, int cause, int detail);
 enum : int { NET_KILL_RULE_ORDINARY = 0, NET_KILL_RULE_PROTECTED = 1, NET_KILL_RULE_AT_OR_ABOVE = 2 };
 int NetClientKillRule(const MOBJ *target);
 
+// The used slot whose aircraft is the object, -1 when none.
+int NetSlotFindByObject(const MOBJ *obj);
+// Takes the first free slot for the entity flown in object slot `aircraft`, with the owner's
+// address and name: its index, or -1 when all 20 are used.
+int NetClientSlotAllocate(int32_t entityId, int aircraft, const NetAddress *address, const char *name);
+// The 15 set-up values (netVehicle to Friend Foe) into the slot.
+void NetSetClientStats(int slot, const int32_t *setup);
+// The slot's vehicle checked against the network vehicle types and its side assigned, its
+// loadout applied to the aircraft, and the player's aircraft started. Not built yet: nothing
+// changes.
+void NetCheckVehicleType(int slot);
+void NetApplyLoadout(int slot);
+void NetSpawnPlayer(int slot);
+
 int NetRecvPlayerRoster(NetInPacket *in);
 int NetRecvEntityStatus(NetInPacket *in);
 int NetRecvRestartRequest(NetInPacket *in);

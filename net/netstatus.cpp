@@ -1,8 +1,53 @@
-// Periodic network tasks and status. Not built yet: no task runs and the status messages
-// change nothing.
+// Periodic network tasks and status. The periodic tasks and the status message are not built
+// yet; the entry result the host answers a joining client with is taken here.
 #include "net/netstatus.h"
+
+#include "core/debuglog.h"
+#include "core/framestate.h"
+#include "net/netdispatch.h"
+#include "net/netgame.h"
+#include "net/netpacket.h"
 
 void NetPeriodicTasks(void) {}
 void NetHostFrameService(void) {}
 int NetRecvStatus(NetInPacket *) { return 0; }
-int NetRecvEntryStatus(NetInPacket *) { return 0; }
+
+// At a client, from its host with the host's entity id 1: the leaving notice and the refusals
+// stop play as a pause does. Other hosts' notices and the host's side are not built yet.
+int NetRecvEntryStatus(NetInPacket *in)
+{
+    if (NetFlowFlags.hosting || !NetAddrEqual(&in->source, &NetNode.host))
+        return 0;
+    int32_t id = 0;
+    uint8_t code = 0;
+    NetInI32(in, MSG_ENTRY_ENTITY_ID, &id);
+    NetInU8(in, MSG_ENTRY_CODE, &code);
+    if (id != 1)
+        return 0;
+    switch (code) {
+    case ENTRY_CODE_LEAVING:
+        if (!NetFlowFlags.networkGame)
+            return 0;
+        NetLinkState = 13;
+        break;
+    case 5:
+        DebugMsg(1, 0, "Game entry failed\n");
+        NetLinkState = 7;
+        break;
+    case 3:
+        DebugMsg(1, 0, "Game was full\n");
+        NetLinkState = 5;
+        break;
+    case 4:
+        DebugMsg(1, 0, "Team was full\n");
+        NetLinkState = 6;
+        break;
+    case ENTRY_CODE_PAUSE:
+        break;
+    default:
+        return 0;
+    }
+    NetFlowFlags.entryStatus = 1;
+    SimPaused = 1;
+    return 0;
+}

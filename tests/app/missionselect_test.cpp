@@ -285,3 +285,25 @@ TEST_F(MissionSelectTest, StartWaitSilenceAndTimeOut)
     EXPECT_LE(ms, 21100u);
     EXPECT_NE(Log().find("Timed out waiting to be started\n"), std::string::npos);
 }
+
+// The clock raises the join silence once a second; the start wait gives up once it passes 120
+// without an entry status (the other time-out is held off by the transfer's progress).
+TEST_F(MissionSelectTest, HostSilenceGrowsWithTheClockUntilTheStartWaitGivesUp)
+{
+    NetFlowFlags.hostSilenceSeconds = 0;
+    for (int i = 0; i < 30; i++) Frame();
+    EXPECT_EQ(NetFlowFlags.hostSilenceSeconds, 3);
+    NetFlowFlags.entryStatus = 0;
+    NetFlowFlags.hostSilenceSeconds = 100;
+    GameFlowState = FlowClientStartWait;
+    uint32_t ms = 0;
+    for (int i = 0; i < 300 && GameFlowState == FlowClientStartWait; i++) {
+        FlowSecondsLeft = 20;
+        Frame();
+        ms += 100;
+    }
+    EXPECT_EQ(GameFlowState, &redoselect);
+    EXPECT_GE(ms, 20000u);
+    EXPECT_LE(ms, 22000u);
+    EXPECT_EQ(NetFlowFlags.hostSilenceSeconds, 121);
+}

@@ -19,6 +19,7 @@
 #include "core/framestate.h"
 #include "core/keystate.h"
 #include "core/netgamedata.h"
+#include "net/netgame.h"
 #include "gfx/d3ddrv.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
@@ -398,8 +399,8 @@ TEST_F(ScreensTest, ShiftTranslatesAndStateThreeEndsAccepted)
 TEST_F(ScreensTest, PlayerNameFieldKeepsItsTerminator)
 {
     SimPaused = 1;
-    std::memset(g_netGameData.playerName, 'X', sizeof g_netGameData.playerName);
-    g_netGameData.playerName[31] = 0;
+    std::memset(NetNameEntryField, 'X', sizeof NetNameEntryField);
+    NetNameEntryField[31] = 0;
     Queue({0x19});
     ScreenQueue.entryState = 9;
     ScreenQueue.entryStyle = 40;
@@ -413,15 +414,15 @@ TEST_F(ScreensTest, PlayerNameFieldKeepsItsTerminator)
     for (int i = 0; i < 3; ++i) Frame();
     Press(0x33);  // "<" is not a name character
     for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_STREQ(g_netGameData.playerName, "A_");
+    EXPECT_STREQ(NetNameEntryField, "A_");
     for (int i = 0; i < 40; ++i) {
         Press(0x10);  // Q
         Frame();
     }
-    EXPECT_EQ(std::strlen(g_netGameData.playerName), 31u);
-    EXPECT_EQ(g_netGameData.playerName[31], 0);
+    EXPECT_EQ(std::strlen(NetNameEntryField), 31u);
+    EXPECT_EQ(NetNameEntryField[31], 0);
     EXPECT_EQ(KeyRing.entry[31], 0);
-    std::memset(g_netGameData.playerName, 0, sizeof g_netGameData.playerName);
+    std::memset(NetNameEntryField, 0, sizeof NetNameEntryField);
 }
 
 TEST_F(ScreensTest, PreviewNumberFieldAsTheFlowSetsItUp)
