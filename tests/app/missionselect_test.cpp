@@ -49,7 +49,6 @@ protected:
         ScreenHold = 0;
         NetLinkState = 0;
         NetFlowFlags = NetFlowFlagsRec{};
-        NetFlowFlags.networkUp = 1;
         g_netGameData.nodeType = 0;
         FlightKind = 15;
         FlowMode = 0;
@@ -158,7 +157,7 @@ TEST_F(MissionSelectTest, AChosenMissionStartsOnceAndAFreeFlightTakesTheFrontEnd
 
 TEST_F(MissionSelectTest, HostListensFiveSecondsThenStarts)
 {
-    NetFlowFlags.gameDataPresent = 1;
+    NetFlowFlags.networkUp = 1;  // the game data is prepared for a host
     g_netGameData.nodeType = 1;
     GameFlowState = select1c;
     GameFrame();
@@ -183,7 +182,7 @@ TEST_F(MissionSelectTest, HostListensFiveSecondsThenStarts)
 
 TEST_F(MissionSelectTest, ClientWithoutAHostTimesOutAndEnds)
 {
-    NetFlowFlags.gameDataPresent = 1;  // node type 0: look for a host
+    NetFlowFlags.networkUp = 1;  // node type 0: the prepared game data looks for a host
     GameFlowState = select1c;
     GameFrame();
     ASSERT_EQ(GameFlowState, &FlowHostSearch);

@@ -254,6 +254,7 @@ TEST_F(NetEdgeAtHost, TheShutDownLogsOneLinePerRuleWithItsCount)
                      "Network packets dropped under the own entity rule: 0\n"
                      "Network packets dropped under the entity owner rule: 0\n"
                      "Network packets dropped under the participant rule: 1\n"
-                     "Network packets dropped under the nobody rule: 0\n");
+                     "Network packets dropped under the nobody rule: 0\n"
+                     "Network shutdown\n");
     EXPECT_EQ(NetFlowFlags.networkUp, 0);
 }

@@ -1,6 +1,7 @@
 // Packet layer: the header on the wire, the size limit of a send, broadcast and relay with
 // reliable storage, the acknowledgement echo and what it releases, the retransmit pass under
 // a fake clock, a full buffer, the per-frame receive warning and sequence order.
+#include "net/netjoin.h"
 #include "tests/net/net_fixture.h"
 
 class NetPacket : public NetTest {};
@@ -103,6 +104,7 @@ protected:
         NetTest::SetUp();
         NetNode.host = host.Address();
         NetFlowFlags.clientId = 7;
+        NetJoinClient.entryProgress = 1;  // past its test: the test sample only gets its echo
     }
 };
 
