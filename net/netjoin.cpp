@@ -46,13 +46,13 @@ static uint64_t s_tagKey[2];
 static uint64_t s_lastJoinRequestMs;
 static uint8_t s_joinRequestSent;
 
-static std::random_device &RandomSource(void)
+static uint32_t SystemRandomWord(void)
 {
     static std::random_device device;
-    return device;
+    return (uint32_t)device();
 }
-
-static uint32_t RandomWord(void) { return (uint32_t)RandomSource()(); }
+uint32_t (*NetJoinRandomWord)(void) = SystemRandomWord;
+static uint32_t RandomWord(void) { return NetJoinRandomWord(); }
 
 void NetJoinHostBegin(void)
 {

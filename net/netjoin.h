@@ -35,6 +35,9 @@ enum : int {
     NET_JOIN_MIN_IMAGE = 256,
 };
 
+// The random words of the tag secret and the bases' low bits (the system's random source; a
+// fuzz target puts a fixed one in its place).
+extern uint32_t (*NetJoinRandomWord)(void);
 // Hosting starts: the join base at 4096, no sources, a fresh tag secret.
 void NetJoinHostBegin(void);
 // The host's join base (the high bits step by 4096 for each test).
