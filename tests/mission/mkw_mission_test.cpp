@@ -65,6 +65,55 @@ TEST(MissionWriter, TheTrainingSampleIsInTheTreeAndReadsBack)
         EXPECT_NE(dump.find(text), std::string::npos) << text;
 }
 
+TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
+{
+    std::vector<uint8_t> a = Image(MkwNetworkMission());
+    ASSERT_FALSE(a.empty());
+    std::string game = ZR4_GAME_DIR;
+    EXPECT_EQ(Bytes(TestReadFile(game + "/samples/missions/m07-net/ZR4X10.DAT")), a);
+    const std::string text = TestReadFile(game + "/samples/missions/m07-net/ZR4X10.TXT");
+    EXPECT_EQ(text, MkwMissionText(MkwNetworkMission()));
+    EXPECT_EQ(text.substr(0, text.find('~')), "San Francisco Bay");
+    MissionImageRef img{a.data(), (uint32_t)a.size()};
+    MissionHeader h{};
+    ASSERT_TRUE(MissionHeaderRead(img, &h));
+    EXPECT_EQ(h.missionNumber, 7);
+    // The player and four multiplayer starts: types, sides 1, 1, 2, 2, placed one mile apart
+    // on one heading, each ending in its wait for a network player.
+    const uint32_t types[4] = {0xA01C0003, 0xA01C0002, 0xA01C0000, 0xA01C0010};
+    int32_t lastLat = 0;
+    for (int i = 1; i <= 4; i++) {
+        ScriptListEntry e;
+        ASSERT_EQ(MissionScriptEntryRead(img, i, &e), MISSION_ENTRY);
+        EXPECT_EQ(e.id, i);
+        uint32_t pos = e.position;
+        std::vector<int> ops;
+        for (ScriptCommand c; ScriptCommandRead(img, pos, &c) == SCRIPT_CMD_OK; pos += c.length) {
+            ops.push_back(c.opcode);
+            int32_t v0 = 0, v1 = 0;
+            uint16_t var = 0;
+            if (c.opcode == OP_OBJVAR) {
+                ScriptArgU16(img, c, 4, &var);
+                ScriptArgI32(img, c, 8, &v1);
+                if (var == 0xC0) {
+                    EXPECT_EQ((uint32_t)v1, types[i - 1]);
+                }
+                if (var == 0xCC) {
+                    EXPECT_EQ(v1, i <= 2 ? 1 : 2);
+                }
+            }
+            if (c.opcode == OP_SETPOS) {
+                ScriptArgI32(img, c, 4, &v0);
+                if (i > 1) {
+                    EXPECT_EQ(v0 - lastLat, 60000);  // one minute of latitude
+                }
+                lastLat = v0;
+            }
+        }
+        EXPECT_EQ(ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_SETPOS, OP_MULTIPLAYER})) << i;
+    }
+}
+
 TEST(MissionWriter, TheFreeFlightReadsBackAsDescribed)
 {
     TestImage img;

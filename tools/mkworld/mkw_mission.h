@@ -79,3 +79,5 @@ int MkwWriteMission(const std::string &root, const std::string &folder, const Mk
 MkwMission MkwFreeFlightMission(void);
 MkwMission MkwTrainingMission(void);
 MkwMission MkwCarrierStartMission(void);
+// 7, the network mission: four multiplayer start objects in the air near KSFO.
+MkwMission MkwNetworkMission(void);

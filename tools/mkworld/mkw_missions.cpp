@@ -235,6 +235,59 @@ MkwMission MkwTrainingMission(void)
     return m;
 }
 
+// Mission 7, the network mission: the player's own start off KSFO and four multiplayer start
+// objects in the air near it, one mile apart on one heading, two of side 1 and two of side 2,
+// each waiting for a network player to take it.
+static const uint32_t kNetStartTypes[4] = {0xA01C0003, 0xA01C0002, 0xA01C0000, 0xA01C0010};
+
+MkwMission MkwNetworkMission(void)
+{
+    MkwMission m;
+    MissionHeader &h = m.header;
+    h.missionNumber = 7;
+    h.startTime = 12 * 60;
+    h.startViewMode = 0;
+    h.cloudLower = 5000;
+    h.cloudUpper = 18000;
+    h.playerStart = KSFO_01R;
+    h.homeRunway = KSFO_01R;
+    h.vehicle = VEHICLE_F22;
+    h.fuel = 14500;
+    h.stores[0] = 500;
+    h.stores[1] = 4;
+    h.stores[2] = 4;
+    h.countermeasures[0] = 30;
+    h.countermeasures[1] = 30;
+    m.navPoints = {
+        {1, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
+    };
+    MkwScript player;
+    player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1})};
+    m.scripts = {player};
+    const int32_t mile = 60000;  // a nautical mile: a minute of latitude
+    for (int i = 0; i < 4; i++) {
+        MkwScript start;
+        start.id = (int16_t)(1 + i);
+        start.commands = {
+            MkwCmd(OP_OBJVAR, start.id, {0xC0, kNetStartTypes[i]}),
+            MkwCmd(OP_OBJVAR, start.id, {0xCC, i < 2 ? 1 : 2}),
+            MkwCmd(OP_SETPOS, start.id, {Arc(37.66) + i * mile, Arc(-122.36), 5000, 360, 300}),
+            MkwCmd(OP_MULTIPLAYER, start.id),
+        };
+        m.scripts.push_back(start);
+    }
+    m.text = {
+        "San Francisco Bay",
+        "NETWORK GAME",
+        "Mission 7",
+        "Over San Francisco Int'l, 12:00",
+        "A network game over the bay. Four aircraft wait in the air north of San Francisco Int'l, "
+        "one mile apart and heading north: two for each side. Join a host or host a game.",
+        "Fly against the other players.",
+    };
+    return m;
+}
+
 static int MkwWriteMissions(const std::string &root)
 {
     MkwMission flight = MkwFreeFlightMission();
@@ -242,6 +295,7 @@ static int MkwWriteMissions(const std::string &root)
     failed |= MkwWriteMission(root, "samples/missions/m01-free/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m03-training/", MkwTrainingMission());
     failed |= MkwWriteMission(root, "samples/missions/m06-carrier/", MkwCarrierStartMission());
+    failed |= MkwWriteMission(root, "samples/missions/m07-net/", MkwNetworkMission());
     return failed ? -1 : 0;
 }
 
