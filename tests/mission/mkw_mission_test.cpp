@@ -80,7 +80,7 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
     EXPECT_EQ(h.missionNumber, 7);
     // The player and four multiplayer starts: types, sides 1, 1, 2, 2, placed one mile apart
     // on one heading, each ending in its wait for a network player.
-    const uint32_t types[4] = {0xA01C0003, 0xA01C0002, 0xA01C0000, 0xA01C0010};
+    const uint32_t types[4] = {0xA01C0004, 0xA01C0003, 0xA01C0001, 0xA01C000D};  // 0x203, 0x202, 0x200, 0x210
     int32_t lastLat = 0;
     for (int i = 1; i <= 4; i++) {
         ScriptListEntry e;

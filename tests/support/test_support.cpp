@@ -136,8 +136,9 @@ static const int kRunTimeoutScale = 1;
 // Runs `program` (a file of the run's folder) there headless with the arguments and the extra
 // environment, waits for it (sending the extras' signal on cue) and collects its log and
 // output.
-static void RunInTree(SimRun &run, const std::string &program, const std::map<std::string, std::string> &env,
-                      const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
+// Starts the program in the run's tree; its process id, or -1.
+static pid_t StartInTree(SimRun &run, const std::string &program, const std::map<std::string, std::string> &env,
+                         const std::vector<std::string> &args)
 {
     std::string outPath = run.dir + "/stdout.txt";
     std::string errPath = run.dir + "/stderr.txt";
@@ -165,30 +166,102 @@ static void RunInTree(SimRun &run, const std::string &program, const std::map<st
         execv(prog.c_str(), argv.data());
         _exit(127);
     }
-    int st = 0;
-    bool signalled = extras.signal == 0;
+    return pid;
+}
+
+static void CollectRun(SimRun &run, int st)
+{
+    run.status = (st != -1 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
+    run.log = TestReadFile(run.dir + "/debug.txt");
+    run.stdoutText = TestReadFile(run.dir + "/stdout.txt");
+    run.stderrText = TestReadFile(run.dir + "/stderr.txt");
+}
+
+// Waits for every started run under one time limit. With `killOnFailure` the first run that
+// ends with a status other than 0 (or by a signal) ends the others at once.
+static void WaitRuns(std::vector<SimRun *> &runs, std::vector<pid_t> &pids, const std::vector<SimRunExtras> &extras,
+                     int timeoutSec, bool killOnFailure)
+{
+    std::vector<bool> signalled(runs.size()), done(runs.size());
+    for (size_t i = 0; i < runs.size(); i++) {
+        signalled[i] = extras[i].signal == 0;
+        done[i] = pids[i] <= 0;
+        if (done[i])
+            CollectRun(*runs[i], -1);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec * kRunTimeoutScale);
-    for (;;) {
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid)
-            break;
-        if (!signalled &&
-            TestReadFile(run.dir + "/debug.txt").find(extras.signalAfter) != std::string::npos) {
-            kill(pid, extras.signal);
-            signalled = true;
+    auto killRest = [&]() {
+        for (size_t j = 0; j < runs.size(); j++) {
+            if (done[j])
+                continue;
+            int st = 0;
+            kill(pids[j], SIGKILL);
+            waitpid(pids[j], &st, 0);
+            CollectRun(*runs[j], -1);
+            done[j] = true;
         }
+    };
+    for (;;) {
+        bool all = true;
+        for (size_t i = 0; i < runs.size(); i++) {
+            if (done[i])
+                continue;
+            int st = 0;
+            if (waitpid(pids[i], &st, WNOHANG) == pids[i]) {
+                CollectRun(*runs[i], st);
+                done[i] = true;
+                if (killOnFailure && runs[i]->status != 0)
+                    killRest();
+                continue;
+            }
+            all = false;
+            if (!signalled[i] &&
+                TestReadFile(runs[i]->dir + "/debug.txt").find(extras[i].signalAfter) != std::string::npos) {
+                kill(pids[i], extras[i].signal);
+                signalled[i] = true;
+            }
+        }
+        if (all)
+            break;
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            st = -1;
+            killRest();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    run.status = (st != -1 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
-    run.log = TestReadFile(run.dir + "/debug.txt");
-    run.stdoutText = TestReadFile(outPath);
-    run.stderrText = TestReadFile(errPath);
+}
+
+static void RunInTree(SimRun &run, const std::string &program, const std::map<std::string, std::string> &env,
+                      const std::vector<std::string> &args, int timeoutSec, const SimRunExtras &extras)
+{
+    std::vector<SimRun *> runs = {&run};
+    std::vector<pid_t> pids = {StartInTree(run, program, env, args)};
+    WaitRuns(runs, pids, {extras}, timeoutSec, false);
+}
+
+SimGroup TestStartSims(const std::vector<SimRunSpec> &specs)
+{
+    SimGroup g;
+    g.runs.reserve(specs.size());
+    for (const SimRunSpec &s : specs) {
+        g.runs.push_back(TreeCopy(s.tag, s.ini, s.extras));
+        g.extras.push_back(s.extras);
+    }
+    for (size_t i = 0; i < specs.size(); i++) {
+        g.pids.push_back(StartInTree(g.runs[i], "zr4sim", specs[i].env, specs[i].args));
+        if (specs[i].startGapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(specs[i].startGapMs));
+    }
+    return g;
+}
+
+void TestWaitSims(SimGroup &group, int timeoutSec)
+{
+    std::vector<SimRun *> runs;
+    for (SimRun &r : group.runs)
+        runs.push_back(&r);
+    WaitRuns(runs, group.pids, group.extras, timeoutSec, true);
+    group.pids.assign(group.pids.size(), -1);
 }
 
 SimRun TestRunSim(const std::string &tag, const std::string &ini,

@@ -40,6 +40,25 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
                   const std::vector<std::string> &args = {}, int timeoutSec = 120,
                   const SimRunExtras &extras = {});
 
+// Several runs at once, each in its own copy of the game tree with its own "ZR4.INI",
+// environment and input: started one after the other (with a pause after each where one is
+// asked), then waited for under one time limit; when one ends with a status other than 0 the
+// others are killed at once.
+struct SimRunSpec {
+    std::string tag, ini;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args;
+    SimRunExtras extras;
+    int startGapMs = 0;  // the wait after this run's start before the next one starts
+};
+struct SimGroup {
+    std::vector<SimRun> runs;  // in the order of the specs
+    std::vector<int> pids;
+    std::vector<SimRunExtras> extras;
+};
+SimGroup TestStartSims(const std::vector<SimRunSpec> &specs);
+void TestWaitSims(SimGroup &group, int timeoutSec = 120);
+
 // What a run of the scene runner leaves: the run, and the captured frames (the paths of the
 // "frame%05d.tga" files, in frame order).
 struct SceneRun {

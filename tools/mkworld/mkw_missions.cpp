@@ -238,7 +238,8 @@ MkwMission MkwTrainingMission(void)
 // Mission 7, the network mission: the player's own start off KSFO and four multiplayer start
 // objects in the air near it, one mile apart on one heading, two of side 1 and two of side 2,
 // each waiting for a network player to take it.
-static const uint32_t kNetStartTypes[4] = {0xA01C0003, 0xA01C0002, 0xA01C0000, 0xA01C0010};
+// The start types 0x203 (F22), 0x202 (F18), 0x200 (F14) and 0x210 (MIG42), dynamic.
+static const uint32_t kNetStartTypes[4] = {0xA01C0004, 0xA01C0003, 0xA01C0001, 0xA01C000D};
 
 MkwMission MkwNetworkMission(void)
 {
