@@ -363,6 +363,9 @@ TEST_F(NetJoinTest, SilentProvenSourcesHoldAtMostEightSlots)
         Deliver(c, ResetAck(c));
         Deliver(c, ResetAck(c));  // a resend: a second block 0 for this source
         Deliver(c, ResetAck(c));
+        if (i == 0) {
+            EXPECT_EQ(NetRetransmitSlotsUsed(), 2) << "the reset and one block: two slots a source";
+        }
         EXPECT_LE(NetRetransmitSlotsUsed(), 8) << i;
     }
     EXPECT_EQ(NetRetransmitSlotsUsed(), 8);

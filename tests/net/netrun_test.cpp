@@ -65,3 +65,45 @@ TEST(NetRun, AHeadlessHostStartsItsServerFromThePreview)
     ExpectInOrder(r.log, {"Network initialized: 0\n", "select1c()\n", "listening for active games\n",
                           "starting server\n", "Network shutdown\n"});
 }
+
+// A host on 127.0.0.1 and a client on 127.0.0.2 run the join from the preview of the network
+// mission: the client is started once the host has started its server, and the trail runs
+// from the join request to the client's start data, the whole image transferred block by block.
+// (The admission ends in a refusal until players take the start objects.)
+TEST(NetRun, AHostAndAClientRunTheJoinTrail)
+{
+    KeyScript keys;
+    keys.Mission(7);
+    const std::string port = std::to_string(FreeishPort() + 1);
+    const std::string net = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=3\r\n[Sim Net]\r\nnetGame=1\r\n"
+                            "serverAdrStr=127.0.0.1\r\nplayerName=Kilo\r\nserverPort=" + port + "\r\n";
+    SimRunSpec host, client;
+    host.tag = "netrun_pair_host";
+    host.ini = net + "netNodeType=1\r\n";
+    host.env = {{"ZR4_FRAMES", "1500"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_NET_ADDR", "127.0.0.1"}};
+    InstallNetworkMission(&host.extras);
+    KeyScriptInstall(keys, &host.extras, &host.env);
+    host.nextAfter = "starting server\n";
+    client.tag = "netrun_pair_client";
+    client.ini = net + "netNodeType=0\r\n";
+    client.env = {{"ZR4_FRAMES", "600"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
+    InstallNetworkMission(&client.extras);
+    KeyScriptInstall(keys, &client.extras, &client.env);
+    // The loaded image is the file and the 16 zero bytes the loader puts behind it.
+    const size_t imageSize = host.extras.files["simdata/ZR4X10.DAT"].size() + 16;
+    ASSERT_GT(imageSize, 336u);
+
+    SimGroup g = TestStartSims({host, client});
+    TestWaitSims(g, 90);
+    const SimRun &h = g.runs[0], &c = g.runs[1];
+    EXPECT_EQ(h.status, 0) << h.stderrText;
+    EXPECT_EQ(c.status, 0) << c.stderrText;
+    ExpectInOrder(h.log, {"listening for active games\n", "starting server\n", "join requested - ", "TEST client - ",
+                          "RESET client\n", "Allocating new player:  Kilo \n"});
+    std::vector<std::string> trail = {"T: join request\n", "R: TEST\n", "T: Ack TEST\n", "R: RESET\n",
+                                      "T: Ack RESET\n", "Waiting for all data from host\n"};
+    for (size_t at = 0; at < imageSize; at += 336)
+        trail.push_back(" recv block offset = " + std::to_string(at) + ", size = " + std::to_string(imageSize) + "\n");
+    trail.push_back("Client start data\n");
+    ExpectInOrder(c.log, trail);
+}

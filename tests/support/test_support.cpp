@@ -251,6 +251,11 @@ SimGroup TestStartSims(const std::vector<SimRunSpec> &specs)
         g.pids.push_back(StartInTree(g.runs[i], "zr4sim", specs[i].env, specs[i].args));
         if (specs[i].startGapMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(specs[i].startGapMs));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kRunTimeoutScale);
+        while (!specs[i].nextAfter.empty() && std::chrono::steady_clock::now() < until &&
+               TestReadFile(g.runs[i].dir + "/debug.txt").find(specs[i].nextAfter) == std::string::npos &&
+               waitpid(g.pids[i], nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return g;
 }

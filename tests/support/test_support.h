@@ -50,6 +50,9 @@ struct SimRunSpec {
     std::vector<std::string> args;
     SimRunExtras extras;
     int startGapMs = 0;  // the wait after this run's start before the next one starts
+    // When set, the next run starts only once this run's "debug.txt" holds the text (a host
+    // that has started its server), waiting at most a minute.
+    std::string nextAfter;
 };
 struct SimGroup {
     std::vector<SimRun> runs;  // in the order of the specs
