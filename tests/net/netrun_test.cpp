@@ -27,7 +27,7 @@ int FreeishPort() { return 20000 + (int)(getpid() * 37 % 20000); }
 
 TEST(NetRun, OneFailedRunEndsTheOthers)
 {
-    SimRunSpec longRun, failing;
+    SimRunPlan longRun, failing;
     longRun.tag = "netrun_long";
     longRun.ini = kTestIniDebugOn;
     longRun.env = {{"ZR4_FRAMES", "10000000"}};
@@ -50,7 +50,7 @@ TEST(NetRun, AHeadlessHostStartsItsServerFromThePreview)
 {
     KeyScript keys;
     keys.Mission(7);
-    SimRunSpec host;
+    SimRunPlan host;
     host.tag = "netrun_host";
     host.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=3\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=1\r\n"
                "serverPort=" + std::to_string(FreeishPort()) + "\r\n";
@@ -77,7 +77,7 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     const std::string port = std::to_string(FreeishPort() + 1);
     const std::string net = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=3\r\n[Sim Net]\r\nnetGame=1\r\n"
                             "serverAdrStr=127.0.0.1\r\nplayerName=Kilo\r\nserverPort=" + port + "\r\n";
-    SimRunSpec host, client;
+    SimRunPlan host, client;
     host.tag = "netrun_pair_host";
     host.ini = net + "netNodeType=1\r\n";
     host.env = {{"ZR4_FRAMES", "1500"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_NET_ADDR", "127.0.0.1"}};

@@ -239,21 +239,21 @@ static void RunInTree(SimRun &run, const std::string &program, const std::map<st
     WaitRuns(runs, pids, {extras}, timeoutSec, false);
 }
 
-SimGroup TestStartSims(const std::vector<SimRunSpec> &specs)
+SimGroup TestStartSims(const std::vector<SimRunPlan> &plans)
 {
     SimGroup g;
-    g.runs.reserve(specs.size());
-    for (const SimRunSpec &s : specs) {
+    g.runs.reserve(plans.size());
+    for (const SimRunPlan &s : plans) {
         g.runs.push_back(TreeCopy(s.tag, s.ini, s.extras));
         g.extras.push_back(s.extras);
     }
-    for (size_t i = 0; i < specs.size(); i++) {
-        g.pids.push_back(StartInTree(g.runs[i], "zr4sim", specs[i].env, specs[i].args));
-        if (specs[i].startGapMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(specs[i].startGapMs));
+    for (size_t i = 0; i < plans.size(); i++) {
+        g.pids.push_back(StartInTree(g.runs[i], "zr4sim", plans[i].env, plans[i].args));
+        if (plans[i].startGapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(plans[i].startGapMs));
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kRunTimeoutScale);
-        while (!specs[i].nextAfter.empty() && std::chrono::steady_clock::now() < until &&
-               TestReadFile(g.runs[i].dir + "/debug.txt").find(specs[i].nextAfter) == std::string::npos &&
+        while (!plans[i].nextAfter.empty() && std::chrono::steady_clock::now() < until &&
+               TestReadFile(g.runs[i].dir + "/debug.txt").find(plans[i].nextAfter) == std::string::npos &&
                waitpid(g.pids[i], nullptr, WNOHANG) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -44,7 +44,7 @@ SimRun TestRunSim(const std::string &tag, const std::string &ini,
 // environment and input: started one after the other (with a pause after each where one is
 // asked), then waited for under one time limit; when one ends with a status other than 0 the
 // others are killed at once.
-struct SimRunSpec {
+struct SimRunPlan {
     std::string tag, ini;
     std::map<std::string, std::string> env;
     std::vector<std::string> args;
@@ -55,11 +55,11 @@ struct SimRunSpec {
     std::string nextAfter;
 };
 struct SimGroup {
-    std::vector<SimRun> runs;  // in the order of the specs
+    std::vector<SimRun> runs;  // in the order of the plans
     std::vector<int> pids;
     std::vector<SimRunExtras> extras;
 };
-SimGroup TestStartSims(const std::vector<SimRunSpec> &specs);
+SimGroup TestStartSims(const std::vector<SimRunPlan> &plans);
 void TestWaitSims(SimGroup &group, int timeoutSec = 120);
 
 // What a run of the scene runner leaves: the run, and the captured frames (the paths of the
