@@ -18,8 +18,8 @@
 #include "render/earth.h"
 #include "render/modelface.h"
 #include "render/models.h"
-#include "render/modelverts.h"
 #include "render/shadows.h"
+#include "render/modelverts.h"
 #include "render/sprites.h"
 #include "render/lines3d.h"
 #include "render/workvert.h"
@@ -136,7 +136,10 @@ void BuildBox(BuiltinBox &box, int variant)
         for (int32_t f : box.walls) w.W32((uint32_t)f);
         w.W32((uint32_t)box.roofs[l]);
         w.W32(0xFFFFFFFFu);
+        // The cached shadow at every level too: the passes of LOD table B draw cell objects
+        // only while the eye is at the ground, so without it no box shadow would be seen.
         const int32_t nodes = w.W32((uint32_t)corners);
+        w.W32((uint32_t)shadow);
         w.W32((uint32_t)polygons);
         if (lights) w.W32((uint32_t)lights);
         w.W32(MODEL_NODE_END);
@@ -406,7 +409,9 @@ bool BlockCheck::Node(int64_t at, int depth, int64_t from, Need &need)
             }
             break;
         case MODEL_OP_SHADOW:
-            ok = Records(data, 12, false, at, [&](int64_t r) { return Face(Rd32(m + r + 8), r + 8, own); });
+            // The entries, then the self-shadow groups with their receivers; every polygon a face.
+            ok = ShadowNodeWalk(m, size, data, [&](int32_t face, int64_t from) { return Face(face, from, own); });
+            if (!ok && bad == 0) Fail(data);
             break;
         default:
             // Nothing to read, or an opcode without a handler, which ends its list when drawn.
@@ -722,12 +727,13 @@ void ModelBoxHeaderVertices(SceneDrawItem *item)
     if (!item) return;
     int32_t corners[kBoxCorners][3];
     BoxCorners(item, corners);
-    // Corner 5 and its neighbours 4, 6 and 7 from header vertex 4 on; the transform's box
+    // All eight corners (the shadow's corner sets take any of them); corner 5 and its
+    // neighbours 4, 6 and 7 from header vertex 4 on are transformed, and the transform's box
     // corner completion makes 0 to 3 from them.
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < kBoxCorners; i++)
         for (int k = 0; k < 3; k++) {
-            uint8_t *at = item->headerVertices + (ITEM_HEADER_FIRST_TRANSFORMED + i) * 6 + 2 * k;
-            const uint16_t w = (uint16_t)(int16_t)corners[ITEM_HEADER_FIRST_TRANSFORMED + i][k];
+            uint8_t *at = item->headerVertices + i * 6 + 2 * k;
+            const uint16_t w = (uint16_t)(int16_t)corners[i][k];
             at[0] = (uint8_t)w;
             at[1] = (uint8_t)(w >> 8);
         }

@@ -22,6 +22,7 @@
 #include "render/models.h"
 #include "render/modelslot.h"
 #include "render/modelverts.h"
+#include "render/shadows.h"
 #include "render/worldrender.h"
 #include "world/airports.h"
 #include "world/region.h"
@@ -595,6 +596,35 @@ void SceneCellObjectsCollect(void)
     }
 }
 
+// A box building's cached shadow: its corners and count kept after the record's first 128
+// bytes (a record without that room keeps none), brought into the item, refreshed there and
+// stored back. The stored count is file data: 9 is taken only with the shadow valid, anything
+// else as 4 without a shadow, so no transform reads past the 13 header vertices.
+static void BoxShadowCached(SceneryObject *rec, SceneDrawItem *item)
+{
+    constexpr uint32_t kShadowFlags = DRAW_ITEM_SHADOW_VALID | DRAW_ITEM_SHADOW_REFRESHED;
+    if (rec->size < SCENERY_BOX_OBJECT_BYTES) {
+        rec->flags &= ~kShadowFlags;
+        item->drawFlags &= ~kShadowFlags;
+        return;
+    }
+    uint8_t *extra = reinterpret_cast<uint8_t *>(rec) + SCENERY_OBJECT_BYTES;
+    uint8_t *corners = extra + 2 + BOX_SHADOW_FIRST_CORNER * 6;
+    int16_t count;
+    std::memcpy(&count, extra, sizeof count);
+    if (count != BOX_HEADER_COUNT_SHADOW || !(rec->flags & DRAW_ITEM_SHADOW_VALID)) {
+        count = BOX_HEADER_COUNT_PLAIN;
+        item->drawFlags &= ~DRAW_ITEM_SHADOW_VALID;
+    }
+    item->headerVertexCount = count;
+    std::memcpy(item->headerVertices + BOX_SHADOW_FIRST_CORNER * 6, corners, BOX_SHADOW_CORNERS * 6);
+    BoxShadowUpdate(item);
+    rec->flags = (rec->flags & ~kShadowFlags) | (item->drawFlags & kShadowFlags);
+    count = item->headerVertexCount;
+    std::memcpy(extra, &count, sizeof count);
+    std::memcpy(corners, item->headerVertices + BOX_SHADOW_FIRST_CORNER * 6, BOX_SHADOW_CORNERS * 6);
+}
+
 // The draw item from a record, its model reference list found (and kept in the record): 1 when
 // none can be found.
 static int ItemFromScenery(SceneryObject *rec, uint32_t regionHandle)
@@ -619,6 +649,7 @@ static int ItemFromScenery(SceneryObject *rec, uint32_t regionHandle)
     if (Typed(rec) && rec->typeCode == SCENERY_BOX_TYPE) {
         ModelBoxHeaderVertices(&item);
         ModelBoxWallNormals(&item);
+        BoxShadowCached(rec, &item);
     }
     g_sceneDrawBytes.vertexShift[0] = g_sceneDrawBytes.vertexShift[1] = 0;
     ModelRefList *list = nullptr;

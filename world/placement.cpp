@@ -23,6 +23,7 @@
 #include "mission/misnobj.h"
 #include "render/camera.h"
 #include "render/clouds.h"
+#include "render/earth.h"
 #include "render/modelformat.h"
 #include "render/rays.h"
 #include "render/sky.h"
@@ -675,8 +676,10 @@ int IsSunOccluded(void)
 void SelectShadowAxis(void)
 {
     int32_t d[3] = {256, -16384, 0};
-    if (!ShadowAxis.fixedLight)
-        for (int i = 0; i < 3; i++) d[i] = g_sceneLightVector.fix[i];
+    if (!ShadowAxis.fixedLight) {
+        const Vec3i &sun = g_sunMoon.sunDirectionCapped;
+        d[0] = sun.x, d[1] = sun.y, d[2] = sun.z;
+    }
     const int64_t ax = d[0] < 0 ? -(int64_t)d[0] : d[0];
     const int64_t ay = d[1] < 0 ? -(int64_t)d[1] : d[1];
     const int64_t az = d[2] < 0 ? -(int64_t)d[2] : d[2];

@@ -155,9 +155,9 @@ int PickSceneryFromEye(MOBJ *marker);
 int IsSunOccluded(void);
 
 // ---- Shadow axis ------------------------------------------------------------------------------
-// The light direction's dominant axis for the shadow projection: the axis (2 x, 1 y, 0 z) and
-// the direction reordered (x y z, y x z, z y x). While fixedLight is set the light is
-// (256, -16384, 0).
+// The light direction of the shadow projection (the sun's, its angle from the vertical capped,
+// render/earth.h) with its dominant axis (2 x, 1 y, 0 z) and the direction reordered (x y z,
+// y x z, z y x). While fixedLight is set (the overhead-light pass) the light is (256, -16384, 0).
 struct ShadowAxisRec {
     uint8_t fixedLight;
     int32_t axis;

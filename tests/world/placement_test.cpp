@@ -28,6 +28,7 @@
 #include "mission/misnobj.h"
 #include "render/clouds.h"
 #include "render/modelformat.h"
+#include "render/earth.h"
 #include "render/sky.h"
 #include "render/worldrender.h"
 #include "sim/collscan.h"
@@ -715,7 +716,7 @@ TEST_F(EyeClamp, TheLensFlareSurvivesOnlyAnUnblockedSun)
 
 TEST(ShadowAxisSelect, TheLargestComponentWinsAndTheDirectionIsReordered)
 {
-    const SceneLightVectorRec saved = g_sceneLightVector;
+    const Vec3i saved = g_sunMoon.sunDirectionCapped;
     const struct {
         int32_t light[3];
         uint8_t fixed;
@@ -726,14 +727,14 @@ TEST(ShadowAxisSelect, TheLargestComponentWinsAndTheDirectionIsReordered)
         {{1, 2, -7}, 0, 0, {-7, 2, 1}},      {{9, 9, 9}, 1, 1, {-16384, 256, 0}},
     };
     for (const auto &c : cases) {
-        std::memcpy(g_sceneLightVector.fix, c.light, sizeof c.light);
+        g_sunMoon.sunDirectionCapped = Vec3i{c.light[0], c.light[1], c.light[2]};
         ShadowAxis.fixedLight = c.fixed;
         SelectShadowAxis();
         EXPECT_EQ(ShadowAxis.axis, c.axis) << c.light[0] << " " << c.light[1] << " " << c.light[2];
         for (int i = 0; i < 3; i++) EXPECT_EQ(ShadowAxis.direction[i], c.direction[i]) << i;
     }
     ShadowAxis = ShadowAxisRec{};
-    g_sceneLightVector = saved;
+    g_sunMoon.sunDirectionCapped = saved;
 }
 
 // ---- Over water in the sample world --------------------------------------------------------------

@@ -217,6 +217,35 @@ uint16_t MkwLevelPoint(MkwLevel &level, uint8_t scale, MkwV3 p)
     return (uint16_t)(level.vertices.size() - 1);
 }
 
+uint32_t MkwShadowFace(MkwLevel &level, uint8_t scale, const std::vector<MkwV3> &outline)
+{
+    MkwFace face{};
+    for (const MkwV3 &p : outline) face.vertices.push_back(MkwLevelPoint(level, scale, p));
+    // The outline's normal, turned up: it lies flat under the object, or stands across it.
+    double n[3] = {0, 1, 0};
+    if (outline.size() >= 3) {
+        const MkwV3 &a = outline[0], &b = outline[1], &c = outline[2];
+        const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const double x[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+        if (len > 0)
+            for (int k = 0; k < 3; k++) n[k] = x[k] / len * (x[1] < 0 ? -1 : 1);
+    }
+    for (int k = 0; k < 3; k++) face.normal[k] = (int16_t)std::lround(n[k] * (double)MODEL_NORMAL_ONE);
+    face.kind = MODEL_FACE_SUN_LIT;
+    face.uv.assign(2 * face.vertices.size(), 0.0f);  // a face record's room for its coordinates
+    level.shadowFaces.push_back(face);
+    return (uint32_t)(level.shadowFaces.size() - 1);
+}
+
+void MkwShadowOutlines(MkwLevel &level, uint8_t scale, const std::vector<std::vector<MkwV3>> &outlines)
+{
+    // The first entry is drawn whatever its limit; the later ones while the object is lower
+    // than the largest height the limit word holds.
+    for (const std::vector<MkwV3> &o : outlines)
+        level.shadow.push_back({level.shadow.empty() ? 0 : 0x7FFFFFFF, 1, MkwShadowFace(level, scale, o)});
+}
+
 MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
 {
     auto q = [&](double ft) { return MkwUnits(scale, ft); };
@@ -384,7 +413,8 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
         // The node list: the polygon-list node, the lights, the light strings, then the end.
         Align4(b);
         const size_t nodes = b.size();
-        const size_t count = 1 + !level.lights.empty() + !level.strings.empty();
+        const bool shadows = !level.shadow.empty() || !level.selfShadows.empty();
+        const size_t count = 1 + !level.lights.empty() + !level.strings.empty() + shadows;
         Put32At(b, entry + MODEL_LOD_NODES, (uint32_t)nodes);
         b.resize(nodes + 4 * count, 0);
         MkwPut32(b, MODEL_NODE_END);
@@ -394,6 +424,33 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
         const size_t faceOffsets = b.size();
         b.resize(b.size() + 4 * level.faces.size(), 0);
         MkwPut32(b, MODEL_NODE_END);
+        // The shadow node: its entries until -1, then (marked 0x2C) the self-shadow groups, a
+        // group's receivers 16 bytes after its start; the polygon offsets are patched below.
+        std::vector<std::pair<size_t, uint32_t>> shadowPatches, receiverPatches;
+        if (shadows) {
+            Put32At(b, nodes + 4 * node++, (uint32_t)b.size());
+            MkwPut32(b, MODEL_OP_SHADOW);
+            auto entry = [&](const MkwShadowEntry &e) {
+                MkwPut32(b, (uint32_t)e.limit);
+                MkwPut32(b, e.noFacing);
+                shadowPatches.push_back({b.size(), e.face});
+                MkwPut32(b, 0);
+            };
+            for (const MkwShadowEntry &e : level.shadow) entry(e);
+            MkwPut32(b, 0xFFFFFFFFu);
+            MkwPut32(b, level.selfShadows.empty() ? 0u : (uint32_t)MODEL_OP_SHADOW);
+            for (const MkwSelfShadow &g : level.selfShadows) {
+                MkwPut32(b, 0x7FFF);
+                entry(g.caster);
+                for (uint32_t r : g.receivers) {
+                    MkwPut32(b, 0);
+                    receiverPatches.push_back({b.size(), r});
+                    MkwPut32(b, 0);
+                }
+                MkwPut32(b, 0xFFFFFFFFu);
+            }
+            MkwPut32(b, 0);
+        }
         if (!level.lights.empty()) {
             Put32At(b, nodes + 4 * node++, (uint32_t)b.size());
             MkwPut32(b, MODEL_OP_LIGHTS);
@@ -465,11 +522,9 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
             }
         }
 
-        for (size_t f = 0; f < level.faces.size(); f++) {
-            const MkwFace &face = level.faces[f];
+        std::vector<uint32_t> faceAt, shadowFaceAt;
+        auto putFace = [&](const MkwFace &face) {
             Align4(b);
-            Put32At(b, faceOffsets + 4 * f, (uint32_t)b.size());
-            if (l == 0) firstFaces.push_back((uint32_t)b.size());
             const size_t at = b.size();
             b.resize(at + MODEL_FACE_VERTICES, 0);
             for (int k = 0; k < 3; k++) Put16At(b, at + MODEL_FACE_NORMAL + 2 * (size_t)k, (uint16_t)face.normal[k]);
@@ -480,7 +535,16 @@ std::vector<uint8_t> MkwModelBytes(const MkwModel &model)
             Put16At(b, at + MODEL_FACE_COUNT, (uint32_t)face.vertices.size());
             for (uint16_t v : face.vertices) MkwPut32(b, (uint32_t)v << MODEL_VERTEX_SHIFT);
             for (float c : face.uv) PutF32(b, c);
+            return (uint32_t)at;
+        };
+        for (size_t f = 0; f < level.faces.size(); f++) {
+            faceAt.push_back(putFace(level.faces[f]));
+            Put32At(b, faceOffsets + 4 * f, faceAt.back());
+            if (l == 0) firstFaces.push_back(faceAt.back());
         }
+        for (const MkwFace &face : level.shadowFaces) shadowFaceAt.push_back(putFace(face));
+        for (auto [at, f] : shadowPatches) Put32At(b, at, shadowFaceAt.at(f));
+        for (auto [at, f] : receiverPatches) Put32At(b, at, faceAt.at(f));
     }
     Put32At(b, lod + model.levels.size() * MODEL_LOD_BYTES + MODEL_LOD_DISTANCE, (uint32_t)MODEL_LOD_END);
     Align4(b);

@@ -49,6 +49,19 @@ struct MkwLightString {
     int32_t timer;
     int32_t litMs, darkMs;
 };
+// A shadow entry: the shadow polygon (a face of the level's shadow faces, listed only here),
+// its limit (a height above the ground >> 8 for an object drawn from itself, a distance for a
+// static one; the first entry is drawn whatever its limit) and whether it skips the facing test.
+struct MkwShadowEntry {
+    int32_t limit;
+    uint8_t noFacing;
+    uint32_t face;
+};
+// A self-shadow group: the caster entry, and the faces of the level (its drawn faces) it falls on.
+struct MkwSelfShadow {
+    MkwShadowEntry caster;
+    std::vector<uint32_t> receivers;
+};
 struct MkwLevel {
     uint32_t distance;               // MODEL_LOD_EVERY_DISTANCE for the last level
     std::vector<MkwVertex> vertices; // vertex 0 the reference point
@@ -57,6 +70,9 @@ struct MkwLevel {
     std::vector<MkwPart> parts;
     std::vector<MkwLight> lights;    // an 0x08 node
     std::vector<MkwLightString> strings;  // an 0x04 node
+    std::vector<MkwFace> shadowFaces;     // the polygons the shadow node names
+    std::vector<MkwShadowEntry> shadow;   // an 0x2C node, with the self-shadow groups
+    std::vector<MkwSelfShadow> selfShadows;
 };
 // A contact-list entry: a point (vertex of level 0), the flags and a second point for the
 // direction (0 none).
@@ -98,6 +114,11 @@ struct MkwV2 {
 // Adds a lone vertex (for a light or a contact point) at p feet to a level of that scale; its
 // number.
 uint16_t MkwLevelPoint(MkwLevel &level, uint8_t scale, MkwV3 p);
+// A shadow polygon through the points (feet, a convex outline) added to the level as lone
+// vertices and a shadow face; its number in the level's shadow faces.
+uint32_t MkwShadowFace(MkwLevel &level, uint8_t scale, const std::vector<MkwV3> &outline);
+// The outlines as the level's shadow entries, every one drawn at any height.
+void MkwShadowOutlines(MkwLevel &level, uint8_t scale, const std::vector<std::vector<MkwV3>> &outlines);
 // The model units of `ft` feet at the scale.
 int16_t MkwUnits(uint8_t scale, double ft);
 // What a face looks like: a sun-lit colour, or a texture of the objects library repeating every

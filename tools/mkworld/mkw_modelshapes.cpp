@@ -121,6 +121,7 @@ struct DetailedJet {
     JetPart parts[JET_GROUPS];
     double gearY;  // the wheels' lowest point, feet
     MkwV3 nose, tail, leftTip, rightTip, finTop, hookTip, wheels[3];
+    std::vector<std::vector<MkwV3>> shadow;  // the outlines of its shadow, feet
 };
 
 DetailedJet BuildDetailedJet(const DetailedJetSpec &s)
@@ -225,6 +226,19 @@ DetailedJet BuildDetailedJet(const DetailedJetSpec &s)
     j.finTop = {finX, finTop + 0.2, -0.43 * L};
     j.hookTip = {0, -0.9 * r - 0.3, -0.46 * L};
 
+    // The shadow: the fuselage, the wing with its root and the tailplane seen from above, and
+    // the fins seen from the side, all convex.
+    const double y = -0.25 * r;
+    j.shadow = {
+        {{0, y, 0.50 * L}, {1.6 * r, y, 0.30 * L}, {2.2 * r, y, -0.10 * L}, {1.6 * r, y, -0.50 * L},
+         {-1.6 * r, y, -0.50 * L}, {-2.2 * r, y, -0.10 * L}, {-1.6 * r, y, 0.30 * L}},
+        {{-half, y, tipBack}, {-half, y, tipFront}, {0, y, rootFront + 0.05 * L}, {half, y, tipFront}, {half, y, tipBack}},
+        {{-0.6 * half, y, -0.50 * L}, {-0.6 * half, y, -0.45 * L}, {0, y, -0.32 * L}, {0.6 * half, y, -0.45 * L},
+         {0.6 * half, y, -0.50 * L}},
+        {{finX, finBase, -0.26 * L}, {finX, finTop, -0.40 * L}, {finX, finTop, -0.47 * L}, {finX, finBase, -0.49 * L}},
+        {{-finX, finBase, -0.26 * L}, {-finX, finTop, -0.40 * L}, {-finX, finTop, -0.47 * L}, {-finX, finBase, -0.49 * L}},
+    };
+
     // The simple level: a six-sided fuselage, one wing, the tailplane, the fins and the canopy.
     MkwMesh &f = j.far;
     f.Loft(2, MkwCircle(6, M_PI / 6),
@@ -275,9 +289,10 @@ MkwModel DetailedJetModel(const DetailedJetSpec &s)
     model.contacts.push_back({tail, MODEL_CONTACT_BODY, 0});
     model.contacts.push_back({leftTip, MODEL_CONTACT_BODY | 0x1000000u, 0});
     model.contacts.push_back({rightTip, MODEL_CONTACT_BODY | 0x1000000u, 0});
-    model.levels.push_back(near);
     MkwLevel farLevel = j.far.Level(model.scale, MODEL_LOD_EVERY_DISTANCE);
     farLevel.lights = {};
+    for (MkwLevel *level : {&near, &farLevel}) MkwShadowOutlines(*level, model.scale, j.shadow);
+    model.levels.push_back(near);
     model.levels.push_back(farLevel);
     model.hitLimit = 0x100;
     return model;
@@ -615,14 +630,30 @@ MkwMesh Carrier(bool angled)
 }
 
 // The carrier's deck faces: the level-0 faces of the deck texture that face up, for the deck
-// contact; the carrier cannot be destroyed.
+// contact; the carrier cannot be destroyed. Its shadow: the flight deck's outline on the water
+// at every level, and at level 0 the island's (with its bridge) cast onto the deck.
 void CarrierDeck(MkwModel &model)
 {
     const std::vector<MkwFace> &faces = model.levels[0].faces;
+    std::vector<uint32_t> deck;
     for (size_t f = 0; f < faces.size(); f++)
-        if (faces[f].texture == MkwFaceTexture(kDeck) && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10)
+        if (faces[f].texture == MkwFaceTexture(kDeck) && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10) {
             model.collision.push_back({(uint32_t)f, MODEL_COLLISION_DECK | MODEL_COLLISION_CONTACT});
+            deck.push_back((uint32_t)f);
+        }
     model.hitLimit = MODEL_HIT_LIMIT_NONE;
+    const double deckTop = 13312.0 / MKW_WORLD_UNITS_PER_FT, x = 72;
+    const std::vector<MkwV3> hull = {{-75, deckTop, -515}, {90, deckTop, -515}, {105, deckTop, -60}, {100, deckTop, 300},
+                                     {60, deckTop, 540},  {-55, deckTop, 540}, {-95, deckTop, 240}, {-130, deckTop, -240}};
+    for (MkwLevel &level : model.levels) MkwShadowOutlines(level, model.scale, {hull});
+    if (deck.empty()) return;
+    // The island seen from above at the bridge's top, and its side toward the deck standing up.
+    const double top = deckTop + 60;
+    MkwLevel &near = model.levels[0];
+    const uint32_t roof = MkwShadowFace(near, model.scale, {{x, top, -40}, {x + 28, top, -40}, {x + 28, top, 110}, {x, top, 110}});
+    const uint32_t side = MkwShadowFace(near, model.scale, {{x, deckTop, -40}, {x, top, -40}, {x, top, 110}, {x, deckTop, 110}});
+    near.selfShadows.push_back({{0, 1, roof}, deck});
+    near.selfShadows.push_back({{0, 1, side}, deck});
 }
 
 MkwMesh Submarine(double L, double r)
@@ -1111,10 +1142,18 @@ MkwModel MkwGenericModel(int32_t index)
     } else if (index == 6) {
         model = DetailedJetModel({62, 44, kJetSkin, true});
     } else if (control == CONTROL_GUIDED) {
-        // A weapon is small on the screen: its one level at every distance.
-        model = ModelOf(GenericMesh(index));
+        // A weapon is small on the screen: its one level at every distance. Its shadow: its
+        // body seen from above and from the side.
+        MkwMesh mesh = GenericMesh(index);
+        model = ModelOf(mesh);
         model.levels.resize(1);
         model.levels[0].distance = MODEL_LOD_EVERY_DISTANCE;
+        MkwV3 lo, hi;
+        mesh.Bounds(lo, hi);
+        const double cy = (lo.y + hi.y) / 2, cx = (lo.x + hi.x) / 2;
+        MkwShadowOutlines(model.levels[0], model.scale,
+                          {{{lo.x, cy, lo.z}, {hi.x, cy, lo.z}, {hi.x, cy, hi.z}, {lo.x, cy, hi.z}},
+                           {{cx, lo.y, lo.z}, {cx, hi.y, lo.z}, {cx, hi.y, hi.z}, {cx, lo.y, hi.z}}});
     } else {
         model = ModelOf(GenericMesh(index));
     }

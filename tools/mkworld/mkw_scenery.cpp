@@ -3,7 +3,8 @@
 // terminal and three fuel tanks, all models of the region's model list. In the town of each
 // airfield's region: box buildings on a street grid, taller towards the centre, wherever the
 // ground under them is dry and level. Every object stands on the ground (height above ground
-// 0) in cell-local coordinates with its states 0.
+// 0) in cell-local coordinates with its states 0. Beside the first airfield's runway also a
+// row of tall box buildings.
 #include "tools/mkworld/mkw_scenery.h"
 
 #include <algorithm>
@@ -101,6 +102,15 @@ void AirfieldItems(const MkwAirfield &a, std::vector<MkwSceneryItem> &items)
     add(kTower, 0.05 * length, 800.0);
     add(kTerminal, 0.2 * length, 1150.0);
     for (int k = 0; k < 3; k++) add(kFuelTank, 0.35 * length + k * 140.0, 1250.0);
+    // Beside the first airfield's runway, the start runway of the sample missions, a row of
+    // tall office blocks behind the hangars, whose shadows fall on the field.
+    if (&a != &MkwAirfields[0]) return;
+    for (int k = 0; k < 5; k++) {
+        const MkwLatLon p = at(-0.25 * length + k * 320.0, 1700.0 + 120.0 * (k % 2));
+        if (!DryAndLevel(p, 90.0, 30.0)) continue;
+        items.push_back({MkwBoxBuildingAt(p.lat, p.lon, facing, (int16_t)(1 + 2 * k), 110.0 + 25.0 * k, 90.0, 70.0),
+                         SCENERY_BOX_OBJECT_BYTES});
+    }
 }
 
 void TownItems(int32_t t, std::vector<MkwSceneryItem> &items)
