@@ -401,6 +401,7 @@ void DynamicShadowDraw(const uint8_t *shadow)
 
     if (m.shadowMode == 2 || (obj->Flags7 & FLAGS7_DECK_RIDING) || Rd32(shadow) < 0 || !cell) return;
     int32_t plane[4];
+    if (!ShadowPlaneUnder(s_setup.object, plane, 0, nullptr)) return;
     const uint8_t category = (uint8_t)(obj->type >> 8);
     const bool zoomed = g_viewCore.scaleZ < g_viewParams.zoomZBase;
     const bool exact = !(obj->Flags4 & (FLAGS4_CONTACTS_FILLED | FLAGS4_PLACEMENT_MARK)) &&

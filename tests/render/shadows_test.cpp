@@ -270,7 +270,7 @@ TEST_F(Shadows, NothingWithBothSettingsOffButStaticShadowsInTheOverheadPass)
     g_modelDraw.item = &item;
     g_modelDraw.lodDistance = 100;
     // On: both draw.
-    EXPECT_EQ(DrawDynamic(b), 1u);
+    ASSERT_EQ(DrawDynamic(b), 1u);
     EXPECT_EQ(s_drawn[0].colour, (uint32_t)SHADOW_DYNAMIC_ALPHA);
     EXPECT_EQ(s_drawn[0].mode, 8);
     g_modelDraw.drawnFromObject = 0;
