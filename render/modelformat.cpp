@@ -410,8 +410,13 @@ bool BlockCheck::Node(int64_t at, int depth, int64_t from, Need &need)
             break;
         case MODEL_OP_SHADOW:
             // The entries, then the self-shadow groups with their receivers; every polygon a face.
-            ok = ShadowNodeWalk(m, size, data, [&](int32_t face, int64_t from) { return Face(face, from, own); });
-            if (!ok && bad == 0) Fail(data);
+            {
+                int64_t end = data;
+                ok = ShadowNodeWalk(m, size, data, [&](int32_t face, int64_t from) { return Face(face, from, own); }, &end);
+                if (!ok && bad == 0) Fail(data);
+                // The drawer follows the whole node: nothing it writes may land on it.
+                if (ok) ok = Follows(data, end - data, at);
+            }
             break;
         default:
             // Nothing to read, or an opcode without a handler, which ends its list when drawn.

@@ -309,7 +309,7 @@ void SelfShadowsDraw(const uint8_t *end)
             int32_t points[WORK_POLY_VERTICES][3];
             int32_t count = 0;
             bool stop = false;
-            if (ProjectFace(model + (caster - model), plane, false, false, points, &count, &stop))
+            if (ProjectFace(caster, plane, false, false, points, &count, &stop))
                 ShadowPolygonSubmit(points, count);
         }
         g = r + 4;

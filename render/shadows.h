@@ -53,8 +53,9 @@ int32_t ShadowAlpha(int64_t distance);
 // offset lies inside the block and each walk ends within SHADOW_WALK_MAX steps. Calls
 // `polygon` with the offset of each polygon named, and the byte offset within the block that
 // names it, for the caller's own check of the face; a false return from it fails the walk.
+// With `end`, a sound walk leaves there the offset just past the last byte it read.
 template <typename F>
-bool ShadowNodeWalk(const uint8_t *model, int64_t size, int64_t data, F polygon);
+bool ShadowNodeWalk(const uint8_t *model, int64_t size, int64_t data, F polygon, int64_t *end = nullptr);
 
 // The shadow set-up a draw makes (the light in the terrain's frame, the object's cell) and
 // the plane of the ground under a point (cell-local x, altitude, z in world units) along it:
@@ -85,7 +86,7 @@ inline int32_t ShadowRd32(const uint8_t *p)
 }
 
 template <typename F>
-bool ShadowNodeWalk(const uint8_t *model, int64_t size, int64_t data, F polygon)
+bool ShadowNodeWalk(const uint8_t *model, int64_t size, int64_t data, F polygon, int64_t *end)
 {
     auto inside = [&](int64_t at, int64_t bytes) { return at >= 0 && bytes >= 0 && at <= size - bytes; };
     auto entries = [&](int64_t &at) {
@@ -96,14 +97,19 @@ bool ShadowNodeWalk(const uint8_t *model, int64_t size, int64_t data, F polygon)
                 return false;
         }
     };
+    auto done = [&](int64_t past) {
+        if (end) *end = past;
+        return true;
+    };
     int64_t at = data;
     if (!entries(at)) return false;
     // The list's end: the self-shadow section follows a -1 marked 0x2C.
-    if (ShadowRd32(model + at) != -1 || !inside(at, 8) || ShadowRd32(model + at + 4) != SHADOW_SELF_MARK) return true;
+    if (ShadowRd32(model + at) != -1 || !inside(at, 8) || ShadowRd32(model + at + 4) != SHADOW_SELF_MARK)
+        return done(inside(at, 8) ? at + 8 : at + 4);
     at += 8;
     for (int g = 0;; g++) {
         if (g >= SHADOW_WALK_MAX || !inside(at, 4)) return false;
-        if (ShadowRd32(model + at) != SHADOW_GROUP_START) return true;
+        if (ShadowRd32(model + at) != SHADOW_GROUP_START) return done(at + 4);
         if (!inside(at + 4, SHADOW_ENTRY_BYTES) ||
             !polygon(ShadowRd32(model + at + 4 + SHADOW_ENTRY_POLYGON), at + 4 + SHADOW_ENTRY_POLYGON))
             return false;
