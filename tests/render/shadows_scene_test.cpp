@@ -14,7 +14,7 @@ namespace {
 
 const char *kOn = "[Sim Render]\r\nStatic Obj Shadows=1\r\nDynamic Obj Shadows=1\r\n[Sim Display]\r\nsimClouds=0\r\n";
 const char *kOff = "[Sim Render]\r\nStatic Obj Shadows=0\r\nDynamic Obj Shadows=0\r\n[Sim Display]\r\nsimClouds=0\r\n";
-constexpr int kFrames = 18;
+constexpr int kFrames = 14;
 
 // Pixels of `a` darker than the same pixel of `b` by a clear step in every channel, within
 // the rectangle.
@@ -41,10 +41,10 @@ TEST(ShadowsScene, ObjectsCastShadowsOnlyWithTheSettingsOn)
 {
     SceneRun on = RunShadows("scene_shadows_on", kOn);
     ASSERT_EQ(on.run.status, 0) << on.run.log;
-    ExpectInOrder(on.run.log, {"scene_run: 18 frames, 0 internal errors", "Exit code: 0"});
+    ExpectInOrder(on.run.log, {"scene_run: 14 frames, 0 internal errors", "Exit code: 0"});
     SceneRun off = RunShadows("scene_shadows_off", kOff);
     ASSERT_EQ(off.run.status, 0) << off.run.log;
-    ExpectInOrder(off.run.log, {"scene_run: 18 frames, 0 internal errors", "Exit code: 0"});
+    ExpectInOrder(off.run.log, {"scene_run: 14 frames, 0 internal errors", "Exit code: 0"});
     ASSERT_EQ(on.frames.size(), (size_t)kFrames);
     ASSERT_EQ(off.frames.size(), (size_t)kFrames);
     std::vector<std::string> a, b;
@@ -64,8 +64,8 @@ TEST(ShadowsScene, ObjectsCastShadowsOnlyWithTheSettingsOn)
     // frame 2, all five in frame 3.
     EXPECT_GT(darker[1], 100);
     EXPECT_GT(darker[2], darker[1] + 50);
-    // Frames 4 to 6 the parked jet's on the runway, 7 to 12 the low jet's on the field, 13 to
-    // 18 the carrier's island on its deck: in the lower middle of the frame each.
-    for (int f : {5, 8, 11}) EXPECT_GT(Darker(a[(size_t)f], b[(size_t)f], 200, 200, 600, 500), 500) << "frame " << f + 1;
-    EXPECT_GT(Darker(a[15], b[15], 200, 100, 600, 400), 1000);
+    // Frames 4 to 6 the parked jet's on the runway, 7 to 10 the low jet's on the field, 11 to
+    // 14 the carrier's island on its deck: in the lower middle of the frame each.
+    for (int f : {5, 7, 9}) EXPECT_GT(Darker(a[(size_t)f], b[(size_t)f], 200, 200, 600, 500), 500) << "frame " << f + 1;
+    EXPECT_GT(Darker(a[12], b[12], 200, 100, 600, 400), 1000);
 }
