@@ -1018,9 +1018,11 @@ bool NodeRun(const uint8_t *node, int depth)
         if (m.drawnFromObject) {
             DynamicShadowDraw(data);
         } else if (m.shadowMode != 2) {
+            // Every pass draws its models with the normal compare, so the shadow's bracket
+            // ends on it too: left inverted, the model's later faces and every model after it
+            // failed against the ground.
             if (m.shadowMode != 1) g_driverVect.DepthFuncNormal();
             StaticShadowDraw(data);
-            if (m.shadowMode != 1) g_driverVect.DepthFuncInvert();
         }
         return true;
     case MODEL_OP_BOX_CORNERS:

@@ -395,7 +395,9 @@ void DynamicShadowDraw(const uint8_t *shadow)
         g_driverVect.DepthFuncNormal();
         LadderNegate();
         if (cell) SelfShadowsDraw(end);
-        g_driverVect.DepthFuncInvert();
+        // Back to the normal compare every pass draws with (left inverted, what draws after
+        // the shadow fails against the ground), the ladder as it was.
+        g_driverVect.DepthFuncNormal();
         LadderNegate();
     }
 

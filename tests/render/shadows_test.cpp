@@ -299,6 +299,24 @@ TEST_F(Shadows, NothingWithBothSettingsOffButStaticShadowsInTheOverheadPass)
     EXPECT_EQ(DrawDynamic(b), 0u);
 }
 
+TEST_F(Shadows, TheDynamicShadowEndsOnTheNormalCompare)
+{
+    // Every pass draws its models with the normal compare: a shadow that left it inverted
+    // made the model's later faces, and every model after it, fail against the ground.
+    static int lastCompare;  // 1 normal, 2 inverted
+    g_driverVect.DepthFuncNormal = [] { lastCompare = 1; };
+    g_driverVect.DepthFuncInvert = [] { lastCompare = 2; };
+    Block b = Model({0});
+    SceneDrawItem item{};
+    item.worldX = obj.positionX, item.worldZ = obj.positionZ, item.altitude = obj.altitude;
+    g_modelDraw.item = &item;
+    g_modelDraw.lodDistance = 100;
+    g_modelDraw.shadowMode = 0;
+    lastCompare = 0;
+    ASSERT_EQ(DrawDynamic(b), 1u);
+    EXPECT_EQ(lastCompare, 1);
+}
+
 TEST_F(Shadows, TheFirstEntryAlwaysDrawsLaterOnesWhileHighEnoughANegativeLimitEnds)
 {
     const int32_t height = obj.heightAboveGround >> 8;
