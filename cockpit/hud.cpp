@@ -269,6 +269,7 @@ void HudDraw(void)
     HudGMeterUpdate();
     // 7.
     HudState.textFlags = 0;
+    HudNav.hostileName = HudNav.destroyed = HudNav.airRange = 0;
     HudState.shadow = HudShadowAt(level) ? 1 : 0;
     // 8. The line clip rectangle: the HUD window less 4 pixels left and right and 2 at the top.
     const HudLayoutRec &l = L();
@@ -294,6 +295,7 @@ void HudDraw(void)
     if (g_driverVect.LfbLock) g_driverVect.LfbLock();
     HudColourSet(HUD_COLOUR_GREEN);
     HudWeaponLabelDraw(g_overlayPositions[TA_HUD_WEAPON].x, g_overlayPositions[TA_HUD_WEAPON].y);
+    HudTargetLineDraw();
     HudRangeLineDraw();
     HudGReadoutDraw();
     HudThrottleDraw();
@@ -308,14 +310,14 @@ void HudDraw(void)
     }
     HudHeadingTapeDraw();
     HudHeadingMarkersDraw();
-    HudDesignatorDraw();
+    HudAirDesignatorDraw();
     HudFlightPathMarkerDraw();
-    HudLandingNeedlesDraw();
+    HudLandingAidDraw();
     if (g_driverVect.LfbUnlock) g_driverVect.LfbUnlock();
     // 13.
     HudColourSet(HUD_COLOUR_GREEN);
-    HudBombSightDraw();
-    HudDesignationBoxesDraw();
+    HudCcipDraw();
+    HudDesignationDraw();
     if (CockpitKind == 2) HudTapeFramesDraw();
     HudPitchLadderDraw();
 }

@@ -122,6 +122,10 @@ void HudStatusWordsDraw(void);
 void HudElementFromCockpit(void);
 // Seven characters: the weapon label of a class and its count; false for a class without one.
 bool HudWeaponLabelText(const MOBJ *obj, char out[8]);
+// The store-count group of a weapon class (0 the gun, -1 none) and the aircraft's count of a
+// group (its missile and bomb count bytes).
+int HudWeaponStoreGroup(uint8_t weaponClass);
+int HudStoreCount(const MOBJ *obj, int group);
 // The afterburner or percent readout: "AB" with the stage, or the signed percent.
 struct HudThrottleText {
     bool afterburner;

@@ -65,9 +65,16 @@ constexpr WeaponLabel kWeaponLabels[] = {
     {0xD0, "X29L", 3},  {0xE0, "F250", 9},  {0xF0, "F500", 10},
 };
 
-// Store count group n: the n-th store-count byte of the aircraft; the groups the labels name
-// are the missile and bomb counts of the record.
-int StoreCount(const MOBJ *obj, int group)
+}  // namespace
+
+int HudWeaponStoreGroup(uint8_t weaponClass)
+{
+    for (const WeaponLabel &w : kWeaponLabels)
+        if (w.cls == (weaponClass & 0xF0)) return w.group;
+    return -1;
+}
+
+int HudStoreCount(const MOBJ *obj, int group)
 {
     switch (group) {
     case 1: return obj->aim9Count;
@@ -80,8 +87,6 @@ int StoreCount(const MOBJ *obj, int group)
     default: return 0;
     }
 }
-
-}  // namespace
 
 // ---- Weapon label --------------------------------------------------------------------------------
 
@@ -100,7 +105,7 @@ bool HudWeaponLabelText(const MOBJ *obj, char out[8])
             std::memcpy(out + 3, n, 4);
         } else {
             char n[8];
-            std::snprintf(n, sizeof n, "%3d", StoreCount(obj, w.group) & 0x0F);
+            std::snprintf(n, sizeof n, "%3d", HudStoreCount(obj, w.group) & 0x0F);
             std::memcpy(out + 4, n, 3);
         }
         return true;

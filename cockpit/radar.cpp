@@ -2,3 +2,4 @@
 #include "cockpit/radar.h"
 
 RadarTargetRec RadarTarget = {nullptr, 0xFFFF, 0};
+int32_t TargetRevealTime;

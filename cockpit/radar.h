@@ -11,3 +11,6 @@ struct RadarTargetRec {
     uint8_t displayDirty;      // 1: the target displays are redrawn
 };
 extern RadarTargetRec RadarTarget;
+// The simulation milliseconds from which the target's name may be shown (the radar and the
+// air-target page set it when a target is picked).
+extern int32_t TargetRevealTime;

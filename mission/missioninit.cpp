@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cockpit/avionics.h"
+#include "cockpit/hudsights.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/panel.h"
 #include "core/debuglog.h"
@@ -120,6 +121,7 @@ void MissionResetGlobals(void)
     KeyViewStateFullReset();
     KeySlewModeOff();
     PlayerTargetClear();
+    HudSightsReset();
     LightTableClear();
     std::memset(MissionCategoryBlock, 0, sizeof MissionCategoryBlock);
     PanelKeysClear();

@@ -28,6 +28,7 @@
 #include "sim/stepsvc.h"
 
 PodStateRec PodState = {0, 0, 0, {-1, 0, 0}, {0, 0}, nullptr, nullptr};
+uint8_t PodZoomStep;
 MOBJ PodAimPoint;
 PodScreenTextRec PodScreenText;
 

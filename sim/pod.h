@@ -25,6 +25,8 @@ struct PodStateRec {
     const MissionObjectRecord *designatedRecord;  // the designated mission object, or null
 };
 extern PodStateRec PodState;
+// The pod's zoom step, 0..2 (the pod HUD's corner brackets show below 2).
+extern uint8_t PodZoomStep;
 // The aim point: a record with the object position layout (a world x of 0: never placed).
 extern MOBJ PodAimPoint;
 

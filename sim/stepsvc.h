@@ -36,6 +36,8 @@ int SimServiceOpsInstall(const SimServiceOps *ops);
 enum : uint8_t {
     COCKPIT_WARN_MASTER = 0x01, COCKPIT_WARN_STALL = 0x20, COCKPIT_WARN_EJECT = 0x80,
     COCKPIT_WARN_TOUCHDOWN = 0x80,
+    // The seeker's cues: in range and lost in the first byte, searching in the second.
+    COCKPIT_WARN_IN_RANGE = 0x04, COCKPIT_WARN_LOST = 0x08, COCKPIT_WARN_SEARCH = 0x01,
 };
 extern uint8_t CockpitWarningBits[2];
 // The player's fuel state, kept by FuelStateCheck: out of fuel, below bingo, low.

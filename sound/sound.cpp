@@ -252,3 +252,5 @@ void SoundLevelClamp(void)
         SoundsStopEngines();
     SoundMuteFlags();
 }
+
+void RadioGotlock(void) {}

@@ -114,6 +114,10 @@ void SoundsStopAll(void);
 void SoundLevelClamp(void);
 void SoundMuteFlags(void);
 
+// The wingman's "got lock" radio call of the missile seeker. Not built yet (the voices): nothing
+// plays.
+void RadioGotlock(void);
+
 #include "sound/cues.h"
 #include "sound/effects.h"
 #include "sound/forcefb.h"
