@@ -17,6 +17,7 @@
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
+#include "cockpit/radar.h"
 #include "cockpit/screens.h"
 #include "cockpit/viewcmds.h"
 #include "cockpit/views.h"
@@ -326,7 +327,7 @@ void PanelBandsRefresh(void)
 
 // --- helpers of the world frame --------------------------------------------------------------
 
-void RadarScopePass(void) {}
+void RadarScopePass(void) { RadarTargetRequestStep(); }
 void PlayerTagsPass(void)
 {
     uint8_t saved = g_panelState.cockpitView;

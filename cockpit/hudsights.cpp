@@ -323,6 +323,32 @@ void HudClosureText(int32_t rate, char out[8])
     std::snprintf(out, 8, "%c%4d", rate >= 0 ? '-' : ' ', (int)m);
 }
 
+void HudWeaponCycle(int airToAir, int step)
+{
+    MOBJ *p = SimObjectSlot(0);
+    if (!p || !(p->Flags0 & FLAGS0_ACTIVE)) return;
+    static const uint8_t kAir[] = {0x20, 0x30, 0x40, 0x10};
+    static const uint8_t kGround[] = {0x80, 0xB0, 0x90, 0xA0};
+    const uint8_t *list = airToAir ? kAir : kGround;
+    const int n = 4;
+    auto armed = [&](uint8_t cls) {
+        if (cls == 0x10) return p->gunRounds > 0;
+        return HudStoreCount(p, HudWeaponStoreGroup(cls)) > 0;
+    };
+    int at = -1;
+    for (int i = 0; i < n; i++)
+        if (list[i] == (p->selectedWeaponClass & 0xF0)) at = i;
+    const int dir = step < 0 ? -1 : 1;
+    for (int k = 1; k <= n; k++) {
+        const int i = at < 0 ? (dir > 0 ? k - 1 : n - k) : ((at + dir * k) % n + n) % n;
+        if (!armed(list[i])) continue;
+        p->selectedWeaponClass = list[i];
+        if (airToAir) HudState.mode = list[i] == 0x10 ? HUD_MODE_LCOS : HUD_MODE_ATA;
+        else HudState.mode = list[i] == 0x80 ? HUD_MODE_ATG : HUD_MODE_CCIP;
+        return;
+    }
+}
+
 // ---- Ground distance -----------------------------------------------------------------------------
 
 int32_t GroundDistance(int32_t *feetOut)
@@ -484,8 +510,10 @@ void HudRangeRateUpdate(void)
 
 bool HudProjectWorld(int32_t x, int32_t altitude, int32_t z, int *sx, int *sy)
 {
-    const ViewCoreParams &e = g_viewCore;
-    int64_t d[3] = {(int64_t)x - e.eyeEwOffset, (int64_t)altitude - (e.eyeAltitude >> 8), (int64_t)z - e.eyeNsOffset};
+    // From the viewed object, as the boresight is projected: the cockpit's eye sits in it.
+    const MOBJ *v = Viewed();
+    if (!v) return false;
+    int64_t d[3] = {(int64_t)x - v->worldX, (int64_t)altitude - v->worldAltitude, (int64_t)z - v->worldZ};
     d[0] = (d[0] * (int64_t)g_eastWestScale.scale) >> 16;
     while (std::llabs(d[0]) > (1 << 22) || std::llabs(d[1]) > (1 << 22) || std::llabs(d[2]) > (1 << 22))
         d[0] /= 2, d[1] /= 2, d[2] /= 2;
@@ -966,6 +994,9 @@ void HudGroundDesignationDrop(void)
 
 void HudSightsReset(void)
 {
+    // The new player record has no weapon selected: the HUD leaves a weapon mode with it.
+    HudState.mode = HUD_MODE_NAV;
+    HudState.lockState = HUD_LOCK_NONE;
     PodState.designatedPoint[0] = -1;
     PodState.designatedObject = nullptr;
     PodState.designatedRecord = nullptr;

@@ -92,6 +92,11 @@ enum HudCircleId : int { HUD_CIRCLE_RETICLE, HUD_CIRCLE_RANGE_ARC, HUD_CIRCLE_AS
 int HudCirclePointCount(HudCircleId id);
 void HudCirclePoint(HudCircleId id, int i, int *dx, int *dy);
 
+// The weapon keys' selection: the next (step 1) or previous (-1) weapon with stores of the
+// air-to-air list (the missiles, then the gun) or of the air-to-ground list (the Maverick, the
+// guided and the plain bombs), and the HUD mode that goes with it (ATA, LCOS, ATG or CCIP).
+void HudWeaponCycle(int airToAir, int step);
+
 // ---- Steerpoint, designation and lines -----------------------------------------------------------
 struct HudNavRec {
     uint8_t steerState;           // 0 no position this frame, 1 known, 2 a standing target
@@ -112,7 +117,8 @@ bool HudMaverickInRange(int32_t feet, const NavPointRecord *steerpoint);
 // Drops the ground designation (point and designated object), unless the pod's mode or its
 // sub-mode is 7.
 void HudGroundDesignationDrop(void);
-// The mission reset: the designation dropped whatever the pod's mode, the seeker parked, the
+// The mission reset: the HUD back in mode 2 (the new player record has no weapon selected), the
+// designation dropped whatever the pod's mode, the seeker parked, the
 // CCIP sight restarted and the pod's zoom back to 0.
 void HudSightsReset(void);
 // 1 while the target block holds an air target for the heading marker.
@@ -136,7 +142,7 @@ extern HudCcipRec HudCcip;
 bool HudCcipFallRun(int32_t out[3]);
 // The attitude gate: no impact point in a bank beyond 55 degrees or a climb beyond 35.
 bool HudCcipAttitudeAllowed(int16_t roll, int16_t pitch);
-// A world point relative to the eye projected to absolute screen pixels; false when it does
+// A world point relative to the viewed object (the cockpit's eye) projected to absolute screen pixels; false when it does
 // not project.
 bool HudProjectWorld(int32_t x, int32_t altitude, int32_t z, int *sx, int *sy);
 

@@ -9,6 +9,7 @@
 
 #include "cockpit/editor.h"
 #include "cockpit/hud.h"
+#include "cockpit/hudsights.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/menus.h"
 #include "cockpit/optionpages.h"
@@ -62,14 +63,13 @@ void WeaponGroupSelectionsClear(void) {}
 namespace {
 void OwnerStatusMessage(uint16_t id) { ScreenIdSet(id); }
 void OwnerNavigationStep(int) {}       // the navigation pages are not built yet
-void OwnerWeaponCycle(int, int) {}     // the avionics' weapon selection is not built yet
 void OwnerScreenShot(void) { g_driverVect.ScreenShot(g_displayMode.current); }
 void OwnerViewToggle(void) { ViewOutsideTogglePending = 1; }
 }  // namespace
 
 const KeyCommandOps KeyCommandOpsOfOwners = {
     MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
-    ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, OwnerWeaponCycle, OwnerScreenShot,
+    ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, HudWeaponCycle, OwnerScreenShot,
     SoundLevelClamp, MusicResume, MusicPause, SoundPlayVoice, SoundPlayTimeVoice,
 };
 KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;

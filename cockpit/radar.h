@@ -14,3 +14,8 @@ extern RadarTargetRec RadarTarget;
 // The simulation milliseconds from which the target's name may be shown (the radar and the
 // air-target page set it when a target is picked).
 extern int32_t TargetRevealTime;
+// The key's target request (KeyRequests.radarTarget) taken each frame by the radar pass: next
+// and previous step through the active aircraft and helicopters other than the viewed one in
+// slot order (past either end the target is dropped), the other requests drop the target. A
+// bomb selected drops the request. Until the radar scan lands the contacts are these objects.
+void RadarTargetRequestStep(void);

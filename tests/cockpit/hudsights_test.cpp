@@ -122,11 +122,10 @@ protected:
         g_viewCore.viewedObject = player;
         player->target = TargetOfSlot(1);
         RadarTarget.object = target;
+        HudSightsReset();
         HudState.mode = HUD_MODE_ATA;
-        HudState.lockState = HUD_LOCK_NONE;
         HudState.shadow = 0;
         HudBoresight = HudBoresightRec{};
-        HudSightsReset();
         HudNav = HudNavRec{};
         TargetPodMode = 0;
         CameraSelectors.viewSelector = 0;
@@ -211,6 +210,7 @@ TEST_F(HudSightsTest, SeekerLockTable)
     };
     for (const Case &c : cases) {
         HudSightsReset();
+        HudState.mode = HUD_MODE_ATA;
         HudSeeker.flags = 0;
         player->Flags1 = 0;
         HudState.lockState = HUD_LOCK_NONE;
