@@ -791,6 +791,9 @@ std::string Name8(std::string s)
 
 void HudSteerpointUpdate(void)
 {
+    // No position until this frame's update finds one (the cockpit page step clears the state
+    // at the start of the frame as well).
+    HudNav.steerState = 0;
     NavPointRecord nav{};
     if (!CurrentSteerpoint(&nav)) return;
     if (NavPointPosition(&nav) != 0) return;
@@ -817,7 +820,7 @@ bool HudTargetLineText(char out[12], bool *warning)
     const bool pod = PodUp();
     const MissionObjectRecord *designated = PodState.designatedRecord;
     auto put = [&](const std::string &s) { std::snprintf(out, 12, "%s", Name8(s).c_str()); };
-    if (pod && !designated && PodState.designatedPoint[0] != -1) {
+    if (!designated && PodState.designatedPoint[0] != -1) {
         put("FIXED PT");
         *warning = true;
         return true;

@@ -169,6 +169,14 @@ protected:
     }
     static int Drawn(void) { return (int)std::count_if(g_px.begin(), g_px.end(), [](uint8_t v) { return v != 0; }); }
     static uint8_t Px(int x, int y) { return g_px[(size_t)y * W + x]; }
+    // Something drawn within a pixel of (x, y) (the fake's lines round their steps).
+    static bool Near(int x, int y)
+    {
+        int n = 0;
+        for (int j = -1; j <= 1; j++)
+            for (int i = -1; i <= 1; i++) n += Px(x + i, y + j) != 0;
+        return n > 0;
+    }
     static bool Said(const std::string &t)
     {
         return std::find(g_texts.begin(), g_texts.end(), t) != g_texts.end();
@@ -227,10 +235,7 @@ TEST_F(HudSightsTest, SeekerLockTable)
     SimClock.simTimeMs = 0x80;
     Clear();
     HudSeekerDraw();
-    int centre = 0;
-    for (int y = 299; y <= 301; y++)
-        for (int x = 399; x <= 401; x++) centre += Px(x, y) != 0;
-    EXPECT_GT(centre, 0) << "the cross's centre";
+    EXPECT_TRUE(Near(400, 300)) << "the cross's centre";
     EXPECT_EQ(Px(400, 300 - 18), 1) << "the large diamond's top";
 }
 
@@ -298,6 +303,38 @@ TEST_F(HudSightsTest, GunShootNeedsFourThousandFeetAndEightPixels)
         HudAirDesignatorDraw();
         EXPECT_EQ(HudState.lockState, c.shoot ? HUD_LOCK_IN_RANGE : HUD_LOCK_NONE) << c.dx << " " << c.dy << " " << c.feet;
     }
+}
+
+TEST_F(HudSightsTest, AirDesignatorBoxFormsAndItsWindow)
+{
+    Sidewinder();
+    // Ahead: hostile (sides differ) is the bare square, friendly adds the diagonals through
+    // the centre.
+    target->Flags0 |= FLAGS0_SIDE;
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(HudProjectWorld(target->worldX, target->worldAltitude, target->worldZ, &sx, &sy));
+    HudDesignationDraw();
+    EXPECT_EQ(HudDesignator.targetX, sx);
+    EXPECT_NE(Px(sx - 16, sy - 14), 0);
+    EXPECT_FALSE(Near(sx, sy)) << "hostile: no diagonals";
+    target->Flags0 &= (uint8_t)~FLAGS0_SIDE;
+    Clear();
+    HudDesignationDraw();
+    EXPECT_TRUE(Near(sx, sy)) << "friendly: the diagonals";
+    // Far up and to the left: pushed into the window's corner (x 272, y 156 shrunk by half the
+    // half extents), with the corner marked.
+    target->worldX -= 40000;
+    target->worldAltitude += 30000;
+    Clear();
+    HudDesignationDraw();
+    EXPECT_EQ(HudDesignator.targetX, 272 + 8);
+    EXPECT_EQ(HudDesignator.targetY, 156 + 7);
+    EXPECT_NE(Px(272 + 8 + 1, 156 + 7 + 1), 0) << "the corner's big pixel";
+    // Without a weapon the seeker is parked instead.
+    player->selectedWeaponClass = 0;
+    HudSeeker.x = 100 * 256;
+    HudDesignationDraw();
+    EXPECT_EQ(HudSeeker.x, -1);
 }
 
 // ---- Range, closure and circles ----------------------------------------------------------------
@@ -413,6 +450,22 @@ TEST_F(HudSightsTest, NoWaypointShowsNoWptAndNoTriangle)
     HudDesignationDraw();
     EXPECT_EQ(Drawn(), 0);
     EXPECT_EQ(HudDesignator.targetX, HUD_NOT_PLACED);
+    // A designated point without an object: "FIXED PT" in the warning colour and the
+    // fixed-point box where the point projects, remembered for the seeker.
+    PodState.designatedPoint[0] = player->worldX;
+    PodState.designatedPoint[1] = player->worldAltitude;
+    PodState.designatedPoint[2] = player->worldZ + 4000;
+    ASSERT_TRUE(HudTargetLineText(text, &warning));
+    EXPECT_STREQ(text, "FIXED PT");
+    EXPECT_TRUE(warning);
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(HudProjectWorld(PodState.designatedPoint[0], PodState.designatedPoint[1], PodState.designatedPoint[2], &sx, &sy));
+    HudDesignationDraw();
+    EXPECT_EQ(HudDesignator.targetX, sx);
+    EXPECT_EQ(HudDesignator.targetY, sy);
+    EXPECT_NE(Px(sx - 7, sy - 6), 0) << "the box's corner";
+    EXPECT_NE(Px(sx, sy - 3), 0) << "the cross";
+    EXPECT_EQ(Px(sx, sy - 5), 0);
 }
 
 TEST_F(HudSightsTest, MaverickInRangeAtThirtySixThousandNineHundredSixtyFeet)
