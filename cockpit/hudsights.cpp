@@ -53,7 +53,6 @@ HudDesignatorRec HudDesignator = {HUD_NOT_PLACED, HUD_NOT_PLACED};
 HudNavRec HudNav;
 HudCcipRec HudCcip;
 HudLandingNeedlesRec HudLandingNeedles;
-uint8_t simIffMode;
 void (*HudLockCallHook)(void) = RadioGotlock;
 
 namespace {
@@ -485,7 +484,7 @@ void HudMissileSeekerUpdate(void)
 void HudRangeRateUpdate(void)
 {
     HudTargetRangeRec &r = HudTargetRange;
-    const MOBJ *target = RadarTarget.object;
+    const MOBJ *target = TargetObject;
     if (target) {
         ReadoutWorkPoint = {target->worldX, target->worldAltitude, target->worldZ};
         r.hundredths = GroundDistance(&r.feet);
@@ -860,7 +859,7 @@ bool HudTargetLineText(char out[12], bool *warning)
 namespace {
 void AirTargetLines(void)
 {
-    const MOBJ *target = RadarTarget.object;
+    const MOBJ *target = TargetObject;
     const MOBJ *v = Viewed();
     if (!target || !v) return;
     // 1. The name, hidden until the radar has revealed it.
@@ -885,7 +884,7 @@ void AirTargetLines(void)
 
 void AirRangeLine(void)
 {
-    if (!RadarTarget.object) return;
+    if (!TargetObject) return;
     const HudRangeTexts t = HudAirRangeText(HudTargetRange.feet, HudTargetRange.hundredths);
     HudColourSet(HUD_COLOUR_GREEN);
     if (PodUp()) {
@@ -907,7 +906,7 @@ void HudTargetLineDraw(void)
     if (!pod) {
         static const char *const kIff[] = {"A ", "H ", "NH"};
         HudColourSet(HUD_COLOUR_GREEN);
-        HudText(A(TA_HUD_IFF).x, A(TA_HUD_IFF).y, kIff[simIffMode < 2 ? simIffMode : 2]);
+        HudText(A(TA_HUD_IFF).x, A(TA_HUD_IFF).y, kIff[g_hudOptions.iffMode < 2 ? g_hudOptions.iffMode : 2]);
     }
     if (pod && TargetPodMode != 4 && TargetPodMode != 5 && TargetPodMode != 7) return;
     if (AirMode()) {
@@ -1012,7 +1011,7 @@ void HudSightsReset(void)
     PodZoomStep = 0;
 }
 
-bool HudAirTargetPresent(void) { return RadarTarget.object != nullptr; }
+bool HudAirTargetPresent(void) { return TargetObject != nullptr; }
 
 // ---- CCIP ----------------------------------------------------------------------------------------
 

@@ -104,8 +104,6 @@ struct HudNavRec {
     uint8_t hostileName, destroyed, airRange;  // the line flags of this frame
 };
 extern HudNavRec HudNav;
-// The IFF mode the key steps: 0 "A ", 1 "H ", other "NH".
-extern uint8_t simIffMode;
 // The name line's text and colour for the frame's state (8 characters; the warning colour
 // when *warning is set); false when no name is drawn.
 bool HudTargetLineText(char out[12], bool *warning);
@@ -121,7 +119,7 @@ void HudGroundDesignationDrop(void);
 // designation dropped whatever the pod's mode, the seeker parked, the
 // CCIP sight restarted and the pod's zoom back to 0.
 void HudSightsReset(void);
-// 1 while the target block holds an air target for the heading marker.
+// 1 while the target block holds an air target (TargetObject) for the heading marker.
 bool HudAirTargetPresent(void);
 
 // ---- CCIP and the landing aid --------------------------------------------------------------------

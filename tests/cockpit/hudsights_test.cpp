@@ -14,6 +14,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/hudsights.h"
+#include "cockpit/panel.h"
 #include "cockpit/radar.h"
 #include "cockpit/readouts.h"
 #include "core/clockfactor.h"
@@ -122,6 +123,7 @@ protected:
         g_viewCore.viewedObject = player;
         player->target = TargetOfSlot(1);
         RadarTarget.object = target;
+        TargetObject = target;
         HudSightsReset();
         HudState.mode = HUD_MODE_ATA;
         HudState.shadow = 0;
@@ -143,6 +145,7 @@ protected:
         HudLockCallHook = RadioGotlock;
         HudSightsReset();
         RadarTarget.object = nullptr;
+        TargetObject = nullptr;
         g_viewCore.viewedObject = nullptr;
         g_viewCore.eyeEwOffset = g_viewCore.eyeNsOffset = g_viewCore.eyeAltitude = 0;
         g_driverVect = DriverVect{};
@@ -378,7 +381,7 @@ TEST_F(HudSightsTest, RangeTextsArcAndClosure)
 TEST_F(HudSightsTest, RangeRateAveragesTwoSecondsAndAFactorOfZeroDividesByNothing)
 {
     HudTargetRangeRec &r = HudTargetRange;
-    RadarTarget.object = nullptr;  // the range stays as the test sets it
+    TargetObject = nullptr;  // the range stays as the test sets it
     r.feet = r.previousFeet = 10000;
     for (int i = 0; i < 30; i++) {
         r.feet -= 10;
