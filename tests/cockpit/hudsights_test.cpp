@@ -14,6 +14,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/hudsights.h"
+#include "cockpit/keycommand.h"
 #include "cockpit/panel.h"
 #include "cockpit/radar.h"
 #include "cockpit/readouts.h"
@@ -35,6 +36,7 @@
 #include "mission/missionimage.h"
 #include "render/scene.h"
 #include "render/worldrender.h"
+#include "sim/objtable.h"
 #include "sim/parts.h"
 #include "sim/pod.h"
 #include "sim/simconst.h"
@@ -338,6 +340,50 @@ TEST_F(HudSightsTest, AirDesignatorBoxFormsAndItsWindow)
     HudSeeker.x = 100 * 256;
     HudDesignationDraw();
     EXPECT_EQ(HudSeeker.x, -1);
+}
+
+TEST_F(HudSightsTest, WeaponKeysCycleTheArmedWeaponsAndTheTargetKeysTheAircraft)
+{
+    // Enter: the armed air-to-air weapons, the empty AIM-120 skipped, then the gun.
+    player->aim9Count = 2, player->aim54Count = 1, player->gunRounds = 100;
+    player->selectedWeaponClass = 0;
+    struct Step {
+        int airToAir, step;
+        uint8_t cls, mode;
+    };
+    const Step steps[] = {
+        {1, 1, 0x20, HUD_MODE_ATA}, {1, 1, 0x40, HUD_MODE_ATA}, {1, 1, 0x10, HUD_MODE_LCOS},
+        {1, 1, 0x20, HUD_MODE_ATA}, {1, -1, 0x10, HUD_MODE_LCOS},
+        {0, 1, 0x10, HUD_MODE_LCOS},  // no air-to-ground store: nothing changes
+    };
+    for (const Step &st : steps) {
+        HudWeaponCycle(st.airToAir, st.step);
+        EXPECT_EQ(player->selectedWeaponClass, st.cls);
+        EXPECT_EQ(HudState.mode, st.mode);
+    }
+    player->mk82Count = 4;
+    HudWeaponCycle(0, 1);
+    EXPECT_EQ(player->selectedWeaponClass, 0x90);
+    EXPECT_EQ(HudState.mode, HUD_MODE_CCIP);
+    // T: the next aircraft after the current target, past the last one none; a bomb selected
+    // keeps the target.
+    player->selectedWeaponClass = 0x20;
+    MOBJ *third = Aircraft(5, 0x203);
+    RadarTarget.object = nullptr;
+    for (MOBJ *want : {target, third, static_cast<MOBJ *>(nullptr)}) {
+        KeyRequests.radarTarget = 1;
+        RadarTargetRequestStep();
+        EXPECT_EQ(RadarTarget.object, want);
+        EXPECT_EQ(player->target, want ? TargetOfSlot(ObjectSlotOf(want)) : (uint16_t)TARGET_NONE);
+        EXPECT_EQ(KeyRequests.radarTarget, 0);
+    }
+    KeyRequests.radarTarget = -1;
+    RadarTargetRequestStep();
+    EXPECT_EQ(RadarTarget.object, third) << "previous from none: the last";
+    player->selectedWeaponClass = 0x90;
+    KeyRequests.radarTarget = 1;
+    RadarTargetRequestStep();
+    EXPECT_EQ(RadarTarget.object, third);
 }
 
 // ---- Range, closure and circles ----------------------------------------------------------------
