@@ -558,18 +558,25 @@ TEST_F(HudSightsTest, CcipGateTimingAndFallRun)
     HudState.mode = HUD_MODE_CCIP;
     player->velocity[2] = 60000;
     for (MOBJ *o : {player, target}) o->Flags0 = FLAGS0_ACTIVE;
-    // One second at 30 frames: five fall runs, the point moving smoothly in between.
+    // One second at 30 frames with the aircraft moving north 200 units a frame: five fall runs,
+    // and once two runs have given a per-frame change the point moves on every frame between
+    // them.
     int32_t previousZ = 0;
-    int frames = 0;
-    for (int f = 0; f < 30; f++, frames++) {
+    int moved = 0;
+    for (int f = 0; f < 30; f++) {
         SimClock.simTimeMs = f * 33 + 1;
+        player->worldZ += 200;
+        const int runsBefore = HudCcip.runs;
         HudCcipDraw();
         ASSERT_TRUE(HudCcip.valid) << f;
-        if (f > 0) {
-            EXPECT_LE(std::abs(HudCcip.predicted[2] - previousZ), 2000) << f;
+        if (runsBefore >= 2 && HudCcip.runs == runsBefore) {
+            EXPECT_GT(HudCcip.predicted[2], previousZ) << f;
+            EXPECT_LE(HudCcip.predicted[2] - previousZ, 400) << f;
+            moved++;
         }
         previousZ = HudCcip.predicted[2];
     }
+    EXPECT_GE(moved, 15);
     EXPECT_EQ(HudCcip.runs, 5);
     EXPECT_GT(HudCcip.predicted[2], player->worldZ) << "ahead of the aircraft";
     // The scratch slot is neither active nor left with anything in it.
