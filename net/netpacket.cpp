@@ -143,6 +143,20 @@ int NetXmitAll(int32_t origin, int id, uint8_t *packet, int length, int relay)
     return r;
 }
 
+// Stamps the header and sends the packet to one address, counting the send or its error.
+static int NetSendStamped(const NetAddress *address, int id, uint8_t *packet, int length)
+{
+    NetStamp(packet, id, length);
+    int r = NetTx(NetNode.channel, address, packet, length);
+    if (r != 0) {
+        NetStats.sendErrors++;
+        SimLogLevel(0, "ERROR: xmit 1: %i\n", id);
+    } else {
+        NetStats.sent++;
+    }
+    return r;
+}
+
 int NetXmitTo(const NetAddress *address, int id, uint8_t *packet, int length)
 {
     if (!NetSendLengthOk(length))
@@ -153,14 +167,7 @@ int NetXmitTo(const NetAddress *address, int id, uint8_t *packet, int length)
         DebugTrap();
         return 0;
     }
-    NetStamp(packet, id, length);
-    int r = NetTx(NetNode.channel, address, packet, length);
-    if (r != 0) {
-        NetStats.sendErrors++;
-        SimLogLevel(0, "ERROR: xmit 1: %i\n", id);
-    } else {
-        NetStats.sent++;
-    }
+    int r = NetSendStamped(address, id, packet, length);
     // A reliable packet is kept whatever the send's result: the pass sends it again.
     uint16_t flags = NetLoad16(packet + 12);
     if (!(flags & NET_FLAG_ACK) && (flags & NET_FLAG_RELIABLE))
@@ -175,15 +182,7 @@ int NetXmitOnce(const NetAddress *address, int id, uint8_t *packet, int length)
 {
     if (!NetSendLengthOk(length) || !NetUp() || !address)
         return 0;
-    NetStamp(packet, id, length);
-    int r = NetTx(NetNode.channel, address, packet, length);
-    if (r != 0) {
-        NetStats.sendErrors++;
-        SimLogLevel(0, "ERROR: xmit 1: %i\n", id);
-    } else {
-        NetStats.sent++;
-    }
-    return r;
+    return NetSendStamped(address, id, packet, length);
 }
 
 int NetXmitAgain(const NetAddress *address, int id, const uint8_t *packet, int length)
