@@ -30,3 +30,7 @@ void WingmanRejoin(void)
 void WingmanRejoinNoOrdnance(void) { WingmanRejoin(); }
 
 void TimeCompressionCancel(int32_t) {}
+
+void KillReport(MOBJ *victim, MOBJ *killer) { KillAccount(victim, killer, 0); }
+
+void MissileHitPlayerRecord(uint32_t) {}

@@ -14,6 +14,12 @@ void WingmanPresentMark(void);
 // The kill bookkeeping of a victim for its killer (by collision, or by a weapon or gun round).
 // Not built yet: nothing is booked.
 void KillAccount(MOBJ *victim, MOBJ *killer, int byCollision);
+// A weapon or an object destroyed the victim: the kill report. Not built yet beyond the
+// bookkeeping: it books the kill (KillAccount, not by collision) and reports nothing.
+void KillReport(MOBJ *victim, MOBJ *killer);
+// A missile or another object without the side bit hit the player: the statistics' player-hit
+// flags by its type. Not built yet: nothing is recorded.
+void MissileHitPlayerRecord(uint32_t type);
 
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);

@@ -69,7 +69,7 @@ void ContactRecordPut(MOBJ *obj, int32_t i, const ContactRecord &record)
 
 // The object's model with the bytes it spans: the model its model word names, when its model
 // entry holds that model with a known size (or it is the box model). Null otherwise.
-static uint8_t *ObjectModel(const MOBJ *obj, int32_t *bytes)
+uint8_t *ObjectModelSized(const MOBJ *obj, int32_t *bytes)
 {
     uint8_t *model = ModelFromHandle(obj->modelHandle);
     if (!model) return nullptr;
@@ -305,7 +305,7 @@ void SetupContactPoints(MOBJ *obj)
 {
     if (!obj) return;
     int32_t bytes = 0;
-    uint8_t *model = ObjectModel(obj, &bytes);
+    uint8_t *model = ObjectModelSized(obj, &bytes);
     const int32_t n = ContactEntryCount(model, bytes);
     if (n == 0) return;
     Matrix14Set(0, obj->orientation);
@@ -389,7 +389,7 @@ int CalcObjectGroundContact(MOBJ *obj)
     obj->Flags4 &= (uint8_t)~FLAGS4_OVER_WATER;
     obj->Flags7 &= (uint8_t)~FLAGS7_EXACT_SHADOW;
     int32_t bytes = 0;
-    const uint8_t *model = ObjectModel(obj, &bytes);
+    const uint8_t *model = ObjectModelSized(obj, &bytes);
     const int32_t n = ContactEntryCount(model, bytes);
     if (n == 0) return 0;
 

@@ -67,6 +67,9 @@ enum : uint32_t {
 };
 // The entries of the model's list that are used (at most 16), 0 without a list.
 int32_t ContactEntryCount(const uint8_t *model, int32_t bytes);
+// The object's model with the bytes it spans: the model its model word names, when its model
+// entry holds that model with a known size (or it is the box model). Null otherwise.
+uint8_t *ObjectModelSized(const MOBJ *obj, int32_t *bytes);
 
 // ---- Constants --------------------------------------------------------------------------------
 enum : int32_t {

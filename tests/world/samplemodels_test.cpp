@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "render/modelformat.h"
 #include "render/modelslot.h"
@@ -382,15 +383,35 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
     const uint8_t *near = m + ModelRefWord(m + MODEL_HDR_LOD_A);
     EXPECT_EQ(FacesHiddenInside(m, near), 0) << "only aircraft hide their skin";
     const int64_t vb = ModelRefWord(near + MODEL_LOD_VERTICES);
-    int deckFaces = 0;
+    int deckFaces = 0, contactFaces = 0;
+    uint32_t wires = 0;
     for (uint32_t c = ModelRefWord(m + MODEL_HDR_COLLISION); ModelRefWord(m + c) != 0xFFFFFFFFu; c += MODEL_COLLISION_BYTES) {
         const uint8_t *face = m + ModelRefWord(m + c);
-        EXPECT_TRUE(ModelRefWord(m + c + 4) & MODEL_COLLISION_DECK);
+        const uint32_t flags = ModelRefWord(m + c + 4);
         EXPECT_GT(Half(face + MODEL_FACE_NORMAL + 2), MODEL_NORMAL_ONE * 9 / 10);
-        EXPECT_EQ(Half(m + vb + 2 + ModelRefWord(face + MODEL_FACE_VERTICES) + 4) * 4, 13312);
+        const int32_t y = Half(m + vb + 2 + ModelRefWord(face + MODEL_FACE_VERTICES) + 4) * 4;
+        if (flags & (MODEL_COLLISION_WIRE_1 * 0xF)) {
+            // A wire lies just above the deck, one face for each of wires 1 to 4.
+            EXPECT_GT(y, 13312);
+            EXPECT_LT(y, 13312 + 200);
+            wires |= flags & (MODEL_COLLISION_WIRE_1 * 0xF);
+            continue;
+        }
+        EXPECT_TRUE(flags & MODEL_COLLISION_DECK);
+        EXPECT_EQ(y, 13312);
         deckFaces++;
+        if (flags & MODEL_COLLISION_CONTACT) contactFaces++;
     }
     EXPECT_GE(deckFaces, 1);
+    EXPECT_GE(contactFaces, 1);
+    EXPECT_EQ(wires, MODEL_COLLISION_WIRE_1 * 0xFu) << "wires 1 to 4";
+    // The hull's sides are solid.
+    int solid = 0;
+    for (uint32_t c = ModelRefWord(m + MODEL_HDR_SOLID); c && ModelRefWord(m + c) != 0xFFFFFFFFu; c += MODEL_COLLISION_BYTES) {
+        EXPECT_LT(std::abs(Half(m + ModelRefWord(m + c) + MODEL_FACE_NORMAL + 2)), MODEL_NORMAL_ONE / 2);
+        solid++;
+    }
+    EXPECT_GE(solid, 4);
 }
 
 // The flight start's binding of the store model table over the sample world's library: every

@@ -7,6 +7,7 @@
 #include "tools/mkworld/mkw_modelshapes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -631,16 +632,33 @@ MkwMesh Carrier(bool angled)
 
 // The carrier's deck faces: the level-0 faces of the deck texture that face up, for the deck
 // contact; the carrier cannot be destroyed. Its shadow: the flight deck's outline on the water
-// at every level, and at level 0 the island's (with its bridge) cast onto the deck.
+// at every level, and at level 0 the island's (with its bridge) cast onto the deck. Four
+// arresting wires across the landing area aft, a strip each just above the deck (their faces
+// carry the wire bits 1 to 4); and the hull's sides and ends as its solid faces.
 void CarrierDeck(MkwModel &model)
 {
-    const std::vector<MkwFace> &faces = model.levels[0].faces;
+    MkwLevel &level = model.levels[0];
+    const std::vector<MkwFace> &faces = level.faces;
     std::vector<uint32_t> deck;
     for (size_t f = 0; f < faces.size(); f++)
         if (faces[f].texture == MkwFaceTexture(kDeck) && faces[f].normal[1] > MODEL_NORMAL_ONE * 9 / 10) {
             model.collision.push_back({(uint32_t)f, MODEL_COLLISION_DECK | MODEL_COLLISION_CONTACT});
             deck.push_back((uint32_t)f);
         }
+    for (size_t f = 0; f < faces.size(); f++)
+        if (std::abs(faces[f].normal[1]) < MODEL_NORMAL_ONE / 2) model.solid.push_back({(uint32_t)f, 0});
+    const double wireY = 13312.0 / MKW_WORLD_UNITS_PER_FT + 0.5;
+    for (int wire = 0; wire < 4; wire++) {
+        const double z = -380 + 30 * wire;
+        MkwFace face{};
+        for (MkwV3 p : {MkwV3{-45, wireY, z}, MkwV3{45, wireY, z}, MkwV3{45, wireY, z + 4}, MkwV3{-45, wireY, z + 4}})
+            face.vertices.push_back(MkwLevelPoint(level, model.scale, p));
+        face.kind = MODEL_FACE_SUN_LIT;
+        face.colour[0] = face.colour[1] = face.colour[2] = 40;
+        face.normal[1] = MODEL_NORMAL_ONE;
+        level.faces.push_back(face);
+        model.collision.push_back({(uint32_t)level.faces.size() - 1, MODEL_COLLISION_WIRE_1 << wire});
+    }
     model.hitLimit = MODEL_HIT_LIMIT_NONE;
     const double deckTop = 13312.0 / MKW_WORLD_UNITS_PER_FT, x = 72;
     const std::vector<MkwV3> hull = {{-75, deckTop, -515}, {90, deckTop, -515}, {105, deckTop, -60}, {100, deckTop, 300},
@@ -654,6 +672,22 @@ void CarrierDeck(MkwModel &model)
     const uint32_t side = MkwShadowFace(near, model.scale, {{x, deckTop, -40}, {x, top, -40}, {x, top, 110}, {x, deckTop, 110}});
     near.selfShadows.push_back({{0, 1, roof}, deck});
     near.selfShadows.push_back({{0, 1, side}, deck});
+}
+
+// Ships, ground vehicles and sites: rounds and hulls stop on every face of the detailed level,
+// and enough hits destroy them.
+constexpr int32_t kStructureHitLimit = 64;
+void SolidStructure(MkwModel &model)
+{
+    if (!model.solid.empty() || model.levels.empty()) return;
+    for (uint32_t f = 0; f < model.levels[0].faces.size(); f++) model.solid.push_back({f, 0});
+    model.hitLimit = kStructureHitLimit;
+}
+bool IsStructureRow(const ModelGenericRow &row)
+{
+    const uint32_t category = (row.altCode >> 8) & 0xFF, idCategory = row.code & 0x1FFFE000;
+    return category == 4 || category == 9 || row.code == 0x14805A || row.code == 0x14805B ||
+           idCategory == 0x142000 || idCategory == 0x144000;
 }
 
 MkwMesh Submarine(double L, double r)
@@ -1167,6 +1201,7 @@ MkwModel MkwGenericModel(int32_t index)
     for (const char *name : {"F14CKPT", "EJSEAT", "PILOT"}) aroundEye = aroundEye || std::strcmp(file, name) == 0;
     if (control == CONTROL_AIRCRAFT || aroundEye) MkwHideFromInside(model);
     if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
+    else if (IsStructureRow(ModelGenericRows[index]) && control == CONTROL_NONE) SolidStructure(model);
     return model;
 }
 
@@ -1180,6 +1215,7 @@ std::vector<MkwSingleModel> MkwGenListModels(void)
         {{0x130051, 1, 0x403, "simdata\\models\\DESTROYR.BIN", "DESTROYER"}, ModelOf(Warship({505, 33, 22, 30, 1, 1, 2}))},
         {{0x128054, 1, 0x410, "simdata\\models\\CNTRSHP0.BIN", "CONTAINER SHIP"}, ModelOf(Merchant(700, 53, 30, 38, 1))},
     };
+    for (MkwSingleModel &m : v) SolidStructure(m.model);
     return v;
 }
 
