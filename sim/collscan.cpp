@@ -33,6 +33,7 @@
 #include "sound/effects.h"
 #include "sound/shakejolt.h"
 #include "world/modellib.h"
+#include "world/modelref.h"
 #include "world/placement.h"
 #include "world/world.h"
 #include "world/worlddata.h"
@@ -705,6 +706,17 @@ const uint8_t *PlacedModel(const MissionObjectRecord *r)
     return ModelSlotTable.slots[r->modelSlot].variants[0].model;
 }
 
+// The bytes of a placed record's model: known for the models of the generic list (and the box
+// model); 0 for any other, whose faces are then not read.
+int32_t PlacedModelBytes(const uint8_t *model)
+{
+    if (model == DefaultBoxModel()) return DefaultBoxModelBytes();
+    for (int32_t i = 0; i < GenericModelList->count; i++)
+        if (GenericModelList->models[i].model.load(std::memory_order_acquire) == model)
+            return GenericModelList->models[i].size;
+    return 0;
+}
+
 uint16_t PlacedObjects(void)
 {
     MOBJ *obj = s_ctx.obj;
@@ -741,6 +753,16 @@ uint16_t PlacedObjects(void)
         std::memcpy(&radius, model + MODEL_HDR_RADIUS, sizeof radius);
         const int64_t box = (int64_t)radius + 64 + std::abs((int32_t)obj->airspeed) / 32;
         if (std::abs(dx) > box || std::abs(dz) > box || std::abs(dy) > 2 * box) continue;
+        // Inside its box the hull meets the record's model, standing where the record stands.
+        ModelView v;
+        if (!ModelViewOf(model, PlacedModelBytes(model), &v)) continue;
+        static MOBJ pseudo;
+        pseudo = MOBJ{};
+        pseudo.positionX = r->fracX, pseudo.positionZ = r->fracZ, pseudo.altitude = r->altitude;
+        pseudo.zoneX = r->zoneX, pseudo.zoneZ = r->zoneZ;
+        pseudo.orientation[0] = pseudo.orientation[4] = pseudo.orientation[8] = 0x4000;
+        s_ctx.hullContact = 0;
+        if (ModelHullTest(&pseudo, v) == COLL_NONE) continue;
         CollisionScratch.placed = r;
         return COLL_PLACED;
     }

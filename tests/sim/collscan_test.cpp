@@ -389,7 +389,11 @@ TEST_F(CollScan, TheFocusObjectSeesItsNearestThreatsBySlot)
 TEST_F(CollScan, PlacedSitesAreSeenAndSeeAircraftInTheirBand)
 {
     uint8_t *plane = PlaneModel();
-    uint8_t *siteModel = Load(MkwModelBytes(PlaneShape()));
+    // The site: a solid wall 20 south of its centre, facing south.
+    MkwModel shape = PlaneShape();
+    Wall(shape.levels[0], -30, 30, -10, 40, -20);
+    shape.solid.push_back({(uint32_t)shape.levels[0].faces.size() - 1, 1});
+    uint8_t *siteModel = Load(MkwModelBytes(shape));
     ModelSlotTable.slots[5].variants[0].model = siteModel;
     MissionObjectRecord *site = MissionRecord(30);
     *site = MissionObjectRecord{};
@@ -400,6 +404,7 @@ TEST_F(CollScan, PlacedSitesAreSeenAndSeeAircraftInTheirBand)
     site->flags = MREC_F_SLOT_VALID;
     site->modelSlot = 5;
     site->worldX = (int32_t)(kX >> 8) + 3000, site->worldZ = (int32_t)(kZ >> 8);
+    site->fracX = kX + 3000 * 256, site->fracZ = kZ;
     site->altitude = kAlt;
     ASSERT_EQ(StaticObjectListAdd(site), 0);
 
@@ -431,9 +436,14 @@ TEST_F(CollScan, PlacedSitesAreSeenAndSeeAircraftInTheirBand)
     Scan(aircraft);
     EXPECT_EQ(SituationRecords[10].threats[THREAT_SAM_SITE].distance, (uint32_t)SITUATION_EMPTY);
 
-    // Into its box: 0x21 with the record as the partner.
+    // Inside its box but clear of its faces: nothing; through its wall: 0x21 with the record
+    // as the partner.
     aircraft->altitude = kAlt;
-    Move(aircraft, 3000, 0, 0);
+    aircraft->speed = 300;
+    aircraft->velocity[2] = 20 * 256 * 256;
+    Move(aircraft, 3000, 0, -40);
+    EXPECT_EQ(Scan(aircraft), 0);
+    Move(aircraft, 3000, 0, -15);
     EXPECT_EQ(Scan(aircraft), COLL_PLACED);
     EXPECT_EQ(CollisionScratch.placed, site);
     // The site's own SAMs never hit it.
