@@ -13,6 +13,7 @@
 #include "core/approx.h"
 #include "core/debuglog.h"
 #include "core/viewcore.h"
+#include "core/fixmat.h"
 #include "core/worldpos.h"
 #include "gfx/cockpitdraw.h"
 #include "mission/misnobj.h"
@@ -34,6 +35,9 @@
 #include "sound/shakejolt.h"
 #include "world/modellib.h"
 #include "world/modelref.h"
+#include "world/region.h"
+#include "world/sceneryobj.h"
+#include "world/terrain.h"
 #include "world/placement.h"
 #include "world/world.h"
 #include "world/worlddata.h"
@@ -73,6 +77,8 @@ struct ScanContext {
     const uint8_t *model;
     int32_t modelBytes;
     int hullCount;       // entries of the model's hull, 0 for the default hull
+    int64_t hitPoint[3]; // the last body hit, in the other's model frame
+    int64_t hitOffset[3];// and the hull point's offset from the scanner
 };
 ScanContext s_ctx;
 
@@ -396,6 +402,7 @@ uint16_t ModelHullTest(MOBJ *other, const ModelView &v)
                     int64_t hit[3];
                     if (!SegmentThroughFace(f, pp, pc, hit)) return true;
                     s_ctx.hullContact |= HULL_BODY_HIT;
+                    for (int k = 0; k < 3; k++) s_ctx.hitPoint[k] = hit[k], s_ctx.hitOffset[k] = rel[k];
                     return false;
                 });
             }
@@ -769,10 +776,126 @@ uint16_t PlacedObjects(void)
     return COLL_NONE;
 }
 
+// ---- Scenery objects of the terrain cells ------------------------------------------------------
+
+constexpr int64_t kCellFraction = 0x400000;
+constexpr int32_t kZoneCells = 360;
+
+// The bytes of a scenery object's model: from the generic list or the region's own list.
+int32_t SceneryModelBytes(const uint8_t *model, const RegionRecord *region)
+{
+    if (const int32_t bytes = PlacedModelBytes(model)) return bytes;
+    const ModelRefList *list = region ? region->modelList : nullptr;
+    if (!list) return 0;
+    for (int32_t i = 0; i < list->count; i++)
+        if (list->models[i].model.load(std::memory_order_acquire) == model) return list->models[i].size;
+    return 0;
+}
+
+// The object moved so that the hull point that struck lies at the hit point.
+void MoveToHit(MOBJ *obj, const MOBJ *other, uint8_t scale)
+{
+    const int32_t *m = other->orientation;
+    int64_t d[3];
+    for (int i = 0; i < 3; i++) {
+        const int64_t body = (m[3 * i] * FromModel(s_ctx.hitPoint[0], scale) + m[3 * i + 1] * FromModel(s_ctx.hitPoint[1], scale) +
+                              m[3 * i + 2] * FromModel(s_ctx.hitPoint[2], scale)) >> 14;
+        d[i] = body - s_ctx.hitOffset[i];
+    }
+    const int64_t ew = g_eastWestScale.scale ? (d[0] << 16) / (int64_t)g_eastWestScale.scale : d[0];
+    const int64_t x = GlobalX(other) + ew, z = GlobalZ(other) + d[2];
+    if (x < 0 || z < 0) return;
+    obj->zoneX = (uint8_t)(x / kZoneFraction), obj->positionX = (uint32_t)(x % kZoneFraction);
+    obj->zoneZ = (uint8_t)(z / kZoneFraction), obj->positionZ = (uint32_t)(z % kZoneFraction);
+    obj->altitude = (int32_t)std::clamp<int64_t>(other->altitude + d[1], INT32_MIN, INT32_MAX);
+    obj->worldX = (int32_t)(obj->positionX >> 8) + obj->zoneX * 0x5A0000;
+    obj->worldZ = (int32_t)(obj->positionZ >> 8) + obj->zoneZ * 0x5A0000;
+    obj->worldAltitude = obj->altitude >> 8;
+}
+
+// One scenery object against the scanner: true on a hit.
+bool SceneryObjectHit(SceneryObject *o, RegionRecord *region)
+{
+    MOBJ *obj = s_ctx.obj;
+    if (o->typeCode == 0 || !(o->flags & SCENERY_ON_GROUND)) return false;
+    const bool typed = (o->flags & SCENERY_TYPED) && !(o->flags & SCENERY_MISSION_MODELS);
+    uint32_t slot;
+    if (typed) slot = o->typeCode;
+    else if (o->flags & SCENERY_SLOT_KNOWN) slot = o->runtime22;
+    else return false;
+    if (slot >= (uint32_t)MODEL_SLOTS) return false;
+    const ModelSlotRec &ms = ModelSlotTable.slots[slot];
+    const uint8_t *model = ms.variants[o->state[1] % MODEL_SLOT_VARIANTS].model;
+    if (!model) model = ms.variants[0].model;
+    if (!model) return false;
+    static MOBJ pseudo;
+    pseudo = MOBJ{};
+    if (o->flags & SCENERY_FULL_OFFSETS) {
+        pseudo.positionX = (uint32_t)o->x, pseudo.positionZ = (uint32_t)o->z, pseudo.zoneX = o->zoneX, pseudo.zoneZ = o->zoneZ;
+    } else {
+        pseudo.positionX = (uint32_t)((o->cellColumn % kZoneCells) * kCellFraction + ((int64_t)o->x << 8));
+        pseudo.positionZ = (uint32_t)((o->cellRow % kZoneCells) * kCellFraction + ((int64_t)o->z << 8));
+        pseudo.zoneX = (uint8_t)(o->cellColumn / kZoneCells), pseudo.zoneZ = (uint8_t)(o->cellRow / kZoneCells);
+    }
+    pseudo.altitude = o->altitude;
+    const uint8_t scale = model[MODEL_HDR_SCALE] & 0x1F;
+    int64_t across, high;
+    if (typed && o->typeCode == SCENERY_BOX_TYPE) {
+        across = (std::max(o->transform[1], o->transform[2]) >> scale) + 0x180;
+        high = (o->transform[0] >> scale) + 0x140;
+    } else {
+        int32_t radius = 0;
+        std::memcpy(&radius, model + MODEL_HDR_RADIUS, sizeof radius);
+        across = (int64_t)radius + 64, high = (int64_t)radius + 128;
+    }
+    const int64_t grow = std::abs((int32_t)obj->airspeed) / 32;
+    const int64_t dx = EwScaled(GlobalX(obj) - GlobalX(&pseudo)) >> 8, dz = (GlobalZ(obj) - GlobalZ(&pseudo)) >> 8;
+    const int64_t dy = ((int64_t)obj->altitude - pseudo.altitude) >> 8;
+    if (std::abs(dx) > across + grow || std::abs(dz) > across + grow || std::abs(dy) > high + grow) return false;
+    ModelView v;
+    if (!ModelViewOf(model, SceneryModelBytes(model, region), &v)) return false;
+    if (o->heading % 28800 != 0) ObjectSetOrientation(&pseudo, 0, o->heading, 0);
+    else pseudo.orientation[0] = pseudo.orientation[4] = pseudo.orientation[8] = 0x4000;
+    s_ctx.hullContact = 0;
+    ModelHullTest(&pseudo, v);
+    if (!(s_ctx.hullContact & HULL_BODY_HIT)) return false;
+    MoveToHit(obj, &pseudo, v.scale);
+    return true;
+}
+
+// The scenery lists of the object's cell and of the three neighbours it lies nearest.
+uint16_t SceneryObjects(void)
+{
+    MOBJ *obj = s_ctx.obj;
+    const int32_t column = obj->gridCellX, row = obj->gridCellZ;
+    const int32_t sx = (obj->positionX & (kCellFraction - 1)) < kCellFraction / 2 ? -1 : 1;
+    const int32_t sz = (obj->positionZ & (kCellFraction - 1)) < kCellFraction / 2 ? -1 : 1;
+    const int32_t cells[4][2] = {{column, row}, {column + sx, row}, {column, row + sz}, {column + sx, row + sz}};
+    for (const auto &c : cells) {
+        RegionRecord *region = nullptr;
+        int32_t cc = 0, cr = 0;
+        if (!FindLoadedRegion(c[0], c[1], &region, &cc, &cr) || !region) continue;
+        uint8_t *lists[2] = {region->supplementalObjects, region->objects};
+        const int32_t sizes[2] = {region->supplementalObjectsSize, region->objectsSize};
+        for (int k = 0; k < 2; k++) {
+            if (!lists[k]) continue;
+            for (SceneryObject *o = SceneryFirstObject(lists[k], sizes[k], cr * 8 + cc); o;
+                 o = SceneryNextObject(lists[k], sizes[k], o))
+                if (SceneryObjectHit(o, region)) {
+                    CollisionScratch.sceneryRecord = reinterpret_cast<const uint8_t *>(o);
+                    CollisionScratch.sceneryList = lists[k];
+                    return COLL_SCENERY;
+                }
+        }
+    }
+    return COLL_NONE;
+}
+
 // The scenery and ground test.
 uint16_t SceneryAndGround(void)
 {
     if (s_ctx.obj->altitude >= 0x7FFF00) return COLL_NONE;
+    if (const uint16_t code = SceneryObjects()) return code;
     return PlacedObjects();
 }
 

@@ -24,6 +24,8 @@
 #include "world/modellib.h"
 #include "world/modelref.h"
 #include "world/placement.h"
+#include "world/region.h"
+#include "world/sceneryobj.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -544,6 +546,53 @@ TEST_F(CollScan, HostileModelDataStaysInsideTheModelAndTheCapsHold)
     hostile->altitude += 0x300;
     Object(5, 0x400, 0, 0, 0, Load(MkwModelBytes(Carrier())))->Flags0 |= FLAGS0_SIDE;
     EXPECT_EQ(Scan(hostile), COLL_DECK);
+}
+
+// A scenery building of the object's cell: flying through its wall answers 0x20 with the
+// object moved back to the wall and the record as the partner.
+TEST_F(CollScan, AScenerySolidStopsTheObjectAtItsWall)
+{
+    MkwModel shape = PlaneShape();
+    Wall(shape.levels[0], -30, 30, -10, 40, -20);
+    shape.solid.push_back({(uint32_t)shape.levels[0].faces.size() - 1, 1});
+    uint8_t *building = Load(MkwModelBytes(shape));
+    const RegionRecord savedRegion = regionTable[0];
+    const ModelSlotRec savedSlot = ModelSlotTable.slots[7];
+    ModelSlotTable.slots[7].variants[0].model = building;
+    // Cell (64, 64) is the first of region (8, 8); every other cell's list is empty.
+    std::vector<uint8_t> lists(SCENERY_LIST_TABLE_BYTES + SCENERY_OBJECT_BYTES + 4, 0);
+    const uint32_t objectAt = SCENERY_LIST_TABLE_BYTES, endAt = objectAt + SCENERY_OBJECT_BYTES;
+    for (int32_t c = 0; c < REGION_CELLS; c++) std::memcpy(&lists[4 * c], c == 0 ? &objectAt : &endAt, 4);
+    const uint16_t endMark = SCENERY_LIST_END;
+    std::memcpy(&lists[endAt], &endMark, 2);
+    SceneryObject *o = reinterpret_cast<SceneryObject *>(&lists[objectAt]);
+    o->size = SCENERY_OBJECT_BYTES;
+    o->typeCode = 0x1234;
+    o->flags = SCENERY_SLOT_KNOWN | SCENERY_ON_GROUND;
+    o->runtime22 = 7;
+    o->cellColumn = 64, o->cellRow = 64;
+    o->x = 100, o->z = 100, o->altitude = kAlt;
+    RegionRecord &r = regionTable[0];
+    r = RegionRecord{};
+    r.regionX = 8, r.regionZ = 8;
+    r.stateFlags = REGION_LOADED;
+    r.objects = lists.data();
+    r.objectsSize = (int32_t)lists.size();
+
+    MOBJ *aircraft = Object(1, 0x203, 100, 0, 60, PlaneModel());
+    aircraft->gridCellX = aircraft->gridCellZ = 64;
+    aircraft->speed = 300;
+    aircraft->velocity[2] = 20 * 256 * 256;
+    EXPECT_EQ(Scan(aircraft), 0) << "short of the wall";
+    Move(aircraft, 100, 0, 85);
+    EXPECT_EQ(Scan(aircraft), COLL_SCENERY);
+    EXPECT_EQ(CollisionScratch.sceneryRecord, reinterpret_cast<const uint8_t *>(o));
+    EXPECT_NEAR((double)aircraft->positionZ, (double)(kZ + 80 * 256), 2) << "moved back to the wall";
+    EXPECT_EQ(aircraft->positionX, kX + 100 * 256);
+
+    r = RegionRecord{};
+    regionTable[0] = savedRegion;
+    ModelSlotTable.slots[7] = savedSlot;
 }
 
 }  // namespace
