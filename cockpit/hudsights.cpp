@@ -145,37 +145,19 @@ const CircleDef kCircles[] = {
 static_assert(Entries(kReticle) * 4 == 76 && Entries(kRangeArc) * 4 == 76 && Entries(kAspectRing) * 4 == 88 &&
               Entries(kPipper) * 4 == 44);
 
-// arcsin(k / 128) in tenths of a degree, rounded.
-struct ArcSineTenths {
-    int16_t v[129];
-    constexpr ArcSineTenths() : v{}
-    {
-        for (int k = 0; k <= 128; k++) {
-            // A series good to well under a tenth of a degree: asin by Newton on sin.
-            double x = k / 128.0, a = x;
-            for (int i = 0; i < 60; i++) {
-                double s = 0, t = a, a2 = a * a;
-                for (int n = 1; n < 30; n++) {
-                    s += t;
-                    t *= -a2 / ((2 * n) * (2 * n + 1));
-                }
-                double c = 0;
-                t = 1;
-                for (int n = 1; n < 30; n++) {
-                    c += t;
-                    t *= -a2 / ((2 * n - 1) * (2 * n));
-                }
-                if (c < 1e-9) break;
-                a -= (s - x) / c;
-                if (a > 1.5707963267948966) a = 1.5707963267948966;
-            }
-            v[k] = (int16_t)(a * 1800.0 / 3.14159265358979323846 + 0.5);
-        }
-    }
+// arcsin(k / 128) in tenths of a degree, rounded (written out: a compile-time series took
+// more steps than every compiler allows in a constant expression).
+static const int16_t kArcSineTenths[129] = {
+    0, 4, 9, 13, 18, 22, 27, 31, 36, 40, 45, 49, 54, 58, 63, 67,
+    72, 76, 81, 85, 90, 94, 99, 104, 108, 113, 117, 122, 126, 131, 136, 140,
+    145, 149, 154, 159, 163, 168, 173, 177, 182, 187, 192, 196, 201, 206, 211, 215,
+    220, 225, 230, 235, 240, 245, 250, 254, 259, 264, 269, 274, 280, 285, 290, 295,
+    300, 305, 310, 316, 321, 326, 332, 337, 342, 348, 353, 359, 364, 370, 375, 381,
+    387, 393, 398, 404, 410, 416, 422, 428, 434, 441, 447, 453, 460, 466, 473, 479,
+    486, 493, 500, 507, 514, 521, 528, 536, 543, 551, 559, 567, 575, 584, 592, 601,
+    610, 620, 630, 640, 650, 661, 672, 684, 696, 710, 724, 739, 756, 776, 799, 828,
+    900,
 };
-constexpr ArcSineTenths kArcSineTenths{};
-static_assert(kArcSineTenths.v[0] == 0 && kArcSineTenths.v[1] == 4 && kArcSineTenths.v[2] == 9 &&
-              kArcSineTenths.v[3] == 13 && kArcSineTenths.v[4] == 18 && kArcSineTenths.v[128] == 900);
 
 void BigPixel(int x, int y)
 {
@@ -285,7 +267,7 @@ int32_t HudAspectTenths(int32_t c, int32_t lateralSign)
 {
     // |c| / 2 stays inside the 129 entries even where the scaling rounds past 256.
     int32_t idx = std::min(std::abs(c) / 2, 128);
-    int32_t a = kArcSineTenths.v[idx];
+    int32_t a = kArcSineTenths[idx];
     if (lateralSign >= 0) return c >= 0 ? 900 - a : 900 + a;
     return c < 0 ? 2700 - a : 2700 + a;
 }
