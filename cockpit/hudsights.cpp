@@ -800,7 +800,12 @@ bool HudTargetLineText(char out[12], bool *warning)
     *warning = false;
     const bool pod = PodUp();
     const MissionObjectRecord *designated = PodState.designatedRecord;
-    auto put = [&](const std::string &s) { std::snprintf(out, 12, "%s", Name8(s).c_str()); };
+    auto put = [&](const std::string &s) {
+        const std::string n = Name8(s);
+        const size_t len = n.size() < 11 ? n.size() : 11;  // the 12-byte field and its end
+        std::memcpy(out, n.data(), len);
+        out[len] = 0;
+    };
     if (!designated && PodState.designatedPoint[0] != -1) {
         put("FIXED PT");
         *warning = true;
