@@ -49,6 +49,7 @@
 uint8_t TimeAccelerationLevel;
 uint8_t FastTimeOfDayMode;
 uint8_t KeyOptionByte;
+uint8_t KeyAutopilotFlag;
 uint8_t DetailLevel;
 
 int8_t KeySwallowCounter = 1;

@@ -9,6 +9,8 @@ extern uint8_t TimeAccelerationLevel;
 extern uint8_t FastTimeOfDayMode;
 // The option byte the keyboard commands set; the clock keeps a simulation copy.
 extern uint8_t KeyOptionByte;
+// The autopilot key's flag (the key toggles it; the pilot's autopilot switch applies it).
+extern uint8_t KeyAutopilotFlag;
 // The detail level chosen by the detail command.
 extern uint8_t DetailLevel;
 

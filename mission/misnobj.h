@@ -109,7 +109,7 @@ struct MissionObjectRecord {
     int32_t varSkill;            // 0x0C4 0..99
     uint8_t free0C8[4];
     int32_t varSide;             // 0x0CC
-    uint8_t free0D0[4];
+    int32_t varDestinationRange; // 0x0D0 units: the destination counts as reached within it
     uint32_t varEndConditions;   // 0x0D4
     uint32_t varDestruction;     // 0x0D8 bit 2 destroyed
     uint8_t free0DC[4];
@@ -149,7 +149,7 @@ MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
 MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);
 MREC_AT(varSkill, 0x0C4); MREC_AT(varSide, 0x0CC); MREC_AT(varEndConditions, 0x0D4);
-MREC_AT(varDestruction, 0x0D8); MREC_AT(varName, 0x0E0); MREC_AT(varSeek, 0x0E8);
+MREC_AT(varDestinationRange, 0x0D0); MREC_AT(varDestruction, 0x0D8); MREC_AT(varName, 0x0E0); MREC_AT(varSeek, 0x0E8);
 MREC_AT(varAiMode, 0x0FC); MREC_AT(varFuel, 0x14C); MREC_AT(stores, 0x150);
 MREC_AT(altitudeWord, 0x178); MREC_AT(startHeading, 0x17C); MREC_AT(speedKnots, 0x180);
 MREC_AT(var184, 0x184);

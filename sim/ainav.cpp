@@ -4,3 +4,4 @@
 
 void AiNavigateAndSelectWeapon(MOBJ *) {}
 int AiFireDecision(MOBJ *) { return 0; }
+uint16_t AiNavLastAnnounced = 0xFFFF;

@@ -7,6 +7,11 @@ const int16_t ControlRateBases[CONTROL_RATE_ROWS][CONTROL_RATE_WORDS] = {
     {32, 112, 48, 192, 29, 29, 29, 8, 64, 64, 64, 16, 36, 24, 128, 64},
 };
 
+// Values at scale level 1 are twice these bases.
+const int16_t AiRollRatesABase[AI_RATE_ENTRIES] = {20, 36, 40, 64, 88, 100, 160, 220, 280, 328, 376};
+const int16_t AiRollRatesBBase[AI_RATE_ENTRIES] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22};
+const int16_t AiPitchRatesBase[AI_RATE_ENTRIES] = {3, 6, 10, 13, 20, 26, 33, 36, 40, 46, 53};
+
 static void SetWordBase(SimConstWord c, int16_t base)
 {
     g_worldScaleTables.wordsBase[c.group][c.index] = base;
@@ -76,6 +81,11 @@ void SimScaledConstantsInit(void)
     SetWordBase(SC_AI_CRUISE_FRIENDLY, 1500);
     SetWordBase(SC_AI_CRUISE_ORDERED, 4500);
     SetWordBase(SC_AI_CRASH_SPEED, 900);
+    for (int i = 0; i < AI_RATE_ENTRIES; i++) {
+        g_worldScaleTables.wordsBase[SC_GROUP_AI_ROLL_A][i] = AiRollRatesABase[i];
+        g_worldScaleTables.wordsBase[SC_GROUP_AI_ROLL_B][i] = AiRollRatesBBase[i];
+        g_worldScaleTables.wordsBase[SC_GROUP_AI_PITCH][i] = AiPitchRatesBase[i];
+    }
     g_worldScaleTables.dwordABase[SC_CRASH_DRAG_THRESHOLD.index] = 768 * 128;
     g_worldScaleTables.dwordABase[SC_BOMB_TERMINAL_SPEED.index] = -4608 * 128;
     g_worldScaleTables.dwordBBase[SC_GUIDANCE_SECONDS.index] = 14;

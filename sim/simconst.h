@@ -132,6 +132,14 @@ constexpr SimConstWord SC_AI_CRUISE_FRIENDLY{0, 30}; // 3000: objects with the s
 constexpr SimConstWord SC_AI_CRUISE_ORDERED{0, 31};  // 9000: a side-bit object in an ordered attack
 constexpr SimConstWord SC_AI_CRASH_SPEED{0, 32};     // 1800: a damaged aircraft's dive
 
+// ---- World-scale words, groups 2, 3 and 4: the AI pilot's rate tables -----------------------
+// Roll rates A (40 .. 752 at scale level 1), roll rates B of large aircraft and the hold mode
+// (4 .. 44), pitch rates (6 .. 106), by the size of the steering error.
+enum : int { AI_RATE_ENTRIES = 11 };
+constexpr uint8_t SC_GROUP_AI_ROLL_A = 2, SC_GROUP_AI_ROLL_B = 3, SC_GROUP_AI_PITCH = 4;
+extern const int16_t AiRollRatesABase[AI_RATE_ENTRIES], AiRollRatesBBase[AI_RATE_ENTRIES],
+    AiPitchRatesBase[AI_RATE_ENTRIES];
+
 // ---- World-scale dwords: the guidance and the ballistic fall ----------------------------------
 // The first table (shifted left by the scale) holds the horizontal drag threshold and the
 // bomb's terminal speed; the second (shifted right) the guided phase's lifetime threshold.

@@ -6,4 +6,6 @@
 
 void VoiceCmpstal(void) { SoundPlayVoice("mcmpstal.wav"); }
 void VoicePullup(void) { SoundPlayVoice("mpullup.wav"); }
+void VoiceAplton(void) { SoundPlayVoice("maplton.wav"); }
+void VoiceApltoff(void) { SoundPlayVoice("mapltoff.wav"); }
 void VoiceEjectWarning(void) {}

@@ -5,5 +5,8 @@
 void VoiceCmpstal(void);
 // "mpullup.wav": the ground-proximity warning.
 void VoicePullup(void);
+// "maplton.wav", "mapltoff.wav": the autopilot engaged, disengaged.
+void VoiceAplton(void);
+void VoiceApltoff(void);
 // The eject warning. Not built yet: it says nothing.
 void VoiceEjectWarning(void);
