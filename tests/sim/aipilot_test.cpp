@@ -468,3 +468,83 @@ TEST_F(AiPilotTest, StatePastTheTableActsAsIdleWithAnInternalError)
 }
 
 }  // namespace
+
+// ---- The take-off chain --------------------------------------------------------------------------
+#include "core/fixmat.h"
+#include "core/simclock.h"
+#include "core/viewcore.h"
+#include "sim/dynamics.h"
+#include "sim/parts.h"
+#include "sim/simswitches.h"
+#include "sim/stepops.h"
+#include "tests/support/world_fake.h"
+#include <cstdio>
+
+namespace {
+
+class AiTakeOff : public AiPilotTest {
+protected:
+    void SetUp() override
+    {
+        AiPilotTest::SetUp();
+        WorldFakeInstall({});
+        FlightBits = FLIGHT_BIT_RUNNING;
+        SimPaused = 0;
+        SimSwitches = SimSwitchesDefaults;
+        g_viewCore.viewedObject = nullptr;
+    }
+    void TearDown() override
+    {
+        WorldFakeRestore();
+        FlightBits = 0;
+        SimSwitches = SimSwitchesDefaults;
+        g_viewCore.viewedObject = nullptr;
+        AiPilotTest::TearDown();
+    }
+};
+
+// On the runway the terrain pull-up (which needs the collision-avoidance bit) is what gives an
+// AI aircraft its nose-up command; the flight dynamics follow it from airspeed 412. Without
+// the bit nothing is commanded on the ground and the nose stays down.
+TEST_F(AiTakeOff, TheRunwayPullUpRotatesFrom412OnlyWithTheBit)
+{
+    struct Case {
+        bool bit;
+        int16_t airspeed;
+        bool rotates;
+    } cases[] = {{true, 300, false}, {true, 411, false}, {true, 412, true}, {true, 900, true},
+                 {false, 412, false}, {false, 900, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bit " << c.bit << " airspeed " << c.airspeed);
+        MOBJ *obj = Object(1, 0x203);
+        obj->Flags1 = FLAGS1_FLYING;
+        obj->Flags2 = FLAGS2_ON_GROUND | (c.bit ? FLAGS2_AUTOPILOT : 0);
+        obj->modelHandle = 1;
+        obj->altitude = 200;  // the gear on the runway
+        obj->heightAboveGround = 200;
+        obj->airspeed = obj->speed = obj->commandedSpeed = c.airspeed;
+        obj->throttlePosition = 90;
+        obj->throttleCommand = 90 << 8;
+        obj->fuel = 1000000;
+        obj->aiState = AI_STATE_ROUTE;
+        obj->contactWord = 5;
+        obj->parts[PART_GEAR].state = PART_STATE_DOWN;
+        ObjectSetOrientation(obj, 0, 0, 0);
+        Toward(obj, 0, 20000, 400000);  // ahead and above
+        ObjectStep = ObjectStepScratch{};
+        ObjectStep.object = obj;
+        g_simStepOps.ObjectPerformanceLoad(obj);
+        for (int frame = 0; frame < 4; frame++) {
+            AiPilotStateStep(obj);
+            EXPECT_EQ(obj->pitchCommand < 0, c.bit);
+            EXPECT_EQ((obj->Flags2 & FLAGS2_PULLING_UP) != 0, c.bit);
+            FlightDynamicsStep(obj);
+        }
+        EXPECT_EQ(obj->pitchRate < 0, c.rotates);
+        if (!c.rotates) {
+            EXPECT_EQ(obj->pitchRate, 0);
+        }
+    }
+}
+
+}  // namespace
