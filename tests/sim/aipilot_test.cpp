@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "app/disptables.h"
@@ -12,18 +13,27 @@
 #include "cockpit/panel.h"
 #include "core/clockfactor.h"
 #include "core/debuglog.h"
+#include "core/fixmat.h"
+#include "core/simclock.h"
 #include "core/simconfig.h"
+#include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "mission/misnobj.h"
-#include "sim/aipilot.h"
+#include "mission/mission.h"
 #include "sim/ainav.h"
+#include "sim/aipilot.h"
+#include "sim/dynamics.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
 #include "sim/objtable.h"
+#include "sim/parts.h"
 #include "sim/simconst.h"
 #include "sim/simloop.h"
+#include "sim/simswitches.h"
+#include "sim/stepops.h"
 #include "sim/think.h"
 #include "tests/support/objtable_fixture.h"
+#include "tests/support/world_fake.h"
 
 namespace {
 
@@ -470,15 +480,6 @@ TEST_F(AiPilotTest, StatePastTheTableActsAsIdleWithAnInternalError)
 }  // namespace
 
 // ---- The take-off chain --------------------------------------------------------------------------
-#include "core/fixmat.h"
-#include "core/simclock.h"
-#include "core/viewcore.h"
-#include "sim/dynamics.h"
-#include "sim/parts.h"
-#include "sim/simswitches.h"
-#include "sim/stepops.h"
-#include "tests/support/world_fake.h"
-#include <cstdio>
 
 namespace {
 
@@ -492,9 +493,11 @@ protected:
         SimPaused = 0;
         SimSwitches = SimSwitchesDefaults;
         g_viewCore.viewedObject = nullptr;
+        MissionScriptGate = 1;
     }
     void TearDown() override
     {
+        MissionScriptGate = 0;
         WorldFakeRestore();
         FlightBits = 0;
         SimSwitches = SimSwitchesDefaults;
@@ -543,6 +546,54 @@ TEST_F(AiTakeOff, TheRunwayPullUpRotatesFrom412OnlyWithTheBit)
         EXPECT_EQ(obj->pitchRate < 0, c.rotates);
         if (!c.rotates) {
             EXPECT_EQ(obj->pitchRate, 0);
+        }
+    }
+}
+
+// The whole chain through the object step on the flat runway of the fake world: with the bit
+// the aircraft rolls, rotates once it reaches airspeed 412, lifts off and climbs; without it
+// it rolls on the ground at any speed.
+TEST_F(AiTakeOff, AnAiAircraftTakesOffOnlyWithTheCollisionAvoidanceBit)
+{
+    for (bool bit : {true, false}) {
+        SCOPED_TRACE(bit);
+        MOBJ *obj = Object(1, 0x203);
+        obj->Flags1 = FLAGS1_FLYING;
+        obj->Flags2 = FLAGS2_ON_GROUND | (bit ? FLAGS2_AUTOPILOT : 0);
+        obj->modelHandle = 1;
+        obj->altitude = 200;
+        obj->heightAboveGround = 200;
+        obj->airspeed = obj->speed = obj->commandedSpeed = 0;
+        obj->throttlePosition = 90;
+        obj->throttleCommand = 90 << 8;
+        obj->fuel = 10000000;
+        obj->aiState = AI_STATE_ROUTE;
+        obj->contactWord = 5;
+        obj->parts[PART_GEAR].state = PART_STATE_DOWN;
+        obj->positionX = 0x100000, obj->positionZ = 0x100000;
+        ObjectSetOrientation(obj, 0, 0, 0);
+        ObjectUpdateWorldCoords(obj);
+        Toward(obj, 0, 20000, 4000000);
+        int16_t rotatedAt = -1;
+        int liftOffFrame = -1;
+        int32_t maxAirspeed = 0;
+        for (int frame = 0; frame < 1500 && (liftOffFrame < 0 || frame < liftOffFrame + 150); frame++) {
+            ObjectSimulate(obj);
+            maxAirspeed = std::max<int32_t>(maxAirspeed, obj->airspeed);
+            if (rotatedAt < 0 && obj->pitchRate != 0) rotatedAt = obj->airspeed;
+            if (liftOffFrame < 0 && !ObjectOnGround(obj)) liftOffFrame = frame;
+        }
+        if (bit) {
+            ASSERT_GE(rotatedAt, 412);
+            EXPECT_LT(rotatedAt, 412 + 40);
+            ASSERT_GE(liftOffFrame, 0);
+            EXPECT_GT(obj->altitude, 200 + 2000);
+            EXPECT_GT(obj->velocity[1], 0);
+        } else {
+            EXPECT_GT(maxAirspeed, 412);
+            EXPECT_EQ(rotatedAt, -1);
+            EXPECT_EQ(liftOffFrame, -1);
+            EXPECT_TRUE(ObjectOnGround(obj));
         }
     }
 }
