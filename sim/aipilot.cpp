@@ -32,6 +32,8 @@ AiPilotRec AiPilot;
 namespace {
 
 constexpr int32_t kFullTurn = 28800, kHalfTurn = 14400;
+// The agility a weapon's own guidance asked for (AiSteerToDestination), 0 for none.
+int32_t s_weaponGain;
 constexpr int32_t Degrees(int32_t d) { return d * 80; }
 
 bool Has(uint8_t flags, uint8_t bit) { return (flags & bit) != 0; }
@@ -369,7 +371,7 @@ void VerticalLarge(MOBJ *obj, int64_t V)
     } else if (category == OBJCAT_MISSILE) {
         gain = MissileGain(obj);
     } else {
-        gain = g_simConfig.gbuAgility;
+        gain = s_weaponGain ? s_weaponGain : g_simConfig.gbuAgility;
     }
     if (ObjectOnGround(obj) && !lifting) {
         ZeroCommands(obj);
@@ -673,11 +675,10 @@ void AiPilotStateStep(MOBJ *obj)
 void AiSteerToDestination(MOBJ *obj, int gain)
 {
     if (!obj) return;
-    const int32_t saved = g_simConfig.gbuAgility;
-    g_simConfig.gbuAgility = gain;
+    s_weaponGain = gain;
     AiPilot.holdFire = AiPilot.formationHold = 0;
     RouteBody(obj);
-    g_simConfig.gbuAgility = saved;
+    s_weaponGain = 0;
 }
 
 void AiPilotReset(MOBJ *obj)

@@ -165,6 +165,25 @@ TEST_F(AiPilotTest, MissileYawIsCappedAndTheLaunchPhaseDoesNotSteer)
     }
 }
 
+// A guided bomb's own guidance steers it with the agility it gives: nose down toward a point
+// below at min(|V| x gain >> 16, 512), and a flat turn at gain 16 toward a point aside.
+TEST_F(AiPilotTest, GuidedBombSteersWithTheAgilityItsGuidanceGives)
+{
+    for (int gain : {64, 16, 200}) {
+        SCOPED_TRACE(gain);
+        MOBJ *b = Object(1, 0x701);
+        Toward(b, 0, -1000, 10000);
+        for (int frame = 0; frame < 12; frame++) AiSteerToDestination(b, gain);
+        const int64_t V = b->steeringErrors[1];
+        ASSERT_LT(V, 0);
+        EXPECT_EQ(b->pitchCommand, std::min<int64_t>(-V * gain >> 16, 512));
+        EXPECT_EQ(b->yawCommand, 0);
+        Toward(b, 4000, 0, 10000);
+        AiSteerToDestination(b, gain);
+        EXPECT_EQ(b->yawCommand, -std::min<int64_t>((int64_t)b->steeringErrors[0] * 16 >> 18, AI_YAW_CAP));
+    }
+}
+
 // In state 3 an aircraft upside down with its nose within 45 degrees of level takes state 4
 // for 10 seconds (state 3 saved) and resumes state 3 once the timer runs below 0.
 TEST_F(AiPilotTest, UpsideDownInFormationRecoversForTenSecondsThenResumes)
