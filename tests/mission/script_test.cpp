@@ -94,13 +94,7 @@ protected:
         ASSERT_EQ(MissionInit(), 0) << TestReadFile(dir + "/debug.txt");
     }
     // The script position of the list entry of `id`.
-    static uint32_t Position(int id)
-    {
-        bool found = false;
-        const uint32_t p = TestScriptPosition(id, &found);
-        if (!found) ADD_FAILURE() << "no entry " << id;
-        return p;
-    }
+    static uint32_t Position(int id) { return TestScriptPositionOf(id); }
     static void PositionSet(int id, uint32_t position) { TestScriptPositionSet(id, position); }
     static uint32_t CommandAt(int id, int k) { return TestScriptCommandAt(id, k); }
     static MOBJ *ObjectOf(int id) { return SimObjectSlot(MissionRefSlot(MissionRecord(id)->objectRef)); }

@@ -101,13 +101,7 @@ protected:
         ASSERT_TRUE(mission.Install(dir, m, patch, 0));
         ASSERT_EQ(MissionInit(), 0) << TestReadFile(dir + "/debug.txt");
     }
-    static uint32_t Position(int id)
-    {
-        bool found = false;
-        const uint32_t p = TestScriptPosition(id, &found);
-        if (!found) ADD_FAILURE() << "no entry " << id;
-        return p;
-    }
+    static uint32_t Position(int id) { return TestScriptPositionOf(id); }
     static uint32_t CommandAt(int id, int k) { return TestScriptCommandAt(id, k); }
     static MOBJ *ObjectOf(int id) { return SimObjectSlot(MissionRefSlot(MissionRecord(id)->objectRef)); }
     static uint32_t Step(int32_t ms)

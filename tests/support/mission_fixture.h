@@ -91,6 +91,14 @@ inline uint32_t TestScriptPosition(int id, bool *found = nullptr)
     if (found) *found = false;
     return 0;
 }
+// The same, where the entry must be there: a missing one fails the test.
+inline uint32_t TestScriptPositionOf(int id)
+{
+    bool found = false;
+    const uint32_t p = TestScriptPosition(id, &found);
+    if (!found) ADD_FAILURE() << "no entry " << id;
+    return p;
+}
 inline void TestScriptPositionSet(int id, uint32_t position)
 {
     ScriptListEntry e;
