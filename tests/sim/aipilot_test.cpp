@@ -33,6 +33,7 @@
 #include "sim/stepops.h"
 #include "sim/think.h"
 #include "tests/support/objtable_fixture.h"
+#include "tests/support/unitframe.h"
 #include "tests/support/world_fake.h"
 
 namespace {
@@ -48,29 +49,16 @@ constexpr int kPlayerRecord = 3, kAiRecord = 10;
 
 class AiPilotTest : public ObjectTableFixture {
 protected:
-    FrameScaledTables savedFrame{};
-    WorldScaleTables savedWorld{};
-    EastWestScale savedEw{};
-    int32_t savedFactor = 0, savedMissileAgility = 0, savedGbuAgility = 0;
-    uint32_t savedCounter = 0;
+    UnitFrameScale unitFrame;
+    int32_t savedMissileAgility = 0, savedGbuAgility = 0;
 
     void SetUp() override
     {
         ObjectTableFixture::SetUp();
-        savedFrame = g_frameScaledTables;
-        savedWorld = g_worldScaleTables;
-        savedEw = g_eastWestScale;
-        savedFactor = FrameFactor16;
-        savedCounter = WorldStepCounter;
         savedMissileAgility = g_simConfig.missileAgility;
         savedGbuAgility = g_simConfig.gbuAgility;
         g_simConfig.missileAgility = 140, g_simConfig.gbuAgility = 64;
-        FrameFactor16 = 65536;
-        g_frameScaledTables.smoothedFactor = 65536;
-        SimScaledConstantsInit();
-        FrameScaledTablesUpdate();
-        DetailTablesScale();
-        g_eastWestScale.scale = g_eastWestScale.inverse = 65536;
+        unitFrame.Set();
         WorldStepCounter = 1;  // off the mode dither
         ThinkScratch = ThinkScratchRec{};
         ObjectStep = ObjectStepScratch{};
@@ -84,11 +72,7 @@ protected:
         AiPilotOpsInstall(nullptr);
         ThinkScratch = ThinkScratchRec{};
         ObjectStep = ObjectStepScratch{};
-        g_frameScaledTables = savedFrame;
-        g_worldScaleTables = savedWorld;
-        g_eastWestScale = savedEw;
-        FrameFactor16 = savedFactor;
-        WorldStepCounter = savedCounter;
+        unitFrame.Restore();
         g_simConfig.missileAgility = savedMissileAgility;
         g_simConfig.gbuAgility = savedGbuAgility;
         KeyAutopilotFlag = 0;

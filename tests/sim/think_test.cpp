@@ -21,6 +21,7 @@
 #include "sim/simloop.h"
 #include "sim/think.h"
 #include "tests/support/objtable_fixture.h"
+#include "tests/support/unitframe.h"
 
 namespace {
 
@@ -62,35 +63,21 @@ constexpr int kAi = 1, kAiRecord = 10, kThreat = 5, kThreatRecord = 20;
 
 class Think : public ObjectTableFixture {
 protected:
-    FrameScaledTables savedFrame{};
-    WorldScaleTables savedWorld{};
+    UnitFrameScale unitFrame;
     SimClockState savedClock{};
-    EastWestScale savedEw{};
-    int32_t savedFactor = 0;
     uint8_t savedBits = 0, savedSkill = 0;
     uint16_t savedKind = 0;
-    uint32_t savedCounter = 0;
     SituationRecord *savedCurrent = nullptr;
 
     void SetUp() override
     {
         ObjectTableFixture::SetUp();
-        savedFrame = g_frameScaledTables;
-        savedWorld = g_worldScaleTables;
         savedClock = SimClock;
-        savedEw = g_eastWestScale;
-        savedFactor = FrameFactor16;
         savedBits = FlightBits;
         savedKind = FlightKind;
-        savedCounter = WorldStepCounter;
         savedCurrent = CurrentSituation;
         savedSkill = SkillLevels.current;
-        FrameFactor16 = 65536;
-        g_frameScaledTables.smoothedFactor = 65536;
-        SimScaledConstantsInit();
-        FrameScaledTablesUpdate();
-        DetailTablesScale();
-        g_eastWestScale.scale = g_eastWestScale.inverse = 65536;
+        unitFrame.Set();
         SimClock.simSeconds = 100;
         FlightBits = FLIGHT_BIT_RUNNING;
         FlightKind = 11;
@@ -107,14 +94,10 @@ protected:
         ThinkOpsInstall(nullptr);
         std::memset(static_cast<void *>(SituationRecords), 0, sizeof SituationRecords);
         ThinkScratch = ThinkScratchRec{};
-        g_frameScaledTables = savedFrame;
-        g_worldScaleTables = savedWorld;
+        unitFrame.Restore();
         SimClock = savedClock;
-        g_eastWestScale = savedEw;
-        FrameFactor16 = savedFactor;
         FlightBits = savedBits;
         FlightKind = savedKind;
-        WorldStepCounter = savedCounter;
         CurrentSituation = savedCurrent;
         SkillLevels.current = savedSkill;
         ObjectTableFixture::TearDown();
