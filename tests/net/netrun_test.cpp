@@ -69,7 +69,9 @@ TEST(NetRun, AHeadlessHostStartsItsServerFromThePreview)
 // A host on 127.0.0.1 and a client on 127.0.0.2 run the join from the preview of the network
 // mission: the client is started once the host has started its server, and the trail runs
 // from the join request to the client's start data, the whole image transferred block by block.
-// (The admission ends in a refusal until players take the start objects.)
+// (The admission ends in a refusal until players take the start objects.) Both runs keep wall
+// time: a free-running host on a loaded machine could reach its last frame before a slow
+// client's reply, so the host's frames must outlast the client's in seconds, not in counts.
 TEST(NetRun, AHostAndAClientRunTheJoinTrail)
 {
     KeyScript keys;
@@ -80,13 +82,13 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     SimRunPlan host, client;
     host.tag = "netrun_pair_host";
     host.ini = net + "netNodeType=1\r\n";
-    host.env = {{"ZR4_FRAMES", "1500"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_NET_ADDR", "127.0.0.1"}};
+    host.env = {{"ZR4_FRAMES", "1500"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.1"}};
     InstallNetworkMission(&host.extras);
     KeyScriptInstall(keys, &host.extras, &host.env);
     host.nextAfter = "starting server\n";
     client.tag = "netrun_pair_client";
     client.ini = net + "netNodeType=0\r\n";
-    client.env = {{"ZR4_FRAMES", "600"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
+    client.env = {{"ZR4_FRAMES", "900"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
     InstallNetworkMission(&client.extras);
     KeyScriptInstall(keys, &client.extras, &client.env);
     // The loaded image is the file and the 16 zero bytes the loader puts behind it.
