@@ -10,6 +10,7 @@
 #include "net/netgame.h"
 #include "render/trails.h"
 #include "render/effects.h"
+#include "sim/ainav.h"
 #include "sim/parts.h"
 #include "sim/think.h"
 
@@ -273,6 +274,7 @@ void ObjectRemove(MOBJ *obj)
     if (!(obj->Flags9 & FLAGS9_RETIRED)) {
         RemovalCloseOwnerBay(obj);
         AiForgetThreat(obj);
+        LockAnnounceRelease(obj);
         RemovalOwnerCountDown(obj);
         ObjectTrailRelease(obj);
         RemovalEjectionReset(obj);
@@ -299,6 +301,7 @@ void ObjectRemoveForNet(MOBJ *obj)
     if (!obj || !IsActive(obj)) return;
     RemovalCloseOwnerBay(obj);
     AiForgetThreat(obj);
+    LockAnnounceRelease(obj);
     RemovalOwnerCountDown(obj);
     MissionObjectInvalidate(obj);
     ObjectTrailRelease(obj);

@@ -196,3 +196,4 @@ void SoundRadioLaunchCall(int) {}
 void RadioShipdet(void) {}
 void RadioBndtdet(void) {}
 void RadioTargdet(void) {}
+void RadioImlockd(void) {}

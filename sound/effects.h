@@ -66,3 +66,5 @@ void SoundRadioLaunchCall(int call);
 void RadioShipdet(void);
 void RadioBndtdet(void);
 void RadioTargdet(void);
+// The AI's call that it has locked the player ("wimlockd.wav"). Not built yet: silent.
+void RadioImlockd(void);
