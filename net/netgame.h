@@ -122,6 +122,10 @@ int NetIsClientObject(const MOBJ *obj);
 int NetFindClientByEntity(const MOBJ *obj);
 // The seconds a player's aircraft waits before it restarts (at least 10).
 extern int32_t NetRestartDelay;
+// Re-arming at a resupply point: a client asks the host for its aircraft, the host re-arms
+// an entity's object on every node. Not built yet: nothing is sent.
+void NetSendRestartRequest(const MOBJ *obj);
+void NetSendRestart(int32_t entityId);
 // Arms the restart clock of a player whose aircraft was just retired.
 void NetRestartClockArm(void);
 // Host: a retired player's aircraft whose countdown ran out restarts or leaves the game

@@ -15,6 +15,8 @@ int NetIsClientObject(const MOBJ *obj)
 
 int NetFindClientByEntity(const MOBJ *) { return -1; }
 
+void NetSendRestartRequest(const MOBJ *) {}
+void NetSendRestart(int32_t) {}
 void NetRestartClockArm(void) {}
 void NetRestartHitPlayer(MOBJ *) {}
 void NetRestartEjectedPlayer(MOBJ *) {}

@@ -9,8 +9,11 @@
 #include "cockpit/panel.h"
 #include "core/approx.h"
 #include "core/debuglog.h"
+#include "core/netgamedata.h"
+#include "core/simclock.h"
 #include "core/worldpos.h"
 #include "mission/mission.h"
+#include "mission/missionimage.h"
 #include "net/netgame.h"
 #include "render/rays.h"
 #include "sim/aipilot.h"
@@ -28,6 +31,7 @@ int AiNavOpsInstall(const AiNavOps *ops) { return SimOpsInstall(g_aiNavOps, ops,
 
 uint16_t AiNavLastAnnounced = NAV_ANNOUNCED_NONE;
 const MOBJ *LockAnnouncer;
+int32_t AiResupplyDeadline;
 
 static int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 static bool IsActive(const MOBJ *obj) { return obj && (obj->Flags0 & FLAGS0_ACTIVE); }
@@ -135,12 +139,31 @@ static void AutopilotAnnounce(void)
     }
 }
 
+// The player in a network game near the selected navigation point, a resupply point, is
+// re-armed at most once every resupply delay.
+static void ResupplyStep(MOBJ *obj, int64_t p)
+{
+    if (!NetFlowFlags.hosting && !NetFlowFlags.client) return;
+    NavPointRecord point{};
+    if (MissionNavPointRead(MissionImage(), NavSelected, &point) != MISSION_ENTRY) return;
+    if (point.kind != NAV_KIND_RESUPPLY) return;
+    const MissionObjectRecord *rec = RecordOf(obj);
+    const int64_t range = std::max<int64_t>(AINAV_RESUPPLY_RANGE, rec ? rec->varDestinationRange : 0);
+    const int32_t now = SimClock.simSeconds;
+    if (p > range || now < AiResupplyDeadline || obj->ejectionState != 0) return;
+    AiResupplyDeadline = now + std::max<int32_t>(g_netGameData.resupplyDelay, AINAV_RESUPPLY_DELAY);
+    if (NetFlowFlags.client) g_aiNavOps.NetSendRestartRequest(obj);
+    else g_aiNavOps.NetSendRestart(NetFlowFlags.clientId);
+    g_aiNavOps.ToneCue10();
+}
+
 // Following a route: the destination range and the reached leg. False when the step ends.
 static bool RouteStep(MOBJ *obj)
 {
     const Way w = WayToDestination(obj);
     const int32_t planar[2] = {w.x, w.z};
     const int64_t p = Vec2iApproxLength(planar);
+    if (ObjectIsPlayer(obj)) ResupplyStep(obj, p);
     MissionObjectRecord *rec = RecordOf(obj);
     if (!rec) {
         if (!NetFlowFlags.client) DebugTrap();

@@ -25,6 +25,9 @@ enum : int16_t { AINAV_SLOW_TARGET = 165, AINAV_BOMB_AIRSPEED = 1816 };
 // The destination range a record without one gets, and the lifetimes of a reached leg and a
 // break-off (seconds).
 enum : int32_t { AINAV_DEFAULT_RANGE = 500, AINAV_LEG_LIFETIME = 10, AINAV_BREAK_LIFETIME = 20 };
+// A resupply point (its navigation point kind), the least range at which it re-arms the
+// player, and the least delay (seconds) between two re-armings.
+enum : int32_t { NAV_KIND_RESUPPLY = 5, AINAV_RESUPPLY_RANGE = 717, AINAV_RESUPPLY_DELAY = 10 };
 // The last announced navigation point: nothing announced yet, or the announcements ended.
 enum : uint16_t { NAV_ANNOUNCED_NONE = 0xFFFF, NAV_ANNOUNCED_ENDED = 0x5555 };
 // Weapon classes the choice and the fire decision know.
@@ -54,12 +57,17 @@ void AiBreakOff(MOBJ *obj);
 extern uint16_t AiNavLastAnnounced;
 // The object that announced a lock on the player, or null.
 extern const MOBJ *LockAnnouncer;
+// The whole second of the sim clock from which the player may be re-armed at a resupply point
+// again (network games).
+extern int32_t AiResupplyDeadline;
 
 // The services of other modules the navigation calls, through one table a test can replace.
-#define AINAV_OPS(X)                 \
-    X(ToneCue10, void, (void))       \
-    X(ToneCue11, void, (void))       \
-    X(RadioImlockd, void, (void))
+#define AINAV_OPS(X)                                   \
+    X(ToneCue10, void, (void))                         \
+    X(ToneCue11, void, (void))                         \
+    X(RadioImlockd, void, (void))                      \
+    X(NetSendRestartRequest, void, (const MOBJ *obj))  \
+    X(NetSendRestart, void, (int32_t entityId))
 struct AiNavOps {
     AINAV_OPS(SIM_OPS_SLOT)
 };

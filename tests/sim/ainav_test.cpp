@@ -8,12 +8,18 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cockpit/panel.h"
 #include "core/approx.h"
 #include "core/debuglog.h"
 #include "core/worldpos.h"
+#include "core/netgamedata.h"
+#include "core/simclock.h"
 #include "mission/misnobj.h"
+#include "mission/missionimage.h"
+#include "net/netgame.h"
+#include "world/worlddata.h"
 #include "render/rays.h"
 #include "sim/ainav.h"
 #include "sim/aipilot.h"
@@ -27,7 +33,8 @@
 namespace {
 
 struct Calls {
-    int tone10 = 0, tone11 = 0, lockCalls = 0;
+    int tone10 = 0, tone11 = 0, lockCalls = 0, restartRequests = 0;
+    std::vector<int32_t> restarts;
 };
 Calls calls;
 
@@ -35,6 +42,8 @@ const AiNavOps kRecordingOps = {
     [] { calls.tone10++; },
     [] { calls.tone11++; },
     [] { calls.lockCalls++; },
+    [](const MOBJ *) { calls.restartRequests++; },
+    [](int32_t id) { calls.restarts.push_back(id); },
 };
 
 constexpr int32_t kX = 0x1000000, kAlt = 0x2000, kZ = 0x2000000;
@@ -377,6 +386,67 @@ TEST_F(AiNav, PlayerRouteStepsTheNavigationUnderTheAutopilot)
     EXPECT_EQ(Rec(0)->varSeek, 1);
     EXPECT_EQ(calls.tone10 + calls.tone11, 2);
     EXPECT_EQ(player->lifetime, 0);
+}
+
+// In a network game the player near a resupply point (the selected navigation point, kind 5)
+// is re-armed through the host or by the host itself, at most once every resupply delay (at
+// least 10 seconds), and never while ejecting or at another kind of point.
+TEST_F(AiNav, PlayerIsReArmedAtAResupplyPoint)
+{
+    std::vector<uint8_t> image(0x200 + 3 * sizeof(NavPointRecord), 0);
+    const int32_t table = 0x200;
+    std::memcpy(image.data() + MHDR_NAV_TABLE, &table, sizeof table);
+    NavPointRecord points[3]{};
+    points[0].kind = 1;
+    points[1].kind = NAV_KIND_RESUPPLY;
+    points[2].number = -1;
+    std::memcpy(image.data() + table, points, sizeof points);
+    const WorldDataFilesRec savedFiles = WorldDataFiles;
+    const NetFlowFlagsRec savedFlags = NetFlowFlags;
+    const SimClockState savedClock = SimClock;
+    const int32_t savedDelay = g_netGameData.resupplyDelay;
+    WorldDataFiles.missionData = image.data();
+    WorldDataFiles.missionDataSize = (int32_t)image.size();
+    g_netGameData.resupplyDelay = 3;  // raised to 10
+    AiResupplyDeadline = 0;
+    SimClock.simSeconds = 100;
+
+    MOBJ *player = Plane(0, 0, 0, 0);
+    Rec(0)->varDestinationRange = 100;  // the resupply range is at least 717
+    player->target = TARGET_NONE;
+    player->destination[0] = kX, player->destination[1] = kAlt, player->destination[2] = kZ + 700;
+    NetFlowFlags.client = 1;
+    NavSelected = 0;
+    AiNavigateAndSelectWeapon(player);  // not a resupply point
+    EXPECT_EQ(calls.restartRequests, 0);
+    NavSelected = 1;
+    AiNavigateAndSelectWeapon(player);
+    EXPECT_EQ(calls.restartRequests, 1);
+    EXPECT_EQ(calls.tone10, 1);
+    EXPECT_EQ(AiResupplyDeadline, 110);
+    SimClock.simSeconds = 109;
+    AiNavigateAndSelectWeapon(player);
+    EXPECT_EQ(calls.restartRequests, 1);
+    SimClock.simSeconds = 110;
+    player->ejectionState = 1;
+    AiNavigateAndSelectWeapon(player);
+    EXPECT_EQ(calls.restartRequests, 1);
+    player->ejectionState = 0;
+    NetFlowFlags.client = 0, NetFlowFlags.hosting = 1, NetFlowFlags.clientId = 4;
+    AiNavigateAndSelectWeapon(player);
+    EXPECT_EQ(calls.restartRequests, 1);
+    EXPECT_EQ(calls.restarts, (std::vector<int32_t>{4}));
+    EXPECT_EQ(calls.tone10, 2);
+    // Not in a network game: nothing.
+    NetFlowFlags.hosting = 0;
+    SimClock.simSeconds = 200;
+    AiNavigateAndSelectWeapon(player);
+    EXPECT_EQ(calls.restarts.size(), 1u);
+
+    WorldDataFiles = savedFiles;
+    NetFlowFlags = savedFlags;
+    SimClock = savedClock;
+    g_netGameData.resupplyDelay = savedDelay;
 }
 
 // Beyond 2048 the navigation step runs on every third call only; nearer on every call.
