@@ -69,6 +69,9 @@ static Vec3i UnitWay(Way w)
 
 static void CounterClear(MOBJ *obj) { obj->counterByte &= 0x0F; }
 
+// The AI mode of a wingman flying formation on the player: it never fires on its own.
+enum : uint8_t { ORDER_FORMATION = 2 };
+
 // ---- State changes ------------------------------------------------------------------------
 
 void AiDestinationReached(MOBJ *obj)
@@ -320,7 +323,7 @@ static bool IsMissileClass(uint8_t c)
 // Whether the AI fires now, before the held trigger is let go on a refusal.
 static bool FireWanted(MOBJ *obj)
 {
-    if (!ThinkScratch.slowTick || AiPilot.holdFire || obj->order == 2) return false;
+    if (!ThinkScratch.slowTick || AiPilot.holdFire || obj->order == ORDER_FORMATION) return false;
     if (!(obj->Flags1 & FLAGS1_AI_WEAPON_CHOSEN)) return false;
     if (obj->Flags1 & (FLAGS1_DESTROYED | FLAGS1_EXPLODING | FLAGS1_FALLING)) return false;
     if (IsDamaged(obj) || !IsActive(obj) || obj->target == TARGET_NONE) return false;
