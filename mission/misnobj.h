@@ -84,7 +84,9 @@ struct MissionObjectRecord {
     uint8_t sideCopy;            // 0x073 copy of the side variable
     int32_t word074;             // 0x074 cleared when variable 0x184 is written
     uint8_t projectileHits;      // 0x078 gun hits on a placed record-only object
-    uint8_t free079[5];
+    uint8_t damage;              // 0x079 damage of a ground target, 0..0x20 (destroyed)
+    uint8_t netFlags;            // 0x07A MREC_NET_ bits
+    uint8_t free07B[3];
     uint8_t markFlags;           // 0x07E MREC_M_ bits
     uint8_t free07F[3];
     uint8_t deckSpot;            // 0x082 carrier deck spot
@@ -112,7 +114,7 @@ struct MissionObjectRecord {
     int32_t varDestinationRange; // 0x0D0 units: the destination counts as reached within it
     uint32_t varEndConditions;   // 0x0D4
     uint32_t varDestruction;     // 0x0D8 bit 2 destroyed
-    uint8_t free0DC[4];
+    int32_t varScore;            // 0x0DC score value of its kill; the player's own is the mission score
     uint32_t varName;            // 0x0E0 image offset of the object's name; 0 none
     uint8_t free0E4[4];
     int32_t varSeek;             // 0x0E8 cleared by the SEEK commands and TAKEOFF
@@ -144,7 +146,7 @@ MREC_AT(landing, 0x054); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
 MREC_AT(targetedBy, 0x060); MREC_AT(reactedTo, 0x064); MREC_AT(evadeMark, 0x068);
 MREC_AT(evadeReason, 0x06C); MREC_AT(eyeDistance, 0x0A4); MREC_AT(variant, 0x0A8);
-MREC_AT(modelWord, 0x0AA); MREC_AT(varReaction, 0x100); MREC_AT(varEngageRange, 0x11C); MREC_AT(projectileHits, 0x078); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
+MREC_AT(modelWord, 0x0AA); MREC_AT(varReaction, 0x100); MREC_AT(varEngageRange, 0x11C); MREC_AT(projectileHits, 0x078); MREC_AT(damage, 0x079); MREC_AT(netFlags, 0x07A); MREC_AT(varScore, 0x0DC); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
 MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
 MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);
@@ -179,6 +181,8 @@ enum : uint32_t {
     MREC_F_NEAR_LISTED = 0x1,
     MREC_F_SLOT_VALID = 0x1000,
 };
+// The network byte: the record changed (a building-damage mission sends it to the peers).
+enum : uint8_t { MREC_NET_CHANGED = 0x80 };
 // The landing byte: the object stands on the ground or a deck; it was ditched or belly-landed.
 enum : uint8_t { MREC_L_LANDED = 0x08, MREC_L_DITCHED = 0x10 };
 enum : uint8_t {

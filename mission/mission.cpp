@@ -81,7 +81,10 @@ int32_t FuelLimitOf(uint16_t vehicleType)
     return FuelLimitTable[0].limit;
 }
 
-int32_t MissionObjectScore(const MissionObjectRecord *) { return 0; }
+int32_t MissionObjectScore(const MissionObjectRecord *rec) { return rec ? rec->varScore : 0; }
+void MissionSnAddState(SceneryObject *, int) {}
+void MissionNavPointsReached(MissionObjectRecord *) {}
+void MissionRecordOnlyBlast(MOBJ *, int32_t) {}
 
 void MissionObjectExplode(MissionObjectRecord *) {}
 bool MissionObjectStartFire(MissionObjectRecord *) { return true; }

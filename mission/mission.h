@@ -230,5 +230,14 @@ void MissionObjectSpeedSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots);
 // Both AI state bytes of the object from its target word: 4 without a target, 2 for a position
 // (0), 3 for an aircraft of the table carrying the object's side bit, 1 for any other object.
 void ScriptSetAiStateFromTarget(MOBJ *obj);
-// The score kept on a mission-object record (the kills scored on it). Not built yet: 0.
+// The score kept on a mission-object record: the score value of its kill, and on the player's
+// record the kills scored so far.
 int32_t MissionObjectScore(const MissionObjectRecord *rec);
+// The damage of a hit added to an SN record's state. Not built yet: the records are never
+// bound, so nothing is added.
+void MissionSnAddState(SceneryObject *record, int damage);
+// The navigation points a destroyed target reaches are marked. Not built yet: none is marked.
+void MissionNavPointsReached(MissionObjectRecord *record);
+// A wreck's blast on the placed record-only objects within the range. Not built yet: no
+// record-only object is hit by a blast.
+void MissionRecordOnlyBlast(MOBJ *obj, int32_t range);

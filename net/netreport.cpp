@@ -11,3 +11,9 @@ void NetObjectCheckRef(MOBJ *) {}
 void NetObjectUpdate(MOBJ *) {}
 void NetObjectPartsInterpolate(MOBJ *) {}
 void NetSendCollision(MOBJ *, MOBJ *, int) {}
+int NetGetCollisionPartner(MOBJ *, uint32_t *partnerHandle)
+{
+    if (partnerHandle) *partnerHandle = 0;
+    return 0;
+}
+void NetSendEntityUpdate(MOBJ *) {}

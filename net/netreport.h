@@ -18,6 +18,12 @@ void NetObjectPartsInterpolate(MOBJ *obj);
 // network. Not built yet: nothing is sent.
 void NetSendCollision(MOBJ *obj, MOBJ *other, int value);
 int NetRecvCollision(NetInPacket *in);
+// The code and partner of the collision the network reported for the object; the partner is
+// a handle of the object table (ThreatHandleOfObject, sim/objtable.h), 0 for none, so a
+// partner removed since is found stale. Not built yet: no collision is reported (0).
+int NetGetCollisionPartner(MOBJ *obj, uint32_t *partnerHandle);
+// Sends the object's entity update now. Not built yet: nothing is sent.
+void NetSendEntityUpdate(MOBJ *obj);
 int NetRecvEntityUpdate(NetInPacket *in);
 int NetRecvEntityQuery(NetInPacket *in);
 int NetRecvEntityCommand(NetInPacket *in);

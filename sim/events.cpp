@@ -6,6 +6,10 @@
 #include "world/worlddata.h"
 
 void CrashReport(MOBJ *, int) {}
+void HitStatsRecord(MOBJ *) {}
+void TargetKillCallArm(int) {}
+void TargetKillCallArmB(int) {}
+void TargetKillCallArmC(int) {}
 
 MOBJ *FindMarkedMissionObject(void) { return nullptr; }
 

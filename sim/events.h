@@ -23,6 +23,14 @@ void MissileHitPlayerRecord(uint32_t type);
 
 // A crash of an aircraft (kind 0 into the ground, 1 into a structure, 2 into the carrier).
 void CrashReport(MOBJ *obj, int kind);
+// The hit of a weapon or an object on a target, for the flight statistics. Not built yet:
+// nothing is recorded.
+void HitStatsRecord(MOBJ *obj);
+// The delayed radio calls of a ground kill: entry 15 (the player's), 13 (a wingman's) and 14
+// (another friend's), armed with the countdown. Not built yet: no call is armed.
+void TargetKillCallArm(int countdown);
+void TargetKillCallArmB(int countdown);
+void TargetKillCallArmC(int countdown);
 
 // The keyboard's orders to the wingman: form up, attack the player's target, hold position.
 // Not built yet: with no wingman found they do nothing.

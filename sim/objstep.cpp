@@ -151,7 +151,7 @@ int ObjectStepGroundContact(MOBJ *obj)
 
 // ---- The dying step -----------------------------------------------------------------------
 
-static bool ObjectRemovable(const MOBJ *obj)
+bool ObjectRemovable(const MOBJ *obj)
 {
     switch (ObjectCategoryOf(obj)) {
     case OBJCAT_MISSILE: case OBJCAT_CRUISE_MISSILE: case OBJCAT_BOMB: case OBJCAT_GUIDED_BOMB:

@@ -19,6 +19,9 @@ void ObjectPositionStep(MOBJ *obj);
 // The end of an exploding or retired object: true when its step stops here (removed, or on
 // the ground), false when it goes on.
 bool ObjectDyingStep(MOBJ *obj);
+// Whether an exploded object goes soon (weapons, small objects, large ones down or falling):
+// ground vehicles and sites never.
+bool ObjectRemovable(const MOBJ *obj);
 
 // A zone fraction (0..0x5A000000) with its zone byte.
 struct ZoneFraction {
