@@ -35,6 +35,7 @@
 #include "render/camera.h"
 #include "render/head.h"
 #include "render/worldrender.h"
+#include "sim/collresp.h"
 #include "sim/eject.h"
 #include "sim/events.h"
 #include "sim/mobj.h"
@@ -371,6 +372,7 @@ void KChaff(uint8_t)
         return;
     }
     p->countermeasureRequest = (uint8_t)((p->countermeasureRequest & 0xF0) | 0x01);
+    CountermeasureImmunityStart(1);
     Ops().StatusMessage(0x403C);
 }
 void KCmProgram(uint8_t) { StepOptionValue(&KeyDispatch.cmProgram, KeyDispatch.cmProgramLimit ? 1 : 2, Shift()); }
@@ -401,6 +403,7 @@ void KFlare(uint8_t)
         return;
     }
     p->countermeasureRequest = (uint8_t)((p->countermeasureRequest & 0x0F) | 0x10);
+    CountermeasureImmunityStart(0);
     Ops().StatusMessage(0x403E);
 }
 void KFlaps(uint8_t)

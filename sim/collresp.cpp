@@ -5,12 +5,12 @@
 #include "sim/collresp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/debuglog.h"
 #include "core/fixmat.h"
+#include "core/flowstate.h"
 #include "core/simclock.h"
 #include "core/viewcore.h"
 #include "mission/misnobj.h"
@@ -62,7 +62,8 @@ int CollRespOpsInstall(const CollRespOps *ops) { return SimOpsInstall(g_collResp
 int32_t CountermeasureImmunity[2];
 CollRespCountsRec CollRespCounts;
 CollRespScratchRec CollResp;
-uint8_t MissionFirstOptionBit;
+// Set while a response runs: the marks it places read its code.
+static bool s_inResponse;
 
 void CountermeasureImmunityStart(int chaff) { CountermeasureImmunity[chaff ? 1 : 0] = COLLRESP_IMMUNITY_FRAMES; }
 
@@ -148,6 +149,7 @@ static bool SceneryOfRegion(const MOBJ *obj, const uint8_t *record)
 static uint16_t TakeCollision(MOBJ *obj)
 {
     CollResp.partner = nullptr, CollResp.target = nullptr, CollResp.scenery = nullptr, CollResp.fromNetwork = 0;
+    CollResp.wreckPlaced = 0;
     uint16_t code = ObjectStep.collisionCode;
     MOBJ *partner = ObjectStep.collisionPartner;
     bool stale = false;
@@ -224,7 +226,8 @@ static int32_t KillCounterOffset(uint32_t id)
 
 void GroundTargetDestroyed(MissionObjectRecord *record, MOBJ *killer)
 {
-    if (!record) return;
+    if (!record || record->destroyed) return;
+    record->damage = TARGET_DESTROYED_DAMAGE;
     record->destroyed = 1;
     record->flags |= MREC_F_DESTROYED;
     record->varDestruction |= MREC_DESTROYED_BIT;
@@ -255,7 +258,7 @@ void TargetDamageAdd(MOBJ *obj)
     if (MissionObjectRecord *t = CollResp.target) {
         if (t->damage >= TARGET_DESTROYED_DAMAGE) return;
         t->damage = (uint8_t)std::min<int32_t>(TARGET_DESTROYED_DAMAGE, t->damage + d);
-        if (t->damage >= TARGET_DESTROYED_DAMAGE && !t->destroyed) GroundTargetDestroyed(t, obj);
+        if (t->damage >= TARGET_DESTROYED_DAMAGE) GroundTargetDestroyed(t, obj);
         return;
     }
     if (SceneryObject *s = CollResp.scenery) {
@@ -385,29 +388,31 @@ void WreckMarkPlace(MOBJ *obj, int kind)
         if (!mark) mark = &WreckMarks[0];
     }
     const int c = ObjectCategoryOf(obj);
-    if ((c == OBJCAT_MISSILE || c == OBJCAT_BOMB || c == OBJCAT_GUIDED_BOMB) && (CollResp.code & 0x7F) < COLL_SCENERY)
+    if (s_inResponse && (c == OBJCAT_MISSILE || c == OBJCAT_BOMB || c == OBJCAT_GUIDED_BOMB) &&
+        (CollResp.code & 0x7F) < COLL_SCENERY)
         lifetime = -1;
     CrashSiteFill(mark, obj, 0, now + lifetime);
     if (ObjectSlotOf(obj) >= 0) obj->Flags10 |= FLAGS10_WRECK_MARK;
     if (mark->expiryTime > now) {
-        const uint32_t id = CollResp.target ? CollResp.target->typeIdCopy : 0;
+        const MissionObjectRecord *target = s_inResponse ? CollResp.target : nullptr;
+        const uint32_t id = target ? target->typeIdCopy : 0;
         const bool special = id == 0x24803A || id == 0x248FA3;
         CrashSiteDurationsSet(mark, special ? COLLRESP_LONG_BURN_MS : COLLRESP_BURN_MS,
                               special ? COLLRESP_LONG_SMOKE_MS : COLLRESP_SMOKE_MS);
-        DebugMsgHexNl(1, 0, "collision obj = ", CollResp.target ? (uint32_t)CollResp.target->id : 0u);
+        DebugMsgHexNl(1, 0, "collision obj = ", target ? (uint32_t)target->id : 0u);
         DebugMsg(1, 0, "collision obj OK\n");
         MOBJ *at = obj;
         int32_t offset[3] = {0, 0, 0};
-        if ((CollResp.code & COLL_OBJECT) && CollResp.partner) {
+        if (s_inResponse && (CollResp.code & COLL_OBJECT) && CollResp.partner) {
             at = CollResp.partner;
             for (int k = 0; k < 3; k++) offset[k] = obj->parentOffset[k] * 8;
         }
         g_collRespOps.ParticleStartSmokeColumn(at, nullptr, offset);
         mark->expiryTime = now + mark->burnTimeLess;
     }
-    if (!(CollResp.code & COLL_OBJECT) && Has(obj->Flags4, FLAGS4_OVER_WATER)) mark->flags |= CRASH_SITE_TIMED;
+    if (!(s_inResponse && (CollResp.code & COLL_OBJECT)) && Has(obj->Flags4, FLAGS4_OVER_WATER)) mark->flags |= CRASH_SITE_TIMED;
     mark->zeroedByte = 0;
-    mark->kind = (uint16_t)(kind ? kind : (MissionFirstOptionBit ? WRECK_KIND_CRASH_ALT : WRECK_KIND_CRASH));
+    mark->kind = (uint16_t)(kind ? kind : ((MissionOptionWord & 1) ? WRECK_KIND_CRASH_ALT : WRECK_KIND_CRASH));
 }
 
 void WreckMarkPlace_C(MOBJ *obj) { WreckMarkPlace(obj, 0); }
@@ -504,9 +509,22 @@ static void Wreck(MOBJ *obj, uint16_t code, int kind)
     Explode(obj, code);
 }
 
+static void Respond(MOBJ *obj);
+
 void ObjectCollisionResponse(MOBJ *obj)
 {
     if (!obj) return;
+    // The scan answers the other object of a contact inside the scanner's own step.
+    const bool outer = !s_inResponse;
+    const CollRespScratchRec saved = CollResp;
+    s_inResponse = true;
+    Respond(obj);
+    s_inResponse = !outer;
+    if (!outer) CollResp = saved;
+}
+
+static void Respond(MOBJ *obj)
+{
     uint16_t code = TakeCollision(obj);
     const uint16_t received = code;
     MOBJ *partner = CollResp.partner;

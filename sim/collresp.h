@@ -31,7 +31,7 @@ void DeathViewStart(MOBJ *obj, int32_t linger);
 void MissionObjectScoreKill(MOBJ *obj);
 void MissionRecordScoreKill(MissionObjectRecord *record);
 // A wreck mark of the kind at the object (a pseudo object with the position will do); kind 0
-// gives 0x12, or 0x13 when the mission's first option bit is set.
+// gives 0x12, or 0x13 when the mission's first option bit is set (MissionOptionWord bit 0).
 void WreckMarkPlace(MOBJ *obj, int kind);
 // The fire commands' and the projectile hits' entry: a mark of kind 0.
 void WreckMarkPlace_C(MOBJ *obj);
@@ -92,8 +92,6 @@ struct CollRespScratchRec {
     uint8_t wreckPlaced;            // the wreck-marked-once latch
 };
 extern CollRespScratchRec CollResp;
-// The mission's first option bit, handed over by the mission start: crash marks of kind 0x13.
-extern uint8_t MissionFirstOptionBit;
 
 // The services of other modules the response calls, through one table a test can replace.
 #define COLL_RESP_OPS(X)                                                          \

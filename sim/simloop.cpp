@@ -27,6 +27,7 @@
 #include "net/netreplay.h"
 #include "render/camera.h"
 #include "render/worldrender.h"
+#include "sim/collresp.h"
 #include "sim/dynamics.h"
 #include "sim/ground.h"
 #include "sim/simconst.h"
@@ -195,6 +196,7 @@ void WorldStep(void)
     DesignatedObjectTrack();
     ObjectsSimulateAll();
     if (SimPaused != 0) return;
+    CountermeasureImmunityTick();
     g_simLoopOps.StaticSitesStep();
     EndOfFlightDecision();
 }

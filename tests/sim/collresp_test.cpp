@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/debuglog.h"
+#include "core/flowstate.h"
 #include "core/simclock.h"
 #include "mission/misnobj.h"
 #include "net/netgame.h"
@@ -83,7 +84,7 @@ protected:
         CollisionScratch = CollisionScratchRec{};
         ObjectStep = ObjectStepScratch{};
         CrashSiteDefaultsInit();
-        MissionFirstOptionBit = 0;
+        MissionOptionWord = 0;
         SimClock.simTimeMs = 100000;
         StaticObjectListClear();
         dir = TestTempDir("collresp");
@@ -269,6 +270,7 @@ TEST_F(CollResponse, AnotherFriendsKillArmsItsOwnCall)
     GroundTargetDestroyed(&r, weapon);
     EXPECT_EQ(rec.killCallC, 3);
     own->varAiMode = 1;
+    r = MissionObjectRecord{};
     GroundTargetDestroyed(&r, weapon);
     EXPECT_EQ(rec.killCallB, 3);
     EXPECT_EQ(rec.killCall, 0);
@@ -319,7 +321,7 @@ TEST_F(CollResponse, WreckMarksAreRenewedNearAndReusedWhenFull)
     EXPECT_EQ(rec.smoke, 1);
     // A second wreck 40 feet away renews the first mark.
     obj->positionX += 0x1000 << 8;
-    MissionFirstOptionBit = 1;
+    MissionOptionWord = 1;
     WreckMarkPlace(obj, 0);
     EXPECT_EQ(WreckMarks[0].kind, WRECK_KIND_CRASH_ALT);
     EXPECT_FALSE(WreckMarks[1].flags & CRASH_SITE_IN_USE);
