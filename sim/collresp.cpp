@@ -552,7 +552,9 @@ static void Respond(MOBJ *obj)
             Wreck(obj, code, 0);
             return;
         }
-        if (Has(obj->Flags1, FLAGS1_DESTROYED)) Explode(obj, code);
+        // The player stays marked destroyed while it explodes: exploding again every frame
+        // would push its explosion's end out for ever.
+        if (Has(obj->Flags1, FLAGS1_DESTROYED) && !IsExploding(obj)) Explode(obj, code);
         return;
     }
     // Step 5.

@@ -142,6 +142,11 @@ TEST_F(CollResponse, NoCrashesLiftsThePlayerOutOfACrashOnlyOutsideNetworkPlay)
     Respond(net, COLL_GROUND);
     EXPECT_TRUE(Destroyed(net));
     EXPECT_EQ(RunResultWord(RES_RESULT_KIND), RESULT_CRASHED);
+    // Later frames without a contact leave its explosion's end where it was.
+    const int32_t end = net->timer;
+    SimClock.simTimeMs += 1000;
+    Respond(net, 0);
+    EXPECT_EQ(net->timer, end);
 }
 
 TEST_F(CollResponse, NoCrashesStillDestroysOnADeckWithGearAndHookDown)
@@ -399,6 +404,38 @@ TEST_F(CollResponse, AStalePartnerMakesTheCodeZeroWithOneInternalError)
     EXPECT_EQ(DebugInternalErrors(), before + 2);
     EXPECT_FALSE(Destroyed(weapon));
     EXPECT_EQ(gone->damage, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollResponse, TheCheatsAbsorbHitsInTheAirOnlyOutsideNetworkPlay)
+{
+    struct Case {
+        bool invulnerable, noCollisions, network, missile;
+        bool survives;
+    } cases[] = {
+        {true, false, false, true, true},   {true, false, true, true, false},
+        {false, true, false, false, true},  {false, true, false, true, false},
+        {true, false, false, false, false}, {false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        std::memset(table.data(), 0, table.size());
+        g_cheatFlags = CheatFlags{};
+        g_cheatFlags.invulnerable = c.invulnerable, g_cheatFlags.noCollisions = c.noCollisions;
+        NetFlowFlags.hosting = c.network;
+        MOBJ *partner = Aircraft(3, c.missile ? 0x001 : 0x200);
+        MOBJ *p = Player();
+        Respond(p, COLL_OBJECT, partner);
+        EXPECT_EQ(!Destroyed(p), c.survives)
+            << "invulnerable " << c.invulnerable << " no collisions " << c.noCollisions << " network " << c.network
+            << " missile " << c.missile;
+        // A missile absorbed by invulnerability does not even damage.
+        if (c.survives) {
+            EXPECT_EQ((p->Flags5 & FLAGS5_DAMAGED) == 0, c.invulnerable);
+        }
+    }
 }
 
 }  // namespace
