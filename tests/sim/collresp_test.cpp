@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "core/flowstate.h"
@@ -22,6 +23,9 @@
 #include "sim/parts.h"
 #include "tests/support/objtable_fixture.h"
 #include "tests/support/test_support.h"
+#include "world/region.h"
+#include "world/sceneryobj.h"
+#include "world/terrain.h"
 #include "world/world.h"
 #include "world/worlddata.h"
 
@@ -436,6 +440,46 @@ TEST_F(CollResponse, TheCheatsAbsorbHitsInTheAirOnlyOutsideNetworkPlay)
             EXPECT_EQ((p->Flags5 & FLAGS5_DAMAGED) == 0, c.invulnerable);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollResponse, SceneryRecordsTakeDamageOnlyWhileALoadedRegionHoldsThem)
+{
+    RegionRecord &region = regionTable[0];
+    ASSERT_EQ(region.objects, nullptr);
+    std::vector<uint8_t> buffer(4 * sizeof(SceneryObject));
+    region.regionX = 3, region.regionZ = 4;
+    region.objects = buffer.data();
+    region.objectsSize = (int32_t)buffer.size();
+    region.stateFlags = REGION_LOADED;
+    auto *sn = reinterpret_cast<SceneryObject *>(buffer.data() + sizeof(SceneryObject));
+    auto hit = [&] {
+        *Slot(6) = MOBJ{};
+        MOBJ *weapon = Aircraft(6, 0x001);
+        weapon->gridCellX = 3 * TERRAIN_REGION_CELLS_SIDE + 2, weapon->gridCellZ = 4 * TERRAIN_REGION_CELLS_SIDE + 5;
+        CollisionScratch.sceneryRecord = reinterpret_cast<const uint8_t *>(sn);
+        CollisionScratch.sceneryList = buffer.data();
+        Respond(weapon, COLL_SCENERY);
+        return weapon;
+    };
+    hit();
+    EXPECT_EQ(sn->state[0], 16);
+    EXPECT_EQ(RunResultWord(RES_KILLS_6), 0);
+    hit();
+    EXPECT_EQ(sn->state[0], TARGET_DESTROYED_DAMAGE);
+    EXPECT_EQ(RunResultWord(RES_KILLS_6), 1);
+    // The region let go: the record is no longer the scan's to name.
+    sn->state[0] = 0;
+    region.stateFlags = 0;
+    const uint32_t before = DebugInternalErrors();
+    MOBJ *weapon = hit();
+    EXPECT_EQ(DebugInternalErrors(), before + 1);
+    EXPECT_EQ(sn->state[0], 0);
+    EXPECT_FALSE(Destroyed(weapon));
+    region = RegionRecord{};
 }
 
 }  // namespace
