@@ -256,8 +256,9 @@ void HudDraw(void)
     // 3. The HUD font and the landing aid's values.
     FontStyleHud();
     LandingAidUpdate();
-    // 4. The head-up display is the selected display, after the first drawn scene.
-    if (SelectedDisplayId() != 1 || !SceneDrawnFlag) {
+    // 4. After the first drawn scene. The F5 to F8 keys select the multi-function displays
+    // (ids 6 to 9), never the head-up display, so the selected display does not hide it.
+    if (!SceneDrawnFlag) {
         HudState.lockState = HUD_LOCK_NONE;
         return;
     }

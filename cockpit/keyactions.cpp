@@ -5,6 +5,7 @@
 // call them.
 #include "cockpit/editor.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/panel.h"
 #include "cockpit/radar.h"
 #include "cockpit/viewcmds.h"
@@ -136,6 +137,7 @@ void KeyTimeCompressionOff(void)
 void KeyPageRedrawRequest(void)
 {
     PanelMarkAll = 1;
+    MfdPagesMarkAll();
     RadarTarget.displayDirty = 1;
     ScreenRefreshCount = 3;
 }

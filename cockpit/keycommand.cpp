@@ -548,7 +548,12 @@ void KLook(uint8_t code)
     static const uint8_t kDir[4] = {0, 3, 9, 6};  // forward, left, right, rear
     LookDirection(kDir[code - 0x3B]);
 }
-void KDisplay(uint8_t code) { PendingDisplayKey = code; }
+void KDisplay(uint8_t code)
+{
+    // A press with a modifier latch set carries bit 7, so it matches no display key.
+    const KeyModifierLatchState &m = KeyModifierLatches;
+    PendingDisplayKey = (uint8_t)(code | ((m.ctrl | m.alt | m.shiftLeft | m.shiftRight) ? 0x80 : 0));
+}
 void KFlyBy(uint8_t) { g_viewState.flyBy = 1; }
 void KFlyByContinuous(uint8_t)
 {

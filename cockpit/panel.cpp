@@ -1,11 +1,13 @@
 // Cockpit panel: the cockpit step of each flight frame (draw gate, refresh request, the
 // navigation-point step and the display pass into the display textures), the information-page
 // table, the position of a navigation point and the two rectangle fills. Owns the panel state,
-// the navigation-point selection and TargetObject. The display list, layout and view-mode
-// steps are not built yet: the pan scales are one.
+// the navigation-point selection and TargetObject. The view-mode steps are not built yet: the
+// pan scales are one. The display walk is cockpit/mfd.cpp's, the page handlers
+// cockpit/mfdpages.cpp's.
 #include "cockpit/panel.h"
 
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/readouts.h"
 #include "cockpit/viewcmds.h"
 #include "core/viewcore.h"
@@ -41,9 +43,6 @@ static NavPointRecord s_navSelectedRecord, s_navPodRecord;
 // The type-specific cockpit option the keys toggle for vehicle type 0x200.
 uint8_t PanelType200Option;
 
-int SelectedDisplayId(void) { return 1; }
-void PanelSelectDisplayList(void) {}
-void PanelSelectLayout(void) {}
 void PanelArtStep(void) { PanelStateReset(); }
 void PanelRectStep(void) {}
 void PanelRefreshStep(void) {}
@@ -52,21 +51,11 @@ void CockpitObjectDraw(void) {}
 void PanelPageSave(void) {}
 void PanelKeysClear(void) {}
 
-void PageEmpty(void) {}
-void PageFlightInfo(void) {}
-void PageClsIls(void) {}
-void PageThrustFuelGear(void) {}
-void PageGauges(void) {}
-void PageRadarAuto(void) {}
-void PageNavInfo(void) {}
-void PageAirTarget(void) {}
 const PanelPageFn PanelPageTable[PANEL_PAGES] = {
     PageFlightInfo, PageClsIls, PageEmpty,     PageEmpty, PageEmpty,  PageThrustFuelGear,
     PageEmpty,      PageGauges, PageRadarAuto, PageEmpty, PageNavInfo, PageEmpty,
     PageGauges,     PageAirTarget, PageEmpty,  PageEmpty, PageEmpty,  PageEmpty,
 };
-void MfdDisplaysDraw(void) {}
-void MfdDisplayDeadlineRestart(void) {}
 
 // ---- The cockpit step ------------------------------------------------------------------------
 
@@ -81,6 +70,7 @@ void PanelRefreshRequest(void)
     if (PanelRefreshCount == 0) return;
     PanelRefreshCount = 0;
     PanelMarkAll = 1;
+    MfdPagesMarkAll();
 }
 
 void PanelStateReset(void) { PanelType200Option = 0; }

@@ -8,8 +8,6 @@
 
 #include "core/worldpos.h"
 
-// The display the cockpit pages have selected: 1 the head-up display. Not built yet: always 1.
-int SelectedDisplayId(void);
 // The cockpit displays' gun-fire indication: set to 3 by each gun shot, counted down by the
 // displays that show it.
 extern uint8_t GunFireIndication;
@@ -44,7 +42,7 @@ void PanelFillRect(int x0, int x1, int y0, int y1, int colour);
 void PanelFillRectClipped(int x0, int x1, int y0, int y1, int colour);
 
 // The information pages, 18 slots by page number; each draws relative to the current page
-// rectangle. The page handlers are not built yet: each draws nothing.
+// rectangle (MfdPage of cockpit/mfd.h).
 enum : int { PANEL_PAGES = 18 };
 typedef void (*PanelPageFn)(void);
 extern const PanelPageFn PanelPageTable[PANEL_PAGES];
@@ -56,11 +54,9 @@ void PageGauges(void);
 void PageRadarAuto(void);
 void PageNavInfo(void);
 void PageAirTarget(void);
-// The MFD displays of the cockpit kind, each a texture page; set while one draws. Not built
-// yet: no display is drawn.
-void MfdDisplaysDraw(void);
+// Set while the MFD displays draw into their textures (cockpit/mfd.h).
 extern uint8_t MfdDrawActive;
-// Restarts the displays' deadline after a navigation step. Not built yet: there is none.
+// Restarts the two-second display deadline the head-up display reads (half-second count + 4).
 void MfdDisplayDeadlineRestart(void);
 
 struct MOBJ;

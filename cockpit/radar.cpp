@@ -47,3 +47,5 @@ void RadarTargetRequestStep(void)
     }
     PlayerTargetClear();
 }
+
+void RadarDrawScope(int, int, int, int) {}

@@ -19,3 +19,6 @@ extern int32_t TargetRevealTime;
 // slot order (past either end the target is dropped), the other requests drop the target. A
 // bomb selected drops the request. Until the radar scan lands the contacts are these objects.
 void RadarTargetRequestStep(void);
+// The radar scope drawn into the page rectangle x0, y0 .. x1, y1 of a display. The scope is not
+// built yet: it draws nothing.
+void RadarDrawScope(int x0, int y0, int x1, int y1);

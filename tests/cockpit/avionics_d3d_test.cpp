@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "cockpit/avionics.h"
+#include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
+#include "cockpit/panel.h"
+#include "core/framestate.h"
 #include "core/apppath.h"
 #include "core/debuglog.h"
 #include "core/memory.h"
@@ -15,6 +19,7 @@
 #include "gfx/d3ddrv.h"
 #include "gfx/d3dops.h"
 #include "gfx/d3dtex.h"
+#include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dimage.h"
 #include "gfx/g2dtarget.h"
@@ -22,6 +27,7 @@
 #include "gfx/palette.h"
 #include "gfx/texslot.h"
 #include "shim/d3d7/d3d7_testctl.h"
+#include "sim/simloop.h"
 #include "shim/win32/win32_module.h"
 #include "tests/support/test_support.h"
 
@@ -49,8 +55,8 @@ protected:
         for (TexSurfaceList *l = pDD7TextureLists; l->surfaces; ++l)
             for (int i = 0; i < l->capacity; ++i) l->surfaces[i] = nullptr;
         for (int lib = 0; lib < TEX_LIB_COUNT; ++lib) {
-            slots[lib].assign(41, TexSlot{});
-            TexSlotArraySet(lib, slots[lib].data(), 40);
+            slots[lib].assign(257, TexSlot{});
+            TexSlotArraySet(lib, slots[lib].data(), 256);
         }
         g_simConfig.usePalettizedTextures = 0;
         ASSERT_EQ(TerrainPalettesCreate(), 0);
@@ -124,6 +130,61 @@ TEST_F(AvionicsD3d, TheLibraryDrawsItsPageIntoAnRgb565Texture)
     g_driverVect.TextureUnlock(TEXLIB_EFFECTS, 5);
     EXPECT_GT(back, w * h / 2);
     EXPECT_GT(drawn, 50);
+}
+
+// Two F6 codes in a kind-2 cockpit: the first selects the display of texture 201, the second
+// shows the next page of its cycle, which the locked texture then holds.
+TEST_F(AvionicsD3d, TwoF6CodesShowTheNextPageOnTexture201)
+{
+    std::vector<uint8_t> blank(256 * 128, 0xFF);
+    for (int tex = 200; tex <= 205; ++tex) {
+        G2dBitmap b = {};
+        b.width = b.height = 128;
+        b.format = IMG_RGB_565;
+        b.pitch = 256;
+        b.pixels = static_cast<uint8_t *>(MemAlloc(256 * 128));
+        std::memcpy(b.pixels, blank.data(), blank.size());
+        ASSERT_EQ(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, tex, 1, &b, nullptr), 0);
+    }
+    const uint8_t savedDriver = g_driverSwitch.currentDriver;
+    g_driverSwitch.currentDriver = DRIVER_D3D;
+    g_simConfig.simAvionics = 1;
+    g_simConfig.kvAvionics = 1;
+    ASSERT_EQ(AvionicsStart(), 0);
+    FlightBits |= FLIGHT_BIT_RUNNING;
+    CockpitKind = 2;
+    PanelSelectDisplayList();
+    PanelSelectLayout();
+    MfdDisplayEntry *f6 = MfdCurrentList() + 2;
+    ASSERT_EQ(f6->key, 0x40);
+    ASSERT_EQ(f6->texture & ~MFD_TEXTURE_ROWTABLE, 201u);
+    auto texture201 = [&]() {
+        void *bits = nullptr;
+        int w = 0, h = 0, pitch = 0, format = 0;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(g_driverVect.TextureLock(TEXLIB_OBJECTS, 201, &bits, &w, &h, &pitch, &format), 0);
+        if (bits) out.assign(static_cast<uint8_t *>(bits), static_cast<uint8_t *>(bits) + (size_t)pitch * h);
+        g_driverVect.TextureUnlock(TEXLIB_OBJECTS, 201);
+        return out;
+    };
+    SelectedDisplayId = 9;
+    f6->cycle->index = 1;  // page 8
+    MfdDisplaysDraw();
+    const std::vector<uint8_t> before = texture201();
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(before, std::vector<uint8_t>(before.size(), 0xFF)) << "page 8 was not drawn";
+    PendingDisplayKey = 0x40;
+    MfdDisplaysDraw();
+    EXPECT_EQ(SelectedDisplayId, 6);
+    EXPECT_EQ(f6->cycle->index, 1);
+    EXPECT_EQ(texture201(), before);
+    PendingDisplayKey = 0x40;
+    MfdDisplaysDraw();
+    EXPECT_EQ(f6->cycle->index, 2);  // page 9
+    EXPECT_NE(texture201(), before);
+    FlightBits &= (uint8_t)~FLIGHT_BIT_RUNNING;
+    g_simConfig.kvAvionics = 0;
+    g_driverSwitch.currentDriver = savedDriver;
 }
 
 }  // namespace
