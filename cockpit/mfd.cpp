@@ -89,14 +89,14 @@ void PanelSelectDisplayList(void)
 // ---- The panel layouts -----------------------------------------------------------------------
 
 namespace {
-struct LayoutSpec {
+struct LayoutFields {
     int16_t autoLabel[2];
     int16_t gauge1[4], gauge2[4];
     int16_t radarBlock, airTargetBlock;
     bool kind1;
 };
 
-constexpr PanelLayout MakeLayout(const LayoutSpec &s)
+constexpr PanelLayout MakeLayout(const LayoutFields &s)
 {
     PanelLayout l{};
     auto put = [&l](int offset, std::initializer_list<int16_t> v) {

@@ -26,6 +26,9 @@
 #include "sim/mobj.h"
 #include "sim/parts.h"
 #include "sim/simloop.h"
+#include "cockpit/hudsights.h"
+#include "cockpit/readouts.h"
+#include "tests/cockpit/nav_image.h"
 #include "tests/support/objtable_fixture.h"
 
 namespace {
@@ -309,6 +312,44 @@ TEST_F(MfdTest, TheTargetBlockRevealsItsLinesInStages)
     PageAirTarget();
     EXPECT_EQ(At(0, 44, 15), kRed);
     EXPECT_EQ(TargetRevealTime, SimClock.simTimeMs);
+}
+
+TEST_F(MfdTest, TheNavigationPageShowsFeetUpToAMileQuarterThenTenthsOfMiles)
+{
+    // The world units north that lie the given feet away from the viewed object at 0, 0.
+    auto unitsFor = [](int32_t feet) {
+        int32_t z = 0, got = 0;
+        while (got < feet) {
+            ReadoutWorkPoint = ReadoutWorkPointRec{0, 0, ++z};
+            GroundDistance(&got);
+        }
+        return z;
+    };
+    struct Case {
+        int32_t feet;
+        bool miles;
+    };
+    for (Case c : {Case{1000, false}, Case{2000, true}}) {
+        NavPointRecord p{};
+        p.number = 1;
+        p.kind = 2;
+        p.reference = NAV_REF_FIXED;
+        p.a = unitsFor(c.feet) * 256;
+        NavImage image;
+        image.Build({p}, {"HOME"});
+        NavFirstLine = NavSelected = 0;
+        NavRedraw = 1;
+        pixels[0].assign(N * N, kUntouched);
+        Target(0);
+        PageNavInfo();
+        // Line 0: the name row 15 and the figures on row 22; "ft" or "nm" at 46 either way.
+        EXPECT_GT(Ink(0, 12, 15, 27, 20), 0) << "the name";
+        EXPECT_GT(Ink(0, 46, 22, 53, 27), 0);
+        // Feet: four digits from 29 ("1000"); tenths: "  0" from 27, the point at 38, "3" at 42.
+        EXPECT_EQ(At(0, 29, 23) != kUntouched, !c.miles) << c.feet;
+        EXPECT_EQ(At(0, 42, 23) != kUntouched, true) << c.feet;
+        EXPECT_EQ(NavRedraw, 0);
+    }
 }
 
 TEST_F(MfdTest, ASoftwareTextureTooSmallForItsSizeGetsNoTarget)
