@@ -317,9 +317,11 @@ static void PlayerPitch(MOBJ *player, const int32_t *p)
         const int32_t percent = JoyControls.pitch * 100 / 128;
         if (percent != 0) command = (int32_t)Clamp64(-(percent * up / 100), down, up);
         else command = TowardZero(command, step);
-    } else if (Has(request, KEY_NOSE_UP)) {
-        command = std::min(command + step, up);
     } else if (Has(request, KEY_NOSE_DOWN)) {
+        // The pitch grows as the nose goes down: the nose-down key (Up) drives the command
+        // toward the positive limit, the nose-up key (Down) toward the negative one.
+        command = std::min(command + step, up);
+    } else if (Has(request, KEY_NOSE_UP)) {
         command = std::max(command - step, down);
     } else {
         command = TowardZero(command, step);
@@ -425,8 +427,12 @@ static int32_t PitchTermTarget(const MOBJ *obj)
     const int32_t pitch = FoldedAngle(obj->pitch);
     int64_t g = 0;
     if (airspeed <= LOW_SPEED_LIMIT && pitch > -NOSE_UP_LIMIT) g = 65536 / ((airspeed / 1024) * 88 + 336);
-    const int32_t sine = SinCosFixed(obj->pitch).sine;
-    int64_t part = 256 - sine / 64;
+    // The term grows with the nose's angle from level: none in level flight, the most in a
+    // vertical dive or climb. Taking the angle's sine as it stands would jump from a full gain
+    // to a full loss as the nose passes level, so that a slow aircraft gains speed for ever in
+    // level flight and loses it all at the least nose-up attitude, and could never climb away.
+    const int32_t cosine = std::abs((int32_t)SinCosFixed(obj->pitch).cosine);
+    int64_t part = 256 - cosine / 64;
     if (pitch < 0) part = -part;
     int64_t t = g * part / 4;
     if (t < 0) t /= 4;

@@ -276,9 +276,10 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, 400 - w12);
 
-    // A pitch key takes over from the stick: down reaches -960 and no further.
+    // A pitch key takes over from the stick: the nose-up key (0x20, Down) reaches -960 and no
+    // further; the nose-down key (0x10, Up) reaches +800.
     player->pitchCommand = 0;
-    player->controlRequest = 0x10;
+    player->controlRequest = 0x20;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -w12);
     for (int i = 0; i < 40; i++) PlayerControlStep(player);
@@ -291,7 +292,7 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
     EXPECT_EQ(player->pitchCommand, -960 + w12);
     for (int i = 0; i < 40; i++) PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, 0);
-    player->controlRequest = 0x20;
+    player->controlRequest = 0x10;
     for (int i = 0; i < 40; i++) PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, 800);
 
@@ -300,7 +301,7 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
     player->commandedSpeed = 200;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -700);
-    player->controlRequest = 0x10;
+    player->controlRequest = 0x20;
     for (int i = 0; i < 40; i++) {
         PlayerControlStep(player);
         EXPECT_GE(player->pitchCommand, -900);
@@ -315,7 +316,7 @@ TEST_F(ControlsTest, PitchByStickKeysAndOnTheCatapult)
     // While the pod designates in mode 3 the keys slew the pod, not the nose.
     PodState.viewRequest = 1;
     TargetPodMode = 3;
-    player->controlRequest = 0x20;
+    player->controlRequest = 0x10;
     PlayerControlStep(player);
     EXPECT_EQ(player->pitchCommand, -960);
     PodState.viewRequest = TargetPodMode = 0;
@@ -527,11 +528,13 @@ TEST_F(ControlsTest, SpeedTermsSinkAndPitchTerm)
     ai->airspeed = 0;
     for (int i = 0; i < 400; i++) SpeedTermsStep(ai);
     EXPECT_NEAR(ai->sinkRate, 1101 * 1101 / 256 * 12 / 256, 1);
-    // Slow and level the pitch term rises toward its cap of 3120.
-    const int16_t slowLevel = ai->speedFromPitch;
-    EXPECT_GT(slowLevel, 0);
+    // Slow and level there is no pitch term; slow in a steep dive it rises toward its cap of
+    // 3120, and a shallow climb costs little.
+    EXPECT_EQ(ai->speedFromPitch, 0);
+    ai->pitch = 4000;  // 50 degrees nose down
     for (int i = 0; i < 2000; i++) SpeedTermsStep(ai);
     EXPECT_EQ(ai->speedFromPitch, 3120 - 127);  // the last 127 are below a step of 1 / 128
+    ai->pitch = 0;
     // On the ground the sink is 192 / 256 of that and the term heads back to 0.
     ai->Flags2 |= FLAGS2_ON_GROUND;
     for (int i = 0; i < 400; i++) SpeedTermsStep(ai);
@@ -539,8 +542,14 @@ TEST_F(ControlsTest, SpeedTermsSinkAndPitchTerm)
     EXPECT_LT(ai->speedFromPitch, 3120 - 127);
     ai->Flags2 = 0;
     ai->speedFromPitch = 0;
-    // Slow with the nose up the pitch term goes negative; fast it returns toward 0.
+    // A shallow climb (10 degrees) bleeds a little: its target is small and negative.
     ai->airspeed = 1000;
+    ai->pitch = 28800 - 800;
+    for (int i = 0; i < 2000; i++) SpeedTermsStep(ai);
+    EXPECT_LT(ai->speedFromPitch, 0);
+    EXPECT_GT(ai->speedFromPitch, -100);
+    ai->speedFromPitch = 0;
+    // Slow with the nose well up the pitch term goes negative; fast it returns toward 0.
     ai->pitch = 28800 - 3000;
     for (int i = 0; i < 50; i++) SpeedTermsStep(ai);
     const int16_t climbing = ai->speedFromPitch;
