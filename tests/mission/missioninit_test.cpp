@@ -185,6 +185,20 @@ TEST_F(MissionInitTest, ScriptsWithoutAnObjectDuplicatesAndBadIds)
     }
 }
 
+// Without the model library every object takes the default box, which has no control data: each
+// creation logs the type's name and its id lines, and the mission starts all the same.
+TEST_F(MissionInitTest, AModelWithoutControlDataIsLoggedAndTheObjectCreated)
+{
+    MkwMission m = Mission();
+    m.scripts.push_back(Script(1, Dynamic(kMig25)));
+    ASSERT_EQ(Start(m), 0) << Log();
+    ExpectInOrder(Log(), {"ERROR - DYNAMIC OBJECT MODEL HAS NO CONTROL DATA:   F22 \n",
+                          "ERROR - DYNAMIC OBJECT MODEL HAS NO CONTROL DATA:   MIG25 \n",
+                          "             Object Category  =  0x1c0000", "             Object Id Number =  0xa0000005"});
+    EXPECT_EQ(SlotOfRecord(1), 1);
+    EXPECT_EQ(g_missionInitCounters.dynamicObjects, 1);
+}
+
 TEST_F(MissionInitTest, PlayerVehicleFromTheHeaderOrTheFrontEnd)
 {
     // Outside free flight the header's vehicle must be one of the player's.

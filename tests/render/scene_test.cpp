@@ -367,3 +367,29 @@ TEST_F(SceneTest, AMissionObjectWithoutALoadedRegionCountsAnErrorAndIsNotDrawn)
     EXPECT_EQ(placements, 2);
     WorldDataFiles = saved;
 }
+
+// An AI-piloted fighter near the eye is near-listed like any other object: only the flag bit
+// the object table calls AI-flown (bit 0 of Flags3, which the mission's AI does not set: it
+// pilots through bit 7 of Flags0) keeps a small object out of the list, and such an object is
+// still drawn, by the object pass; a large one is listed with it.
+TEST_F(SceneTest, OnlyTheNotListedBitKeepsASmallObjectOutOfTheNearList)
+{
+    const struct {
+        uint8_t flags0, flags3;
+        bool listed;
+    } cases[] = {
+        {FLAGS0_ACTIVE | FLAGS0_AI_PILOTED, 0, true},
+        {FLAGS0_ACTIVE, 0, true},
+        {FLAGS0_ACTIVE | FLAGS0_AI_PILOTED, FLAGS3_AI_FLOWN, false},
+        {FLAGS0_ACTIVE | FLAGS0_LARGE, FLAGS3_AI_FLOWN, true},
+    };
+    for (const auto &c : cases) {
+        SceneStateReset();
+        drawnSlots.clear();
+        MOBJ *jet = Object(1, 0x1000, c.flags0);
+        jet->Flags3 = c.flags3;
+        TwoFrames();
+        EXPECT_EQ((jet->Flags7 & FLAGS7_NEAR_LISTED) != 0, c.listed) << (int)c.flags0 << " " << (int)c.flags3;
+        EXPECT_GE(Draws(1), 1) << "drawn either way";
+    }
+}

@@ -13,6 +13,7 @@
 #include "render/modelslot.h"
 #include "sim/storemodels.h"
 #include "tools/mkworld/mkw_models.h"
+#include "tools/mkworld/mkw_modelshapes.h"
 #include "world/worlddata.h"
 
 namespace {
@@ -378,7 +379,9 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
     // About 1,050 ft long: half of it in model units (four world units each) >> 6, plus 64.
     EXPECT_NEAR((double)ModelRefWord(m + MODEL_HDR_ALONG) - 64, 525 * MKW_WORLD_UNITS_PER_FT / 4 / 64, 15);
     EXPECT_EQ((int32_t)ModelRefWord(m + MODEL_HDR_HIT_LIMIT), MODEL_HIT_LIMIT_NONE);
-    EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTROL), 0u);
+    // A mission creates it as a dynamic object: its control data, of the ship kind.
+    ASSERT_NE(ModelRefWord(m + MODEL_HDR_CONTROL), 0u);
+    EXPECT_EQ(m[ModelRefWord(m + MODEL_HDR_CONTROL)], MKW_CONTROL_SHIP);
     EXPECT_EQ(ModelRefWord(m + MODEL_HDR_CONTACTS), 0u);
     const uint8_t *near = m + ModelRefWord(m + MODEL_HDR_LOD_A);
     EXPECT_EQ(FacesHiddenInside(m, near), 0) << "only aircraft hide their skin";

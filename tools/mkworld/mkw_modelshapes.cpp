@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "render/modelformat.h"
+#include "sim/vehicletable.h"
 #include "world/modelrefdata.h"
 
 namespace {
@@ -1001,8 +1002,12 @@ MkwMesh SmallBox(void)
 }
 
 // ---- The generic list's shapes ---------------------------------------------------------------------
-// What carries control data: aircraft and guided weapons.
-enum { CONTROL_NONE, CONTROL_AIRCRAFT, CONTROL_GUIDED };
+// What carries control data: aircraft and guided weapons by their shape, and every other object a
+// mission can create and move (a ship or a ground vehicle), whose creation asks for it.
+enum {
+    CONTROL_NONE = MKW_CONTROL_NONE, CONTROL_AIRCRAFT = MKW_CONTROL_AIRCRAFT, CONTROL_GUIDED = MKW_CONTROL_GUIDED,
+    CONTROL_SHIP = MKW_CONTROL_SHIP, CONTROL_VEHICLE = MKW_CONTROL_VEHICLE
+};
 struct GenericShape {
     const char *file;
     std::function<MkwMesh()> build;
@@ -1144,16 +1149,35 @@ MkwMesh GenericMesh(int32_t index)
     return SmallBox();
 }
 
+// The control data a model of object type `type` carries as a mission's dynamic object: a type
+// of the vehicle table is one a mission creates, and its category says which kind.
+int VehicleControl(uint32_t type)
+{
+    if (type == 0) return CONTROL_NONE;
+    bool vehicle = false;
+    for (const VehicleRow &row : VehicleTable) vehicle = vehicle || row.type == type;
+    if (!vehicle) return CONTROL_NONE;
+    switch (type >> 8) {
+    case 1: return CONTROL_GUIDED;
+    case 2:
+    case 3: return CONTROL_AIRCRAFT;
+    case 4: return CONTROL_SHIP;
+    case 9: return CONTROL_VEHICLE;
+    default: return CONTROL_NONE;
+    }
+}
+
 int GenericControl(int32_t index)
 {
+    const ModelGenericRow &row = ModelGenericRows[index];
     for (const GenericShape &s : GenericShapes())
-        if (std::strcmp(s.file, ModelGenericRows[index].file) == 0) return s.control;
-    return CONTROL_NONE;
+        if (std::strcmp(s.file, row.file) == 0 && s.control != CONTROL_NONE) return s.control;
+    return VehicleControl(row.altCode);
 }
 
 MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 
-// The control data of an aircraft or a guided weapon: a small block of its own, a kind word and
+// The control data of a mission's moving object: a small block of its own, a kind word and
 // room, so that the header word that names it is not 0.
 std::vector<uint8_t> ControlData(int kind)
 {
@@ -1201,7 +1225,8 @@ MkwModel MkwGenericModel(int32_t index)
     for (const char *name : {"F14CKPT", "EJSEAT", "PILOT"}) aroundEye = aroundEye || std::strcmp(file, name) == 0;
     if (control == CONTROL_AIRCRAFT || aroundEye) MkwHideFromInside(model);
     if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
-    else if (IsStructureRow(ModelGenericRows[index]) && control == CONTROL_NONE) SolidStructure(model);
+    else if (IsStructureRow(ModelGenericRows[index]) && control != CONTROL_AIRCRAFT && control != CONTROL_GUIDED)
+        SolidStructure(model);
     return model;
 }
 
@@ -1215,7 +1240,10 @@ std::vector<MkwSingleModel> MkwGenListModels(void)
         {{0x130051, 1, 0x403, "simdata\\models\\DESTROYR.BIN", "DESTROYER"}, ModelOf(Warship({505, 33, 22, 30, 1, 1, 2}))},
         {{0x128054, 1, 0x410, "simdata\\models\\CNTRSHP0.BIN", "CONTAINER SHIP"}, ModelOf(Merchant(700, 53, 30, 38, 1))},
     };
-    for (MkwSingleModel &m : v) SolidStructure(m.model);
+    for (MkwSingleModel &m : v) {
+        SolidStructure(m.model);
+        if (const int control = VehicleControl(m.entry.altCode); control != CONTROL_NONE) m.model.control = ControlData(control);
+    }
     return v;
 }
 

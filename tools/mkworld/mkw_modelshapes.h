@@ -7,6 +7,12 @@
 
 #include "tools/mkworld/mkw_model.h"
 
+// The kind byte that starts a model's control data: the objects a mission creates and moves
+// carry it (aircraft and helicopters, guided weapons, ships, ground vehicles); others have none.
+enum MkwControlKind : uint8_t {
+    MKW_CONTROL_NONE, MKW_CONTROL_AIRCRAFT, MKW_CONTROL_GUIDED, MKW_CONTROL_SHIP, MKW_CONTROL_VEHICLE
+};
+
 // The model of entry i of the built-in generic list; deleted entries get a small box.
 MkwModel MkwGenericModel(int32_t index);
 
