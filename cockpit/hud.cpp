@@ -12,6 +12,7 @@
 #include "cockpit/hudopts.h"
 #include "cockpit/hudsights.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/panel.h"
 #include "cockpit/readouts.h"
 #include "core/approx.h"
@@ -256,9 +257,8 @@ void HudDraw(void)
     // 3. The HUD font and the landing aid's values.
     FontStyleHud();
     LandingAidUpdate();
-    // 4. After the first drawn scene. The F5 to F8 keys select the multi-function displays
-    // (ids 6 to 9), never the head-up display, so the selected display does not hide it.
-    if (!SceneDrawnFlag) {
+    // 4. Only while the head-up display is the selected display, after the first drawn scene.
+    if (SelectedDisplayId != DISPLAY_ID_HUD || !SceneDrawnFlag) {
         HudState.lockState = HUD_LOCK_NONE;
         return;
     }

@@ -89,6 +89,7 @@ void ViewStateResetB(void)
     s_sweep.angleV = 0;
     HeadState.presetHeading = 0;
     HeadState.presetPitch = -80;
+    SelectedDisplayId = DISPLAY_ID_HUD;
 }
 
 void KeyViewSweepH(void) { s_sweep.angleH = (s_sweep.baseH + s_sweep.stepH * 4) % 28800; }

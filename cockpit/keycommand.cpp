@@ -12,6 +12,7 @@
 #include "cockpit/hudsights.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/menus.h"
+#include "cockpit/mfd.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
@@ -269,6 +270,7 @@ void KPad5(uint8_t)
         return;
     }
     LookDirection(0);
+    SelectedDisplayId = DISPLAY_ID_HUD;
 }
 void KPad7(uint8_t)
 {

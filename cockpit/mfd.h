@@ -58,7 +58,10 @@ struct MfdPageRect {
 extern MfdPageRect MfdPage;
 extern int32_t MfdPageTexture, MfdPageNumber;
 
-// The selected display id (6..9), 9 at start.
+// The selected display id: 9 at start; the head-up display (1) after a flight's view reset or
+// the forward-look key, a multi-function display (6 to 9) after its F5 to F8 key. The head-up
+// display draws only while it is the selected one.
+enum : uint8_t { DISPLAY_ID_HUD = 1 };
 extern uint8_t SelectedDisplayId;
 // The sub-mode flag the key dispatcher keeps for display 8: set when a display cycles to page
 // 10.

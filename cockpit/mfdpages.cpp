@@ -114,13 +114,15 @@ void PageClsIls(void)
     const bool titles = PageTitleRedraw > 0;
     if (titles) {
         Text(3, 14, "RNG", 1);
-        Text(19 + 6 - 4, 14, ".");
-        Text(19 + 16 - 4, 14, "MI");
+        // ".  MI" at (19, 14): the point at cell 6, the letters at cells 16 and 20.
+        Text(19 + 6, 14, ".");
+        Text(19 + 16, 14, "MI");
     }
+    // The range's last three digits at cells 7, 11 and 17 of (11, 14), around the point.
     const int32_t range = LandingAid.range % 1000;
-    Number(11 + 7 - 7, 14, range / 100, 1, true);
-    Number(11 + 11 - 7, 14, range / 10 % 10, 1, true);
-    Number(11 + 17 - 7, 14, range % 10, 1, true);
+    Number(11 + 7, 14, range / 100, 1, true);
+    Number(11 + 11, 14, range / 10 % 10, 1, true);
+    Number(11 + 17, 14, range % 10, 1, true);
     if (titles) {
         Text(3, 21, "VRT", 1);
         Text(37, 21, "F/S");

@@ -1,15 +1,21 @@
 // Software driver: installs the software set and draws 8-bit palette indices through the row
-// table. Every routine bounds x and y by the clip rectangle and by the target's extent, so
+// table; keeps the objects textures one byte a pixel behind their software texture records. Every routine bounds x and y by the clip rectangle and by the target's extent, so
 // nothing is written outside the target whatever a caller passes.
 #include "gfx/drvsoft.h"
 
 #include <cstring>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "gfx/bmfont.h"
 #include "gfx/drvvect.h"
+#include "gfx/g2dimage.h"
+#include "gfx/imgformat.h"
+#include "gfx/softtex.h"
+#include "gfx/texslot.h"
 #include "gfx/g2dpoly.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
@@ -373,6 +379,48 @@ void PresentFrame(void) {
     }
 }
 
+// --- textures -------------------------------------------------------------------------------
+
+// The software set draws no textured models; it keeps the objects library's square textures as
+// one byte a pixel for the cockpit pages that draw into them, each behind its software texture
+// record: an 8-bit image is copied, any other gets a blank buffer of its size (this set has no
+// colour conversion).
+struct SoftTexture {
+    SoftwareTextureRecord record;
+    std::vector<uint8_t> pixels;
+};
+static std::map<int, SoftTexture> s_softTextures;
+
+static int RegisterTexture_Vga(int lib, int tex, int, G2dBitmap *image, const uint8_t *)
+{
+    if (lib != TEXLIB_OBJECTS || !image || !image->pixels || image->width <= 0 || image->width != image->height ||
+        image->width > 1024)
+        return 1;
+    SoftTexture &t = s_softTextures[tex];
+    const int size = image->width;
+    t.pixels.assign((size_t)size * size, 0);
+    const bool eightBit = image->format == IMG_PAL_8 || image->format == IMG_ALPHA_8 || image->format == IMG_INTENS_8;
+    if (eightBit && image->pitch >= size)
+        for (int y = 0; y < size; ++y)
+            std::memcpy(&t.pixels[(size_t)y * size], image->pixels + (size_t)y * image->pitch, (size_t)size);
+    t.record = SoftwareTextureRecord{};
+    t.record.rowLength = size;
+    t.record.size = size;
+    t.record.pixels = t.pixels.data();
+    SoftwareTextureRecordSet(lib, tex, &t.record);
+    return 0;
+}
+
+static int FreeTexture_Vga(int lib, int tex)
+{
+    if (lib != TEXLIB_OBJECTS) return 1;
+    auto it = s_softTextures.find(tex);
+    if (it == s_softTextures.end()) return 1;
+    SoftwareTextureRecordSet(lib, tex, nullptr);
+    s_softTextures.erase(it);
+    return 0;
+}
+
 // --- the set ------------------------------------------------------------------------------
 
 static void ScreenFillBlack_Vga(void) {}
@@ -404,5 +452,7 @@ void VectProcdures_Vga(void) {
     set.G2dLineDrawA = G2dLineDraw_Vga;
     set.G2dLineDraw = G2dLineDraw_Vga;
     set.G2dLineDrawFaded = G2dLineDraw_Vga;
+    set.RegisterTexture = RegisterTexture_Vga;
+    set.FreeTexture = FreeTexture_Vga;
     DriverVectInstall(&set);
 }

@@ -20,6 +20,7 @@
 #include "gfx/vertexlists.h"
 #include "gfx/viewparams.h"
 #include "render/clouds.h"
+#include "render/eyepoints.h"
 #include "render/head.h"
 #include "render/lighting.h"
 #include "render/modelformat.h"
@@ -63,19 +64,12 @@ int32_t Saturate32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN
 
 // Eye points of the viewed object drawn from inside (y up, z forward, model units): by the
 // object's type, else by its category, else none.
-struct EyePoint {
-    uint32_t key;
-    int32_t y, z;
-};
-constexpr EyePoint kEyeByType[] = {
-    {0x202, 420, 1808}, {0x211, 420, 1808}, {0x212, 420, 1808}, {0x209, 420, 1808}, {0x208, 420, 1808},
-    {0x203, 512, 2202}, {0x200, 408, 2275}, {0x210, 470, 2358}, {0x400, 4096, 0},
-};
+using EyePoint = ModelEyePoint;
 constexpr EyePoint kEyeByCategory[] = {{OBJCAT_PILOT, 216, 56}, {OBJCAT_EJECTION, 256, -48}};
 
 EyePoint EyePointOf(const MOBJ *obj)
 {
-    for (const EyePoint &e : kEyeByType)
+    for (const EyePoint &e : kModelEyeByType)
         if (obj->type == e.key) return e;
     for (const EyePoint &e : kEyeByCategory)
         if ((uint32_t)ObjectCategoryOf(obj) == e.key) return e;

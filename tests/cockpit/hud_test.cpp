@@ -10,6 +10,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/readouts.h"
 #include "core/framestate.h"
 #include "core/simclock.h"
@@ -107,6 +108,7 @@ protected:
         for (int i : {0, 4, 8}) obj->orientation[i] = 16384;
         g_viewCore.viewedObject = obj;
         SceneDrawnFlag = 1;
+        SelectedDisplayId = DISPLAY_ID_HUD;
         TargetPodMode = 0;
         CameraSelectors.viewSelector = 0;
         CockpitKind = 3;
@@ -223,11 +225,18 @@ TEST_F(HudTest, GatingByViewedObjectLevelAndView)
     HudDraw();
     EXPECT_EQ(Drawn(), 0);
     CameraSelectors.viewSelector = 0;
-    // No scene drawn yet: nothing.
+    // No scene drawn yet, or a multi-function display selected in place of the HUD: nothing,
+    // and the lock state is cleared.
     SceneDrawnFlag = 0;
     HudDraw();
     EXPECT_EQ(Drawn(), 0);
     SceneDrawnFlag = 1;
+    SelectedDisplayId = 6;
+    HudState.lockState = HUD_LOCK_SHOOT;
+    HudDraw();
+    EXPECT_EQ(Drawn(), 0);
+    EXPECT_EQ(HudState.lockState, HUD_LOCK_NONE);
+    SelectedDisplayId = DISPLAY_ID_HUD;
     // A level change is drawn in the colours of the new level in the same frame.
     g_hudOptions.level = 5;
     HudDraw();

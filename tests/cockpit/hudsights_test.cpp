@@ -15,6 +15,7 @@
 #include "cockpit/hudopts.h"
 #include "cockpit/hudsights.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/panel.h"
 #include "cockpit/radar.h"
 #include "cockpit/readouts.h"
@@ -664,6 +665,7 @@ TEST_F(HudSightsTest, PodVariantLevelZeroBracketsAndLinesByMode)
     const HudOptions savedOptions = g_hudOptions;
     g_hudOptions.level = 0;
     SceneDrawnFlag = 1;
+    SelectedDisplayId = DISPLAY_ID_HUD;
     TargetPodMode = 2;
     Clear();
     HudDraw();

@@ -217,6 +217,72 @@ TEST_F(MfdTest, APageChangeClearsTheDisplayAndKvAvionicsGatesTheOwnPage)
     EXPECT_GT(Ink(2, 0, 0, 127, 127), 0);
 }
 
+TEST_F(MfdTest, TheFlightInfoPageDrawsItsTitleAndColonsOnRequestAndKeepsItsZeros)
+{
+    SimClock.timeOfDaySeconds = 3600 + 2 * 60 + 3;  // 01:02:03
+    struct Case {
+        int8_t titles, nav;
+    };
+    for (Case c : {Case{0, -1}, Case{1, 0}}) {
+        PageTitleRedraw = c.titles;
+        NavRedraw = c.nav;
+        pixels[0].assign(N * N, kUntouched);
+        Target(0);
+        PageFlightInfo();
+        // "     FLIGHT INFO   " at (2, 3): its letters from cell 5, in green.
+        EXPECT_EQ(Ink(0, 2, 3, 2 + 19 * 4 - 1, 8) > 0, c.titles > 0) << (int)c.titles;
+        if (c.titles > 0) {
+            EXPECT_EQ(At(0, 2 + 5 * 4, 3), kGreen);
+        }
+        // The clock: two digits with zeros at cells 0 and 4, 12 and 16, 24 and 28 of (26, 42);
+        // the colons at cells 8 and 20 only while the navigation redraw is not negative.
+        for (int cell : {0, 4, 12, 16, 24, 28}) EXPECT_EQ(At(0, 26 + cell, 42), kGreen) << cell;
+        for (int cell : {8, 20}) EXPECT_EQ(Ink(0, 26 + cell, 42, 26 + cell + 3, 47) > 0, c.nav >= 0) << cell;
+        // The heading keeps its zeros (three cells from 30); the altitude of an aircraft on the
+        // ground blanks the zeros ahead of its last digit.
+        for (int cell : {0, 4, 8}) EXPECT_EQ(At(0, 30 + cell, 28), kGreen) << cell;
+        EXPECT_EQ(Ink(0, 34, 14, 34 + 4 * 4 - 1, 19), 0);
+    }
+    PageTitleRedraw = 0;
+    NavRedraw = 0;
+}
+
+TEST_F(MfdTest, TheClsIlsPageShowsItsRedTitleAlwaysAndItsSignsByTheValues)
+{
+    struct Case {
+        int8_t titles;
+        int32_t verticalSpeed, aoa;
+        int32_t climb;
+    };
+    for (Case c : {Case{0, -120, -3, -50}, Case{1, 120, 4, 50}}) {
+        PageTitleRedraw = c.titles;
+        LandingAid.range = 5;
+        LandingAid.verticalSpeed = c.verticalSpeed;
+        LandingAid.aoa = c.aoa;
+        obj->velocity[1] = c.climb;
+        pixels[0].assign(N * N, kUntouched);
+        Target(0);
+        PageClsIls();
+        // "      CLS-ILS      " at (2, 3) in red, whatever the title request.
+        EXPECT_EQ(At(0, 2 + 6 * 4, 3), kRed);
+        EXPECT_EQ(Count(0, 2, 3, 2 + 19 * 4 - 1, 8, kGreen), 0);
+        // The labels only on the request: "RNG" at (3, 14), "VRT" at (3, 21), "AOA" at (3, 28).
+        for (int y : {14, 21, 28}) EXPECT_EQ(Ink(0, 3, y, 3 + 3 * 4 - 1, y + 5) > 0, c.titles > 0) << y;
+        // The range keeps its zeros: cells 7, 11 and 17 of (11, 14), clear of the label.
+        for (int cell : {7, 11, 17}) EXPECT_EQ(At(0, 11 + cell, 14), kGreen) << cell;
+        EXPECT_EQ(Ink(0, 11, 14, 11 + 6, 19) > 0, c.titles > 0);
+        // The vertical speed keeps its four zeros-led digits at (24, 21); the minus at (20, 21)
+        // follows the vertical velocity, the one at (20, 28) the angle of attack's sign.
+        for (int cell : {0, 4, 8, 12}) EXPECT_EQ(At(0, 24 + cell, 21), kGreen) << cell;
+        EXPECT_EQ(At(0, 20, 21) == kGreen, c.climb < 0);
+        EXPECT_EQ(At(0, 20, 28) == kGreen, c.aoa < 0);
+        for (int cell : {0, 4}) EXPECT_EQ(At(0, 24 + cell, 28), kGreen) << cell;
+    }
+    PageTitleRedraw = 0;
+    obj->velocity[1] = 0;
+    LandingAid = LandingAidRec{};
+}
+
 TEST_F(MfdTest, TheSelectedWeaponLineShowsReadyOrNoneOncePerRequest)
 {
     obj->selectedWeaponClass = 0x10;

@@ -9,6 +9,10 @@
 
 #include "core/debuglog.h"
 #include "core/framestate.h"
+#include "gfx/g2dimage.h"
+#include "gfx/imgformat.h"
+#include "gfx/softtex.h"
+#include "gfx/texslot.h"
 #include "gfx_test_target.h"
 
 namespace {
@@ -309,6 +313,50 @@ TEST(SoftPresent, PausedFramesArePresented) {
     DisplayHold = 0;
     SimPaused = 0;
     g_softRaster.frozenFrame = g_softRaster.frozenFrameLast = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoftTextures, TheObjectsTexturesAreKeptOneByteAPixelBehindTheirRecords) {
+    const DriverVect saved = g_driverVect;
+    VectProcdures_Vga();
+    // An 8-bit image with padded rows: its pixels copied row by row into a packed buffer.
+    std::vector<uint8_t> indices(6 * 4, 0xEE);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) indices[(size_t)y * 6 + x] = (uint8_t)(y * 4 + x);
+    G2dBitmap eight{4, 4, 6, IMG_PAL_8, 0, indices.data(), 0, 0};
+    ASSERT_EQ(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 30, 0, &eight, nullptr), 0);
+    const SoftwareTextureRecord *r = SoftwareTextureRecordOf(TEXLIB_OBJECTS, 30);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->size, 4);
+    EXPECT_EQ(r->rowLength, 4);
+    ASSERT_NE(r->pixels, indices.data());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(r->pixels[i], i);
+    // A display texture in RGB 565: a blank byte a pixel of its size, for the pages' indices.
+    std::vector<uint8_t> words(128 * 128 * 2, 0x7F);
+    G2dBitmap display{128, 128, 256, IMG_RGB_565, 0, words.data(), 0, 0};
+    ASSERT_EQ(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 201, 0, &display, nullptr), 0);
+    r = SoftwareTextureRecordOf(TEXLIB_OBJECTS, 201);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->size, 128);
+    EXPECT_EQ(r->rowLength, 128);
+    EXPECT_EQ(std::count(r->pixels, r->pixels + 128 * 128, 0), 128 * 128);
+    // No record for an image that is not square, has no pixels, or lies in another library.
+    G2dBitmap wide{8, 4, 8, IMG_PAL_8, 0, indices.data(), 0, 0}, none{4, 4, 4, IMG_PAL_8, 0, nullptr, 0, 0};
+    EXPECT_NE(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 31, 0, &wide, nullptr), 0);
+    EXPECT_NE(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 32, 0, &none, nullptr), 0);
+    EXPECT_NE(g_driverVect.RegisterTexture(0, 30, 0, &eight, nullptr), 0);
+    EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 31), nullptr);
+    EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 32), nullptr);
+    EXPECT_EQ(SoftwareTextureRecordOf(0, 30), nullptr);
+    // Freeing a texture drops its record.
+    EXPECT_EQ(g_driverVect.FreeTexture(TEXLIB_OBJECTS, 30), 0);
+    EXPECT_EQ(g_driverVect.FreeTexture(TEXLIB_OBJECTS, 201), 0);
+    EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 30), nullptr);
+    EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 201), nullptr);
+    g_driverVect = saved;
 }
 
 }  // namespace

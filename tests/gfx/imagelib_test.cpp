@@ -126,6 +126,10 @@ TEST_F(ImageLibs, SampleWorldListsReadBackIdentical) {
         for (size_t i = 0; i < files.size(); ++i) {
             const G2dBitmap &b = lib->entries[i];
             const MkwImageFile &f = files[i];
+            if (f.name.empty()) {  // a line without an image: its entry stays empty
+                EXPECT_EQ(b.pixels, nullptr) << name << " " << i;
+                continue;
+            }
             ASSERT_NE(b.pixels, nullptr) << f.name;
             EXPECT_EQ(b.format, f.format) << f.name;
             EXPECT_EQ(b.width, f.side) << f.name;
@@ -133,6 +137,21 @@ TEST_F(ImageLibs, SampleWorldListsReadBackIdentical) {
             ASSERT_EQ((size_t)b.pitch * b.height, f.pixels.size()) << f.name;
             EXPECT_EQ(std::memcmp(b.pixels, f.pixels.data(), f.pixels.size()), 0) << f.name;
         }
+    }
+    // The objects library ends in the six display textures, 128 x 128 in RGB 565, at ids 200
+    // to 205 after the empty lines.
+    FreeImageLib(lib.get());
+    *lib = ImageLib{};
+    const std::string objects = TestReadFile(dir + "simdata/textures/TXTOBJ.INI");
+    ASSERT_EQ(ImageLibBuild(objects.c_str(), (dir + "simdata\\textures\\").c_str(), lib.get(), 0, 1), 0);
+    ASSERT_EQ(lib->count, 206);
+    EXPECT_EQ(lib->entries[199].pixels, nullptr);
+    for (int id = 200; id <= 205; ++id) {
+        const G2dBitmap &b = lib->entries[id];
+        ASSERT_NE(b.pixels, nullptr) << id;
+        EXPECT_EQ(b.format, IMG_RGB_565) << id;
+        EXPECT_EQ(b.width, 128) << id;
+        EXPECT_EQ(b.height, 128) << id;
     }
 }
 

@@ -87,7 +87,8 @@ std::vector<uint8_t> MkwTgaImage(int type, int width, int height, int depth, con
 
 std::string MkwImageListText(const std::vector<std::string> &names) {
     std::string t;
-    for (size_t i = 0; i < names.size(); ++i) t += std::to_string(i) + " " + names[i] + "\r\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        t += std::to_string(i) + (names[i].empty() ? "" : " " + names[i]) + "\r\n";
     return t;
 }
 
@@ -327,7 +328,7 @@ int MkwWriteImages(const std::string &root) {
         std::vector<std::string> names;
         for (const MkwImageFile &f : MkwImageList(list)) {
             names.push_back(f.name);
-            failed |= MkwWriteFile(root, "simdata/textures/" + f.name, f.bytes);
+            if (!f.name.empty()) failed |= MkwWriteFile(root, "simdata/textures/" + f.name, f.bytes);
         }
         failed |= MkwWriteText(root, std::string("simdata/textures/") + list, MkwImageListText(names));
     }

@@ -27,10 +27,13 @@ struct MkwImageFile {
 };
 // The images of "TXTTER.INI", "TXTOBJ.INI" or "TXTEFF.INI" in id order (empty for others).
 const std::vector<MkwImageFile> &MkwImageList(const std::string &listName);
-// A list text naming the files one a line with their ids, lines ended by CR LF.
+// A list text naming the files one a line with their ids, lines ended by CR LF; an empty name
+// leaves its line with the id only.
 std::string MkwImageListText(const std::vector<std::string> &names);
 
-// The objects and effects lists (mkw_objtex.cpp, mkw_efftex.cpp), in id order.
+// The objects and effects lists (mkw_objtex.cpp, mkw_efftex.cpp), in id order. An entry with
+// an empty name is a line without an image (its id has none).
+enum : int { MKW_DISPLAY_TEXTURE_FIRST = 200, MKW_DISPLAY_TEXTURE_LAST = 205 };
 std::vector<MkwImageFile> MkwObjectImages(void);
 std::vector<MkwImageFile> MkwEffectImages(void);
 

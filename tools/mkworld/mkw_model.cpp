@@ -307,6 +307,26 @@ MkwLevel MkwMesh::Level(uint8_t scale, uint32_t distance) const
     return level;
 }
 
+void MkwScreenFace(MkwLevel &level, const int16_t corners[4][3], uint16_t textureSlot)
+{
+    static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    MkwFace face;
+    // Lit as if facing up: a lit screen, never in the shade of its own normal.
+    face.kind = MODEL_FACE_TEXTURED | MODEL_FACE_LIT_UP;
+    face.colour[0] = face.colour[1] = face.colour[2] = 255;
+    face.texture = (uint16_t)(textureSlot + 1);
+    face.normal[0] = face.normal[1] = 0;
+    face.normal[2] = (int16_t)-MODEL_NORMAL_ONE;
+    for (int k = 0; k < 4; k++) {
+        face.vertices.push_back((uint16_t)level.vertices.size());
+        level.vertices.push_back({corners[k][0], corners[k][1], corners[k][2], {0, 0, (int16_t)-MODEL_NORMAL_ONE}, 0});
+        level.vertexGroup.push_back(-1);
+        face.uv.push_back(kUv[k][0]);
+        face.uv.push_back(kUv[k][1]);
+    }
+    level.faces.push_back(face);
+}
+
 void MkwHideFromInside(MkwModel &model)
 {
     for (MkwLevel &level : model.levels)

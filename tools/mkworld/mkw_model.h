@@ -193,6 +193,10 @@ uint8_t MkwScaleFor(double maxFt);
 // A whole model: the mesh as level 0 up to a distance that grows with its size, then its
 // bounding box in `far` at every distance. The jet's detailed level ends at 0x800.
 MkwModel MkwModelOf(const MkwMesh &mesh, const MkwMaterial &far);
+// A flat screen showing the whole of a texture of the objects library upright to an eye behind
+// it (looking along +z): its corners top left, top right, bottom right and bottom left in model
+// units, added to the level as vertices of their own and a textured face drawn from inside too.
+void MkwScreenFace(MkwLevel &level, const int16_t corners[4][3], uint16_t textureSlot);
 // Marks every face of every level hidden from inside: drawn around its own cockpit eye (an
 // aircraft's skin, its canopy, the crew and seat placed in its cockpit) the model would fill
 // the view from behind the eye.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "render/eyepoints.h"
 #include "render/modelformat.h"
 #include "sim/vehicletable.h"
 #include "world/modelrefdata.h"
@@ -1177,6 +1178,58 @@ int GenericControl(int32_t index)
 
 MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 
+// ---- Cockpit displays ---------------------------------------------------------------------------
+// The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (focal
+// length 400 pixels): the left, middle and right displays in a row under the head-up display,
+// the lower one under the middle, and the small ones beside it. The textures are those of the
+// cockpit kind's display list.
+struct CockpitScreen {
+    uint16_t texture;
+    int cx, cy;  // centre on the view, pixels
+};
+constexpr int kScreenLeft = 290, kScreenMiddle = 400, kScreenRight = 510, kScreenRow1 = 440, kScreenRow2 = 545;
+constexpr int kScreenHalfPx = 50;
+constexpr double kScreenDistanceFt = 2.5;  // ahead of the eye
+
+std::vector<CockpitScreen> CockpitScreensOfType(uint32_t type)
+{
+    switch (type) {
+    case 0x200:  // kind 3: the page-11 display left, F6 middle, F7 right, F8 lower
+        return {{205, kScreenLeft, kScreenRow1}, {200, kScreenMiddle, kScreenRow1}, {201, kScreenRight, kScreenRow1},
+                {202, kScreenMiddle, kScreenRow2}};
+    case 0x201:
+    case 0x202:  // kind 1: F5 left, F6 (and F8) middle, F7 right, the page-11 display lower
+        return {{200, kScreenLeft, kScreenRow1}, {202, kScreenMiddle, kScreenRow1}, {201, kScreenRight, kScreenRow1},
+                {205, kScreenMiddle, kScreenRow2}};
+    case 0x203:  // kind 2: F5, F6, F7 in a row, F8 lower with the fuel page left and page 11 right of it
+        return {{200, kScreenLeft, kScreenRow1}, {201, kScreenMiddle, kScreenRow1}, {202, kScreenRight, kScreenRow1},
+                {204, kScreenLeft, kScreenRow2}, {203, kScreenMiddle, kScreenRow2}, {205, kScreenRight, kScreenRow2}};
+    case 0x210:  // kind 4: F5 left, F6 (and F8) middle, F7 right, the page-11 display lower
+        return {{200, kScreenLeft, kScreenRow1}, {203, kScreenMiddle, kScreenRow1}, {202, kScreenRight, kScreenRow1},
+                {205, kScreenMiddle, kScreenRow2}};
+    default:
+        return {};
+    }
+}
+
+// The screens in the detailed level, placed from the eye point the drawer uses for the type.
+void CockpitDisplays(MkwModel &model, uint32_t type)
+{
+    if (model.levels.empty()) return;
+    const ModelEyePoint eye = ModelEyePointOfType(type);
+    auto units = [&](double px) { return (double)MkwUnits(model.scale, px * kScreenDistanceFt / 400.0); };
+    const double z = eye.z + MkwUnits(model.scale, kScreenDistanceFt);
+    for (const CockpitScreen &c : CockpitScreensOfType(type)) {
+        const double x0 = units(c.cx - kScreenHalfPx - 400), x1 = units(c.cx + kScreenHalfPx - 400);
+        const double yTop = eye.y + units(300 - (c.cy - kScreenHalfPx)), yBottom = eye.y + units(300 - (c.cy + kScreenHalfPx));
+        const int16_t corners[4][3] = {{(int16_t)x0, (int16_t)yTop, (int16_t)z},
+                                       {(int16_t)x1, (int16_t)yTop, (int16_t)z},
+                                       {(int16_t)x1, (int16_t)yBottom, (int16_t)z},
+                                       {(int16_t)x0, (int16_t)yBottom, (int16_t)z}};
+        MkwScreenFace(model.levels[0], corners, c.texture);
+    }
+}
+
 // The control data of a mission's moving object: a small block of its own, a kind word and
 // room, so that the header word that names it is not 0.
 std::vector<uint8_t> ControlData(int kind)
@@ -1224,6 +1277,7 @@ MkwModel MkwGenericModel(int32_t index)
     bool aroundEye = len >= 4 && std::strcmp(file + len - 4, "CNPY") == 0;
     for (const char *name : {"F14CKPT", "EJSEAT", "PILOT"}) aroundEye = aroundEye || std::strcmp(file, name) == 0;
     if (control == CONTROL_AIRCRAFT || aroundEye) MkwHideFromInside(model);
+    if (control == CONTROL_AIRCRAFT) CockpitDisplays(model, ModelGenericRows[index].altCode);
     if (std::strcmp(ModelGenericRows[index].file, "O64") == 0) CarrierDeck(model);
     else if (IsStructureRow(ModelGenericRows[index]) && control != CONTROL_AIRCRAFT && control != CONTROL_GUIDED)
         SolidStructure(model);

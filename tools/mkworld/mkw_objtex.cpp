@@ -1,5 +1,6 @@
-// Sample-world objects textures ("TXTOBJ.INI"), ids 0 to 84, all 8-bit PCX in the objects
-// palette: aircraft, ship and vehicle materials; the walls of the eleven box-building styles
+// Sample-world objects textures ("TXTOBJ.INI"): ids 0 to 84 8-bit PCX in the objects
+// palette, ids 85 to 199 empty lines, ids 200 to 205 the blank RGB 565 display textures the
+// cockpit pages draw into. The 8-bit ones: aircraft, ship and vehicle materials; the walls of the eleven box-building styles
 // (ids 14 to 24, one storey by one bay every 8 x 8 texels); the airport patches (ids 32 to 36:
 // runway surface, the designation digits and letters drawn through FreeType, threshold bars,
 // touchdown zone, markings) laid out for the patches' texel rectangles; paint panels; roofs.
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gfx/g2dimage.h"
 #include "tools/mkworld/mkw_image.h"
 #include "tools/mkworld/mkw_palette.h"
 
@@ -402,5 +404,13 @@ std::vector<MkwImageFile> MkwObjectImages(void) {
         add(name, MkwRampNoise(32, ramp, 2 + band * 5, 5 + band * 5, 4, 200 + (uint32_t)i));
     }
     add("roof.pcx", Roof());                                              // 84
+    // Ids go by line: empty lines up to the display textures.
+    while (v.size() < MKW_DISPLAY_TEXTURE_FIRST) v.push_back(MkwImageFile{"", {}, 0, 0, {}, 0});
+    // 200 to 205: the cockpit displays, 128 x 128, 16 bits a pixel, blank until a page draws.
+    for (int id = MKW_DISPLAY_TEXTURE_FIRST; id <= MKW_DISPLAY_TEXTURE_LAST; ++id) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mfd%d.tga", id);
+        v.push_back(MkwTga(name, TGA_TYPE_TRUE, 128, 16, MkwPixels((size_t)128 * 128 * 2, 0)));
+    }
     return v;
 }
