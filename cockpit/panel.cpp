@@ -20,6 +20,7 @@
 #include "mission/misnobj.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
+#include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "sim/pod.h"
 #include "sim/simloop.h"
@@ -81,7 +82,9 @@ void PanelDrawInstruments(void)
     const int category = ViewedObjectCategory();
     const bool refresh = PanelRefreshCount > 0;
     if (refresh && category != 5 && category != 10) PanelRefreshRequest();
-    PanelPageStepOn = (category == 2 || category == 3) && (TargetPodMode != 0 || g_panelState.cockpitView || refresh);
+    // The cockpit view is shown while the outside-view selector is 0.
+    const bool cockpitView = CameraSelectors.outsideView == 0;
+    PanelPageStepOn = (category == 2 || category == 3) && (TargetPodMode != 0 || cockpitView || refresh);
     if (PanelPageStepOn) NavPointSelectStep();
 }
 

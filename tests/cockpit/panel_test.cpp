@@ -12,6 +12,7 @@
 
 #include <vector>
 #include "core/viewcore.h"
+#include "render/worldrender.h"
 #include "sim/pod.h"
 #include "tests/cockpit/nav_image.h"
 #include "tests/support/objtable_fixture.h"
@@ -191,15 +192,16 @@ TEST_F(PanelNav, TheStepRunsOnlyForAFlownAircraftWithTheCockpitOrPodUp)
     FourPoints();
     struct Case {
         uint32_t type;
-        uint8_t cockpitView, pod, refresh;
+        int8_t outsideView;
+        uint8_t pod, refresh;
         bool due;
     } cases[] = {
-        {0x203, 1, 0, 0, true}, {0x203, 0, 3, 0, true}, {0x203, 0, 0, 2, true},
-        {0x203, 0, 0, 0, false}, {0x600, 1, 0, 0, false}, {0x300, 1, 0, 0, true},
+        {0x203, 0, 0, 0, true}, {0x203, -1, 3, 0, true}, {0x203, 1, 0, 2, true},
+        {0x203, -1, 0, 0, false}, {0x203, 1, 0, 0, false}, {0x600, 0, 0, 0, false}, {0x300, 0, 0, 0, true},
     };
     for (const Case &c : cases) {
         Slot(0)->type = c.type;
-        g_panelState.cockpitView = c.cockpitView;
+        CameraSelectors.outsideView = c.outsideView;
         TargetPodMode = c.pod;
         PanelRefreshCount = c.refresh;
         PanelMarkAll = 0;
@@ -214,7 +216,7 @@ TEST_F(PanelNav, TheStepRunsOnlyForAFlownAircraftWithTheCockpitOrPodUp)
         EXPECT_EQ(CockpitDrawnFlag, 1);
         NavStepRequest = 0;
     }
-    g_panelState.cockpitView = 0;
+    CameraSelectors.outsideView = 0;
     PanelPageStepOn = 1;
 }
 

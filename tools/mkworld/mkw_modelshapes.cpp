@@ -1179,8 +1179,8 @@ int GenericControl(int32_t index)
 MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 
 // ---- Cockpit displays ---------------------------------------------------------------------------
-// The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (focal
-// length 400 pixels): the left, middle and right displays in a row under the head-up display,
+// The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (the
+// cockpit view's focal length there is about 308 pixels): the left, middle and right displays in a row under the head-up display,
 // the lower one under the middle, and the small ones beside it. The textures are those of the
 // cockpit kind's display list.
 struct CockpitScreen {
@@ -1190,6 +1190,7 @@ struct CockpitScreen {
 constexpr int kScreenLeft = 290, kScreenMiddle = 400, kScreenRight = 510, kScreenRow1 = 440, kScreenRow2 = 545;
 constexpr int kScreenHalfPx = 50;
 constexpr double kScreenDistanceFt = 2.5;  // ahead of the eye
+constexpr double kViewFocalPx = 308.0;
 
 std::vector<CockpitScreen> CockpitScreensOfType(uint32_t type)
 {
@@ -1217,7 +1218,7 @@ void CockpitDisplays(MkwModel &model, uint32_t type)
 {
     if (model.levels.empty()) return;
     const ModelEyePoint eye = ModelEyePointOfType(type);
-    auto units = [&](double px) { return (double)MkwUnits(model.scale, px * kScreenDistanceFt / 400.0); };
+    auto units = [&](double px) { return (double)MkwUnits(model.scale, px * kScreenDistanceFt / kViewFocalPx); };
     const double z = eye.z + MkwUnits(model.scale, kScreenDistanceFt);
     for (const CockpitScreen &c : CockpitScreensOfType(type)) {
         const double x0 = units(c.cx - kScreenHalfPx - 400), x1 = units(c.cx + kScreenHalfPx - 400);
