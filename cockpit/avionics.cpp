@@ -518,6 +518,8 @@ int AvionicsDrawMfd(int cockpitKind, int display, int page)
 int AvionicsUnlockMfdTexture(int library, int texture)
 {
     if (g_driverVect.TextureUnlock) g_driverVect.TextureUnlock(library, texture);
+    // The drawing into the texture is over: the next frame-buffer lock finds none held.
+    if (g_lfbLock.kind == LFB_FRONT_READ) g_lfbLock.kind = LFB_NONE;
     return 0;
 }
 

@@ -109,7 +109,10 @@ TEST_F(AvionicsD3d, TheLibraryDrawsItsPageIntoAnRgb565Texture)
     EXPECT_EQ(AvionicsPageByte, 1);
     uint8_t *row0 = G2dRowStart(0), *row1 = G2dRowStart(1);
     EXPECT_EQ(AvionicsDrawMfd(2, 0, 2), 0);
+    // Drawing into the texture holds the lock kind that no unlock releases, until the unlock.
+    EXPECT_EQ(g_lfbLock.kind, LFB_FRONT_READ);
     EXPECT_EQ(AvionicsUnlockMfdTexture(TEXLIB_EFFECTS, 5), 0);
+    EXPECT_EQ(g_lfbLock.kind, LFB_NONE);
 
     void *bits = nullptr;
     int w = 0, h = 0, pitch = 0, format = 0;

@@ -64,7 +64,8 @@ CaptureRun RunWithKeys(const std::string &tag, const KeyScript &keys, int frames
 }
 
 // The HUD's part of the screen right of the Avionics page's panel.
-int HudPixels(const Frame &f) { return f.Count(330, 160, 240, 260, HudGreen); }
+// The middle of the HUD, above the cockpit's displays (from y 390 on).
+int HudPixels(const Frame &f) { return f.Count(330, 160, 240, 225, HudGreen); }
 
 TEST(OptionPagesRun, HudBrightnessChangesTheHudColours)
 {

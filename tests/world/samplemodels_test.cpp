@@ -6,6 +6,7 @@
 #include "tests/world/model_fixture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -293,6 +294,22 @@ int FacesHiddenInside(const uint8_t *m, const uint8_t *entry)
     return n;
 }
 
+// The display textures (ids 200 to 205) the faces of a level drawn from inside show, one bit
+// each, and whether a face shows one twice.
+uint32_t DisplaysShownInside(const uint8_t *m, const uint8_t *entry, bool *twice)
+{
+    uint32_t shown = 0;
+    *twice = false;
+    for (int64_t at = NodeOf(m, entry, MODEL_OP_POLYGON_LIST) + 4; ModelRefWord(m + at) < 0x80000000u; at += 4) {
+        const uint8_t *face = m + ModelRefWord(m + at);
+        const int texture = Half(face + MODEL_FACE_TEXTURE) - 1;
+        if ((Half(face + MODEL_FACE_DETAIL) & MODEL_DETAIL_INSIDE_HIDDEN) || texture < 200 || texture > 205) continue;
+        *twice = *twice || (shown & (1u << (texture - 200)));
+        shown |= 1u << (texture - 200);
+    }
+    return shown;
+}
+
 }  // namespace
 
 // The jet and the carrier written by the builder and read back through the library: levels and
@@ -317,8 +334,14 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
         EXPECT_LE(Faces(m, near), 600);
         EXPECT_GE(Faces(m, far), 30);
         EXPECT_LE(Faces(m, far), 60);
-        // From its own cockpit the jet's skin is left out, or it would fill the view.
-        EXPECT_EQ(FacesHiddenInside(m, near), Faces(m, near));
+        // From its own cockpit the jet's skin is left out, or it would fill the view; what is
+        // left are the screens of its cockpit kind's displays (kind 3 for the F-14: 200, 201,
+        // 202 and 205; kind 2 for the F-22: all six), one face each.
+        bool twice = false;
+        const uint32_t displays = DisplaysShownInside(m, near, &twice);
+        EXPECT_EQ(displays, index == 0 ? 0x27u : 0x3Fu);
+        EXPECT_FALSE(twice);
+        EXPECT_EQ(FacesHiddenInside(m, near), Faces(m, near) - std::popcount(displays));
         EXPECT_EQ(FacesHiddenInside(m, far), Faces(m, far));
         // About 62 ft long: half of it in model units (one world unit each) >> 8, plus 64.
         EXPECT_NEAR((double)ModelRefWord(m + MODEL_HDR_ALONG), 31 * MKW_WORLD_UNITS_PER_FT / 256 + 64, 2);
