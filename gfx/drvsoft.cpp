@@ -393,9 +393,9 @@ static std::map<int, SoftTexture> s_softTextures;
 
 static int RegisterTexture_Vga(int lib, int tex, int, G2dBitmap *image, const uint8_t *)
 {
-    if (lib != TEXLIB_OBJECTS || !image || !image->pixels || image->width <= 0 || image->width != image->height ||
-        image->width > 1024)
-        return 1;
+    if (!image || !image->pixels) return 1;
+    // Other libraries, and images that are not square, have nothing kept.
+    if (lib != TEXLIB_OBJECTS || image->width <= 0 || image->width != image->height || image->width > 1024) return 0;
     SoftTexture &t = s_softTextures[tex];
     const int size = image->width;
     t.pixels.assign((size_t)size * size, 0);
@@ -413,9 +413,9 @@ static int RegisterTexture_Vga(int lib, int tex, int, G2dBitmap *image, const ui
 
 static int FreeTexture_Vga(int lib, int tex)
 {
-    if (lib != TEXLIB_OBJECTS) return 1;
+    if (lib != TEXLIB_OBJECTS) return 0;
     auto it = s_softTextures.find(tex);
-    if (it == s_softTextures.end()) return 1;
+    if (it == s_softTextures.end()) return 0;
     SoftwareTextureRecordSet(lib, tex, nullptr);
     s_softTextures.erase(it);
     return 0;

@@ -343,11 +343,12 @@ TEST(SoftTextures, TheObjectsTexturesAreKeptOneByteAPixelBehindTheirRecords) {
     EXPECT_EQ(r->size, 128);
     EXPECT_EQ(r->rowLength, 128);
     EXPECT_EQ(std::count(r->pixels, r->pixels + 128 * 128, 0), 128 * 128);
-    // No record for an image that is not square, has no pixels, or lies in another library.
+    // No record for an image that is not square or lies in another library; one without
+    // pixels is refused.
     G2dBitmap wide{8, 4, 8, IMG_PAL_8, 0, indices.data(), 0, 0}, none{4, 4, 4, IMG_PAL_8, 0, nullptr, 0, 0};
-    EXPECT_NE(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 31, 0, &wide, nullptr), 0);
+    EXPECT_EQ(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 31, 0, &wide, nullptr), 0);
     EXPECT_NE(g_driverVect.RegisterTexture(TEXLIB_OBJECTS, 32, 0, &none, nullptr), 0);
-    EXPECT_NE(g_driverVect.RegisterTexture(0, 30, 0, &eight, nullptr), 0);
+    EXPECT_EQ(g_driverVect.RegisterTexture(0, 30, 0, &eight, nullptr), 0);
     EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 31), nullptr);
     EXPECT_EQ(SoftwareTextureRecordOf(TEXLIB_OBJECTS, 32), nullptr);
     EXPECT_EQ(SoftwareTextureRecordOf(0, 30), nullptr);
