@@ -1180,9 +1180,9 @@ MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 
 // ---- Cockpit displays ---------------------------------------------------------------------------
 // The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (the
-// cockpit view's focal length there is about 308 pixels): the left, middle and right displays in a row under the head-up display,
-// the lower one under the middle, and the small ones beside it. The textures are those of the
-// cockpit kind's display list.
+// cockpit view's focal length there is about 308 pixels): the left, middle and right displays
+// in a row under the head-up display, the lower one under the middle, and the small ones beside
+// it. The textures are those of the cockpit kind's display list.
 struct CockpitScreen {
     uint16_t texture;
     int cx, cy;  // centre on the view, pixels
