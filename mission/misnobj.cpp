@@ -1,7 +1,6 @@
 // Mission-object records: the block, the id cross tables built from the image's script list,
 // the id lookups, the links to the object table and the list of placed record-only objects.
 // Ids taken from the image are checked against the 1000 records before any table is indexed.
-// The nearest-object search is not built yet: it finds none.
 #include "mission/misnobj.h"
 
 #include <cstring>
@@ -105,8 +104,6 @@ static MissionLookup LookupThrough(const int32_t *table, int32_t id)
 
 MissionLookup MissionObjectLookup(int32_t id) { return LookupThrough(MissionXrefs.commands, id); }
 MissionLookup MissionObjectLookupMasked(int32_t id) { return LookupThrough(MissionXrefs.maskedWaits, id); }
-
-MissionNearest MissionObjectNearest(int32_t x, int32_t z, int32_t) { return {nullptr, x, 0, z}; }
 
 bool ObjectReferencedByMission(const MOBJ *obj)
 {

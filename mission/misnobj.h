@@ -254,13 +254,17 @@ struct MissionLookup {
 MissionLookup MissionObjectLookup(int32_t id);
 MissionLookup MissionObjectLookupMasked(int32_t id);
 
-// The nearest scripted mission object to a world point within a range (world units): its
-// record (null when none) and its world x, altitude and z. Not built yet: none is found.
+// The nearest scripted mission object to a world point within a range (world units, the
+// approximate planar distance; a later entry wins a tie): a placed record-only object, a ship
+// or an object on the ground that rides no deck. Its record (null when none), its world x and
+// z and its record's model-origin altitude >> 8 (mission/missionsvc.cpp). The second entry
+// answers the record alone.
 struct MissionNearest {
     MissionObjectRecord *record;
     int32_t x, altitude, z;
 };
 MissionNearest MissionObjectNearest(int32_t x, int32_t z, int32_t range);
+MissionObjectRecord *MissionObjectNearestRecord(int32_t x, int32_t z, int32_t range);
 
 // True when a record of the loaded image's script list refers to the object.
 bool ObjectReferencedByMission(const MOBJ *obj);

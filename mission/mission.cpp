@@ -14,10 +14,6 @@ static uint32_t s_areaOffsets[MISSION_AREAS];
 static int s_areaCount;
 
 
-void MissionPseudoObjectRefresh(void) {}
-void MissionBindSnObjects(void) {}
-const SceneryObject *MissionSnBoundObject(uint32_t) { return nullptr; }
-void MissionPlaceObject(void) {}
 void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
 
@@ -25,7 +21,6 @@ void MissionObjectSwap(MOBJ *, MOBJ *) {}
 
 void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
 
-void MissionWriteBackObject(void) {}
 void MissionObjectPosFromScript(MissionObjectRecord *) {}
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
@@ -82,11 +77,3 @@ int32_t FuelLimitOf(uint16_t vehicleType)
 }
 
 int32_t MissionObjectScore(const MissionObjectRecord *rec) { return rec ? rec->varScore : 0; }
-void MissionSnAddState(SceneryObject *, int) {}
-void MissionNavPointsReached(MissionObjectRecord *) {}
-void MissionRecordOnlyBlast(MOBJ *, int32_t) {}
-
-void MissionObjectExplode(MissionObjectRecord *) {}
-bool MissionObjectStartFire(MissionObjectRecord *) { return true; }
-bool SnObjectStartFire(uint32_t) { return true; }
-bool PositionStartFire(int32_t, int32_t) { return true; }

@@ -85,17 +85,42 @@ void MissionSetStartView(void);
 // view is set up again while system variable 0 is negative.
 void MissionStartPlayer(void);
 void MissionStartViewRetry(void);
-// While the camera views a record-only object through the pseudo object, the pseudo object
-// follows its record. Not built yet: the camera never views a record-only object.
+// ---- Mission-object services (mission/missionsvc.cpp) ----------------------------------------
+// The pseudo object: one object outside the table through which the camera views a record-only
+// object. Its set-up makes it active, category 5, without a target, linked to the record, with
+// identity attitude, the record's model slot and position, set on the terrain. The refresh (at
+// every script step) sets it up again from its record while the camera views it.
+MOBJ *MissionPseudoObject(void);
+void PseudoObjectSetup(MissionObjectRecord *rec);
 void MissionPseudoObjectRefresh(void);
+// Binds every scenery record of the image that is unbound (or whose object's region was
+// released since) to the nearest scenery object of its key around its position, or around the
+// view point for a record at latitude and longitude 0, at any distance; a bound record takes
+// the object's signed state byte. Called when the flight fades in and after every region load.
 void MissionBindSnObjects(void);
-// The scenery object an SN record is bound to, by the record's bound-object word; null for none.
-// Not built yet: the records are never bound, so none is found.
+// The scenery object an SN record is bound to, by the record's bound-object word (a world
+// handle); null for none or when the object's region was released.
 struct SceneryObject;
 const SceneryObject *MissionSnBoundObject(uint32_t bound);
-// Places every object of the placement list that still exists again by its set-position
-// command (after a region load built a mesh, and after the window requested loads).
+// Places every record-only object with a placing command again by that command, neither
+// listing it again nor advancing its script (after a region load built a mesh, and after the
+// window requested loads).
 void MissionPlaceObject(void);
+// The view's walk through the script list from the entry of `currentId`: direction 0 that
+// entry's object, positive the next, negative the previous acceptable one, wrapping at the
+// list's ends; none after two wraps or for an id not listed. The filters are the keyboard's:
+// record-only objects are visited only with the include switch, and not with filter 1; objects
+// of the table (when active) not with filter 2.
+struct MissionViewFilterRec {
+    uint8_t includeRecordOnly;
+    uint8_t filter;
+};
+extern MissionViewFilterRec MissionViewFilter;
+MissionObjectRecord *MissionNextViewObject(int32_t currentId, int direction);
+// Set when a mission object reaches a navigation point (the cockpit pages read it).
+extern uint8_t MissionNavPointReachedFlag;
+// Forgets the record the last blast hit (with the mission globals).
+void MissionBlastMemoryClear(void);
 void MissionStartHook(void);
 // The player's fuel from the mission header (capped by the vehicle's limit) and the player's
 // stores loaded from it, with the countermeasures told to the avionics; the re-fuel and
@@ -110,9 +135,11 @@ extern uint8_t MissionScriptGate;
 void MissionObjectSwap(MOBJ *a, MOBJ *b);
 
 // ---- What the editor's override file needs of the mission ------------------------------------
-// Writes each listed mission object's current heading (whole degrees) and position back into
-// its set-position command in the loaded image. Not built yet: the objects are not placed, so
-// every command still holds what the image gave it and nothing is written.
+// Writes each placed record-only object's position (latitude and signed longitude, east
+// positive, in thousandths of an arc-second), requested altitude (feet) and start heading
+// (whole degrees) into its placing command in the untouched copy of the mission file and in the
+// loaded image (which the override file's save reads), and its type variable's two id bits
+// into the copy. A command that does not lie wholly inside an image is not written there.
 void MissionWriteBackObject(void);
 // Recomputes the record's start position from its set-position command (latitude, longitude,
 // altitude). Not built yet: the record keeps its position until the mission places it.
@@ -167,14 +194,14 @@ void MessageLineShow(const char *line);
 std::string MissionMessageLine(const MissionObjectRecord *rec, uint32_t textOffset);
 
 // ---- Fires and explosions of mission objects ---------------------------------------------------
-// The explosion effect at a record-only object's record. Not built yet: nothing is shown.
-void MissionObjectExplode(MissionObjectRecord *rec);
-// Sets the record's object (or its place) on fire: true when started or nothing is left to set
-// alight, false to be tried again next frame. Not built yet: nothing burns, every start
-// answers true.
+// The ground explosion at the record's object, or at a record-only object's place; and a fire
+// there (the wreck-mark check of the collision response). True when started; false (tried again
+// next frame by the commands) for a reference that names no object of the table.
+bool MissionObjectExplode(MissionObjectRecord *rec);
 bool MissionObjectStartFire(MissionObjectRecord *rec);
-// The scenery object of a bound world handle, and a point of the ground (latitude, longitude
-// in thousandths of an arc-second), set on fire. Not built yet: true without a fire.
+// A fire at the scenery object of a bound world handle (refused for none, or an object without
+// its world position flag 0x10), and at a point of the ground (latitude, longitude in
+// thousandths of an arc-second; refused at (0, 0), off the world, or where no ground is loaded).
 bool SnObjectStartFire(uint32_t boundObject);
 bool PositionStartFire(int32_t latitude, int32_t longitude);
 
@@ -233,11 +260,13 @@ void ScriptSetAiStateFromTarget(MOBJ *obj);
 // The score kept on a mission-object record: the score value of its kill, and on the player's
 // record the kills scored so far.
 int32_t MissionObjectScore(const MissionObjectRecord *rec);
-// The damage of a hit added to an SN record's state. Not built yet: the records are never
-// bound, so nothing is added.
+// The damage of a hit on a scenery object added to the state of the first SN record of its key
+// that is bound to it or has no position.
 void MissionSnAddState(SceneryObject *record, int damage);
-// The navigation points a destroyed target reaches are marked. Not built yet: none is marked.
+// The navigation points of kind 1 a record reaches: those naming its mission object, and fixed
+// points whose radius holds its world x and z; each gets bit 2 and the reached flag is set.
 void MissionNavPointsReached(MissionObjectRecord *record);
-// A wreck's blast on the placed record-only objects within the range. Not built yet: no
-// record-only object is hit by a blast.
+// A wreck's blast: every placed record-only object within the range (approximate planar
+// distance) but the one the last blast hit takes the weapon-hit damage of the object, and a
+// record it destroys reaches its navigation points.
 void MissionRecordOnlyBlast(MOBJ *obj, int32_t range);

@@ -100,6 +100,7 @@ static void MissionGlobalsClear(void)
     StatsChangedLatch = 0;
     EndByEventFlag = 0;
     g_missionInitCounters = MissionInitCounters{};
+    MissionBlastMemoryClear();
 }
 
 void MissionResetGlobals(void)
