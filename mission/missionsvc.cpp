@@ -410,6 +410,14 @@ void MissionPlaceObject(void)
     }
 }
 
+// Altitude units as whole feet, rounded to the nearest, so that feet the command gave come back
+// unchanged (the plain conversion truncates and loses a foot on the way back).
+static int32_t UnitsToFeetRounded(int32_t units)
+{
+    constexpr int64_t kUnitsPerFoot256 = 47042;
+    return (int32_t)(((int64_t)units * 256 + kUnitsPerFoot256 / 2) / kUnitsPerFoot256);
+}
+
 // The record's position as a placing command's latitude and longitude (thousandths of an
 // arc-second, north and east positive), rounded to the nearest.
 static int32_t RoundedMas(double v) { return (int32_t)(v < 0 ? v - 0.5 : v + 0.5); }
@@ -455,7 +463,7 @@ void MissionWriteBackObject(void)
         ZoneToLatitudeD(rec->zoneZ, (int32_t)rec->fracZ, &lat);
         ZoneToLongitudeD(rec->zoneX, (int32_t)rec->fracX, &lon);
         const uint32_t requested = (uint32_t)rec->requestedAltitude;
-        int32_t feet = UnitsToFeet((int32_t)(requested & ~kUnitsAglBit));
+        int32_t feet = UnitsToFeetRounded((int32_t)(requested & ~kUnitsAglBit));
         if (requested & kUnitsAglBit) feet = (int32_t)((uint32_t)feet | kFileAglBit);
         const uint16_t heading = (uint16_t)(rec->startHeading / kHeadingUnitsPerDegree);
         // The untouched copy, and the command the override file's save reads its position from.
