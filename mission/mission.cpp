@@ -21,7 +21,6 @@ void MissionObjectSwap(MOBJ *, MOBJ *) {}
 
 void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
 
-void MissionObjectPosFromScript(MissionObjectRecord *) {}
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
 {

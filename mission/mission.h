@@ -141,8 +141,8 @@ void MissionObjectSwap(MOBJ *a, MOBJ *b);
 // loaded image (which the override file's save reads), and its type variable's two id bits
 // into the copy. A command that does not lie wholly inside an image is not written there.
 void MissionWriteBackObject(void);
-// Recomputes the record's start position from its set-position command (latitude, longitude,
-// altitude). Not built yet: the record keeps its position until the mission places it.
+// Recomputes a placed record-only object's position from its placing command (latitude,
+// longitude, altitude, heading), as MissionPlaceObject does for every one.
 void MissionObjectPosFromScript(MissionObjectRecord *rec);
 // Checks an object's type id (the word its first command gives) and hands it to its record
 // without the selector bits, setting the record's id flags: 0, or 1 for an id with neither

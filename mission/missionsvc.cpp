@@ -81,14 +81,12 @@ void TempObjectAtRecord(MOBJ *t, const MissionObjectRecord *rec)
     TempObjectAt(t, rec->fracX, rec->altitude, rec->fracZ, rec->zoneX, rec->zoneZ);
 }
 
-// The object of the table a record names; null (with an internal error) for a reference that
-// names none, which the starters refuse.
+// The object of the table a record names; null for a reference that names none (a gone
+// object), which the starters refuse and the commands try again.
 MOBJ *TableObjectOf(const MissionObjectRecord *rec)
 {
     const int slot = MissionRefSlot(rec->objectRef);
-    MOBJ *obj = slot >= 0 ? SimObjectSlot(slot) : nullptr;
-    if (!obj) DebugTrap();
-    return obj;
+    return slot >= 0 ? SimObjectSlot(slot) : nullptr;
 }
 
 bool RecordOnly(const MissionObjectRecord *rec)
@@ -396,18 +394,27 @@ void MissionPseudoObjectRefresh(void)
 
 // ---- Re-placing and the write-back ---------------------------------------------------------------
 
+// Runs the record's placing command again without listing it or advancing its script.
+static void PlaceAgain(MissionObjectRecord *rec, ScriptListEntry *entry)
+{
+    ScriptCommand cmd;
+    if (!rec->placedBy || ScriptCommandRead(MissionImage(), rec->placedBy, &cmd) != SCRIPT_CMD_OK ||
+        cmd.opcode != OP_SETPOS)
+        return;
+    ScriptSetPosNoAdvance(cmd, rec, entry);
+}
+
 void MissionPlaceObject(void)
 {
-    MissionImageRef img = MissionImage();
     static ScriptListEntry entries[SCRIPT_LIST_MAX];
     const int n = ScriptEntries(entries);
-    for (int i = 0; i < n; i++) {
-        MissionObjectRecord *rec = ValidRecord(entries[i]);
-        if (!rec || !rec->placedBy) continue;
-        ScriptCommand cmd;
-        if (ScriptCommandRead(img, rec->placedBy, &cmd) != SCRIPT_CMD_OK || cmd.opcode != OP_SETPOS) continue;
-        ScriptSetPosNoAdvance(cmd, rec, &entries[i]);
-    }
+    for (int i = 0; i < n; i++)
+        if (MissionObjectRecord *rec = ValidRecord(entries[i])) PlaceAgain(rec, &entries[i]);
+}
+
+void MissionObjectPosFromScript(MissionObjectRecord *rec)
+{
+    if (rec) PlaceAgain(rec, nullptr);
 }
 
 // Altitude units as whole feet, rounded to the nearest, so that feet the command gave come back
