@@ -53,11 +53,11 @@ constexpr uint32_t kFileModelById = 0x40000000, kFileBit29 = 0x20000000;
 constexpr uint32_t kFileAglBit = 0x40000000, kUnitsAglBit = 0x80000000;
 constexpr int32_t kHeadingUnitsPerDegree = 80;
 
-// The approximate planar distance of two global points: (2 max + min) / 2 of the differences.
-int64_t PlanarDistance(int64_t x0, int64_t z0, int64_t x1, int64_t z1)
+// The approximate planar distance of two global points, halved from the doubled form. Global
+// coordinates stay below 16 zones, so the differences fit.
+int64_t PlanarDistance(int32_t x0, int32_t z0, int32_t x1, int32_t z1)
 {
-    const int64_t dx = std::llabs(x1 - x0), dz = std::llabs(z1 - z0);
-    return (2 * (dx > dz ? dx : dz) + (dx > dz ? dz : dx)) / 2;
+    return ApproxDistance2D(x1 - x0, z1 - z0) / 2;
 }
 
 // A cleared object at a zone position, its world coordinates and grid cells built.

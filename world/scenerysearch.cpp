@@ -5,8 +5,7 @@
 // so a handle into a released region reads as none rather than as freed bytes.
 #include "world/scenerysearch.h"
 
-#include <cstdlib>
-
+#include "core/approx.h"
 #include "world/region.h"
 #include "world/sceneryobj.h"
 #include "world/worlddata.h"
@@ -104,8 +103,7 @@ SceneryObject *SceneryNearestObject(int32_t x, int32_t z, uint32_t key)
             if (o->typeCode != key) return;
             int32_t ox, oz;
             SceneryObjectWorld(o, &ox, &oz);
-            const int64_t dx = std::llabs((int64_t)ox - x), dz = std::llabs((int64_t)oz - z);
-            const int64_t d = (2 * (dx > dz ? dx : dz) + (dx > dz ? dz : dx)) / 2;
+            const int64_t d = ApproxDistance2D(ox - x, oz - z) / 2;
             if (!best || d <= bestDistance) best = o, bestDistance = d;
         });
     });
