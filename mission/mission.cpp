@@ -13,14 +13,12 @@
 static uint32_t s_areaOffsets[MISSION_AREAS];
 static int s_areaCount;
 
-
 void MissionStartHook(void) {}
 uint8_t MissionScriptGate;
 
 void MissionObjectSwap(MOBJ *, MOBJ *) {}
 
 void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
-
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
 {
