@@ -11,6 +11,7 @@
 ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
 
 uint8_t ViewOutsideTogglePending;
+MOBJ *ViewSavedObject;
 
 void ViewOutsideToggle(void)
 {

@@ -9,6 +9,8 @@
 
 #include "gfx/cockpitdraw.h"
 
+struct MOBJ;
+
 // The view toggle of the simulation pass: a pending switch between the cockpit and the
 // outside view takes effect.
 void ViewOutsideToggle(void);
@@ -34,6 +36,10 @@ void ViewModeReset(void);
 void ViewSavedRestore(void);
 void ViewAzimuthReset(void);
 void ViewElevationReset(void);
+// The object a special view (the last weapon's view, the remote view) keeps while it shows
+// another one, so the view can go back to it; none while no special view holds one. The
+// player's start waits while it is held. Not built yet: no view saves one, so it stays none.
+extern MOBJ *ViewSavedObject;
 // The keyboard's view step the pod's slew runs once it moves the aim point. Not built yet:
 // the view keeps what it holds.
 void ViewKeyStep(void);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cockpit/avionics.h"
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/worldpos.h"
 #include "gfx/viewparams.h"
@@ -111,7 +112,7 @@ static void NormalisePosition(MOBJ *p)
 void MissionStartPlayer(void)
 {
     MOBJ *p = SimObjectSlot(0);
-    if (!p || EndRequest != 0 || p->ejectionState != 0 || (p->Flags5 & FLAGS5_DAMAGED)) return;
+    if (ViewSavedObject || !p || EndRequest != 0 || p->ejectionState != 0 || (p->Flags5 & FLAGS5_DAMAGED)) return;
     if (p->Flags0 & FLAGS0_ACTIVE) return;
     ObjectPerformanceLoad(p);
     PartPairAClose(p);

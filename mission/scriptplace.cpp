@@ -14,6 +14,8 @@
 #include "core/worldpos.h"
 #include "mission/mission.h"
 #include "mission/scriptops.h"
+#include "net/netentity.h"
+#include "net/netgame.h"
 #include "render/modelformat.h"
 #include "sim/collscan.h"
 #include "sim/controls.h"
@@ -151,6 +153,12 @@ static void SpeedWordsSet(MOBJ *obj, MissionObjectRecord *rec, int32_t knots)
     const int16_t w = (int16_t)std::clamp<int64_t>((int64_t)knots * SPEED_WORD_FACTOR, INT16_MIN, INT16_MAX);
     obj->commandedSpeed = obj->speed = obj->airspeed = w;
     if (rec) rec->speedX6 = w;
+}
+
+// The host makes a placed object a network entity of its own.
+static void HostRegister(MOBJ *obj)
+{
+    if (NetFlowFlags.hosting) NetRegisterObject(obj);
 }
 
 static void SpeedWordsZero(MOBJ *obj)
@@ -420,6 +428,7 @@ static ScriptAnswer SetPosRun(const ScriptCommand &cmd, bool noAdvance)
     obj->Flags5 &= (uint8_t)~FLAGS5_AT_REST;
     obj->Flags0 |= FLAGS0_ACTIVE;
     obj->Flags8 &= (uint8_t)~FLAGS8_NET_REPORT_RECEIVED;
+    HostRegister(obj);
     if (obj->commandedSpeed != 0) {
         obj->Flags0 |= FLAGS0_AI_PILOTED;
         const int cat = ObjectCategoryOf(obj);
@@ -608,6 +617,7 @@ int ScriptSetPosDeck(MOBJ *obj, int spot)
     obj->Flags5 &= (uint8_t)~FLAGS5_AT_REST;
     obj->Flags8 &= (uint8_t)~FLAGS8_NET_REPORT_RECEIVED;
     obj->placementError = 0;
+    HostRegister(obj);
     ResetObjectTrackSlots(obj);
     return DECK_PLACED;
 }
@@ -758,6 +768,7 @@ SCRIPT_HANDLER(ScriptOpSetPosObject)
     obj->Flags0 |= FLAGS0_ACTIVE | FLAGS0_AI_PILOTED;
     obj->Flags2 &= (uint8_t)~(FLAGS2_PULLING_UP | FLAGS2_CLIMB_REQUEST);
     obj->Flags8 &= (uint8_t)~FLAGS8_NET_REPORT_RECEIVED;
+    HostRegister(obj);
     const int cat = ObjectCategoryOf(obj);
     if (cat != OBJCAT_SHIP && cat != OBJCAT_GROUND) obj->Flags2 |= FLAGS2_AUTOPILOT;
     VelocityAlongNose(obj);

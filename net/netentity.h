@@ -26,6 +26,10 @@ int NetRecvMissionObjectState(NetInPacket *in);
 // Allocates an entity for the object with its owner's address and name: its id (the first
 // one is 1), or -1. Not built yet: ids are counted from 1 and no record is kept.
 int32_t NetEntityAllocate(MOBJ *obj, const NetAddress *owner, const char *name);
+// The host's registration of a mission object a script has just placed: in a network game an
+// active object that is not networked yet becomes an entity this node owns and reports. Not
+// built yet: the id is only counted and the object marked as reported here; no create is sent.
+void NetRegisterObject(MOBJ *obj);
 // Registers the mission objects of the mission image's network object list as entities. Not
 // built yet: none is registered.
 void NetEntityRegisterNetworkObjects(void);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/fatalmsg.h"
 #include "core/flowstate.h"
@@ -107,6 +108,8 @@ protected:
         CameraSelectors.viewSelector = -1;
         CameraPointRecord = CameraPointRecordRec{};
         CarrierDeckSpotsClear();
+        NetFlowFlags.hosting = NetFlowFlags.networkGame = 0;
+        ViewSavedObject = nullptr;
         FatalMessagesClear();
         SimLogSetOutputs(0);
     }
@@ -214,6 +217,35 @@ TEST_F(ScriptPlaceTest, ThePlayerTakesAHeldSpotAnAircraftDoesNotAndACarrierWitho
     EXPECT_EQ(ScriptSetPosDeck(player, 3), DECK_ERR_NO_DECK);
     CarrierObject->modelHandle = 0;
     EXPECT_EQ(ScriptSetPosDeck(player, 3), DECK_ERR_NO_MODEL);
+}
+
+// A host makes what its scripts place (SETPOS, a deck spot) entities of its own; a machine
+// alone does not. The player's start waits while a special view holds the view's object.
+TEST_F(ScriptPlaceTest, TheHostRegistersWhatItPlacesAndAHeldViewHoldsThePlayersStart)
+{
+    for (bool host : {false, true}) {
+        SCOPED_TRACE(host);
+        Start(DeckMission(kF18, 2));
+        NetFlowFlags.hosting = NetFlowFlags.networkGame = host ? 1 : 0;
+        GiveCarrierDeck();
+        Step(1500);
+        MOBJ *ai = ObjectOf(2);
+        ASSERT_TRUE(ai->Flags0 & FLAGS0_ACTIVE);
+        EXPECT_EQ((CarrierObject->Flags8 & FLAGS8_REPORTED_HERE) != 0, host);
+        EXPECT_EQ((ai->Flags8 & FLAGS8_REPORTED_HERE) != 0, host);
+        EXPECT_FALSE(ai->Flags8 & FLAGS8_REMOTE);
+
+        MOBJ *p = SimObjectSlot(0);
+        p->Flags0 &= (uint8_t)~FLAGS0_ACTIVE;
+        ViewSavedObject = ai;
+        Step(1600);
+        EXPECT_FALSE(p->Flags0 & FLAGS0_ACTIVE);
+        ViewSavedObject = nullptr;
+        Step(1700);
+        EXPECT_TRUE(p->Flags0 & FLAGS0_ACTIVE);
+        mission.Remove();
+        NetFlowFlags.hosting = NetFlowFlags.networkGame = 0;
+    }
 }
 
 TEST_F(ScriptPlaceTest, ARecordOnlyObjectIsListedOnceWhereItWasFirstPutAboveTheGround)
