@@ -229,6 +229,9 @@ int MissionCreateDynamicObject_C(MOBJ *obj, MissionObjectRecord *rec, uint32_t t
     if (rec) rec->typeIdCopy = id;
     obj->type = type;
     obj->modelCode = id;
+    // A mission object owns itself: objects of one owner never collide, so a shared 0 would
+    // put every mission object in the player's group.
+    obj->ownerRef = (uint16_t)std::max(ObjectSlotOf(obj), 0);
     uint8_t *model = FindObjectModel((id & OBJID_MODEL_BY_ID) ? id : type, 0, obj);
     if (!model) {
         FatalMessage("OBJECT MODEL NOT FOUND\n");

@@ -245,16 +245,16 @@ bool SegmentThroughFace(const Face &f, const int64_t *a, const int64_t *b, int64
     return InsideFace(f, hit);
 }
 
-// A position-unit length in model units of the model scale (a model unit is 2^(8 - s) world
-// units, 2^(16 - s) position units), and back.
+// A position-unit length in model units of the model scale, and back: a model coordinate is
+// 2^(8 - s) position units, as the contact points, the placements and the drawing take it.
 int64_t ToModel(int64_t v, uint8_t s)
 {
-    const int shift = 16 - std::min<int>(s, 24);
+    const int shift = 8 - std::min<int>(s, 24);
     return shift >= 0 ? v / ((int64_t)1 << shift) : v * ((int64_t)1 << -shift);
 }
 int64_t FromModel(int64_t v, uint8_t s)
 {
-    const int shift = 16 - std::min<int>(s, 24);
+    const int shift = 8 - std::min<int>(s, 24);
     return shift >= 0 ? v * ((int64_t)1 << shift) : v / ((int64_t)1 << -shift);
 }
 
@@ -974,7 +974,9 @@ uint16_t CollisionScanObject(MOBJ *obj, MOBJ **partner)
     ContextSet(obj, false);
     if (s_ctx.category != OBJCAT_MISSILE) obj->Flags2 &= (uint8_t)~FLAGS2_HIT_ALERT;
     if (!ModelFromHandle(obj->modelHandle)) return COLL_NONE;
+    // The list is this scan's: its filled flag goes with it, or nothing could leave a deck.
     obj->contactBytes = 0;
+    obj->Flags4 &= (uint8_t)~FLAGS4_CONTACTS_FILLED;
     if (obj == CollisionFocusObject)
         if (SituationRecord *s = ObjectSituation(obj))
             for (SituationThreat &t : s->threats) t.distance = SITUATION_EMPTY;

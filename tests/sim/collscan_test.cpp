@@ -54,7 +54,7 @@ const CollScanOps kRecordingOps = [] {
 constexpr uint32_t kX = 0x10000000, kZ = 0x10000000;
 constexpr int32_t kAlt = 0x100000;
 
-// Model builders (scale 8: a model unit is one world unit).
+// Model builders (scale 0: a model unit is one world unit, 256 position units).
 MkwVertex V(int x, int y, int z) { return MkwVertex{(int16_t)x, (int16_t)y, (int16_t)z, {0, 0x4000, 0}, 0}; }
 
 // A flat face of four corners (x0..x1, z0..z1) at height y, normal up.
@@ -88,10 +88,10 @@ void Wall(MkwLevel &l, int x0, int x1, int y0, int y1, int z)
 
 // The carrier: a deck at height 100 (x +-600, z +-1200), four wire strips across it, a contact
 // face, and a solid bow wall at z = -1250 from 500 below to 50 above the waterline.
-MkwModel Carrier(int deckFaces = 1)
+MkwModel Carrier(int deckFaces = 1, uint8_t scale = 0)
 {
     MkwModel m{};
-    m.scale = 8;
+    m.scale = scale;
     m.hitLimit = MODEL_HIT_LIMIT_NONE;
     MkwLevel l{};
     l.distance = MODEL_LOD_EVERY_DISTANCE;
@@ -118,7 +118,7 @@ MkwModel Carrier(int deckFaces = 1)
 MkwModel PlaneShape()
 {
     MkwModel m{};
-    m.scale = 8;
+    m.scale = 0;
     m.hitLimit = 100;
     MkwLevel l{};
     l.distance = MODEL_LOD_EVERY_DISTANCE;
@@ -302,7 +302,7 @@ TEST_F(CollScan, MissilesAreCaughtByTheOtherObjectsScan)
 
 TEST_F(CollScan, OverlappingShipsStop)
 {
-    MkwModel hull = Carrier();
+    MkwModel hull = Carrier(1, 8);
     uint8_t *ship = Load(MkwModelBytes(hull));
     int32_t radius = 0;
     std::memcpy(&radius, ship + MODEL_HDR_RADIUS, 4);

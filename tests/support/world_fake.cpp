@@ -74,6 +74,9 @@ static int FakeCalcObjectGroundContact(MOBJ *obj)
         touching++;
         if (clearance < 0) GroundContactHullStrike = 1;
     }
+    const int64_t hullClearance = (int64_t)obj->altitude + kWorldFakeModel[0].height -
+                                  s_settings.groundHeight;
+    if (hullClearance <= 0) touching = (uint8_t)(touching + s_settings.extraHullPoints);
     obj->hullContactCount = touching;
     return 1;
 }

@@ -27,6 +27,9 @@ struct WorldFakeSettings {
     int32_t runwayEnd1X = 0;
     int32_t runwayEnd1Z = 0;
     int32_t runwayHeading = 0;
+    // Hull points of the fake model beyond its two, at the gear points' height: a ship lies on
+    // the water's plane only on three or more.
+    int32_t extraHullPoints = 0;
 };
 
 // The contact points of the fake model, used for every object with a model handle: three

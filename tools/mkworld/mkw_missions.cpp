@@ -124,7 +124,8 @@ MkwMission MkwCarrierStartMission(void)
     };
 
     // Never placed: waits until the player has left a box of about five miles around the
-    // carrier's track, then ends the mission won.
+    // carrier's track, then ends the mission won. It looks only once the player stands on the
+    // deck: before the carrier's placement the player is nowhere, and outside every box.
     const double d = 0.08;
     const std::vector<std::array<int32_t, 2>> box = {
         {Arc(kCarrierLat - d), Arc(kCarrierGoalLon - d)}, {Arc(kCarrierLat + d), Arc(kCarrierGoalLon - d)},
@@ -133,6 +134,7 @@ MkwMission MkwCarrierStartMission(void)
     controller.id = CONTROLLER;
     controller.commands = {
         MkwCmd(OP_OBJVAR, CONTROLLER, {0xC0, 0}),
+        MkwCmd(OP_DELAY, CONTROLLER, {20}),
         MkwCkBounds(0, VAR_OUTSIDE, 1, {box}, true),
         MkwCmd(OP_JVNC, 0, {VAR_OUTSIDE, 0, MkwLabel("clear")}),
         MkwCmd(OP_DELAY, CONTROLLER, {5}),
@@ -141,7 +143,7 @@ MkwMission MkwCarrierStartMission(void)
         MkwCmd(OP_DELAY, CONTROLLER, {300}),
         MkwCmd(OP_END_MISSION, CONTROLLER, {0}),
     };
-    controller.commands[1].label = "check";
+    controller.commands[2].label = "check";
     m.scripts = {player, carrier, wingman, controller};
     m.text = {
         "Pacific, west of San Francisco",
