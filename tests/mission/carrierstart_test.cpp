@@ -141,6 +141,9 @@ TEST_F(CarrierStartTest, ThePlayerRidesTheDeckLeavesByTheCatapultAndFliesClear)
     ASSERT_NE(carrier, nullptr);
     MOBJ *ai = SimObjectSlot(MissionRefSlot(MissionRecord(2)->objectRef));
     ASSERT_NE(ai, nullptr);
+    // Each mission object owns itself, so none is in the player's group (which never meets it).
+    EXPECT_EQ(carrier->ownerRef, ObjectSlotOf(carrier));
+    EXPECT_EQ(ai->ownerRef, ObjectSlotOf(ai));
     // The first call placed the carrier; the player's start finds it at the next.
     Frame();
     EXPECT_NE(Log().find("Starting player on carrier position:  1\n"), std::string::npos);
