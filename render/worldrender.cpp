@@ -36,7 +36,7 @@
 #include "render/renderhooks.h"
 #include "render/sky.h"
 #include "render/trails.h"
-#include "sim/framesteps.h"
+#include "sim/delaycalls.h"
 #include "sim/simloop.h"
 #include "sound/cues.h"
 #include "sound/forcefb.h"
@@ -208,7 +208,7 @@ void RenderWorldFrame(void)
         g_sceneDrawBytes.draw2dMode = 1;
         c.AircraftSoundCues();
         c.ForceFeedbackTimedRun();
-        c.TimedEventsStep();
+        c.DelayedCallsStep();
         c.ScreenStatusPick();
     }
     // 30.

@@ -69,7 +69,7 @@ extern uint8_t GammaRequest;
     X(SceneDrawViewedObject, void, (void)) \
     X(AircraftSoundCues, void, (void)) \
     X(ForceFeedbackTimedRun, void, (void)) \
-    X(TimedEventsStep, void, (void)) \
+    X(DelayedCallsStep, void, (void)) \
     X(ScreenStatusPick, void, (void)) \
     X(MapOverlayDraw, void, (void))
 struct WorldFrameCalls {

@@ -236,8 +236,9 @@ void GroundTargetDestroyed(MissionObjectRecord *record, MOBJ *killer)
         const int cat = ObjectCategoryOf(launcher);
         const bool friendly = (cat == OBJCAT_AIRCRAFT || cat == OBJCAT_HELICOPTER) && Has(launcher->Flags0, FLAGS0_SIDE);
         if (friendly && ObjectIsPlayer(launcher)) {
+            // The weapon's hit was recorded when it struck (TargetDamageAdd); a gun round's
+            // kill has no weapon pair.
             g_collRespOps.TargetKillCallArm(4);
-            g_collRespOps.HitStatsRecord(killer);
             RunResultWord(KillCounterOffset(record->typeIdCopy))++;
         } else if (friendly) {
             const MissionObjectRecord *own = RecordOfObject(launcher);
@@ -252,7 +253,8 @@ void GroundTargetDestroyed(MissionObjectRecord *record, MOBJ *killer)
 
 void TargetDamageAdd(MOBJ *obj)
 {
-    g_collRespOps.HitStatsRecord(obj);
+    // Only the player's own weapons count in the player's statistics.
+    if (obj->ownerRef == 0 && !ObjectIsPlayer(obj)) g_collRespOps.HitStatsRecord((int32_t)(obj->type & 0xFFFF), nullptr);
     const int32_t d = DamageOf(obj);
     if (!d) return;
     if (MissionObjectRecord *t = CollResp.target) {

@@ -102,7 +102,7 @@ extern CollRespScratchRec CollResp;
     X(DeckAttach, void, (MOBJ * obj, MOBJ * partner))                            \
     X(KillReport, void, (MOBJ * victim, MOBJ * killer))                          \
     X(CrashReport, void, (MOBJ * obj, int kind))                                 \
-    X(HitStatsRecord, void, (MOBJ * obj))                                        \
+    X(HitStatsRecord, void, (int32_t weaponType, MOBJ * victim))                 \
     X(TargetKillCallArm, void, (int countdown))                                  \
     X(TargetKillCallArmB, void, (int countdown))                                 \
     X(TargetKillCallArmC, void, (int countdown))                                 \

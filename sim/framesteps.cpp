@@ -1,33 +1,5 @@
-// The timed event list and the shifted approach steps.
+// The shifted approach steps.
 #include "sim/framesteps.h"
-
-#include <climits>
-
-#include "cockpit/statusline.h"
-#include "core/simclock.h"
-
-static TimedEventEntry s_timedEvents[] = {{nullptr, 0, -1}};
-TimedEventEntry *TimedEventList = s_timedEvents;
-
-void TimedEventsStep(void)
-{
-    // The second is the simulation's: nothing counts down while its clock stands. The first
-    // call only takes the second it finds.
-    static bool seen = false;
-    static int32_t lastSecond;
-    if (seen && SimClock.simSeconds == lastSecond) return;
-    bool count = seen;
-    seen = true;
-    lastSecond = SimClock.simSeconds;
-    if (!count) return;
-    for (TimedEventEntry *e = TimedEventList; e && e->routine; ++e) {
-        if (e->countdown == INT32_MIN) continue;
-        // Every entry keeps counting; it fires once, when it passes below 0.
-        if (--e->countdown != -1) continue;
-        e->routine();
-        if (e->screenId != -1) ScreenIdSet((uint16_t)e->screenId);
-    }
-}
 
 // One step of the smoothing family: the entry of stage 2^k moves by the difference shifted
 // right by the first s from k down to 1 whose 2^s the difference exceeds, or to the target.

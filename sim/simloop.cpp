@@ -27,6 +27,7 @@
 #include "net/netreplay.h"
 #include "render/camera.h"
 #include "render/worldrender.h"
+#include "sim/delaycalls.h"
 #include "sim/collresp.h"
 #include "sim/dynamics.h"
 #include "sim/ground.h"
@@ -614,7 +615,7 @@ int8_t EndRequest;
 int8_t EndRequestDelay = -1;
 int8_t OutcomeScreenDelay;
 uint8_t PlayerStateByte;
-void RearmedCallArm(int32_t) {}
+void RearmedCallArm(int32_t countdown) { DelayedCallArm(38, countdown); }
 
 uint8_t StatsChangedLatch;
 int IsNormalFlightMode(void)

@@ -161,8 +161,7 @@ extern int8_t OutcomeScreenDelay;
 void FlightEndSequence(int8_t state, int32_t result, int8_t screenDelay);
 // Player-state byte: bit 0 set by the object step; bit 3 (8) a free flight from the menu.
 extern uint8_t PlayerStateByte;
-// Arms the delayed "re-armed" radio call to play after countdown + 1 seconds. Not built yet:
-// no call is armed.
+// Arms the delayed "re-armed" voice (sim/delaycalls.h) to play after countdown + 1 seconds.
 void RearmedCallArm(int32_t countdown);
 
 // ---- The object table and the flight services the game flow calls ----------------------

@@ -114,9 +114,44 @@ void SoundsStopAll(void);
 void SoundLevelClamp(void);
 void SoundMuteFlags(void);
 
-// The wingman's "got lock" radio call of the missile seeker. Not built yet (the voices): nothing
-// plays.
+// The radio calls of the wingman and the other friendly aircraft: each plays its "w" wave of
+// the sound pack ("wgotlock.wav" for RadioGotlock) at the chatter level; the voices of the
+// time-compression and re-armed calls play their "m" waves at the voices level.
 void RadioGotlock(void);
+void RadioFox1(void);
+void RadioFox2(void);
+void RadioMaverik(void);
+void RadioBomb(void);
+void RadioNicesht(void);
+void RadioSplashd(void);
+void RadioImhit(void);
+void RadioTkngfre(void);
+void RadioGoingdn(void);
+void RadioEjectng(void);
+void RadioLstfrnd(void);
+void RadioIgothim(void);
+void RadioIkiltrg(void);
+void RadioTrgdest(void);
+void RadioNoord(void);
+void RadioSamsair(void);
+void RadioNowing(void);
+void RadioAtakair(void);
+void RadioAtakgnd(void);
+void RadioHolding(void);
+void RadioForming(void);
+void RadioFormed(void);
+void RadioCatchup(void);
+void RadioNotargt(void);
+void RadioTgtngme(void);
+void RadioImonit(void);
+void RadioTgtdest(void);
+void RadioBdtdest(void);
+void RadioTgtfrnd(void);
+void RadioTgthit(void);
+void RadioBndthit(void);
+void VoiceTimcmp0(void);
+void VoiceRearmed(void);
+void VoiceStrcdmg(void);
 
 #include "sound/cues.h"
 #include "sound/effects.h"

@@ -88,7 +88,7 @@ const std::vector<std::string> kFullFrame = {
     "PolyQueuesReset t1 m1 f0", "SceneDrawViewedObject t1 m1 f0",
     // 28 - 30
     "hook:OnScreenRadarStep t1 m1 f0", "AircraftSoundCues t1 m1 f0", "ForceFeedbackTimedRun t1 m1 f0",
-    "TimedEventsStep t1 m1 f0", "ScreenStatusPick t1 m1 f0", "DepthTestOff", "MapOverlayDraw t0 m1 f0",
+    "DelayedCallsStep t1 m1 f0", "ScreenStatusPick t1 m1 f0", "DepthTestOff", "MapOverlayDraw t0 m1 f0",
 };
 
 }  // namespace
@@ -149,7 +149,7 @@ TEST_F(WorldFrameTest, AnOpenMenuWithoutTheWorldBehindItGetsOnlyTheSkyAndTheMapO
     std::vector<std::string> tail(rec::events.begin() + sky, rec::events.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"SkyDraw t0 m1 f0", "DepthTestOff", "MapOverlayDraw t0 m1 f0"}));
     for (const char *absent : {"FarScenePass", "SceneRender", "SceneCloudLayeredPass", "ParticlesUpdate",
-                               "AircraftSoundCues", "ForceFeedbackTimedRun", "TimedEventsStep", "ScreenStatusPick"})
+                               "AircraftSoundCues", "ForceFeedbackTimedRun", "DelayedCallsStep", "ScreenStatusPick"})
         EXPECT_EQ(rec::Find(absent), -1) << absent;
     // With the world behind the menu the whole frame runs.
     rec::events.clear();

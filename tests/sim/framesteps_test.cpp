@@ -1,44 +1,7 @@
-// The timed event list the world frame runs, and the shifted approach steps.
+// The shifted approach steps.
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "cockpit/statusline.h"
-#include "core/simclock.h"
 #include "sim/framesteps.h"
-
-namespace {
-int s_calls[3];
-void EventA(void) { s_calls[0]++; }
-void EventB(void) { s_calls[1]++; }
-}  // namespace
-
-TEST(TimedEvents, CountDownOnceASecondAndFireOnceWhenPassingBelowZero)
-{
-    TimedEventEntry list[] = {{EventA, 1, 0x2A}, {EventB, 0, -1}, {nullptr, 0, 0}};
-    TimedEventEntry *saved = TimedEventList;
-    TimedEventList = list;
-    s_calls[0] = s_calls[1] = 0;
-    StatusLineReset();
-    SimClock.simSeconds = 100;
-    TimedEventsStep();  // takes the second
-    TimedEventsStep();  // the same second: nothing
-    EXPECT_EQ(list[0].countdown, 1);
-    SimClock.simSeconds = 101;
-    TimedEventsStep();
-    EXPECT_EQ(list[0].countdown, 0);
-    EXPECT_EQ(s_calls[1], 1);  // B passed below 0; it selects no screen
-    EXPECT_EQ(StatusLine.setId, 0);
-    SimClock.simSeconds = 102;
-    TimedEventsStep();
-    EXPECT_EQ(s_calls[0], 1);
-    EXPECT_EQ(StatusLine.setId, 0x2A);
-    SimClock.simSeconds = 103;
-    TimedEventsStep();
-    EXPECT_EQ(s_calls[0], 1);  // once only
-    EXPECT_EQ(s_calls[1], 1);
-    TimedEventList = saved;
-}
 
 TEST(SmoothSteps, ShiftByTheSizeOfTheDifference)
 {
