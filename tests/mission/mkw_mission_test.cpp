@@ -114,6 +114,80 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
     }
 }
 
+TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
+{
+    std::vector<uint8_t> a = Image(MkwAirToAirMission());
+    ASSERT_FALSE(a.empty());
+    std::string game = ZR4_GAME_DIR;
+    EXPECT_EQ(Bytes(TestReadFile(game + "/samples/missions/m04-air/ZR4X10.DAT")), a);
+    EXPECT_EQ(TestReadFile(game + "/samples/missions/m04-air/ZR4X10.TXT"), MkwMissionText(MkwAirToAirMission()));
+    MissionImageRef img{a.data(), (uint32_t)a.size()};
+    MissionHeader h{};
+    ASSERT_TRUE(MissionHeaderRead(img, &h));
+    EXPECT_EQ(h.missionNumber, 4);
+    EXPECT_EQ(h.playerStart, -2);
+    EXPECT_EQ(h.startAltitude, 15000);
+    EXPECT_EQ(h.startHeading, 270);
+    EXPECT_EQ(h.startSpeed, 420);
+    EXPECT_EQ(h.vehicle, 0x1C0004u);
+    EXPECT_EQ(h.stores[0], 500);
+    EXPECT_EQ(h.stores[1], 4);
+    EXPECT_EQ(h.stores[2], 4);
+    // Each script's opcodes, and the names, sides, skills and AIM-9L counts of the fighters; the
+    // friendly fighter carries no wingman mark.
+    struct Want { int id; std::vector<int> ops; const char *name; int32_t side, skill, aim9; };
+    const Want wants[] = {
+        {1, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS_OBJ_REL,
+             OP_COLL_AVOID_ON, OP_SEEKOBJ}, "VIPER 2", 1, 75, 4},
+        {2, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS, OP_SEEKOBJ},
+         "BANDIT 1", 2, 50, 2},
+        {3, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS, OP_SEEKOBJ},
+         "BANDIT 2", 2, 50, 2},
+        {4, {OP_OBJVAR, OP_WAITVNC, OP_WAITVNC, OP_MESSAGE, OP_DELAY, OP_END_MISSION}, nullptr, 0, 0, 0},
+        {5, {OP_OBJVAR, OP_DELAY, OP_END_MISSION}, nullptr, 0, 0, 0},
+    };
+    for (const Want &w : wants) {
+        ScriptListEntry e;
+        ASSERT_EQ(MissionScriptEntryRead(img, w.id, &e), MISSION_ENTRY);
+        ASSERT_EQ(e.id, w.id);
+        std::vector<int> ops;
+        std::string name;
+        int32_t side = 0, skill = 0, aim9 = 0, mark = 0;
+        for (ScriptCommand c; ScriptCommandRead(img, e.position, &c) == SCRIPT_CMD_OK; e.position += c.length) {
+            ops.push_back(c.opcode);
+            uint16_t var = 0, code = 0, count = 0;
+            int32_t v = 0;
+            ScriptArgU16(img, c, 4, &var);
+            if (c.opcode == OP_OBJVAR) {
+                ScriptArgI32(img, c, 8, &v);
+                if (var == 0xE0) name = MissionImageText(img, (uint32_t)v, 80);
+                if (var == 0xCC) side = v;
+                if (var == 0xC4) skill = v;
+                if (var == 0xFC) mark = v;
+            }
+            if (c.opcode == OP_SETORD) {
+                ScriptArgU16(img, c, 8, &code);
+                ScriptArgU16(img, c, 10, &count);
+                if (code == 2002) aim9 = count;
+            }
+            if (c.opcode == OP_WAITVNC) {
+                EXPECT_EQ(var, 0x054);
+            }
+            if (c.opcode == OP_END_MISSION) {
+                ScriptArgI32(img, c, 4, &v);
+                EXPECT_EQ(v, w.id == 4 ? 0 : 3);
+            }
+        }
+        EXPECT_EQ(ops, w.ops) << w.id;
+        if (!w.name) continue;
+        EXPECT_EQ(name, w.name);
+        EXPECT_EQ(side, w.side);
+        EXPECT_EQ(skill, w.skill);
+        EXPECT_EQ(aim9, w.aim9);
+        EXPECT_EQ(mark, 0);
+    }
+}
+
 TEST(MissionWriter, TheFreeFlightReadsBackAsDescribed)
 {
     TestImage img;

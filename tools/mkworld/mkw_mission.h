@@ -79,5 +79,7 @@ int MkwWriteMission(const std::string &root, const std::string &folder, const Mk
 MkwMission MkwFreeFlightMission(void);
 MkwMission MkwTrainingMission(void);
 MkwMission MkwCarrierStartMission(void);
+// 4, air to air: the player and a friendly fighter in the air west of KSFO against two bandits.
+MkwMission MkwAirToAirMission(void);
 // 7, the network mission: four multiplayer start objects in the air near KSFO.
 MkwMission MkwNetworkMission(void);

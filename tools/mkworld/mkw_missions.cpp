@@ -291,12 +291,127 @@ MkwMission MkwNetworkMission(void)
     return m;
 }
 
+// Mission 4, air to air: the player in the air over the sea west of KSFO with a friendly
+// fighter beside it; two bandits come in from 25 miles further west. A controller waits until
+// both bandits are gone (their records marked invalid when they are removed) and ends the
+// mission won; a timer ends it after 50 minutes.
+constexpr double kAirLat = 37.60, kAirLon = -122.70;
+constexpr double kMileLon = 1.0 / (60.0 * 0.7923);  // a nautical mile of longitude at 37.6 degrees
+enum : uint32_t {
+    FRIEND_F18_ID = 0xA01C0003,   // the F/A-18 row, dynamic
+    BANDIT_MIG29_ID = 0xA01C0006, // the row of type 0x208, dynamic
+    STORE_AIM9L = 2002,
+};
+enum : int16_t { AA_FRIEND = 1, AA_BANDIT_1 = 2, AA_BANDIT_2 = 3, AA_CONTROLLER = 4, AA_TIMER = 5 };
+// Record variables the scripts set: the reaction to aircraft (threat slot 0) and its range in
+// miles, the skill, the name and the side; the dword whose third byte the removal sets to 0xFF.
+enum : uint16_t {
+    VAR_REACT_AIRCRAFT = 0x100, VAR_RANGE_AIRCRAFT = 0x11C, VAR_SKILL = 0xC4, VAR_NAME = 0xE0,
+    VAR_SIDE = 0xCC, VAR_TYPE = 0xC0, VAR_REMOVED_WORD = 0x054, STORE_SLOT_0 = 0x150,
+};
+
+static MkwScript AirFighter(int16_t id, uint32_t type, int32_t side, int32_t skill, const char *name,
+                            int32_t range, std::vector<MkwCommand> place)
+{
+    MkwScript s;
+    s.id = id;
+    s.commands = {
+        MkwCmd(OP_OBJVAR, id, {VAR_TYPE, type}),
+        MkwCmd(OP_OBJVAR, id, {VAR_SIDE, side}),
+        MkwCmd(OP_OBJVAR, id, {VAR_SKILL, skill}),
+        MkwCmd(OP_OBJVAR, id, {VAR_NAME, MkwText(name)}),
+        MkwCmd(OP_OBJVAR, id, {VAR_REACT_AIRCRAFT, 1}),
+        MkwCmd(OP_OBJVAR, id, {VAR_RANGE_AIRCRAFT, range}),
+    };
+    s.commands.insert(s.commands.end(), place.begin(), place.end());
+    return s;
+}
+
+MkwMission MkwAirToAirMission(void)
+{
+    MkwMission m;
+    MissionHeader &h = m.header;
+    h.missionNumber = 4;
+    h.startTime = 14 * 60;
+    h.startViewMode = 0;
+    h.cloudLower = 6000;
+    h.cloudUpper = 20000;
+    h.playerStart = -2;  // in the air at the header's position
+    h.homeRunway = KSFO_01R;
+    h.startA = Arc(kAirLat);
+    h.startB = Arc(kAirLon);
+    h.startAltitude = 15000;
+    h.startHeading = 270;
+    h.startSpeed = 420;
+    h.vehicle = VEHICLE_F22;
+    h.fuel = 14500;
+    h.stores[0] = 500;  // gun rounds
+    h.stores[1] = 4;    // AIM-9L
+    h.stores[2] = 4;    // AIM-120
+    h.countermeasures[0] = 30;
+    h.countermeasures[1] = 30;
+    m.navPoints = {
+        {1, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
+    };
+
+    MkwScript player;
+    player.commands = {MkwCmd(OP_OBJVAR, 0, {VAR_TYPE, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {VAR_SIDE, 1})};
+
+    MkwScript friendly = AirFighter(AA_FRIEND, FRIEND_F18_ID, 1, 75, "VIPER 2", 15, {
+        MkwCmd(OP_SETORD, AA_FRIEND, {STORE_SLOT_0, STORE_AIM9L, 4}),
+        // 1,500 feet off the player's right wing, on its heading and speed.
+        MkwCmd(OP_SETPOS_OBJ_REL, AA_FRIEND, {0, 0, 1500, 0, 0, 420}),
+        MkwCmd(OP_COLL_AVOID_ON, AA_FRIEND),
+        MkwCmd(OP_SEEKOBJ, AA_FRIEND, {0, 0, 1500, 0, 420}),
+    });
+    std::vector<MkwScript> bandits;
+    const char *names[2] = {"BANDIT 1", "BANDIT 2"};
+    for (int i = 0; i < 2; i++) {
+        const int16_t id = (int16_t)(AA_BANDIT_1 + i);
+        bandits.push_back(AirFighter(id, BANDIT_MIG29_ID, 2, 50, names[i], 20, {
+            MkwCmd(OP_SETORD, id, {STORE_SLOT_0, STORE_AIM9L, 2}),
+            MkwCmd(OP_SETPOS, id, {Arc(kAirLat + i / 60.0), Arc(kAirLon - 25.0 * kMileLon), 15000, 90, 450}),
+            MkwCmd(OP_SEEKOBJ, id, {0, 0, 0, 0, 450}),
+        }));
+    }
+
+    MkwScript controller;
+    controller.id = AA_CONTROLLER;
+    controller.commands = {
+        MkwCmd(OP_OBJVAR, AA_CONTROLLER, {VAR_TYPE, 0}),
+        MkwCmd(OP_WAITVNC, AA_BANDIT_1, {VAR_REMOVED_WORD, 0}),
+        MkwCmd(OP_WAITVNC, AA_BANDIT_2, {VAR_REMOVED_WORD, 0}),
+        MkwCmd(OP_MESSAGE, AA_CONTROLLER, {MkwText("SPLASH TWO")}),
+        MkwCmd(OP_DELAY, AA_CONTROLLER, {50}),
+        MkwCmd(OP_END_MISSION, AA_CONTROLLER, {0}),
+    };
+    MkwScript timer;
+    timer.id = AA_TIMER;
+    timer.commands = {
+        MkwCmd(OP_OBJVAR, AA_TIMER, {VAR_TYPE, 0}),
+        MkwCmd(OP_DELAY, AA_TIMER, {3000}),
+        MkwCmd(OP_END_MISSION, AA_TIMER, {3}),
+    };
+    m.scripts = {player, friendly, bandits[0], bandits[1], controller, timer};
+    m.text = {
+        "Pacific, west of San Francisco",
+        "AIR TO AIR",
+        "Mission 4",
+        "Over the sea west of San Francisco Int'l, 14:00",
+        "You fly west over the sea at 15,000 feet with VIPER 2 on your right wing. Two bandits are "
+        "inbound from 25 miles west. Engage them with your wingman: order it with the wingman keys.",
+        "Destroy both bandits.",
+    };
+    return m;
+}
+
 static int MkwWriteMissions(const std::string &root)
 {
     MkwMission flight = MkwFreeFlightMission();
     int failed = MkwWriteMission(root, "simdata/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m01-free/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m03-training/", MkwTrainingMission());
+    failed |= MkwWriteMission(root, "samples/missions/m04-air/", MkwAirToAirMission());
     failed |= MkwWriteMission(root, "samples/missions/m06-carrier/", MkwCarrierStartMission());
     failed |= MkwWriteMission(root, "samples/missions/m07-net/", MkwNetworkMission());
     return failed ? -1 : 0;

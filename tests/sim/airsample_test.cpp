@@ -1,0 +1,100 @@
+// The air-to-air sample flown in-process: the mission file of the game tree loaded as the
+// mission image, started, and the simulation pass repeated over the fake world until the
+// controller ends the mission.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/flowstate.h"
+#include "core/simclock.h"
+#include "mission/mission.h"
+#include "mission/misnobj.h"
+#include "sim/cheats.h"
+#include "sim/delaycalls.h"
+#include "sim/mobj.h"
+#include "sim/simloop.h"
+#include "tests/support/mission_fixture.h"
+#include "tests/support/test_support.h"
+#include "tests/support/world_fake.h"
+#include "tools/mkworld/mkw_mission.h"
+#include "world/world.h"
+#include "world/worlddata.h"
+
+namespace {
+
+std::vector<std::string> s_lines;
+
+TEST(AirToAirSample, TheFriendlyFighterDestroysBothBandits)
+{
+    const std::string dir = TestTempDir("airsample");
+    TestMission::StartState(dir);
+    SimLogSetOutputs(2);
+    SimLogSetCategories(LOG_ALL);
+    TestMission mission;
+    const std::string file = TestReadFile(std::string(ZR4_GAME_DIR) + "/samples/missions/m04-air/ZR4X10.DAT");
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(mission.Install(dir, MkwAirToAirMission(), [&](std::vector<uint8_t> &image) {
+        image.assign(file.begin(), file.end());
+    }));
+    WorldFakeSettings world;
+    world.waterFromWorldX = INT32_MIN;
+    WorldFakeScope fake(world);
+    const MissionHooks savedHooks = g_missionHooks;
+    g_missionHooks.MessageLineShow = [](const char *line) { s_lines.emplace_back(line); };
+    FlowMode = 1;
+    g_cheatFlags.invulnerable = 1;
+    g_runResultBlock = RunResultBlock{};
+    SimClock.simTimeMs = 0;
+    SimClock.simSeconds = 0;
+    SimClock.frameFactor = 1.0;
+    MissionOutcome = 0;
+    ASSERT_EQ(MissionInit(), 0) << TestReadFile(dir + "/debug.txt");
+    // The flight needs the AI types' control data of the sample world; without it no aircraft of
+    // the sample can fly and the run says nothing about the events.
+    const bool noControlData = TestReadFile(dir + "/debug.txt").find("HAS NO CONTROL DATA") != std::string::npos;
+    FlightBits |= FLIGHT_BIT_RUNNING;
+    int pass = 0;
+    if (noControlData) pass = 1 << 30;
+    for (; pass < 6 * 60 * 1000 / 66 && MissionOutcome == 0; pass++) {
+        SimClock.simTimeMs += 66;
+        const int32_t seconds = SimClock.simTimeMs / 1000;
+        if (seconds != SimClock.simSeconds) {
+            SimClock.simSeconds = seconds;
+            SimClock.onceASecond[0] = SimClock.onceASecond[1] = 1;
+        }
+        ProjectilesStep();
+        SimFrame();
+        PodAimPointUpdate();
+        ProjectileHitsResolve();
+        ProjectileTableTidy();
+        DelayedCallsStep();
+    }
+    auto cleanUp = [&] {
+        g_missionHooks = savedHooks;
+        g_cheatFlags = CheatFlags{};
+        FlightBits = 0;
+        mission.Remove();
+        SimLogSetOutputs(0);
+        std::filesystem::remove_all(dir);
+    };
+    if (noControlData) {
+        cleanUp();
+        GTEST_SKIP() << "the sample world has no control data for the sample's aircraft types";
+    }
+    const std::string log = TestReadFile(dir + "/debug.txt");
+    std::string lines;
+    for (const std::string &l : s_lines) lines += l + "\n";
+    EXPECT_NE(log.find("   Reset 'command fire' for: "), std::string::npos) << log.substr(0, 20000);
+    EXPECT_EQ(MissionOutcome, -1) << pass << "\n" << lines;
+    EXPECT_NE(lines.find("killed by"), std::string::npos) << lines;
+    EXPECT_EQ(RunResultWord(RES_END_FLAG), 1);
+    for (int bandit : {2, 3}) EXPECT_EQ(MissionRecord(bandit)->invalid, MREC_INVALID_ALL) << bandit;
+    EXPECT_EQ(RunResultWord(RES_KILLS_0), 0);
+    EXPECT_EQ(RunResultWord(RES_KILLS_1), 0);
+    cleanUp();
+}
+
+}  // namespace
