@@ -43,6 +43,7 @@ void AppHooksInstall(void)
         JoyCalibThrottleMax, JoyCalibThrottleMin, JoyCalibRudderCentre, JoyCalibRudderMin,
         JoyCalibRudderMax,  JoyCalibDefaults,   JoyFlagsSetStick,    JoyFlagsSetThrottle,
         JoyFlagsSetRudder,  StickAccepted,      ThrottleAccepted,    RudderAccepted,
+        SelectCockpitKind,
     };
     OptionInputHooksInstall(&inputHooks);
     static const GfxHooks hooks = {

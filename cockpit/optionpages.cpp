@@ -30,6 +30,7 @@
 #include "gfx/palentry.h"
 #include "gfx/palette.h"
 #include "gfx/renderopts.h"
+#include "mission/mission.h"
 #include "mission/missionimage.h"
 #include "net/netgame.h"
 #include "platform/plinput.h"
@@ -37,6 +38,7 @@
 #include "sim/cheats.h"
 #include "sim/flightstart.h"
 #include "sim/mobj.h"
+#include "sim/parts.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
 #include "world/airports.h"
@@ -446,7 +448,13 @@ static void AircraftChoose(int choice)
         player->type = old;
         return;
     }
+    // The new type flies with nothing of the old one: no rounds or missiles in the air, its own
+    // parts at rest, its own cockpit and the mission's stores as the new type carries them.
     HudResetMode();
+    ProjectilesClear();
+    if (player) ObjectPartsReset(player);
+    Call(s_input.CockpitKindSelect);
+    if (player) MissionLoadPlayerStores();
     MenuItemDisable(&MenuTable[MENU_AIRCRAFT], choice);
     OptionBytes.playerReload = 1;
 }
@@ -463,7 +471,7 @@ static void PlaceChoose(uint16_t code)
     else if (MenuCurrent == &MenuTable[MENU_LANDING]) FlowStartMode = 2;
     int32_t place = kPlaces[code - 0x1A];
     if (!KeyRunwayIndexValid(place, RunwayCount())) return;  // the world has no such runway
-    FlowSimMarks.startPlaceIndex = place;
+    FlowSimMarks.chosenPlace = place;  // the free flight about to start begins there
 }
 
 // ---- Orders, statistics ---------------------------------------------------------------------

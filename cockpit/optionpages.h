@@ -136,7 +136,8 @@ void OptionEditStep(void);
 // The calibration page selector's values (g_overlayState.pauseOverlayKind).
 enum : int8_t { CAL_PAGE_STICK_TEST = 0x33, CAL_PAGE_BUTTONS = 0x34, CAL_PAGE_THROTTLE = 0x38 };
 
-// The input layer's calibration steps and verdicts, installed by the application layer.
+// The input layer's calibration steps and verdicts, and the cockpit kind chosen again for the
+// player's new aircraft, installed by the application layer.
 struct OptionInputHooks {
     void (*StickToControls)(void);
     void (*CalibCentre)(void);
@@ -154,6 +155,7 @@ struct OptionInputHooks {
     int (*StickAccepted)(void);     // the last centre reading was accepted
     int (*ThrottleAccepted)(void);
     int (*RudderAccepted)(void);
+    void (*CockpitKindSelect)(void);
 };
 // Null or a table of nulls: nothing is calibrated and nothing is accepted.
 void OptionInputHooksInstall(const OptionInputHooks *hooks);

@@ -85,6 +85,10 @@ void MissionSetStartView(void);
 // view is set up again while system variable 0 is negative.
 void MissionStartPlayer(void);
 void MissionStartViewRetry(void);
+// The player's start place of this flight: in a free flight the place chosen in the take-off
+// or landing list (FlowSimMarks.chosenPlace) once one is chosen, otherwise the mission's `own`
+// (a runway index, or the header's carrier or latitude start).
+int32_t MissionStartPlaceFor(int32_t own);
 // ---- Mission-object services (mission/missionsvc.cpp) ----------------------------------------
 // The pseudo object: one object outside the table through which the camera views a record-only
 // object. Its set-up makes it active, category 5, without a target, linked to the record, with

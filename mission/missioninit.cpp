@@ -536,7 +536,7 @@ static int MissionInitSteps(void)
     MissionImageI16(img, MHDR_HOME_RUNWAY, &homeRunway);
     if (!IsFreeFlight()) SimClockSetSeconds((int32_t)startTime * 60);
     MissionOptionWord = options;
-    FlowSimMarks.startPlaceIndex = homeRunway;
+    FlowSimMarks.startPlaceIndex = MissionStartPlaceFor(homeRunway);
     CameraTargetClear();
     BriefingListFlag = 1;
     if (NetFlowFlags.client) return 0;

@@ -8,6 +8,7 @@
 #include "cockpit/avionics.h"
 #include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
+#include "core/flowstate.h"
 #include "core/worldpos.h"
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
@@ -109,6 +110,13 @@ static void NormalisePosition(MOBJ *p)
     AvionicsSetHomePoint(lonMas, latMas);
 }
 
+int32_t MissionStartPlaceFor(int32_t own)
+{
+    const int32_t chosen = FlowSimMarks.chosenPlace;
+    if (FlightKind != 2 || chosen == START_PLACE_UNCHOSEN) return own;
+    return chosen;
+}
+
 void MissionStartPlayer(void)
 {
     MOBJ *p = SimObjectSlot(0);
@@ -116,7 +124,7 @@ void MissionStartPlayer(void)
     if (p->Flags0 & FLAGS0_ACTIVE) return;
     ObjectPerformanceLoad(p);
     PartPairAClose(p);
-    const int16_t kind = HeaderI16(MHDR_PLAYER_START);
+    const int32_t kind = MissionStartPlaceFor(HeaderI16(MHDR_PLAYER_START));
     int32_t runway = kind;
     bool atRunway = false;
     if (kind == START_LATITUDE) {

@@ -185,6 +185,7 @@ void PlayerStartAtLatLong(void);
 // Puts the player, at rest with the hook up, back on the carrier deck or at runway 0.
 void PlayerRespawn(void);
 
+enum : int32_t { START_PLACE_UNCHOSEN = -3 };
 // Bytes and words of the object simulation that the flow sets or tests.
 struct FlowSimMarksRec {
     uint8_t crashReport;        // the crash-report marker
@@ -196,6 +197,10 @@ struct FlowSimMarksRec {
     int32_t bailoutValue;       // the bail-out height value, compared with 0x3c000
     uint8_t bailoutResult;      // the bail-out result byte
     int8_t startFailed;         // -1: the player could not be started at its runway
+    // The free flight's start place chosen in the take-off or landing list (-1 the carrier, 0
+    // and up a runway), START_PLACE_UNCHOSEN until one is: the mission start puts the player
+    // there in place of the mission's own start.
+    int32_t chosenPlace = START_PLACE_UNCHOSEN;
 };
 extern FlowSimMarksRec FlowSimMarks;
 // The second flight-bits byte (bit 0 cleared after a death) and the flight status word.

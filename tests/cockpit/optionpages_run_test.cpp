@@ -1,7 +1,8 @@
 // The option pages in the simulator, headless, driven by ZR4_INPUT: a free flight from the
 // take-off list, then Esc, the Avionics tab and HUD brightness change the HUD's colours in the
 // next captured frames; Esc, "J" and the stick test page show the stick marker following the
-// script's joystick axis lines.
+// script's joystick axis lines. A free flight from the take-off list's Lake Tahoe starts on
+// that runway, not at the free flight's own San Francisco.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -125,6 +126,28 @@ TEST(OptionPagesRun, StickTestMarkerFollowsTheJoystick)
     EXPECT_LT(ay, 475);
     EXPECT_GT(bx, 505);
     EXPECT_GT(by, 530);
+}
+
+// The backdrop starts at the free flight's own runway (KSFO_01R, 104); the flight chosen from
+// the take-off list starts on KTVL_18 (163), on the ground, and stays there.
+TEST(OptionPagesRun, TheTakeOffListStartsOnTheChosenRunway)
+{
+    KeyScript keys;
+    keys.FreeFlight(2).Wait(40);
+    const int last = keys.Frame();
+    CaptureRun r = RunWithKeys("options_runway", keys, last);
+    ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+    Frame f{r.Capture(last)};
+    r.CapturesRemove();
+    ASSERT_TRUE(f.Ok());
+    const std::string &log = r.run.log;
+    const std::string line = "Starting player at runway Id: ";
+    const size_t first = log.find(line), lastStart = log.rfind(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.compare(first + line.size(), 4, "104\n"), 0) << log.substr(first, 40);
+    EXPECT_EQ(log.compare(lastStart + line.size(), 4, "163\n"), 0) << log.substr(lastStart, 40);
+    // A plausible frame: not black.
+    EXPECT_GT(f.Count(0, 0, 800, 600, [](int r, int g, int b) { return r + g + b > 60; }), 100000);
 }
 
 }  // namespace

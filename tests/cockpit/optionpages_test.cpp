@@ -28,6 +28,10 @@
 #include "gfx/renderopts.h"
 #include "net/netgame.h"
 #include "sim/cheats.h"
+#include "render/modelformat.h"
+#include "sim/flightstart.h"
+#include "sim/mobj.h"
+#include "sim/projectiles.h"
 #include "sim/simloop.h"
 #include "mission/missionimage.h"
 #include "tools/mkworld/mkw_mission.h"
@@ -263,6 +267,46 @@ TEST_F(OptionPagesTest, AircraftChoiceAndRefusedCheat)
     MenuAction(0xBE);
     EXPECT_EQ(TimeAccelerationLevel, 0);
     g_cheatFlags.noCrashes = 0;
+    PlayerVehicleType = 0;
+}
+
+// A new aircraft flies with nothing of the old: the projectiles in the air are gone, its parts
+// are at rest, the cockpit kind is chosen again; without a model for the new type the old type
+// stays and nothing is reset.
+TEST_F(OptionPagesTest, TheAircraftChoiceResetsThePlayer)
+{
+    static uint8_t model[MODEL_HDR_BYTES];
+    static bool modelKnown;
+    static int cockpitSelects;
+    std::vector<uint8_t> table((size_t)OBJECT_TABLE_SLOTS * sizeof(MOBJ));
+    ObjectTableBase = table.data();
+    SimStartOps ops = SimStartOpsOfOwners;
+    ops.PlayerModelFind = [](uint32_t, MOBJ *) -> uint8_t * { return modelKnown ? model : nullptr; };
+    ASSERT_EQ(SimStartOpsInstall(&ops), 0);
+    OptionInputHooks hooks{};
+    hooks.CockpitKindSelect = [] { ++cockpitSelects; };
+    OptionInputHooksInstall(&hooks);
+    for (bool known : {false, true}) {
+        modelKnown = known;
+        cockpitSelects = 0;
+        PlayerVehicleType = 0x202;
+        MOBJ *player = SimObjectSlot(0);
+        player->type = 0x202;
+        player->parts[5].angle = 1200;
+        ProjectileTable[3] = ProjectileRecord{};
+        ProjectileTable[3].flags[0] = PROJ_FLAGS0_ACTIVE;
+        OptionBytes.playerReload = 0;
+        MenuAction(0x0E);  // F-14D
+        EXPECT_EQ(PlayerVehicleType, known ? 0x200 : 0x202) << known;
+        EXPECT_EQ(player->type, known ? 0x200u : 0x202u) << known;
+        EXPECT_EQ(player->parts[5].angle, known ? 0 : 1200) << known;
+        EXPECT_EQ(ProjectileTable[3].flags[0] & PROJ_FLAGS0_ACTIVE, known ? 0 : PROJ_FLAGS0_ACTIVE) << known;
+        EXPECT_EQ(cockpitSelects, known ? 1 : 0) << known;
+        EXPECT_EQ(OptionBytes.playerReload, known ? 1 : 0) << known;
+    }
+    ProjectileTable[3] = ProjectileRecord{};
+    SimStartOpsInstall(nullptr);
+    ObjectTableBase = nullptr;
     PlayerVehicleType = 0;
 }
 

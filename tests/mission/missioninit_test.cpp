@@ -12,6 +12,7 @@
 #include "core/worldpos.h"
 #include "mission/mission.h"
 #include "mission/script.h"
+#include "sim/flightstart.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
@@ -58,6 +59,7 @@ protected:
     {
         mission.Remove();
         FlightKind = 0;
+        FlowSimMarks.chosenPlace = START_PLACE_UNCHOSEN;
         SimExitCode = 0;
         CarrierObject = nullptr;
         FatalMessagesClear();
@@ -130,6 +132,38 @@ TEST_F(MissionInitTest, SlotsCarrierAndTheCreatedObject)
     EXPECT_EQ(MissionSystemVar0, 0);
     EXPECT_EQ(FlowSimMarks.startPlaceIndex, 0);
     EXPECT_EQ(MissionLoaded, 1);
+}
+
+// The take-off and landing lists' place replaces the mission's start in a free flight only;
+// without a carrier the carrier choice goes on at the home runway (104), or, as this world has
+// no such runway, at runway 0.
+TEST_F(MissionInitTest, AFreeFlightStartsAtTheChosenPlace)
+{
+    struct Case {
+        uint16_t flightKind;
+        int32_t chosen;
+        int32_t startRunway;  // the runway the player was started at
+        bool onDeck;          // the deck start was tried first
+    };
+    const Case cases[] = {
+        {2, START_PLACE_UNCHOSEN, 0, false},  // the header's runway 0
+        {2, 1, 1, false},
+        {13, 1, 0, false},  // a numbered mission keeps its own start
+        {2, -1, 0, true},
+    };
+    for (const Case &c : cases) {
+        FlightKind = c.flightKind;
+        FlowSimMarks.chosenPlace = c.chosen;
+        FlowSimMarks.startPlaceIndex = START_RUNWAY_NONE;
+        const size_t logged = Log().size();
+        ASSERT_EQ(Start(Mission()), 0) << Log();
+        EXPECT_EQ(FlowSimMarks.startPlaceIndex, c.startRunway) << c.chosen;
+        const std::string log = Log().substr(logged);
+        EXPECT_NE(log.find("Starting player at runway Id: " + std::to_string(c.startRunway) + "\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Starting player on carrier position:") != std::string::npos, c.onDeck) << log;
+        mission.Remove();
+    }
 }
 
 TEST_F(MissionInitTest, ScriptsWithoutAnObjectDuplicatesAndBadIds)
