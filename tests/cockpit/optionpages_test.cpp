@@ -35,6 +35,7 @@
 #include "sim/simloop.h"
 #include "mission/missionimage.h"
 #include "tools/mkworld/mkw_mission.h"
+#include "world/airports.h"
 #include "world/worlddata.h"
 
 namespace {
@@ -313,17 +314,24 @@ TEST_F(OptionPagesTest, TheAircraftChoiceResetsThePlayer)
 TEST_F(OptionPagesTest, PlaceListsSetTheStartMode)
 {
     FlowStartMode = 0;
+    FlowSimMarks.chosenPlace = START_PLACE_UNCHOSEN;
     MenuCurrent = &MenuTable[MENU_TAKEOFF];
     MenuAction(0x1A);  // the carrier
     EXPECT_EQ(FlowStartMode, 1);
+    EXPECT_EQ(FlowSimMarks.chosenPlace, START_RUNWAY_DECK);
+    // A runway this world does not have is not chosen.
+    ASSERT_LE(RunwayCount(), 0x68);
     MenuCurrent = &MenuTable[MENU_LANDING];
     MenuAction(0x1B);
     EXPECT_EQ(FlowStartMode, 2);
+    EXPECT_EQ(FlowSimMarks.chosenPlace, START_RUNWAY_DECK);
     // Refused in a network game.
     FlowStartMode = 0;
+    FlowSimMarks.chosenPlace = START_PLACE_UNCHOSEN;
     NetFlowFlags.hosting = 1;
     MenuAction(0x1A);
     EXPECT_EQ(FlowStartMode, 0);
+    EXPECT_EQ(FlowSimMarks.chosenPlace, START_PLACE_UNCHOSEN);
 }
 
 TEST_F(OptionPagesTest, StatisticsPage)
