@@ -536,6 +536,9 @@ static int MissionInitSteps(void)
     MissionImageI16(img, MHDR_HOME_RUNWAY, &homeRunway);
     if (!IsFreeFlight()) SimClockSetSeconds((int32_t)startTime * 60);
     MissionOptionWord = options;
+    // A place chosen for a free flight is that session's: a mission started since (later
+    // turned practice) restarts its player at its own start.
+    if (!IsFreeFlight()) FlowSimMarks.chosenPlace = START_PLACE_UNCHOSEN;
     FlowSimMarks.startPlaceIndex = MissionStartPlaceFor(homeRunway);
     CameraTargetClear();
     BriefingListFlag = 1;

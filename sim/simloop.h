@@ -198,8 +198,8 @@ struct FlowSimMarksRec {
     uint8_t bailoutResult;      // the bail-out result byte
     int8_t startFailed;         // -1: the player could not be started at its runway
     // The free flight's start place chosen in the take-off or landing list (-1 the carrier, 0
-    // and up a runway), START_PLACE_UNCHOSEN until one is: the mission start puts the player
-    // there in place of the mission's own start.
+    // and up a runway), START_PLACE_UNCHOSEN until one is and again after a numbered mission's
+    // start: the free flight's start puts the player there in place of the mission's own.
     int32_t chosenPlace = START_PLACE_UNCHOSEN;
 };
 extern FlowSimMarksRec FlowSimMarks;

@@ -162,6 +162,9 @@ TEST_F(MissionInitTest, AFreeFlightStartsAtTheChosenPlace)
         EXPECT_NE(log.find("Starting player at runway Id: " + std::to_string(c.startRunway) + "\n"), std::string::npos)
             << log;
         EXPECT_EQ(log.find("Starting player on carrier position:") != std::string::npos, c.onDeck) << log;
+        // A numbered mission forgets the free flight's choice: turned practice, it restarts at
+        // its own start.
+        EXPECT_EQ(FlowSimMarks.chosenPlace, c.flightKind == 2 ? c.chosen : START_PLACE_UNCHOSEN);
         mission.Remove();
     }
 }
