@@ -22,6 +22,7 @@ struct SampleMission {
 const SampleMission kSampleMissions[] = {
     {1, MkwFreeFlightMission},
     {3, MkwTrainingMission},
+    {4, MkwAirToAirMission},
     {6, MkwCarrierStartMission},
 };
 
