@@ -1070,3 +1070,5 @@ void KeyViewRestore(void) { ViewStateResetA(); }
 int8_t KeyLastAnswer;
 uint8_t EditorActive;
 KeyFlightRequestsRec KeyFlightRequests;
+
+void WeaponSelectionRefresh(int) {}

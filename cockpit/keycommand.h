@@ -153,3 +153,7 @@ void KeyTimeCompressionOff(void);
 void KeyPageRedrawRequest(void);
 void KeyTargetSnapshot(void);
 bool KeyRunwayIndexValid(int index, int runwayCount);
+
+// The weapon selection of a slot's aircraft refreshed after a network restart. Not built yet:
+// the selection stays.
+void WeaponSelectionRefresh(int slot);

@@ -330,3 +330,6 @@ void PanelFillRectClipped(int x0, int x1, int y0, int y1, int colour)
     if (y1 > g_g2dClip.bottom) y1 = g_g2dClip.bottom;
     FillPolygon(x0, x1, y0, y1, colour);
 }
+
+void CockpitEjectSelectionsClear(void) {}
+void CockpitInstrumentsOff(void) {}

@@ -149,3 +149,9 @@ struct NavPointResultRec {
 };
 extern NavPointResultRec NavPointResult;
 int NavPointPosition(const NavPointRecord *record);
+
+// The ejection's cockpit changes: the current screen-id word and the cockpit selection word
+// cleared as the crew leaves; the instrument flag cleared when the pilot lands. Not built yet:
+// nothing changes.
+void CockpitEjectSelectionsClear(void);
+void CockpitInstrumentsOff(void);

@@ -57,3 +57,6 @@ void ViewSavedRestore(void) {}
 void ViewAzimuthReset(void) {}
 void ViewElevationReset(void) {}
 void ViewKeyStep(void) {}
+
+void ViewFollowWeapon(MOBJ *) {}
+void ViewFollowPilot(MOBJ *) {}

@@ -72,3 +72,10 @@ extern ViewStateBytesRec g_viewState;
 
 // Set by the view keys: the next view toggle switches between the cockpit and the outside view.
 extern uint8_t ViewOutsideTogglePending;
+
+// The views of an ejection: the weapon view follows the seat; the view mode goes back to the
+// cockpit's default and the view follows the pilot under the parachute. Not built yet: the
+// view stays as it is.
+struct MOBJ;
+void ViewFollowWeapon(MOBJ *weapon);
+void ViewFollowPilot(MOBJ *pilot);

@@ -37,3 +37,5 @@ void NetHostCall(MOBJ *weapon)
     if (weapon) weapon->Flags8 |= FLAGS8_REPORTED_HERE;
 }
 void NetSendEntityEvent(MOBJ *, int, int) {}
+
+void NetEntityCommandSend(MOBJ *, int) {}

@@ -43,3 +43,6 @@ void NetHostCall(MOBJ *weapon);
 // An entity event of the object (1 flares, 2 chaff dispensed, with their count) sent to the
 // peers. Not built yet: nothing is sent.
 void NetSendEntityEvent(MOBJ *obj, int event, int value);
+// An entity command of the object sent to the peers (6: the seat separated). Not built yet:
+// nothing is sent.
+void NetEntityCommandSend(MOBJ *obj, int command);

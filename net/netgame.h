@@ -151,3 +151,10 @@ extern uint8_t ChatMode;
 // restart message. Not built yet: no permission and nothing is sent.
 extern uint8_t NetRearmPermitted;
 void NetPlayerRestartNotice(void);
+
+// The ejection's network rules: the restart time takes its pending value as the player
+// ejects; the landed notice of an ejected pilot's aircraft (the host restarts or removes the
+// player, a client sends the entity status 3): 0 when the aircraft was restarted. Not built
+// yet: the time stays and the landed aircraft is left as it is (1).
+void NetRestartTimeTake(void);
+int EjectedPilotNetLanded(MOBJ *aircraft);

@@ -24,3 +24,6 @@ void NetEntityRemove_C(MOBJ *) {}
 void NetDropEntity(MOBJ *) {}
 int NetEntityRefersTo(const MOBJ *) { return 0; }
 void NetObjectStateClear(MOBJ *) {}
+
+void NetRestartTimeTake(void) {}
+int EjectedPilotNetLanded(MOBJ *) { return 1; }

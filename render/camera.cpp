@@ -952,3 +952,9 @@ Vec3i ViewTransformPoint(Vec3i v, const MOBJ *obj)
     ObjectWorldToBodyI(obj, &v.x, &v.y, &v.z);
     return v;
 }
+
+int CameraNumberedSelected(void) { return 0; }
+void CameraChoiceSet(int) {}
+void CameraOutsideSelect(void) {}
+void ViewEjectionStart(void) {}
+void ViewRendererFlagClear(void) {}

@@ -102,3 +102,13 @@ void ViewSequenceEyeOffsetC(const void *obj);
 // The vector times the object's float orientation matrix: each component the dot product of
 // one row with the vector, rounded to the nearest integer.
 Vec3i ViewTransformPoint(Vec3i v, const MOBJ *obj);
+
+// The ejection's camera and view requests: whether a numbered camera is selected (1) or not
+// (0), the camera choice byte, the outside view (camera -1), the ejection view sequence
+// (sequence bytes 3 and 3, view request 13) and the renderer's view flag the ejection clears.
+// Not built yet: no numbered camera is ever selected and the requests change nothing.
+int CameraNumberedSelected(void);
+void CameraChoiceSet(int choice);
+void CameraOutsideSelect(void);
+void ViewEjectionStart(void);
+void ViewRendererFlagClear(void);

@@ -286,3 +286,5 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 // ---- The world frame's effect passes ----------------------------------------------------------
 
 void LaunchSmokeStart(MOBJ *) {}
+void SeatRocketEffectStart(MOBJ *) {}
+void ObjectEffectsStop(MOBJ *) {}

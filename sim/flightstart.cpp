@@ -28,6 +28,7 @@
 #include "render/worldrender.h"
 #include "sim/camerapoint.h"
 #include "sim/collscan.h"
+#include "sim/eject.h"
 #include "sim/mobj.h"
 #include "sim/objstep.h"
 #include "sim/objtable.h"
@@ -339,9 +340,6 @@ void PlayerStartAirDefault(void)
 
 // ---- The player's aircraft -----------------------------------------------------------------
 
-MOBJ *PlayerSeat;
-MOBJ *PlayerSecondSeat;
-
 void PlayerAircraftInit(void)
 {
     MOBJ *p = Player();
@@ -417,8 +415,9 @@ void PlayerReset(void)
     CameraSelectors.viewSequence = -1;
     PlayerAircraftInit();
     PlayerModelInit();
-    PlayerSeat = nullptr;
-    PlayerSecondSeat = nullptr;
+    // The reset forgets the player's ejection seats.
+    PlayerSeat = 0;
+    PlayerSecondSeat = 0;
     MOBJ *p = Player();
     if (!p) return;
     int32_t power = 0;

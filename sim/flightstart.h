@@ -74,9 +74,6 @@ extern StartDisplayBytesRec StartDisplayBytes;
 // The flow's view mode byte: 3 after the player's reset or respawn.
 enum : uint8_t { FLOW_VIEW_MODE_RESET = 3 };
 extern uint8_t FlowViewMode;
-// The player's ejection seats; the reset forgets them.
-extern MOBJ *PlayerSeat;
-extern MOBJ *PlayerSecondSeat;
 
 // Start modes (FlowStartMode, core/flowstate.h) and start runway values
 // (FlowSimMarks.startPlaceIndex).

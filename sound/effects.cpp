@@ -197,3 +197,4 @@ void RadioShipdet(void) {}
 void RadioBndtdet(void) {}
 void RadioTargdet(void) {}
 void RadioImlockd(void) {}
+void RadioEjectng(void) { SoundPlayRadioCall("wejectng.wav"); }
