@@ -25,6 +25,7 @@
 #include "sim/storemodels.h"
 #include "sim/weapons.h"
 #include "tests/support/objtable_fixture.h"
+#include "world/world.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ protected:
     void SetUp() override
     {
         ObjectTableFixture::SetUp();
+        std::fill(table.begin(), table.end(), 0);  // the table cases run one after another
         std::memset(StationTable, 0, sizeof StationTable);
         std::memset(ObjectExtRecords, 0, sizeof ObjectExtRecords);
         std::memcpy(savedModels, StoreModelTable, sizeof savedModels);
@@ -252,7 +254,7 @@ TEST_F(Eject, AnotherCrewControlledObjectIsAnErrorAndABadStateIsReset)
     DebugErrorLevelSet(level);
 
     const uint8_t trap = g_debugTrapDisable;
-    g_debugTrapDisable = 1;
+    g_debugTrapDisable = 0;
     ai->ejectionState = 9;
     const uint32_t errors = DebugInternalErrors();
     ObjectEjectStep(ai);
