@@ -494,10 +494,13 @@ static void Explode(MOBJ *obj, uint16_t code)
     }
 }
 
-// Step 9: the wreck; then the explosion.
+// Step 9: the wreck; then the explosion. An ejected pilot leaves no wreck, and one coming
+// down on the ground or a building stays whole there: the parachute's step then lands him.
 static void Wreck(MOBJ *obj, uint16_t code, int kind)
 {
-    if (ObjectCategoryOf(obj) != OBJCAT_PILOT) {
+    if (ObjectCategoryOf(obj) == OBJCAT_PILOT) {
+        if (!(code & COLL_OBJECT)) return;
+    } else {
         WreckBlastOnce(obj);
         g_collRespOps.DeathViewStart(obj, 0x3000);
         if ((code == COLL_OBJECT && obj->heightAboveGround >= COLLRESP_HIGH_HIT) || code >= COLL_SCENERY || kind) {

@@ -303,8 +303,9 @@ static void PilotLanded(MOBJ *pilot, int32_t speed)
             g_ejectOps.WeaponSelectionRefresh(0);
         return;
     }
-    // Only the player's own pilot ends the flight: an AI crew coming down leaves it running.
-    if (!ObjectIsPlayer(aircraft) || EndRequest != 0) return;
+    // Only the player's own pilot ends the flight (an AI crew coming down leaves it running),
+    // and only once: the pilot on the ground counts as landed on every later step too.
+    if (!ObjectIsPlayer(aircraft) || EndRequest != 0 || MissionOutcome < 0) return;
     EjectLandingSpeed = speed;
     g_ejectOps.CockpitInstrumentsOff();
     EndRequest = 2;

@@ -385,6 +385,28 @@ TEST_F(CollResponse, AHighHitExplodesWithoutAWreckAndALowOneLeavesOne)
     EXPECT_FALSE(WreckMarks[1].flags & CRASH_SITE_IN_USE);
 }
 
+TEST_F(CollResponse, AnEjectedPilotComingDownStaysWholeOnTheGroundButAHitKillsHim)
+{
+    for (uint16_t code : {(uint16_t)COLL_GROUND, (uint16_t)COLL_SCENERY}) {
+        MOBJ *pilot = Aircraft(6, 0xA00);
+        pilot->Flags1 = FLAGS1_FLYING;
+        pilot->Flags2 = 0;
+        pilot->ejectionState = 1;
+        pilot->heightAboveGround = -10;
+        Respond(pilot, code);
+        EXPECT_FALSE(Destroyed(pilot)) << code;
+        EXPECT_FALSE(pilot->Flags1 & FLAGS1_FLYING);
+        EXPECT_EQ((pilot->Flags2 & FLAGS2_ON_GROUND) != 0, code == COLL_GROUND);
+        EXPECT_FALSE(WreckMarks[0].flags & CRASH_SITE_IN_USE);
+    }
+    MOBJ *pilot = Aircraft(7, 0xA00);
+    pilot->ejectionState = 1;
+    pilot->heightAboveGround = 100;
+    Respond(pilot, COLL_OBJECT, Aircraft(3, 0x200));
+    EXPECT_TRUE(Destroyed(pilot));
+    EXPECT_FALSE(WreckMarks[0].flags & CRASH_SITE_IN_USE);
+}
+
 TEST_F(CollResponse, AStalePartnerMakesTheCodeZeroWithOneInternalError)
 {
     MOBJ *obj = Aircraft(2, 0x200);

@@ -85,6 +85,7 @@ protected:
         PlayerSeat = PlayerSecondSeat = 0;
         EndRequest = 0;
         EndRequestDelay = -1;
+        MissionOutcome = 0;
         PowerRequest = 0;
         NetFlowFlags.hosting = NetFlowFlags.client = 0;
         g_viewCore.viewedObject = nullptr;
@@ -96,6 +97,7 @@ protected:
         FrameFactor16 = savedFactor;
         EndRequest = 0;
         EndRequestDelay = -1;
+        MissionOutcome = 0;
         PowerRequest = 0;
         g_viewCore.viewedObject = nullptr;
         std::memset(StationTable, 0, sizeof StationTable);
@@ -431,10 +433,17 @@ TEST_F(Eject, ThePlayersPilotLandingEndsTheFlightWithTheBailOutExitMode)
         EXPECT_EQ(EjectLandingSpeed, speed);
         EXPECT_EQ((pilot->Flags4 & FLAGS4_OVER_WATER) != 0, c.water != 0);
         EXPECT_EQ(rec.instrumentsOff, 1);
-        // A landing while the end is pending changes nothing.
+        // Landed on every later step: while the end is pending, and once the flow took it up
+        // (its bail-out screens then run), nothing changes.
         pilot->velocity[0] = 7;
         ParachuteStep(pilot);
         EXPECT_EQ(EjectLandingSpeed, speed);
+        EndRequest = 0;
+        MissionOutcome = -16;
+        ParachuteStep(pilot);
+        EXPECT_EQ(EndRequest, 0);
+        EXPECT_EQ(EjectLandingSpeed, speed);
+        MissionOutcome = 0;
 
         g_runResultBlock.exitMode = 0;
         FlowSecondsLeftLong = 10;
