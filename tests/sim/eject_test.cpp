@@ -33,7 +33,7 @@ struct Recorded {
     std::vector<uint32_t> launched;  // the types of the objects launched
     int toneCues = 0, radioCalls = 0, canopySounds = 0, rocketSounds = 0, parachuteSounds = 0;
     int gunStops = 0, effectsStops = 0, hostCalls = 0, ejectViews = 0, instrumentsOff = 0;
-    int water = 0;
+    int water = 0, netLanded = 0, netLandedAnswer = 1, refreshedSlot = -1;
     std::vector<int> commands;
     std::vector<MOBJ *> weaponViews, pilotViews;
 };
@@ -60,6 +60,8 @@ const EjectOps kRecordingOps = [] {
     ops.NetHostCall = [](MOBJ *) { rec.hostCalls++; };
     ops.NetEntityCommandSend = [](MOBJ *, int c) { rec.commands.push_back(c); };
     ops.EjectGroundIsWater = [](MOBJ *) { return rec.water; };
+    ops.EjectedPilotNetLanded = [](MOBJ *) { return rec.netLanded++, rec.netLandedAnswer; };
+    ops.WeaponSelectionRefresh = [](int slot) { rec.refreshedSlot = slot; };
     return ops;
 }();
 
@@ -471,6 +473,28 @@ TEST_F(Eject, ThePlayersPilotLandingEndsTheFlightWithTheBailOutExitMode)
     ParachuteStep(pilot);
     EXPECT_EQ(EndRequest, 2);
     EXPECT_EQ(EjectLandingSpeed, 0);
+}
+
+TEST_F(Eject, InANetworkGameTheLandedPilotWaitsForTheNetworksRules)
+{
+    Crewed(0, 0x203)->ejectionState = EJECT_DONE;
+    MOBJ *pilot = Aircraft(9, 0xA00);
+    pilot->ownerRef = 0;
+    ParachuteDeploy(pilot);
+    pilot->Flags2 |= FLAGS2_ON_GROUND;
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        NetFlowFlags.client = 1;
+        rec.netLandedAnswer = answer;
+        pilot->velocity[0] = pilot->velocity[1] = 0x20000;
+        ParachuteStep(pilot);
+        NetFlowFlags.client = 0;
+        EXPECT_EQ(pilot->velocity[0], 0);
+        EXPECT_EQ(pilot->velocity[1], 0);  // no fall after the landing
+        EXPECT_EQ(EndRequest, 0);
+        EXPECT_EQ(rec.refreshedSlot, answer ? -1 : 0);
+    }
+    EXPECT_EQ(rec.netLanded, 2);
 }
 
 TEST_F(Eject, ARemovedPlayerSeatIsGone)
