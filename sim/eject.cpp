@@ -27,6 +27,7 @@
 #include "sim/stepsvc.h"
 #include "sim/weapons.h"
 #include "sound/effects.h"
+#include "sound/sound.h"
 #include "sound/tones.h"
 #include "world/terrain.h"
 

@@ -197,4 +197,3 @@ void RadioShipdet(void) {}
 void RadioBndtdet(void) {}
 void RadioTargdet(void) {}
 void RadioImlockd(void) {}
-void RadioEjectng(void) { SoundPlayRadioCall("wejectng.wav"); }

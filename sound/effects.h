@@ -68,5 +68,3 @@ void RadioBndtdet(void);
 void RadioTargdet(void);
 // The AI's call that it has locked the player ("wimlockd.wav"). Not built yet: silent.
 void RadioImlockd(void);
-// The wingman's call that an aircraft of the player's side ejects ("wejectng.wav").
-void RadioEjectng(void);
