@@ -101,10 +101,17 @@ static constexpr DisplayTable MakeDisplayTable(int32_t w, int32_t h, int32_t hea
     t.v[DT_PANEL_BAND1] = 40 * h / 600;
     t.v[DT_PANEL_BAND2] = 80 * h / 600;
     t.v[DT_LETTERBOX_BAND] = 0;
-    t.v[DT_RADAR_LEFT] = w - 150 * w / 800;
-    t.v[DT_RADAR_TOP] = h - 150 * h / 600;
-    t.v[DT_RADAR_WIDTH] = 140 * w / 800;
-    t.v[DT_RADAR_HEIGHT] = 140 * h / 600;
+    // The on-screen radar at the left edge above the panel: 640 x 480 has its own rectangle,
+    // the other modes scale the 800 x 600 one.
+    const bool own640 = w == 640 && h == 480;
+    t.v[DT_RADAR_LEFT] = 0;
+    t.v[DT_RADAR_TOP] = own640 ? 278 : ScaleRounded(348, h, 600);
+    t.v[DT_RADAR_WIDTH] = own640 ? 120 : ScaleRounded(125, w, 800);
+    t.v[DT_RADAR_HEIGHT] = own640 ? 120 : ScaleRounded(125, h, 600);
+    t.v[DT_RADAR_AUTO_X] = ScaleRounded(93, w, 800);
+    t.v[DT_RADAR_AUTO_Y] = ScaleRounded(339, h, 600);
+    t.v[DT_RADAR_RANGE_X] = ScaleRounded(93, w, 800);
+    t.v[DT_RADAR_RANGE_Y] = ScaleRounded(354, h, 600);
     t.v[DT_PAN_DIV_X] = 16;
     t.v[DT_PAN_DIV_Y] = 16;
     t.v[DT_RESELECT] = 0;
@@ -156,6 +163,15 @@ void SelectDisplayModeTable(void)
     g_displayModeParams.headPitchSnapStep = g_displayTable.v[DT_HEAD_PITCH_SNAP];
     g_screenScale.x = (float)g_displayTable.v[DT_WIDTH] / 800.0f;
     g_displayModeParams.horizontalScale = g_screenScale.x;
+    DisplayModeParamsRec &p = g_displayModeParams;
+    p.radarLeft = g_displayTable.v[DT_RADAR_LEFT];
+    p.radarTop = g_displayTable.v[DT_RADAR_TOP];
+    p.radarWidth = g_displayTable.v[DT_RADAR_WIDTH];
+    p.radarHeight = g_displayTable.v[DT_RADAR_HEIGHT];
+    p.radarAutoX = g_displayTable.v[DT_RADAR_AUTO_X];
+    p.radarAutoY = g_displayTable.v[DT_RADAR_AUTO_Y];
+    p.radarRangeX = g_displayTable.v[DT_RADAR_RANGE_X];
+    p.radarRangeY = g_displayTable.v[DT_RADAR_RANGE_Y];
     g_screenScale.y = (float)g_displayTable.v[DT_HEIGHT] / 600.0f;
     bool lowRes = mode == DISPLAY_MODE_LOWRES;
     g_screenScale.lowResOff = lowRes ? 0 : 1;

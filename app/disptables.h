@@ -56,7 +56,11 @@ enum DisplayTableHudSlot : int {
     DT_HUD_BEFORE = DT_HUD_FIRST - 1,
     HUD_LAYOUT_FIELDS(DT_HUD_SLOT)
 #undef DT_HUD_SLOT
-    DT_HUD_END
+    DT_HUD_END,
+    DT_RADAR_AUTO_X = DT_HUD_END,  // the on-screen radar's "AUTO" label and range number
+    DT_RADAR_AUTO_Y,
+    DT_RADAR_RANGE_X,
+    DT_RADAR_RANGE_Y,
 };
 static_assert((int)DT_HUD_END - (int)DT_HUD_FIRST == (int)HUD_LAYOUT_WORDS);
 struct DisplayTable {

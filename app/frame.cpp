@@ -13,6 +13,7 @@
 #include "cockpit/avionics.h"
 #include "cockpit/editor.h"
 #include "cockpit/hud.h"
+#include "cockpit/hudopts.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
@@ -37,12 +38,14 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "gfx/palette.h"
+#include "gfx/tfdfont.h"
 #include "net/netgame.h"
 #include "platform/plcore.h"
 #include "render/airportlights.h"
 #include "render/farscene.h"
 #include "render/view.h"
 #include "render/worldrender.h"
+#include "sim/flightstart.h"
 #include "sim/projectiles.h"
 #include "sim/simloop.h"
 #include "world/world.h"
@@ -327,7 +330,16 @@ void PanelBandsRefresh(void)
 
 // --- helpers of the world frame --------------------------------------------------------------
 
-void RadarScopePass(void) { RadarTargetRequestStep(); }
+void RadarScopePass(void)
+{
+    if (!g_hudOptions.onScreenRadar || FlowViewMode == 6) return;
+    g_driverVect.DepthTestOff();
+    if (InFlightMenuActive || EditorActive || MapViewFlags.mapView || g_viewState.podViewMode != 0) return;
+    FontStyleFlight();
+    g_driverVect.LfbLock();
+    RadarOnScreenDraw();
+    g_driverVect.LfbUnlock();
+}
 void PlayerTagsPass(void)
 {
     uint8_t saved = g_panelState.cockpitView;
@@ -499,6 +511,7 @@ int SimRunFrame(void)
             CheckGamingArea();
         }
         NetObjectFlag = ((NetFlowFlags.hosting || NetFlowFlags.client) && FlowNetHold == 0) ? 1 : 0;
+        ViewLostObjectCheck();
         ViewModeStep();
         SimUpdate();
         ProjectileHitsResolve();

@@ -287,7 +287,7 @@ void HudDraw(void)
         return;
     }
     // 10. Nothing in an outside view or with the display off.
-    if (CameraSelectors.viewSelector != 0 || level == 0) return;
+    if (CameraSelectors.outsideView != 0 || level == 0) return;
     // 11.
     HudColourSet(HUD_COLOUR_GREEN);
     HudFixedMarksDraw();
@@ -329,7 +329,7 @@ void HudUpdateVsi(void) { HudUpdateSeeker(); }
 
 void HudUpdateSeeker(void)
 {
-    if (SimPaused || CameraSelectors.viewSelector != 0) return;
+    if (SimPaused || CameraSelectors.outsideView != 0) return;
     HudMissileSeekerUpdate();
     HudRangeRateUpdate();
 }
@@ -360,7 +360,7 @@ void HudUpdateBoresight(void)
 {
     if (SimPaused < 0) return;
     HudBoresightRec &b = HudBoresight;
-    if (CameraSelectors.viewSelector != 0) b.holdCounter = 3;
+    if (CameraSelectors.outsideView != 0) b.holdCounter = 3;
     if (b.holdCounter > 0) b.holdCounter--;
     BoresightProject(b.previous);
     for (int i = 0; i < 3; i++) b.previous[i] = b.point[i];

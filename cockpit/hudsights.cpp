@@ -1251,7 +1251,7 @@ void HudDrawPod(void)
     HudTargetLineDraw();
     HudRangeLineDraw();
     HudColourSet(HUD_COLOUR_GREEN);
-    if (CameraSelectors.viewSelector != 0) {
+    if (CameraSelectors.outsideView != 0) {
         char text[8];
         if (HudWeaponLabelText(Viewed(), text)) PodText(kPodWeapon, text);
     } else {

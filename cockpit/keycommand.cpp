@@ -19,6 +19,7 @@
 #include "cockpit/screentable.h"
 #include "cockpit/statusline.h"
 #include "cockpit/viewcmds.h"
+#include "cockpit/views.h"
 #include "core/flowstate.h"
 #include "core/framestate.h"
 #include "core/inputstate.h"

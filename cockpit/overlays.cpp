@@ -2,6 +2,7 @@
 // overlays are not built yet: they draw nothing.
 #include "cockpit/overlays.h"
 
+#include "cockpit/mapview.h"
 #include "cockpit/menus.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/screens.h"
@@ -16,7 +17,7 @@ void TextScreenFrameDraw(void)
     g_driverVect.LfbUnlock();
 }
 void TextScreenOverlayDraw(void) {}
-void MapOverlayDraw(void) {}
+void MapOverlayDraw(void) { MapViewMarkersDraw(); }
 
 void MenuOverlayDrawAll(void)
 {

@@ -29,7 +29,7 @@ void PauseOverlayOff(uint16_t code);
 
 // The world frame's overlay steps: the text-screen overlay inside a frame-buffer lock; the
 // map view's markers (in the map view only, inside a frame-buffer lock). The text-screen
-// overlay draws nothing yet, and the map view is never on. The status line's pick and
+// overlay draws nothing yet; the map view's are cockpit/mapview.h. The status line's pick and
 // ScreenIdSet are the status line's (cockpit/statusline.h).
 void TextScreenFrameDraw(void);
 void TextScreenOverlayDraw(void);

@@ -13,14 +13,6 @@ ViewStateBytesRec g_viewState = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0};
 uint8_t ViewOutsideTogglePending;
 MOBJ *ViewSavedObject;
 
-void ViewOutsideToggle(void)
-{
-    if (!ViewOutsideTogglePending) return;
-    ViewOutsideTogglePending = 0;
-    CameraSelectors.outsideView = CameraSelectors.outsideView ? 0 : 1;
-    g_viewState.viewChanged = 1;
-}
-
 void ViewStateResetA(void)
 {
     HeadState.headStepTime = SimClock.tickNow;

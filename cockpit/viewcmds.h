@@ -11,10 +11,6 @@
 
 struct MOBJ;
 
-// The view toggle of the simulation pass: a pending switch between the cockpit and the
-// outside view takes effect.
-void ViewOutsideToggle(void);
-
 // The view-state reset that the view commands and the head's take-over run: both head step
 // times to now, the toward-target view and SteadyCam off, the head offsets 0, the preset head
 // angles (0, -80), the view-changed flag, a first carrier camera turned into the chase view

@@ -1,19 +1,104 @@
-// View modes and eye position: the eye update and the view-direction bytes.
+// View modes and eye position: the cockpit and outside view switch with its history and the
+// remembered views, the return to the player's aircraft, the eye update and the view-direction
+// bytes.
 #include "cockpit/views.h"
+
+#include <cstring>
 
 #include "cockpit/editor.h"
 #include "cockpit/viewcmds.h"
 #include "core/fixmat.h"
 #include "core/mobjfields.h"
+#include "core/simclock.h"
 #include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "gfx/viewparams.h"
+#include "render/head.h"
 #include "render/worldrender.h"
 #include "sim/camerapoint.h"
+#include "sim/flightstart.h"
 #include "sim/mobj.h"
+#include "sim/simloop.h"
+#include "sim/weapons.h"
 
 ViewEyePositionRec ViewEyePrevious;
 ViewSectorBytesRec ViewSectorBytes;
+ViewModesRec ViewModes;
+
+// ---- View modes ---------------------------------------------------------------------------------
+
+void ViewModesReset(void)
+{
+    ViewModes = ViewModesRec{};
+}
+
+static bool Held(const MOBJ *obj) { return obj && (obj->Flags5 & FLAGS5_HELD); }
+
+static void Remember(const MOBJ *obj, int8_t view)
+{
+    const int slot = obj ? ObjectSlotOf(obj) : -1;
+    if (slot >= 0 && slot < OBJECT_TABLE_SLOTS) ViewModes.remembered[slot] = view;
+}
+
+void ViewOutsideToggle(void)
+{
+    ViewModesRec &m = ViewModes;
+    if (m.replacePending) {
+        m.replacePending = 0;
+        FlowViewMode = FLOW_VIEW_MODE_RESET;
+    }
+    if (!ViewOutsideTogglePending) return;
+    ViewOutsideTogglePending = 0;
+    FlowViewMode = FLOW_VIEW_MODE_RESET;
+    // The view timers and the camera offsets start again.
+    HeadState.headStepTime = SimClock.tickNow;
+    HeadState.pitchStepTime = SimClock.tickNow;
+    HeadState.headOffsetX = HeadState.headOffsetY = HeadState.headOffsetZ = 0;
+    g_viewState.viewChanged = 1;
+
+    const int8_t from = CameraSelectors.outsideView;
+    const bool outside = from > 0 ? m.historyEarlier != 0 : from == 0;
+    const MOBJ *viewed = g_viewCore.viewedObject;
+    if (!outside) {
+        CameraSelectors.outsideView = 0;
+        EditMode = 0;
+        EditorSlewMode = 0;
+        if (!Held(viewed)) Remember(viewed, 0);
+        g_viewState.flyBy = 0;
+        g_viewState.flyByContinuous = 0;
+    } else if (!m.observerRequest) {
+        CameraSelectors.outsideView = -1;
+        if (viewed != PlayerLastWeapon && !Held(viewed)) Remember(viewed, -1);
+    } else {
+        CameraSelectors.outsideView = (int8_t)m.observerPosition;
+        if (!Held(viewed)) Remember(viewed, (int8_t)m.observerPosition);
+    }
+    m.observerRequest = 0;
+    m.historyEarlier = m.historyLatest;
+    m.historyLatest = CameraSelectors.outsideView;
+    ViewPanelModeRefresh();
+}
+
+void ViewReset(void)
+{
+    MOBJ *player = SimObjectSlot(0);
+    g_viewCore.viewedObject = player;
+    ViewModes.replacePending = 1;
+    if (CameraSelectors.outsideView == 0) {
+        ViewPanelModeRefresh();
+        return;
+    }
+    if (ViewModes.remembered[0] != CameraSelectors.outsideView) ViewOutsideTogglePending = 1;
+}
+
+void ViewLostObjectCheck(void)
+{
+    const MOBJ *viewed = g_viewCore.viewedObject;
+    if (!viewed || viewed == SimObjectSlot(0)) return;
+    if (!(viewed->Flags0 & FLAGS0_ACTIVE)) ViewReset();
+}
+
+// ---- The eye ------------------------------------------------------------------------------------
 
 // The cockpit eye offset (x right, y up, z forward) of a vehicle type.
 struct CockpitEyeOffset {

@@ -1,9 +1,39 @@
-// View modes and eye position: the eye of every frame (the camera point in the outside views,
-// the viewed object's cockpit in the cockpit view) with the global, column, cell and altitude
-// fields the terrain reads, and the view-direction bytes the sky, far-scene, model and shadow
-// passes read. Owns the previous eye, the cockpit eye offsets and the view-direction bytes.
+// View modes and eye position: the switch between the cockpit view and the outside views with
+// its history and the view each object last had, the return of the view to the player's
+// aircraft, the eye of every frame (the camera point in the outside views, the viewed object's
+// cockpit in the cockpit view) with the global, column, cell and altitude fields the terrain
+// reads, and the view-direction bytes the sky, far-scene, model and shadow passes read. Owns
+// ViewModes, the previous eye, the cockpit eye offsets and the view-direction bytes.
 #pragma once
 #include <cstdint>
+
+#include "sim/objtable.h"
+
+// The view selector is CameraSelectors.outsideView (render/worldrender.h): 0 the cockpit view,
+// -1 the chase view, 1 .. 12 an observer position (the control tower, four carrier-deck
+// positions, the LSO platform, cameras 1 to 6). The toggle request is ViewOutsideTogglePending
+// (cockpit/viewcmds.h), set by the view keys and by ViewReset.
+struct ViewModesRec {
+    int8_t historyLatest;        // the selector the last switch set
+    int8_t historyEarlier;       // the one the switch before it set
+    uint8_t observerRequest;     // the observer key: the next toggle goes to observerPosition
+    uint8_t observerPosition;
+    uint8_t replacePending;      // a camera re-placement asked for by ViewReset
+    int8_t remembered[OBJECT_TABLE_SLOTS];  // each object's last view, for the flight
+};
+extern ViewModesRec ViewModes;
+// A new flight: no history, no request, every object's view the cockpit.
+void ViewModesReset(void);
+// Once per frame: a pending toggle switches between the cockpit and the outside views. From an
+// observer position the view goes back outside when the position was entered from an outside
+// view, else to the cockpit; from the cockpit it goes outside (the chase view, or the requested
+// observer position); from the chase view to the cockpit.
+void ViewOutsideToggle(void);
+// Once per frame: a viewed object other than the player's aircraft that is no longer active
+// sends the view back (ViewReset).
+void ViewLostObjectCheck(void);
+// The view back on the player's aircraft, in the view the aircraft last had.
+void ViewReset(void);
 
 // The eye in zone form, as it stood before the last eye update.
 struct ViewEyePositionRec {

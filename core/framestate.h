@@ -79,6 +79,9 @@ struct DisplayModeParamsRec {
     int32_t headHeadingSnapStep;
     int32_t headPitchSnapStep;
     float horizontalScale = 1.0f;  // screen width / 800: the far-scene sprites' size
+    // The on-screen radar: its rectangle, its "AUTO" label and its range number.
+    int32_t radarLeft = 0, radarTop = 278, radarWidth = 120, radarHeight = 120;
+    int32_t radarAutoX = 74, radarAutoY = 271, radarRangeX = 74, radarRangeY = 283;
 };
 
 // The text anchors: 165 points of an 800 x 600 design, scaled to the screen (rounded) into

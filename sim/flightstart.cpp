@@ -8,6 +8,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
+#include "cockpit/views.h"
 #include "core/angles.h"
 #include "core/debuglog.h"
 #include "core/fixmat.h"
@@ -123,6 +124,7 @@ void SimDefaultsInit(void)
 void FlightStateReset(void)
 {
     CameraSelectors.outsideView = 0;
+    ViewModesReset();
     CameraSelectors.viewSequence = -1;
     FlowSimMarks.firstFrames = 0;
     CurrentStatsRecord = MissionStatsRecord;

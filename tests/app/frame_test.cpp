@@ -10,6 +10,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/viewcmds.h"
+#include "cockpit/views.h"
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/memory.h"

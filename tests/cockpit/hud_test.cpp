@@ -110,7 +110,7 @@ protected:
         SceneDrawnFlag = 1;
         SelectedDisplayId = DISPLAY_ID_HUD;
         TargetPodMode = 0;
-        CameraSelectors.viewSelector = 0;
+        CameraSelectors.outsideView = 0;
         CockpitKind = 3;
         SimPaused = 0;
         g_hudOptions.level = 10;
@@ -220,11 +220,11 @@ TEST_F(HudTest, GatingByViewedObjectLevelAndView)
     EXPECT_EQ(HudState.lockState, HUD_LOCK_IN_RANGE);
     // An outside view: nothing of the HUD itself.
     g_hudOptions.level = 10;
-    CameraSelectors.viewSelector = 1;
+    CameraSelectors.outsideView = 1;
     Clear();
     HudDraw();
     EXPECT_EQ(Drawn(), 0);
-    CameraSelectors.viewSelector = 0;
+    CameraSelectors.outsideView = 0;
     // No scene drawn yet, or a multi-function display selected in place of the HUD: nothing,
     // and the lock state is cleared.
     SceneDrawnFlag = 0;
@@ -251,14 +251,14 @@ TEST_F(HudTest, BoresightPointHoldCounterAndModeReset)
 {
     obj->worldX = 1000, obj->worldAltitude = 2000, obj->worldZ = 3000;
     HudBoresight = HudBoresightRec{};
-    CameraSelectors.viewSelector = 1;  // outside: held for the frames after the return
+    CameraSelectors.outsideView = 1;  // outside: held for the frames after the return
     HudUpdateBoresight();
     EXPECT_EQ(HudBoresight.holdCounter, 2);
     // About 2^22 units ahead along the nose, raised 1/32 radian.
     EXPECT_EQ(HudBoresight.point[0], 1000);
     EXPECT_EQ(HudBoresight.point[1], 2000 + (512 * 16384 >> 6));
     EXPECT_EQ(HudBoresight.point[2], 3000 + (1 << 22));
-    CameraSelectors.viewSelector = 0;
+    CameraSelectors.outsideView = 0;
     HudUpdateBoresight();
     EXPECT_EQ(HudBoresight.holdCounter, 1);
     EXPECT_EQ(HudBoresight.previous[2], 3000 + (1 << 22));
@@ -269,11 +269,11 @@ TEST_F(HudTest, BoresightPointHoldCounterAndModeReset)
     EXPECT_EQ(HudBoresight.screenX, 400);
     // A menu pause leaves everything as it is.
     SimPaused = -1;
-    CameraSelectors.viewSelector = 1;
+    CameraSelectors.outsideView = 1;
     HudUpdateBoresight();
     EXPECT_EQ(HudBoresight.holdCounter, 0);
     SimPaused = 0;
-    CameraSelectors.viewSelector = 0;
+    CameraSelectors.outsideView = 0;
 
     obj->selectedWeaponClass = 0x40;
     HudState.mode = HUD_MODE_ATA;

@@ -133,7 +133,7 @@ protected:
         HudBoresight = HudBoresightRec{};
         HudNav = HudNavRec{};
         TargetPodMode = 0;
-        CameraSelectors.viewSelector = 0;
+        CameraSelectors.outsideView = 0;
         SimPaused = 0;
         FrameFactor16 = 65536;
         SimClock.simTimeMs = 0, SimClock.simSeconds = 0, SimClock.halves = 1, SimClock.cueDeadline = 1000;
