@@ -130,11 +130,13 @@ int RadarOwnSymbol(int cx, int cy, int ringRadius)
 {
     static const int8_t big[9][2] = {{0, -2}, {0, -1}, {-1, 0}, {1, 0}, {-2, 1}, {2, 1}, {-1, 2}, {0, 2}, {1, 2}};
     static const int8_t small[5][2] = {{0, -1}, {0, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    if (!g_driverVect.PixelPut) return 0;
+    // At the centre of the scope: always inside it.
     if (ringRadius > 24) {
-        for (const auto &p : big) Put(cx + p[0], cy + p[1]);
+        for (const auto &p : big) g_driverVect.PixelPut(cx + p[0], cy + p[1]);
         return 9;
     }
-    for (const auto &p : small) Put(cx + p[0], cy + p[1]);
+    for (const auto &p : small) g_driverVect.PixelPut(cx + p[0], cy + p[1]);
     return 5;
 }
 

@@ -343,7 +343,7 @@ TEST_F(HudSightsTest, AirDesignatorBoxFormsAndItsWindow)
     EXPECT_EQ(HudSeeker.x, -1);
 }
 
-TEST_F(HudSightsTest, WeaponKeysCycleTheArmedWeaponsAndTheTargetKeysTheAircraft)
+TEST_F(HudSightsTest, WeaponKeysCycleTheArmedWeapons)
 {
     // Enter: the armed air-to-air weapons, the empty AIM-120 skipped, then the gun.
     player->aim9Count = 2, player->aim54Count = 1, player->gunRounds = 100;
@@ -366,25 +366,7 @@ TEST_F(HudSightsTest, WeaponKeysCycleTheArmedWeaponsAndTheTargetKeysTheAircraft)
     HudWeaponCycle(0, 1);
     EXPECT_EQ(player->selectedWeaponClass, 0x90);
     EXPECT_EQ(HudState.mode, HUD_MODE_CCIP);
-    // T: the next aircraft after the current target, past the last one none; a bomb selected
-    // keeps the target.
-    player->selectedWeaponClass = 0x20;
-    MOBJ *third = Aircraft(5, 0x203);
-    RadarTarget.object = nullptr;
-    for (MOBJ *want : {target, third, static_cast<MOBJ *>(nullptr)}) {
-        KeyRequests.radarTarget = 1;
-        RadarTargetRequestStep();
-        EXPECT_EQ(RadarTarget.object, want);
-        EXPECT_EQ(player->target, want ? TargetOfSlot(ObjectSlotOf(want)) : (uint16_t)TARGET_NONE);
-        EXPECT_EQ(KeyRequests.radarTarget, 0);
-    }
-    KeyRequests.radarTarget = -1;
-    RadarTargetRequestStep();
-    EXPECT_EQ(RadarTarget.object, third) << "previous from none: the last";
-    player->selectedWeaponClass = 0x90;
-    KeyRequests.radarTarget = 1;
-    RadarTargetRequestStep();
-    EXPECT_EQ(RadarTarget.object, third);
+    // The target keys' requests are served by the radar scan (tests/cockpit/radar_test.cpp).
 }
 
 // ---- Range, closure and circles ----------------------------------------------------------------

@@ -78,8 +78,8 @@ TEST(KeyCommandRun, FreeFlightKeysThenQuitWithTheYesKey)
     ASSERT_FALSE(powered.empty());
     ASSERT_FALSE(outside.empty());
     // " 0 %" before the key, other digits once the throttle has moved on toward 100 (it winds
-    // up over some seconds).
-    EXPECT_GT(ThrottleTextChange(before, outside), 10);
+    // up over some seconds); the head-up display shows it in the cockpit view only.
+    EXPECT_GT(ThrottleTextChange(before, powered), 10);
     // The cockpit view draws the head-up display's centre (the flight path marker and the pitch
     // ladder) over the world; the outside view leaves it out.
     EXPECT_GT(HudCentreGreen(powered), HudCentreGreen(outside) + 40);

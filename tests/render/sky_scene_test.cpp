@@ -50,7 +50,8 @@ int RowMatches(const std::string &tga, int y, const std::array<int, 3> &rgb)
 
 TEST(SkyScene, TheLatchTheDaySkyAndTheBlackOfSpace)
 {
-    SceneRun r = TestRunScene("scene_sky", ZR4_SOURCE_DIR "/tests/render/scenes/sky.scene", kFrames);
+    SceneRun r = TestRunScene("scene_sky", ZR4_SOURCE_DIR "/tests/render/scenes/sky.scene", kFrames,
+                              "[Sim Display]\r\nsimOnScreenRadar=0\r\n");
     EXPECT_EQ(r.run.status, 0) << r.run.log;
     ASSERT_EQ(r.frames.size(), (size_t)kFrames) << r.run.log;
     ExpectInOrder(r.run.log, {"scene_run: 19 frames, 0 internal errors", "Exit code: 0"});

@@ -36,7 +36,7 @@ int FirstLitRow(const std::string &tga)
 TEST(TerrainScene, TheGroundFillsEveryFrameBelowTheHorizon)
 {
     SceneRun r = TestRunScene("scene_terrain", ZR4_SOURCE_DIR "/tests/render/scenes/terrain.scene", kFrames,
-                              "[Sim Display]\r\nsimClouds=0\r\n");
+                              "[Sim Display]\r\nsimClouds=0\r\nsimOnScreenRadar=0\r\n");
     EXPECT_EQ(r.run.status, 0) << r.run.log;
     ASSERT_EQ(r.frames.size(), (size_t)kFrames) << r.run.log;
     ExpectInOrder(r.run.log, {"scene_run: 12 frames, 0 internal errors", "Exit code: 0"});
