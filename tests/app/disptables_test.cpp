@@ -252,3 +252,33 @@ TEST(DisplayTables, HudLayoutSlotsAndTheScaledAnchors)
     g_displayMode.current = saved;
     SelectDisplayModeTable();
 }
+
+TEST(DisplayTables, OnScreenRadarRectangleAndLabels)
+{
+    struct Case { int table; int32_t left, top, width, height, autoX, autoY, rangeX, rangeY; };
+    const Case cases[] = {
+        {4, 0, 348, 125, 125, 93, 339, 93, 354},  // 800 x 600, the design
+        {3, 0, 278, 120, 120, 74, 271, 74, 283},  // 640 x 480, its own rectangle
+        {11, 0, 696, 250, 250, 186, 678, 186, 708},  // 1600 x 1200, scaled
+    };
+    for (const Case &c : cases) {
+        const DisplayTable &t = g_displayTables[c.table];
+        EXPECT_EQ(t.v[DT_RADAR_LEFT], c.left) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_TOP], c.top) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_WIDTH], c.width) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_HEIGHT], c.height) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_AUTO_X], c.autoX) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_AUTO_Y], c.autoY) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_RANGE_X], c.rangeX) << c.table;
+        EXPECT_EQ(t.v[DT_RADAR_RANGE_Y], c.rangeY) << c.table;
+    }
+    // Selecting the 800 x 600 mode hands them to the radar.
+    const uint8_t saved = g_displayMode.current;
+    g_displayMode.current = 1;
+    SelectDisplayModeTable();
+    EXPECT_EQ(g_displayModeParams.radarTop, 348);
+    EXPECT_EQ(g_displayModeParams.radarAutoX, 93);
+    EXPECT_EQ(g_displayModeParams.radarRangeY, 354);
+    g_displayMode.current = saved;
+    SelectDisplayModeTable();
+}
