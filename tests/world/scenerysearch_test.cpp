@@ -11,41 +11,17 @@
 #include "world/scenerysearch.h"
 #include "world/sceneryobj.h"
 #include "world/worlddata.h"
+#include "tests/support/scenery_lists.h"
 
 namespace {
 
-struct Obj {
-    uint32_t key;
-    int16_t column, row;
-    int32_t x, z;
-};
-
 // Region record `slot` loaded, with every object in cell 0's list.
-void LoadObjects(int slot, const std::vector<Obj> &objects)
+void LoadObjects(int slot, const std::vector<TestSceneryObject> &objects)
 {
-    RegionRecord &r = regionTable[slot];
-    const int32_t size = SCENERY_LIST_TABLE_BYTES + (int32_t)objects.size() * SCENERY_OBJECT_BYTES + 4;
-    r.objects = static_cast<uint8_t *>(MemAlloc((size_t)size));
-    std::memset(r.objects, 0, (size_t)size);
-    r.objectsSize = size;
-    const uint32_t first = SCENERY_LIST_TABLE_BYTES, end = size - 4;
-    for (int cell = 0; cell < REGION_CELLS; cell++) std::memcpy(r.objects + 4 * cell, cell ? &end : &first, 4);
-    for (size_t i = 0; i < objects.size(); i++) {
-        SceneryObject *o = reinterpret_cast<SceneryObject *>(r.objects + first + i * SCENERY_OBJECT_BYTES);
-        o->size = SCENERY_OBJECT_BYTES;
-        o->typeCode = objects[i].key;
-        o->cellColumn = objects[i].column, o->cellRow = objects[i].row;
-        o->x = objects[i].x, o->z = objects[i].z;
-    }
-    const uint16_t mark = SCENERY_LIST_END;
-    std::memcpy(r.objects + end, &mark, 2);
-    r.regionX = (int16_t)slot;
-    r.stateFlags = REGION_LOADED;
+    TestSceneryListsFill(regionTable[slot], objects);
+    regionTable[slot].regionX = (int16_t)slot;
 }
-SceneryObject *Object(int slot, int i)
-{
-    return reinterpret_cast<SceneryObject *>(regionTable[slot].objects + SCENERY_LIST_TABLE_BYTES + i * SCENERY_OBJECT_BYTES);
-}
+SceneryObject *Object(int slot, int i) { return TestSceneryListObject(regionTable[slot], i); }
 
 class ScenerySearch : public ::testing::Test {
 protected:
