@@ -26,32 +26,22 @@
 
 namespace {
 
-class SampleMissions : public ModelTest {
+class SampleMissions : public GameTreeModelTest {
 protected:
     const char *Tag() const override { return "samplemissions"; }
     std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
-    ModelRefList *savedGen = nullptr;
 
     void SetUp() override
     {
-        // A test that ran without the library left the default box in the list's entries.
-        DeAllocObjects(GenericModelList);
-        ModelTest::SetUp();
-        AppPathSet(ZR4_GAME_DIR "/");
-        ASSERT_EQ(LoadLibTables(), 0);
-        std::string gen = TestReadFile(ZR4_GAME_DIR "/simdata/GEN.MRF");
-        savedGen = WorldDataFiles.genModelList;
-        WorldDataFiles.genModelList = Attach({gen.begin(), gen.end()}, "GEN.MRF");
-        ASSERT_NE(WorldDataFiles.genModelList, nullptr);
+        GameTreeModelTest::SetUp();
         FlightKind = 13;  // a numbered mission: the header's vehicle is checked
         SimExitCode = 0;
     }
     void TearDown() override
     {
-        WorldDataFiles.genModelList = savedGen;
         FlightKind = 0;
         CarrierObject = nullptr;
-        ModelTest::TearDown();
+        GameTreeModelTest::TearDown();
     }
     // The control data word of a model, or 0.
     static uint32_t Control(const uint8_t *m) { return m ? ModelRefWord(m + MODEL_HDR_CONTROL) : 0; }

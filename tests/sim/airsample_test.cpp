@@ -36,27 +36,14 @@ namespace {
 std::vector<std::string> s_lines;
 
 // The game tree's models, so every type the sample names is found with its control data.
-class AirToAirSample : public ModelTest {
+class AirToAirSample : public GameTreeModelTest {
 protected:
     const char *Tag() const override { return "airsample"; }
-    ModelRefList *savedGen = nullptr;
-    void SetUp() override
-    {
-        DeAllocObjects(GenericModelList);
-        ModelTest::SetUp();
-        AppPathSet(ZR4_GAME_DIR "/");
-        ASSERT_EQ(LoadLibTables(), 0);
-        std::string gen = TestReadFile(ZR4_GAME_DIR "/simdata/GEN.MRF");
-        savedGen = WorldDataFiles.genModelList;
-        WorldDataFiles.genModelList = Attach({gen.begin(), gen.end()}, "GEN.MRF");
-        ASSERT_NE(WorldDataFiles.genModelList, nullptr);
-    }
     void TearDown() override
     {
-        WorldDataFiles.genModelList = savedGen;
         FlightKind = 0;
         CarrierObject = nullptr;
-        ModelTest::TearDown();
+        GameTreeModelTest::TearDown();
     }
 };
 

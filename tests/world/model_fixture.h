@@ -20,6 +20,7 @@
 #include "world/modellib.h"
 #include "world/modelref.h"
 #include "world/world.h"
+#include "world/worlddata.h"
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -100,5 +101,30 @@ protected:
         for (size_t w = 0x44; w < 0x50; w += 4) put(w, 0);
         put(0x58, 0xFFFFFFFFu);
         return b;
+    }
+};
+
+// The game tree's model library and its "GEN.MRF", as a flight reads them, for tests that create
+// the sample missions' objects with their real models and control data.
+class GameTreeModelTest : public ModelTest {
+protected:
+    ModelRefList *savedGen = nullptr;
+
+    void SetUp() override
+    {
+        // A test that ran without the library left the default box in the list's entries.
+        DeAllocObjects(GenericModelList);
+        ModelTest::SetUp();
+        AppPathSet(ZR4_GAME_DIR "/");
+        ASSERT_EQ(LoadLibTables(), 0);
+        std::string gen = TestReadFile(ZR4_GAME_DIR "/simdata/GEN.MRF");
+        savedGen = WorldDataFiles.genModelList;
+        WorldDataFiles.genModelList = Attach({gen.begin(), gen.end()}, "GEN.MRF");
+        ASSERT_NE(WorldDataFiles.genModelList, nullptr);
+    }
+    void TearDown() override
+    {
+        WorldDataFiles.genModelList = savedGen;
+        ModelTest::TearDown();
     }
 };
