@@ -57,33 +57,26 @@ constexpr int32_t kAlt = 0x100000;
 // Model builders (scale 0: a model unit is one world unit, 256 position units).
 MkwVertex V(int x, int y, int z) { return MkwVertex{(int16_t)x, (int16_t)y, (int16_t)z, {0, 0x4000, 0}, 0}; }
 
+// A sun-lit face of four corners with the given axis-aligned normal.
+void Face4(MkwLevel &l, MkwVertex a, MkwVertex b, MkwVertex c, MkwVertex d, int axis, int16_t normal)
+{
+    const uint16_t first = (uint16_t)l.vertices.size();
+    for (const MkwVertex &v : {a, b, c, d}) l.vertices.push_back(v);
+    MkwFace f{};
+    f.vertices = {first, (uint16_t)(first + 1), (uint16_t)(first + 2), (uint16_t)(first + 3)};
+    f.kind = MODEL_FACE_SUN_LIT;
+    f.normal[axis] = normal;
+    l.faces.push_back(f);
+}
 // A flat face of four corners (x0..x1, z0..z1) at height y, normal up.
 void Quad(MkwLevel &l, int x0, int x1, int y, int z0, int z1)
 {
-    const uint16_t b = (uint16_t)l.vertices.size();
-    l.vertices.push_back(V(x0, y, z0));
-    l.vertices.push_back(V(x1, y, z0));
-    l.vertices.push_back(V(x1, y, z1));
-    l.vertices.push_back(V(x0, y, z1));
-    MkwFace f{};
-    f.vertices = {b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 3)};
-    f.kind = MODEL_FACE_SUN_LIT;
-    f.normal[1] = 0x4000;
-    l.faces.push_back(f);
+    Face4(l, V(x0, y, z0), V(x1, y, z0), V(x1, y, z1), V(x0, y, z1), 1, 0x4000);
 }
 // A wall across x (x0..x1, y0..y1) at z, facing -z.
 void Wall(MkwLevel &l, int x0, int x1, int y0, int y1, int z)
 {
-    const uint16_t b = (uint16_t)l.vertices.size();
-    l.vertices.push_back(V(x0, y0, z));
-    l.vertices.push_back(V(x1, y0, z));
-    l.vertices.push_back(V(x1, y1, z));
-    l.vertices.push_back(V(x0, y1, z));
-    MkwFace f{};
-    f.vertices = {b, (uint16_t)(b + 1), (uint16_t)(b + 2), (uint16_t)(b + 3)};
-    f.kind = MODEL_FACE_SUN_LIT;
-    f.normal[2] = -0x4000;
-    l.faces.push_back(f);
+    Face4(l, V(x0, y0, z), V(x1, y0, z), V(x1, y1, z), V(x0, y1, z), 2, -0x4000);
 }
 
 // The carrier: a deck at height 100 (x +-600, z +-1200), four wire strips across it, a contact
