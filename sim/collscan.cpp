@@ -127,6 +127,7 @@ bool ModelViewOf(const uint8_t *m, int32_t bytes, ModelView *v)
 struct Vtx {
     int32_t x, y, z;
 };
+using Wide = __int128;
 
 // Vertex word `word` of the level (vertex number << 4), false when outside the block.
 bool VertexOf(const ModelView &v, int64_t word, Vtx *out)
@@ -193,10 +194,10 @@ bool InsideXZ(const Face &f, int32_t x, int32_t z)
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
         if ((c[i].z > z) == (c[j].z > z)) continue;
-        const int64_t cross = (int64_t)(c[j].x - c[i].x) * (z - c[i].z);
+        const int64_t cross = (int64_t)(c[j].x - c[i].x) * ((int64_t)z - c[i].z);
         const int64_t dz = c[j].z - c[i].z;
         // x < c[i].x + cross / dz, without the division.
-        if (dz > 0 ? (int64_t)(x - c[i].x) * dz < cross : (int64_t)(x - c[i].x) * dz > cross) inside = !inside;
+        if (dz > 0 ? ((int64_t)x - c[i].x) * dz < cross : ((int64_t)x - c[i].x) * dz > cross) inside = !inside;
     }
     return inside;
 }
@@ -206,15 +207,19 @@ bool HeightOverPlane(const Face &f, int64_t x, int64_t y, int64_t z, int64_t *h)
 {
     if (f.normal[1] == 0) return false;
     const Vtx &a = f.corner[0];
-    const int64_t plane = a.y - ((int64_t)f.normal[0] * (x - a.x) + (int64_t)f.normal[2] * (z - a.z)) / f.normal[1];
-    *h = y - plane;
+    const Wide plane = a.y - ((Wide)f.normal[0] * ((Wide)x - a.x) + (Wide)f.normal[2] * ((Wide)z - a.z)) / f.normal[1];
+    const Wide height = (Wide)y - plane;
+    *h = height > INT64_MAX ? INT64_MAX : height < INT64_MIN ? INT64_MIN : (int64_t)height;
     return true;
 }
 
-int64_t PlaneSide(const Face &f, const int64_t *p)
+// The side of the face's plane a point lies on, times the normal's length. Wide, because a
+// large model scale puts points far out in model units and a model's normals are its own.
+Wide PlaneSide(const Face &f, const int64_t *p)
 {
     const Vtx &a = f.corner[0];
-    return (int64_t)f.normal[0] * (p[0] - a.x) + (int64_t)f.normal[1] * (p[1] - a.y) + (int64_t)f.normal[2] * (p[2] - a.z);
+    return (Wide)f.normal[0] * ((Wide)p[0] - a.x) + (Wide)f.normal[1] * ((Wide)p[1] - a.y) +
+           (Wide)f.normal[2] * ((Wide)p[2] - a.z);
 }
 
 // The point inside the face's polygon, projected on the plane of its two smaller normal axes.
@@ -227,10 +232,10 @@ bool InsideFace(const Face &f, const int64_t *p)
     auto axis = [](const Vtx &c, int i) { return i == 0 ? c.x : i == 1 ? c.y : c.z; };
     bool inside = false;
     for (int i = 0, j = f.count - 1; i < f.count; j = i++) {
-        const int64_t ui = axis(f.corner[i], u), wi = axis(f.corner[i], w);
-        const int64_t uj = axis(f.corner[j], u), wj = axis(f.corner[j], w);
+        const Wide ui = axis(f.corner[i], u), wi = axis(f.corner[i], w);
+        const Wide uj = axis(f.corner[j], u), wj = axis(f.corner[j], w);
         if ((wi > p[w]) == (wj > p[w])) continue;
-        const int64_t dw = wj - wi, cross = (uj - ui) * (p[w] - wi);
+        const Wide dw = wj - wi, cross = (uj - ui) * (p[w] - wi);
         if (dw > 0 ? (p[u] - ui) * dw < cross : (p[u] - ui) * dw > cross) inside = !inside;
     }
     return inside;
@@ -239,23 +244,31 @@ bool InsideFace(const Face &f, const int64_t *p)
 // The segment from `a` to `b` enters the face from its front: the crossing point.
 bool SegmentThroughFace(const Face &f, const int64_t *a, const int64_t *b, int64_t *hit)
 {
-    const int64_t da = PlaneSide(f, a), db = PlaneSide(f, b);
+    const Wide da = PlaneSide(f, a), db = PlaneSide(f, b);
     if (da < 0 || db >= 0) return false;
-    for (int i = 0; i < 3; i++) hit[i] = a[i] + (b[i] - a[i]) * da / (da - db);
+    // The crossing's fraction of the way, narrowed so its product with the step fits.
+    Wide num = da, den = da - db;
+    while (den > ((Wide)1 << 60)) num >>= 1, den >>= 1;
+    for (int i = 0; i < 3; i++) hit[i] = a[i] + (int64_t)(((Wide)b[i] - a[i]) * num / den);
     return InsideFace(f, hit);
 }
 
 // A position-unit length in model units of the model scale, and back: a model coordinate is
 // 2^(8 - s) position units, as the contact points, the placements and the drawing take it.
+// Both saturate at 2^46, far beyond any distance in the world, so that a model's own scale
+// byte cannot carry the products downstream past 64 bits.
+constexpr int64_t kFarUnits = (int64_t)1 << 46;
 int64_t ToModel(int64_t v, uint8_t s)
 {
     const int shift = 8 - std::min<int>(s, 24);
-    return shift >= 0 ? v / ((int64_t)1 << shift) : v * ((int64_t)1 << -shift);
+    v = std::clamp(v, -kFarUnits, kFarUnits);
+    return shift >= 0 ? v / ((int64_t)1 << shift) : std::clamp(v * ((int64_t)1 << -shift), -kFarUnits, kFarUnits);
 }
 int64_t FromModel(int64_t v, uint8_t s)
 {
     const int shift = 8 - std::min<int>(s, 24);
-    return shift >= 0 ? v * ((int64_t)1 << shift) : v / ((int64_t)1 << -shift);
+    v = std::clamp(v, -kFarUnits, kFarUnits);
+    return shift >= 0 ? std::clamp(v * ((int64_t)1 << shift), -kFarUnits, kFarUnits) : v / ((int64_t)1 << -shift);
 }
 
 // A world-axes offset (position units, x as a true length) in the other's model frame.
