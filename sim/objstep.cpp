@@ -32,6 +32,7 @@
 #include "sim/simworld.h"
 #include "sim/stepops.h"
 #include "world/world.h"
+#include "world/worlddata.h"
 
 ObjectStepScratch ObjectStep;
 PlayerFlightStatsRec PlayerFlightStats;
@@ -364,6 +365,9 @@ static void PlayerStatistics(const MOBJ *player)
     PlayerFlightStats.maxAltitude = std::max(PlayerFlightStats.maxAltitude, player->altitude);
     PlayerFlightStats.maxAirspeed =
         std::max<int32_t>(PlayerFlightStats.maxAirspeed, player->airspeed);
+    // The run-result file carries the two largest values for the debriefing.
+    RunResultWord(RES_LARGEST_380) = PlayerFlightStats.maxAltitude;
+    RunResultWord(RES_LARGEST_384) = PlayerFlightStats.maxAirspeed;
 }
 
 // Steps 6 to 12: the pilot's turn, the velocity direction and the probes ahead.

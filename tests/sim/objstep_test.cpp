@@ -32,6 +32,7 @@
 #include "sim/stepops.h"
 #include "tests/support/objtable_fixture.h"
 #include "tests/support/world_fake.h"
+#include "world/worlddata.h"
 
 using Strings = std::vector<std::string>;
 
@@ -1048,4 +1049,6 @@ TEST_F(ObjectStepTest, ThePlayersFuelUsedAndLargestAltitudeAndAirspeedAreKept)
     EXPECT_EQ(PlayerFlightStats.fuelUsed, 1500);
     EXPECT_EQ(PlayerFlightStats.maxAltitude, 10000);
     EXPECT_EQ(PlayerFlightStats.maxAirspeed, 1500);
+    EXPECT_EQ(RunResultWord(RES_LARGEST_380), 10000) << "the run-result file's largest altitude";
+    EXPECT_EQ(RunResultWord(RES_LARGEST_384), 1500);
 }

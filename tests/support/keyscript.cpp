@@ -34,6 +34,14 @@ KeyScript &KeyScript::Wait(int frames)
     return *this;
 }
 
+KeyScript &KeyScript::Hold(int scanCode, int frames)
+{
+    Event(frame_, true, scanCode);
+    Event(frame_ + frames, false, scanCode);
+    frame_ += frames + KEY_SCRIPT_UP_AFTER;
+    return *this;
+}
+
 KeyScript &KeyScript::Joy(const char *axis, int value)
 {
     char line[64];

@@ -25,6 +25,9 @@ public:
     // A key held down while another is typed (Alt+X).
     KeyScript &Chord(int held, int scanCode);
     KeyScript &Wait(int frames);
+    // A key held down for `frames` frames (a stick deflection by the arrow keys); the next key
+    // comes two frames after the release.
+    KeyScript &Hold(int scanCode, int frames);
     // A joystick axis line at the frame of the next key (axis x, y, z, rx, ry, rz, s0, s1;
     // value -1024..1024); the script then brings a scripted joystick.
     KeyScript &Joy(const char *axis, int value);

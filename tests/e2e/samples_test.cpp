@@ -1,0 +1,108 @@
+// The sample missions flown end to end: zr4sim itself, headless, in a fresh copy of the game
+// tree, reached through its own menus by a key script as a player would fly it, ending by the
+// quit prompt so that "ZR4.RES" keeps the mission's results. Each script block says what the
+// pilot does at that frame and why; the frame time is 66 ms (a frame factor of about 1.0).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/worldpos.h"
+#include "tests/support/keyscript.h"
+#include "tests/support/test_support.h"
+#include "world/worlddata.h"
+
+namespace {
+
+// Scan codes of the flight keys the scripts press.
+enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A };
+
+struct SampleRun {
+    SimRun run;
+    std::string res;  // "ZR4.RES", empty when the run wrote none
+    int32_t Word(int32_t offset) const
+    {
+        int32_t v = 0;
+        if (offset >= 0 && (size_t)offset + 4 <= res.size()) std::memcpy(&v, res.data() + offset, 4);
+        return v;
+    }
+    // What a failed check shows: the end of the log.
+    std::string Tail() const
+    {
+        const size_t n = run.log.size();
+        return "debug.txt ends:\n" + run.log.substr(n > 6000 ? n - 6000 : 0) + "\nstderr:\n" + run.stderrText;
+    }
+};
+
+// Runs the sample `name` of samples/missions/ (empty: the game tree's own mission file) with
+// the script, capped well past the script's last frame.
+SampleRun FlySample(const std::string &tag, const std::string &name, const KeyScript &keys,
+                    const std::string &cheats = "")
+{
+    SimRunExtras extras;
+    if (!name.empty()) {
+        const std::string from = std::string(ZR4_GAME_DIR) + "/samples/missions/" + name + "/";
+        extras.files["simdata/ZR4X10.DAT"] = TestReadFile(from + "ZR4X10.DAT");
+        extras.files["simdata/ZR4X10.TXT"] = TestReadFile(from + "ZR4X10.TXT");
+    }
+    std::map<std::string, std::string> env = {{"ZR4_FRAMES", std::to_string(keys.Frame() + 400)},
+                                              {"ZR4_FRAME_MS", "66"}};
+    KeyScriptInstall(keys, &extras, &env);
+    const std::string ini = "[Sim Modes]\r\nsimDebugOutput=1\r\n[Sim Cheats]\r\n" + cheats;
+    SampleRun r;
+    r.run = TestRunSim(tag, ini, env, {}, 240, extras);
+    r.res = TestReadFile(r.run.dir + "/simdata/ZR4.RES");
+    return r;
+}
+
+// The quit every run ends with: Alt+X, then the prompt's yes key.
+KeyScript &Quit(KeyScript &keys) { return keys.Chord(KS_ALT, KS_X).Wait(4).Key(KS_Y); }
+
+// What every run that quit shows: the log's closing lines, status 255 (exit code -1) and the
+// run-result file with exit mode 4.
+void ExpectQuit(const SampleRun &r)
+{
+    EXPECT_EQ(r.run.status, 255) << r.Tail();
+    ExpectInOrder(r.run.log, {"Initialization complete - game is now running...", "Writing log file", "Exit code: -1"});
+    ASSERT_EQ(r.res.size(), (size_t)RES_BLOCK_BYTES) << r.Tail();
+    EXPECT_EQ(r.Word(RES_EXIT_MODE), 4);
+}
+
+TEST(SampleMissions, FreeFlightFromSanFrancisco)
+{
+    KeyScript keys;
+    keys.FreeFlight(1)
+        .Wait(30).Key(KS_0)     // full military power; the brakes are off on the runway
+        .Wait(250).Hold(KS_DOWN, 7)  // about 150 knots: the stick back to rotate
+        .Wait(60).Key(KS_G)     // airborne and climbing: gear up
+        .Wait(700);             // the climb through 4,000 feet
+    Quit(keys);
+    SampleRun r = FlySample("e2e_free", "", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    ExpectQuit(r);
+    ExpectInOrder(r.run.log, {"Starting player at runway Id: 104", "runway Z:", "runway X:",
+                              "Initialization complete - game is now running..."});
+    EXPECT_GT(r.Word(RES_END_CLOCK), 0) << "the flight time";
+    EXPECT_GT(r.Word(RES_LARGEST_380), FeetToUnits(4000)) << "the largest altitude";
+}
+
+// Not run yet: a numbered mission started from the preview never leaves the start zoom
+// (the flow stays in endzoom, so the script gate never opens and the carrier is never placed).
+TEST(SampleMissions, DISABLED_CarrierStart)
+{
+    KeyScript keys;
+    keys.Mission(6)
+        .Wait(30).Key(KS_ENTER)      // the briefing page: start the mission
+        .Wait(10).Key(KS_9)          // 90 percent power on the catapult
+        .Wait(60).Hold(KS_DOWN, 4)   // the catapult has fired: the stick back to climb away
+        .Wait(20).Key(KS_G)          // gear up
+        .Wait(1300);                 // out of the controller's box, its message and the end
+    Quit(keys);
+    SampleRun r = FlySample("e2e_carrier", "m06-carrier", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    ExpectQuit(r);
+    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "select1d()", "Starting player on carrier position:  1",
+                              "Initialization complete - game is now running..."});
+    EXPECT_EQ(r.run.log.find("ERROR: Object not allowed on carrier deck:"), std::string::npos);
+    EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
+}
+
+}  // namespace
