@@ -26,6 +26,7 @@
 #include "sim/throttle.h"
 #include "sound/cues.h"
 #include "tests/support/objtable_fixture.h"
+#include "tests/support/unitframe.h"
 
 static std::vector<std::string> s_calls;
 
@@ -39,25 +40,16 @@ static const SimSpeedOps RecordingSpeedOps = {
 
 class ThrottleTest : public ObjectTableFixture {
 protected:
-    FrameScaledTables savedFrame{};
-    WorldScaleTables savedWorld{};
-    int32_t savedFactor = 0;
+    UnitFrameScale unitFrame;
     NetFlowFlagsRec savedNet{};
     CheatFlags savedCheats{};
 
     void SetUp() override
     {
         ObjectTableFixture::SetUp();
-        savedFrame = g_frameScaledTables;
-        savedWorld = g_worldScaleTables;
-        savedFactor = FrameFactor16;
         savedNet = NetFlowFlags;
         savedCheats = g_cheatFlags;
-        FrameFactor16 = 65536;
-        g_frameScaledTables.smoothedFactor = 65536;
-        SimScaledConstantsInit();
-        FrameScaledTablesUpdate();
-        DetailTablesScale();
+        unitFrame.Set();
         AttitudeLossAltitudesSet();
         FlightBits = FLIGHT_BIT_RUNNING;
         SimSwitches = SimSwitchesDefaults;
@@ -76,9 +68,7 @@ protected:
     void TearDown() override
     {
         SimSpeedOpsInstall(nullptr);
-        g_frameScaledTables = savedFrame;
-        g_worldScaleTables = savedWorld;
-        FrameFactor16 = savedFactor;
+        unitFrame.Restore();
         NetFlowFlags = savedNet;
         g_cheatFlags = savedCheats;
         FlightBits = 0;
