@@ -228,6 +228,7 @@ MOBJ *SecondPseudoObject(void)
     return &pseudo;
 }
 void ViewSequenceUpdate(void) {}
+int32_t NearestFireDistance(void) { return g_sceneDrawBytes.nearestEventDistance[1]; }
 uint16_t SkyColourBlend;
 uint16_t SkyColourBlendStep;
 

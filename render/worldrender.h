@@ -122,6 +122,10 @@ void ViewSequenceUpdate(void);
 // Measures the view distance (CameraOrbit.viewDistance, render/camera.h) from the eye to a
 // point behind the object, for the cues that scale their volume by it.
 void ViewSequenceEyeOffset(const MOBJ *obj);
+// The distance to the nearest fire drawn this frame (the second nearest-event word): 0x7FFFFFFF
+// from the start of every world frame until a fire effect lowers it. The fire loop's volume
+// follows it.
+int32_t NearestFireDistance(void);
 // The view buffers' colour refresh request and flight-started switch.
 struct ViewBufferFlagsRec {
     uint8_t colourRefresh;

@@ -22,6 +22,7 @@
 #include "sim/simworld.h"
 #include "sim/think.h"
 #include "sound/effects.h"
+#include "sound/voices.h"
 #include "sound/tones.h"
 
 const AiNavOps AiNavOpsOfOwners = {AINAV_OPS(SIM_OPS_FILL)};

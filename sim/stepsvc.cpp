@@ -261,7 +261,7 @@ int GroundProximityCheck(MOBJ *player)
     if (damaged) {
         if (ScreenShown(0x4D)) return 1;
         CockpitWarningBits[0] |= COCKPIT_WARN_EJECT;
-        g_serviceOps.VoiceEjectWarning();
+        g_serviceOps.VoiceEject();
         g_serviceOps.ScreenIdSet(0xD04D);
         return 1;
     }

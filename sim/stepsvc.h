@@ -16,7 +16,7 @@ struct MOBJ;
 // functions (a test installs a recording set whole and puts the owners' back).
 #define SIM_SERVICE_OPS(X)                  \
     X(VoicePullup, void, (void))           \
-    X(VoiceEjectWarning, void, (void))     \
+    X(VoiceEject, void, (void))            \
     X(ScreenIdSet, void, (uint16_t id))    \
     X(MissionObjectNearest, MissionNearest, (int32_t x, int32_t z, int32_t range)) \
     X(ToneCue11, void, (void))             \
@@ -31,10 +31,12 @@ int SimServiceOpsInstall(const SimServiceOps *ops);
 
 // The two cockpit warning bytes: request bits set during the frame by the warning code and
 // read (and cleared) by the sound cues and the cockpit. First byte: bit 0 the master warning,
-// bit 5 the stall warning, bit 7 the eject warning. Second byte: bit 7 the touchdown (the
+// bit 1 the missile warning, bit 4 the hostile warning (the sound cues raise both from the
+// radar's requests), bit 5 the stall warning, bit 7 the eject warning. Second byte: bit 7 the touchdown (the
 // wheels roll again after a stop).
 enum : uint8_t {
-    COCKPIT_WARN_MASTER = 0x01, COCKPIT_WARN_STALL = 0x20, COCKPIT_WARN_EJECT = 0x80,
+    COCKPIT_WARN_MASTER = 0x01, COCKPIT_WARN_MISSILE = 0x02, COCKPIT_WARN_HOSTILE = 0x10,
+    COCKPIT_WARN_STALL = 0x20, COCKPIT_WARN_EJECT = 0x80,
     COCKPIT_WARN_TOUCHDOWN = 0x80,
     // The seeker's cues: in range and lost in the first byte, searching in the second.
     COCKPIT_WARN_IN_RANGE = 0x04, COCKPIT_WARN_LOST = 0x08, COCKPIT_WARN_SEARCH = 0x01,

@@ -24,6 +24,7 @@
 #include "sim/simloop.h"
 #include "sim/sites.h"
 #include "sound/effects.h"
+#include "sound/voices.h"
 
 const ThinkOps ThinkOpsOfOwners = {THINK_OPS(SIM_OPS_FILL)};
 ThinkOps g_thinkOps = ThinkOpsOfOwners;

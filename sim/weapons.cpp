@@ -24,7 +24,9 @@
 #include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/storemodels.h"
+#include "sound/cues.h"
 #include "sound/effects.h"
+#include "sound/voices.h"
 #include "world/modellib.h"
 #include "world/worlddata.h"
 
@@ -392,7 +394,7 @@ MOBJ *WeaponFire(MOBJ *obj, int key)
             if (!BombAttitudeCheck(&probe)) return WeaponFireAbort(obj), nullptr;
         }
         if (row->countField != -1 && CountGet(obj, row->countField) == 0) {
-            if (player && viewed) g_weaponLaunchOps.SoundNoOrdnanceWarning();
+            if (player && viewed) g_weaponLaunchOps.VoiceNoord();
             return WeaponFireAbort(obj), nullptr;
         }
         const int limit = player ? PLAYER_WEAPONS_IN_FLIGHT : OTHER_WEAPONS_IN_FLIGHT;

@@ -100,7 +100,7 @@ int AiFireWindow(int skill, const MOBJ *target);
     X(CockpitScreenRequest, void, (uint16_t screen, int toneCue))           \
     X(CockpitStoresRefreshRequest, void, (void))                            \
     X(AvionicsPointListsRebuild, void, (void))                              \
-    X(SoundNoOrdnanceWarning, void, (void))                                 \
+    X(VoiceNoord, void, (void))                                             \
     X(SoundLaunchCue, void, (int sound, int cue))                           \
     X(SoundRadioLaunchCall, void, (int call))                               \
     X(MenuClickRepeat, void, (void))                                        \

@@ -148,15 +148,17 @@ void SoundFireLoopStop(void)
 // ---- voices, radio and the script's sound file ---------------------------------------------
 
 // The player's seat is out of the aircraft from ejection state 3 on.
-static bool SoundPlayerEjected(void)
+int SoundVoicesSilenced(void)
 {
+    if (!SoundIsOn())
+        return 1;
     const MOBJ *player = SimObjectSlot(0);
     return player && MobjGet<uint8_t>(player, kMobjEjectionState) >= 3;
 }
 
 static int SoundVoiceNamed(const char *name, int32_t volume, int category)
 {
-    if (!SoundIsOn() || SoundPlayerEjected())
+    if (SoundVoicesSilenced())
         return -1;
     return SoundPlayNamed(name, 1, SoundScaled(volume, category), SOUND_RATE_OWN);
 }
@@ -190,10 +192,3 @@ float SoundPlayScript(const char *file, int loops, float pan)
     DigPlayFile(nullptr, path.c_str(), loops, volume, (int)p, SOUND_RATE_OWN);
     return p;
 }
-void SoundNoOrdnanceWarning(void) {}
-void SoundLaunchCue(int, int) {}
-void SoundRadioLaunchCall(int) {}
-void RadioShipdet(void) {}
-void RadioBndtdet(void) {}
-void RadioTargdet(void) {}
-void RadioImlockd(void) {}

@@ -56,15 +56,6 @@ void SoundPlayRadioCall(const char *name);
 // that climbs with ".." is refused. The pan, -1..1 (not a number counts as 0), is clamped and
 // scaled to -32767..32767; returns that pan.
 float SoundPlayScript(const char *file, int loops, float pan);
-// The launch's sounds: the no-ordnance voice warning, the launch sound and missile-cue bytes,
-// and the radio call of a launch by its kind (sim/weapons.h: RADIO_). Not built yet: silent.
-void SoundNoOrdnanceWarning(void);
-void SoundLaunchCue(int sound, int cue);
-void SoundRadioLaunchCall(int call);
-// The AI's engagement calls: a ship, a bandit or a ground target detected. Not built yet:
-// silent.
-void RadioShipdet(void);
-void RadioBndtdet(void);
-void RadioTargdet(void);
-// The AI's call that it has locked the player ("wimlockd.wav"). Not built yet: silent.
-void RadioImlockd(void);
+// 1 while sound is off or the player's seat has left the aircraft (ejection state 3 and on):
+// then no voice warning or radio call plays.
+int SoundVoicesSilenced(void);

@@ -253,38 +253,3 @@ void SoundLevelClamp(void)
     SoundMuteFlags();
 }
 
-void RadioGotlock(void) { SoundPlayRadioCall("wgotlock.wav"); }
-void RadioFox1(void) { SoundPlayRadioCall("wfox1.wav"); }
-void RadioFox2(void) { SoundPlayRadioCall("wfox2.wav"); }
-void RadioMaverik(void) { SoundPlayRadioCall("wmaverik.wav"); }
-void RadioBomb(void) { SoundPlayRadioCall("wbomb.wav"); }
-void RadioNicesht(void) { SoundPlayRadioCall("wnicesht.wav"); }
-void RadioSplashd(void) { SoundPlayRadioCall("wsplashd.wav"); }
-void RadioImhit(void) { SoundPlayRadioCall("wimhit.wav"); }
-void RadioTkngfre(void) { SoundPlayRadioCall("wtkngfre.wav"); }
-void RadioGoingdn(void) { SoundPlayRadioCall("wgoingdn.wav"); }
-void RadioEjectng(void) { SoundPlayRadioCall("wejectng.wav"); }
-void RadioLstfrnd(void) { SoundPlayRadioCall("wlstfrnd.wav"); }
-void RadioIgothim(void) { SoundPlayRadioCall("wigothim.wav"); }
-void RadioIkiltrg(void) { SoundPlayRadioCall("wikiltrg.wav"); }
-void RadioTrgdest(void) { SoundPlayRadioCall("wtrgdest.wav"); }
-void RadioNoord(void) { SoundPlayRadioCall("wnoord.wav"); }
-void RadioSamsair(void) { SoundPlayRadioCall("wsamsair.wav"); }
-void RadioNowing(void) { SoundPlayRadioCall("wnowing.wav"); }
-void RadioAtakair(void) { SoundPlayRadioCall("watakair.wav"); }
-void RadioAtakgnd(void) { SoundPlayRadioCall("watakgnd.wav"); }
-void RadioHolding(void) { SoundPlayRadioCall("wholding.wav"); }
-void RadioForming(void) { SoundPlayRadioCall("wforming.wav"); }
-void RadioFormed(void) { SoundPlayRadioCall("wformed.wav"); }
-void RadioCatchup(void) { SoundPlayRadioCall("wcatchup.wav"); }
-void RadioNotargt(void) { SoundPlayRadioCall("wnotargt.wav"); }
-void RadioTgtngme(void) { SoundPlayRadioCall("wtgtngme.wav"); }
-void RadioImonit(void) { SoundPlayRadioCall("wimonit.wav"); }
-void RadioTgtdest(void) { SoundPlayRadioCall("wtgtdest.wav"); }
-void RadioBdtdest(void) { SoundPlayRadioCall("wbdtdest.wav"); }
-void RadioTgtfrnd(void) { SoundPlayRadioCall("wtgtfrnd.wav"); }
-void RadioTgthit(void) { SoundPlayRadioCall("wtgthit.wav"); }
-void RadioBndthit(void) { SoundPlayRadioCall("wbndthit.wav"); }
-void VoiceTimcmp0(void) { SoundPlayTimeVoice("mtimcmp0.wav"); }
-void VoiceRearmed(void) { SoundPlayVoice("mrearmed.wav"); }
-void VoiceStrcdmg(void) { SoundPlayVoice("mstrcdmg.wav"); }

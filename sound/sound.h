@@ -1,8 +1,8 @@
 // Sound manager: the sound pack, the digital driver, the 23 resident samples, the music
 // stream and the buffer slots for waves played by name, the category levels and the one
 // volume scaling every play goes through. The header the rest of the system includes for
-// sound: it also brings in the effects, the tone channels, the aircraft cues and the
-// force-feedback presets.
+// sound: it also brings in the effects, the tone channels, the aircraft cues, the
+// force-feedback presets and the voice warnings and radio calls.
 #pragma once
 #include <cstdint>
 
@@ -114,47 +114,9 @@ void SoundsStopAll(void);
 void SoundLevelClamp(void);
 void SoundMuteFlags(void);
 
-// The radio calls of the wingman and the other friendly aircraft: each plays its "w" wave of
-// the sound pack ("wgotlock.wav" for RadioGotlock) at the chatter level; the voices of the
-// time-compression and re-armed calls play their "m" waves at the voices level.
-void RadioGotlock(void);
-void RadioFox1(void);
-void RadioFox2(void);
-void RadioMaverik(void);
-void RadioBomb(void);
-void RadioNicesht(void);
-void RadioSplashd(void);
-void RadioImhit(void);
-void RadioTkngfre(void);
-void RadioGoingdn(void);
-void RadioEjectng(void);
-void RadioLstfrnd(void);
-void RadioIgothim(void);
-void RadioIkiltrg(void);
-void RadioTrgdest(void);
-void RadioNoord(void);
-void RadioSamsair(void);
-void RadioNowing(void);
-void RadioAtakair(void);
-void RadioAtakgnd(void);
-void RadioHolding(void);
-void RadioForming(void);
-void RadioFormed(void);
-void RadioCatchup(void);
-void RadioNotargt(void);
-void RadioTgtngme(void);
-void RadioImonit(void);
-void RadioTgtdest(void);
-void RadioBdtdest(void);
-void RadioTgtfrnd(void);
-void RadioTgthit(void);
-void RadioBndthit(void);
-void VoiceTimcmp0(void);
-void VoiceRearmed(void);
-void VoiceStrcdmg(void);
-
 #include "sound/cues.h"
 #include "sound/effects.h"
 #include "sound/forcefb.h"
 #include "sound/shakejolt.h"
 #include "sound/tones.h"
+#include "sound/voices.h"

@@ -32,7 +32,7 @@ static MissionNearest s_nearest{};
 
 static const SimServiceOps RecordingServiceOps = {
     .VoicePullup = [] { s_cues.emplace_back("pullup"); },
-    .VoiceEjectWarning = [] { s_cues.emplace_back("eject"); },
+    .VoiceEject = [] { s_cues.emplace_back("eject"); },
     .ScreenIdSet = [](uint16_t id) { s_cues.emplace_back("screen" + std::to_string(id)); },
     .MissionObjectNearest =
         [](int32_t x, int32_t z, int32_t range) {
