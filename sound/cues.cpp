@@ -1,8 +1,8 @@
 // Aircraft sound cues: the per-frame pass for the viewed object (mechanical cues, warning
 // tones, the delayed blast, the inside and outside engine and rumble loops, the restart
 // countdown), the distance volumes and the one-shots of launches, guns, flares and chaff.
-// Owns g_aircraftCues, SoundFlags, SpeedCueByte, BlastCue, EngineSoundCommand and
-// CueRestartCountdown.
+// Owns g_aircraftCues, g_aircraftCueOps, SoundFlags, SpeedCueByte, BlastCue,
+// EngineSoundCommand and CueRestartCountdown.
 #include "sound/cues.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "sound/tones.h"
 
 AircraftCuesState g_aircraftCues;
+AircraftCueOps g_aircraftCueOps = {ViewSequenceEyeOffsetViewed};
 uint8_t SoundFlags = SOUND_FLAGS_ENGINES | SOUND_FLAG_WEAPON_LAUNCH;
 uint8_t SpeedCueByte;
 uint8_t EngineSoundCommand;
@@ -374,6 +375,7 @@ void AircraftSoundCues(void)
     const uint8_t command = EngineSoundCommand;
     if (!obj || !FlightActive || SimPaused != 0 || InFlightMenuActive || WorldBehindScreens)
         return;
+    g_aircraftCueOps.ViewDistanceMeasure();
     const bool inside = CueInside();
     CueMechanical(inside);
     CueWarningTones(obj);

@@ -2,8 +2,8 @@
 // bits into warning tones, plays the pending mechanical cues (fire loop, gear, brakes, bay
 // doors) and the delayed blast, and keeps the engine and rumble loops following the throttle
 // and the speed in an inside and an outside set; the distance-scaled one-shots of launches,
-// guns, flares and chaff. Owns g_aircraftCues, SoundFlags, SpeedCueByte, BlastCue,
-// EngineSoundCommand and CueRestartCountdown.
+// guns, flares and chaff. Owns g_aircraftCues, g_aircraftCueOps, SoundFlags, SpeedCueByte,
+// BlastCue, EngineSoundCommand and CueRestartCountdown.
 #pragma once
 #include <cstdint>
 
@@ -82,8 +82,14 @@ void SoundsStopEngines(void);
 // Clears the two latched warning bytes, so a warning still set plays its tone again.
 void CueWarningLatchesClear(void);
 
-// The per-frame aircraft sound and warning-tone pass the world frame runs at its end.
+// The per-frame aircraft sound and warning-tone pass the world frame runs at its end. It
+// measures the view distance first, through this table (the camera's measure of the viewed
+// object; a test puts its own in).
 void AircraftSoundCues(void);
+struct AircraftCueOps {
+    void (*ViewDistanceMeasure)(void);
+};
+extern AircraftCueOps g_aircraftCueOps;
 
 // min(max, k / view distance); max at distance 0. The outside form gives max in the cockpit
 // and the pod view.

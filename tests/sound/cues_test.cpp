@@ -31,6 +31,7 @@ struct CuesTest : SoundFixture {
         uint8_t command, countdown, flags;
         AircraftCuesState cues;
         BlastCueState blast;
+        AircraftCueOps ops;
     } kept = {};
     MOBJ *obj = nullptr;
 
@@ -52,6 +53,7 @@ struct CuesTest : SoundFixture {
         std::swap(kept.flags, SoundFlags);
         std::swap(kept.cues, g_aircraftCues);
         std::swap(kept.blast, BlastCue);
+        std::swap(kept.ops, g_aircraftCueOps);
     }
 
     void SetUp() override
@@ -69,6 +71,8 @@ struct CuesTest : SoundFixture {
         obj->type = 0x0200;
         obj->Flags0 = FLAGS0_ACTIVE;
         g_viewCore.viewedObject = obj;
+        // The distance each test sets stands for the camera's measure.
+        g_aircraftCueOps.ViewDistanceMeasure = [] {};
         Cockpit();
     }
     void TearDown() override
