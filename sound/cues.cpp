@@ -373,7 +373,7 @@ void AircraftSoundCues(void)
 {
     const MOBJ *obj = g_viewCore.viewedObject;
     const uint8_t command = EngineSoundCommand;
-    if (!obj || !FlightActive || SimPaused != 0 || InFlightMenuActive || WorldBehindScreens)
+    if (!obj || !FlightActive || SimPaused != 0 || InFlightMenuActive)
         return;
     g_aircraftCueOps.ViewDistanceMeasure();
     const bool inside = CueInside();

@@ -290,17 +290,21 @@ TEST_F(CuesTest, RestartCountdownRestartsTheCockpitLoops)
 
 TEST_F(CuesTest, NothingHappensWhileFrozenOrBehindAMenu)
 {
-    for (int which = 0; which < 4; which++) {
+    // The world drawn behind the screens (every hardware driver) is no reason to be quiet.
+    WorldBehindScreens = 1;
+    for (int which = 0; which < 3; which++) {
         FlightActive = which != 0;
         SimPaused = which == 1 ? -1 : 0;
         InFlightMenuActive = which == 2;
-        WorldBehindScreens = which == 3;
         CockpitWarningBits[0] = COCKPIT_WARN_MASTER;
         Frame(ENGINE_SOUND_RESTART);
         EXPECT_TRUE(Playing().empty()) << which;
         EXPECT_EQ(EngineSoundCommand, ENGINE_SOUND_RESTART) << which;
         EXPECT_EQ(CockpitWarningBits[0], COCKPIT_WARN_MASTER) << which;
     }
+    InFlightMenuActive = 0;
+    Frame(ENGINE_SOUND_RESTART);
+    EXPECT_EQ(Playing().size(), 3u);  // the master warning's tone and the two loops
 }
 
 // ---- warning tones ---------------------------------------------------------------------------
