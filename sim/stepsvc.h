@@ -32,8 +32,8 @@ int SimServiceOpsInstall(const SimServiceOps *ops);
 // The two cockpit warning bytes: request bits set during the frame by the warning code and
 // read (and cleared) by the sound cues and the cockpit. First byte: bit 0 the master warning,
 // bit 1 the missile warning, bit 4 the hostile warning (the sound cues raise both from the
-// radar's requests), bit 5 the stall warning, bit 7 the eject warning. Second byte: bit 7 the touchdown (the
-// wheels roll again after a stop).
+// radar's requests), bit 5 the stall warning, bit 7 the eject warning. Second byte: bit 7 the
+// touchdown (the wheels roll again after a stop).
 enum : uint8_t {
     COCKPIT_WARN_MASTER = 0x01, COCKPIT_WARN_MISSILE = 0x02, COCKPIT_WARN_HOSTILE = 0x10,
     COCKPIT_WARN_STALL = 0x20, COCKPIT_WARN_EJECT = 0x80,
