@@ -32,8 +32,31 @@
 #include "sim/simscene.h"
 #include "world/world.h"
 
-CameraOrbitRec CameraOrbit = {-1, 0, 0, 0};
+CameraOrbitRec CameraOrbit = {-1,
+                              CAMERA_CHASE_ELEVATION,
+                              CAMERA_CHASE_AZIMUTH,
+                              CAMERA_CHASE_ELEVATION,
+                              CAMERA_CHASE_AZIMUTH,
+                              CAMERA_CHASE_ELEVATION,
+                              CAMERA_CHASE_AZIMUTH};
 CameraLatchesRec CameraLatches;
+
+void CameraOrbitReset(void)
+{
+    CameraOrbitRec &o = CameraOrbit;
+    o.placementMode = -1;
+    o.cameraAzimuth = o.cameraAzimuthLast = o.cameraAzimuthCommand = CAMERA_CHASE_AZIMUTH;
+    o.cameraElevation = o.cameraElevationLast = o.cameraElevationTarget = CAMERA_CHASE_ELEVATION;
+    o.cameraAzimuthRate = o.cameraElevationRate = 0;
+    o.swingAzimuthRate = o.swingElevationRate = 0;
+    o.cameraZoomDirection = 0;
+    o.lastObjectHeading = -1;
+    o.flipPending = 0;
+    o.flipAzimuth = 0;
+    o.flipElevationRate = 0;
+    o.rollAzimuthOffset = 0;
+    o.targetPitchOffset = 0;
+}
 
 // --- tables ------------------------------------------------------------------------------------
 

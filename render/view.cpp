@@ -370,4 +370,4 @@ void ViewMatrixSetup(void)
 }
 
 void ViewZoomReset(void) {}
-void ViewStateReset(void) {}
+void ViewStateReset(void) { CameraOrbitReset(); }

@@ -33,7 +33,8 @@ int32_t HeadPitchSnap(int32_t a);
 int32_t HeadAngleSnap(int32_t a, int32_t step);
 // The share s / 7,168 (s in 0 .. 7,200) of a roll r (0 .. 28,800), folded about level.
 int32_t RollScaleByAngle(int32_t r, int32_t s);
-// A zoomed view back to its normal field, and the view state of a new flight (head angles,
-// look flags). Not built yet: the views keep what they hold.
+// A zoomed view back to its normal field, and the view state of a new flight: the outside
+// camera's orbit back at its chase angles (CameraOrbitReset). Not built yet beyond the orbit:
+// the zoom, the head angles and the look flags keep what they hold.
 void ViewZoomReset(void);
 void ViewStateReset(void);

@@ -370,6 +370,36 @@ TEST_F(Camera, TheOrbitPointLiesAtTheDistanceAndElevation)
     EXPECT_EQ(c.altitude, kAltitude + 5);
 }
 
+// The chase view of a new flight: after the flight start's view reset the free orbit puts the
+// camera behind the jet and above it, whatever its heading, standing on the runway or climbing.
+TEST_F(Camera, TheChaseViewOfANewFlightStandsBehindTheJet)
+{
+    struct Case {
+        int32_t heading, pitch;
+    };
+    // Headings north, west, south and the runway's 332 degrees; level and 15 degrees nose up.
+    const Case cases[] = {{0, 0}, {7200, 0}, {14400, 0}, {26564, 0}, {26564, 27600}, {7200, 27600}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << k.heading << " pitch " << k.pitch);
+        CameraOrbit.cameraAzimuth = CameraOrbit.cameraAzimuthCommand = 0;
+        CameraOrbit.placementMode = 3;
+        ViewStateReset();
+        MOBJ *jet = Place(0, 0x203, kX, kAltitude, kZ, k.pitch, k.heading, 0, kZoneX, kZoneZ);
+        g_viewCore.viewedObject = jet;
+        ViewCameraUpdate();
+        const CameraPointRecordRec &c = CameraPointRecord;
+        const double cx = (int32_t)(c.x - kX), cy = c.altitude - kAltitude, cz = (int32_t)(c.z - kZ);
+        // The nose's way: a point ahead of the jet through its own orientation.
+        ObjectOffsetToWorld(jet, 0, 0, 8000);
+        const double nx = (int32_t)((uint32_t)g_bodyPointWorld.ewOffset - kX);
+        const double nz = (int32_t)((uint32_t)g_bodyPointWorld.nsOffset - kZ);
+        const double along = (cx * nx + cz * nz) / (std::hypot(cx, cz) * std::hypot(nx, nz));
+        EXPECT_LT(along, -0.999) << "the camera stands behind the tail";
+        EXPECT_NEAR(std::atan2(cy, std::hypot(cx, cz)) * 180 / M_PI, 10.0, 0.05) << "10 degrees above";
+        EXPECT_EQ(CameraOrbit.placementMode, -1) << "the swing keys still move it";
+    }
+}
+
 TEST_F(Camera, CarrierCamerasOnlyForACarrierStart)
 {
     EXPECT_STREQ(CarrierCameraOf(1)->name, "CONTROL TOWER");
