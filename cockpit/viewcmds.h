@@ -69,9 +69,10 @@ extern ViewStateBytesRec g_viewState;
 // Set by the view keys: the next view toggle switches between the cockpit and the outside view.
 extern uint8_t ViewOutsideTogglePending;
 
-// The views of an ejection: the weapon view follows the seat; the view mode goes back to the
-// cockpit's default and the view follows the pilot under the parachute. Not built yet: the
-// view stays as it is.
-struct MOBJ;
+// The views of an ejection, both from outside (the chase camera, selector -1): the weapon view
+// follows the seat; then the view modes go back to the cockpit's default (no fly-by or
+// SteadyCam, the head facing forward) and the view follows the pilot under the parachute, the
+// camera free to swing. An object that is null or no longer active leaves the view as it is.
+enum : int32_t { PARACHUTE_VIEW_DISTANCE = 0x600 };  // the least orbit distance of the pilot's view
 void ViewFollowWeapon(MOBJ *weapon);
 void ViewFollowPilot(MOBJ *pilot);

@@ -976,8 +976,28 @@ Vec3i ViewTransformPoint(Vec3i v, const MOBJ *obj)
     return v;
 }
 
+// --- the ejection's requests --------------------------------------------------------------------
+
 int CameraNumberedSelected(void) { return 0; }
-void CameraChoiceSet(int) {}
-void CameraOutsideSelect(void) {}
-void ViewEjectionStart(void) {}
+
+void CameraChoiceSet(int choice)
+{
+    CameraOrbit.placementMode = (int8_t)(choice >= 0 && choice < CAMERA_PRESETS ? choice : -1);
+    g_viewState.viewChanged = 1;
+}
+
+void CameraOutsideSelect(void)
+{
+    if (CameraSelectors.outsideView == -1) return;
+    CameraSelectors.outsideView = -1;
+    g_viewState.viewChanged = 1;
+}
+
+void ViewEjectionStart(void)
+{
+    HeadStateRec &h = HeadState;
+    h.headPanState = h.pitchPanState = 3;
+    h.viewPresetIndex = EJECTION_VIEW_PRESET;
+}
+
 void ViewRendererFlagClear(void) {}

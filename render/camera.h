@@ -110,10 +110,13 @@ void ViewSequenceEyeOffsetC(const void *obj);
 // one row with the vector, rounded to the nearest integer.
 Vec3i ViewTransformPoint(Vec3i v, const MOBJ *obj);
 
-// The ejection's camera and view requests: whether a numbered camera is selected (1) or not
-// (0), the camera choice byte, the outside view (camera -1), the ejection view sequence
-// (sequence bytes 3 and 3, view request 13) and the renderer's view flag the ejection clears.
-// Not built yet: no numbered camera is ever selected and the requests change nothing.
+// The ejection's camera and view requests. No numbered camera is ever selected yet (0). The
+// camera choice is the placement preset the camera takes (0 .. 9, -1 or anything else the free
+// orbit), as the camera-spot keys choose it. The outside view is the chase view (selector -1).
+// The ejection view sequence turns the pilot's head to the ejection preset (both head pan
+// states 3, the move to a preset, toward preset 13: straight ahead, 60 degrees down). The
+// renderer's view flag the ejection clears is not built yet: that clear changes nothing.
+enum : uint8_t { EJECTION_VIEW_PRESET = 13 };
 int CameraNumberedSelected(void);
 void CameraChoiceSet(int choice);
 void CameraOutsideSelect(void);

@@ -286,5 +286,9 @@ uint8_t *ModelPartFindFlagged(MOBJ *obj, uint32_t mask, int32_t n)
 // ---- The world frame's effect passes ----------------------------------------------------------
 
 void LaunchSmokeStart(MOBJ *) {}
-void SeatRocketEffectStart(MOBJ *) {}
-void ObjectEffectsStop(MOBJ *) {}
+// The seat's rocket burns at the seat itself: its exhaust (type 23) heads straight down.
+void SeatRocketEffectStart(MOBJ *seat)
+{
+    if (seat) ParticleStartByClassAlt(seat, nullptr);
+}
+void ObjectEffectsStop(MOBJ *obj) { ParticlesOffForParent(obj, nullptr); }

@@ -109,7 +109,7 @@ extern EffectStarterCalls g_effectStarterCalls;
 void ParticlesUpdate(void);
 // The launch smoke of a missile just fired. Not built yet: no smoke.
 void LaunchSmokeStart(MOBJ *weapon);
-// The ejection seat's rocket effect, and every effect running at an object stopped. Not built
-// yet: no effect is started or stopped.
+// The ejection seat's rocket effect (type 23 at the seat), and the effects running at an object
+// stopped as ParticlesOffForParent stops them (those ending by themselves run out).
 void SeatRocketEffectStart(MOBJ *seat);
 void ObjectEffectsStop(MOBJ *obj);

@@ -400,6 +400,63 @@ TEST_F(Camera, TheChaseViewOfANewFlightStandsBehindTheJet)
     }
 }
 
+// The views of an ejection from the cockpit: the head turns down to the ejection preset, the
+// view follows the seat from outside at the camera choice, then the pilot, level with him and
+// farther out, with the head facing forward again. A pilot no longer active is not followed.
+TEST_F(Camera, TheEjectionViewsFollowTheSeatThenThePilotFromOutside)
+{
+    MOBJ *jet = Jet(26564);
+    CameraSelectors.outsideView = 0;
+    HeadState.viewPresetIndex = 1;
+    ViewEjectionStart();
+    EXPECT_EQ(HeadState.viewPresetIndex, EJECTION_VIEW_PRESET);
+    EXPECT_EQ(HeadState.headPanState, 3);
+    EXPECT_EQ(HeadState.pitchPanState, 3);
+    EXPECT_EQ(CameraSelectors.outsideView, 0) << "still in the cockpit while the canopy goes";
+
+    // The seat, 20,000,000 units above the jet (the camera orbits it at 690,000 or so).
+    MOBJ *seat = Place(5, 0x50B, kX, kAltitude + 20000000, kZ, 0, 26564, 0, kZoneX, kZoneZ);
+    g_viewState.viewChanged = 0;
+    ViewFollowWeapon(seat);
+    CameraChoiceSet(7);
+    EXPECT_EQ(g_viewCore.viewedObject, seat);
+    EXPECT_EQ(CameraSelectors.outsideView, -1);
+    EXPECT_EQ(g_viewState.viewChanged, 1);
+    EXPECT_EQ(CameraOrbit.placementMode, 7);
+    ViewCameraUpdate();
+    const CameraPointRecordRec &c = CameraPointRecord;
+    auto offset = [&](const MOBJ *o) {
+        return std::hypot(std::hypot((double)(int32_t)(c.x - o->positionX), (double)(int32_t)(c.z - o->positionZ)),
+                          (double)c.altitude - o->altitude);
+    };
+    EXPECT_LT(offset(seat), 1000000) << "the camera is at the seat";
+    EXPECT_EQ(CameraOrbit.cameraAzimuth, 2400) << "preset 7";
+    CameraOutsideSelect();
+    EXPECT_EQ(CameraSelectors.outsideView, -1);
+
+    // The pilot leaves the seat; the jet flies on below.
+    MOBJ *pilot = Place(6, 0xA00, kX, kAltitude + 19000000, kZ, 0, 26564, 0, kZoneX, kZoneZ);
+    ViewFollowPilot(pilot);
+    EXPECT_EQ(g_viewCore.viewedObject, pilot);
+    EXPECT_EQ(CameraOrbit.placementMode, -1) << "the swing keys move it";
+    EXPECT_EQ(HeadState.viewPresetIndex, 1) << "the cockpit's default again";
+    EXPECT_GE(CameraSelectors.cameraDistance, PARACHUTE_VIEW_DISTANCE);
+    const double seatDistance = offset(seat);
+    ViewCameraUpdate();
+    EXPECT_EQ(CameraOrbit.cameraAzimuth, 2400) << "on the seat view's side";
+    EXPECT_NEAR(c.altitude, pilot->altitude, 2) << "level with the pilot";
+    EXPECT_GT(offset(pilot), seatDistance) << "farther out than the seat's view";
+    EXPECT_LT(offset(pilot), offset(jet));
+
+    // Nothing follows a pilot gone, and a choice outside the presets is the free orbit.
+    pilot->Flags0 = 0;
+    ViewFollowPilot(SimObjectSlot(7));
+    ViewFollowWeapon(nullptr);
+    EXPECT_EQ(g_viewCore.viewedObject, pilot);
+    CameraChoiceSet(12);
+    EXPECT_EQ(CameraOrbit.placementMode, -1);
+}
+
 TEST_F(Camera, CarrierCamerasOnlyForACarrierStart)
 {
     EXPECT_STREQ(CarrierCameraOf(1)->name, "CONTROL TOWER");

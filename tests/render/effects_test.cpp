@@ -144,6 +144,8 @@ TEST_F(Effects, TheStartersAskForTheirTypesAndTheDisabledOnesComeBackEmpty)
         {"by class", ParticleStartByClass, OBJCAT_MISSILE, DRIVER_SOFTWARE, 0, false, {"24 part"}, {"24"}},
         {"by class, the other", ParticleStartByClassAlt, OBJCAT_EJECTION, DRIVER_SOFTWARE, 0, false, {"23 part"},
          {"23"}},
+        {"seat rocket", [](MOBJ *o, const uint8_t *) { SeatRocketEffectStart(o); }, OBJCAT_EJECTION,
+         DRIVER_SOFTWARE, 0, false, {"23"}, {"23"}},
         {"collision effect", ParticleStartCollisionEffect, OBJCAT_MISSILE, DRIVER_SOFTWARE, 0, false, {"21 part"},
          {"21"}},
         {"scrape", [](MOBJ *o, const uint8_t *) { ParticleStartScrape(o); }, OBJCAT_AIRCRAFT, DRIVER_SOFTWARE, 0,
@@ -291,7 +293,13 @@ TEST_F(Effects, TheEndersStopOnlyWhatDoesNotEndByItself)
     ASSERT_TRUE(column && smoke && trail && launch && hit);
     const int32_t columnEnd = column->endTime, smokeEnd = smoke->endTime;
 
-    // Of one part only that part's.
+    // Of one part only that part's; the seat's rocket stops with all of the seat's.
+    MOBJ *seat = Object(11, OBJCAT_EJECTION);
+    SeatRocketEffectStart(seat);
+    ParticleEmitter *rocket = Find(23, seat);
+    ASSERT_NE(rocket, nullptr);
+    ObjectEffectsStop(seat);
+    EXPECT_TRUE(rocket->flags & EMITTER_ENDING);
     ParticlesOffForParent(obj, obj->modelPoints[2]);
     EXPECT_TRUE(launch->flags & EMITTER_ENDING);
     EXPECT_FALSE(trail->flags & EMITTER_ENDING);
