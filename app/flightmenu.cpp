@@ -181,6 +181,13 @@ void FlowMenuOpen(void)
         FlightKind = 2;
         MissionInit();
         FlowMenuBackdropRender();
+        // Under a hardware driver the world is drawn behind the screens every frame (and the
+        // frame's buffers are cleared): the paused backdrop flight keeps being drawn and fades
+        // in, or the menu would stand on black after its one render pass.
+        if (WorldBehindScreens) {
+            FlightActive = 1;
+            FadeTarget = 0;
+        }
         PlayerStateByte &= (uint8_t)~8u;
         FlightKind = 0;
         PanelFlowVariables.redrawCount = 3;

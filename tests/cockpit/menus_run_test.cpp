@@ -1,7 +1,7 @@
 // The pause menu in the simulator, headless, driven as a player drives it with ZR4_INPUT key
-// scripts: at rest the eight tabs, "J" the calibration panel, mission 1 through the preview
-// pages to the selection, and K, Enter into the free flight. Captured frames are read back at
-// the rows and columns of the screens' scripts.
+// scripts: at rest the eight tabs over the backdrop flight, "J" the calibration panel, mission
+// 1 through the preview pages to the selection, and K, Enter into the free flight. Captured
+// frames are read back at the rows and columns of the screens' scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,8 +102,11 @@ TEST(MenuRun, AtRestTheEightTabs)
         if (n == 262) EXPECT_GT(light, 15) << "the selected tab";
         else EXPECT_LT(light, 5) << "tab " << n;
     }
-    // No page is open: nothing below the bar.
-    EXPECT_EQ(f.Count(0, 60, 800, 540, [](int r, int g, int b) { return !Dark(r, g, b); }), 0);
+    // No page is open: nothing of a panel below the bar. Behind it the free flight loaded as
+    // the menu's backdrop shows, paused (it stood on black after its one render pass).
+    EXPECT_EQ(f.Count(0, 60, 800, 540, PanelBlue), 0);
+    EXPECT_GT(f.Count(0, 60, 800, 540, [](int r, int g, int b) { return !Dark(r, g, b); }), 800 * 540 / 4)
+        << "the backdrop flight";
     ExpectInOrder(r.run.log, {"cred1()\n"});
 }
 
