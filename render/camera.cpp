@@ -50,6 +50,7 @@ void CameraOrbitReset(void)
     o.cameraAzimuthRate = o.cameraElevationRate = 0;
     o.swingAzimuthRate = o.swingElevationRate = 0;
     o.cameraZoomDirection = 0;
+    CameraSelectors.cameraDistance = CAMERA_DISTANCE_STOP;
     o.lastObjectHeading = -1;
     o.flipPending = 0;
     o.flipAzimuth = 0;

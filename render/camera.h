@@ -44,9 +44,10 @@ extern CameraOrbitRec CameraOrbit;
 // Where the free orbit of a new flight stands: behind the object (azimuth 0 is ahead of it, the
 // placement presets going round clockwise from there) and 10 degrees above it, as a chase view.
 enum : uint16_t { CAMERA_CHASE_AZIMUTH = 14400, CAMERA_CHASE_ELEVATION = 28000 };
-// The orbit of a new flight: free (no placement preset), at the chase angles, still, with no
-// flip, roll offset or remembered heading. The distance, the fly-by and the scripted approach
-// keep what the flow gave them. Run by the flight start's view reset (render/view.h).
+// The orbit of a new flight: free (no placement preset), at the chase angles and the flow's
+// start distance (CAMERA_DISTANCE_STOP, as the end of the start zoom sets it), still, with no
+// flip, roll offset or remembered heading. The fly-by and the scripted approach keep what the
+// flow gave them. Run by the flight start's view reset (render/view.h).
 void CameraOrbitReset(void);
 // The view's camera latches: set (collision) and cleared (release) by the eye's ground clamp when
 // the camera point collided with an object.

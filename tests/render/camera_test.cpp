@@ -383,7 +383,9 @@ TEST_F(Camera, TheChaseViewOfANewFlightStandsBehindTheJet)
         SCOPED_TRACE(testing::Message() << "heading " << k.heading << " pitch " << k.pitch);
         CameraOrbit.cameraAzimuth = CameraOrbit.cameraAzimuthCommand = 0;
         CameraOrbit.placementMode = 3;
+        CameraSelectors.cameraDistance = PARACHUTE_VIEW_DISTANCE;  // the last flight's pilot view
         ViewStateReset();
+        EXPECT_EQ(CameraSelectors.cameraDistance, CAMERA_DISTANCE_STOP);
         MOBJ *jet = Place(0, 0x203, kX, kAltitude, kZ, k.pitch, k.heading, 0, kZoneX, kZoneZ);
         g_viewCore.viewedObject = jet;
         ViewCameraUpdate();
