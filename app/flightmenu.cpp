@@ -386,6 +386,10 @@ void FlowStartFreeFlight(void)
     CameraSelectors.viewSelector = 5;
     CameraSelectors.cameraSelector[0] = (uint8_t)-1;
     CameraSelectors.viewSequence = -1;
+    // Every free flight starts in the cockpit, as the first one does: the start zoom waits for
+    // the cockpit view, and an outside view the last flight ended in (the chase view, the
+    // pilot under his parachute) would hold it with the screen faded out.
+    CameraSelectors.outsideView = 0;
     PanelFlowVariables.mapOverlayBlink = 1;
     ScreenHold = 1;
     FlowMode = 1;

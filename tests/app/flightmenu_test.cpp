@@ -144,8 +144,10 @@ TEST_F(FlightMenuTest, PreviewPagesAndTheMissionTheyStart)
 TEST_F(FlightMenuTest, FreeFlightStart)
 {
     FlowStartMode = 2;
+    CameraSelectors.outsideView = -1;  // the last flight ended outside, under the parachute
     FlowMenuAction(27);
     EXPECT_EQ(FlightKind, 2);
+    EXPECT_EQ(CameraSelectors.outsideView, 0) << "the flight starts in the cockpit";
     EXPECT_EQ(FlowStartChoice, 2);
     EXPECT_EQ(FlowMenuStarted, 1);
     EXPECT_EQ(FlowMode, 1);
@@ -154,6 +156,11 @@ TEST_F(FlightMenuTest, FreeFlightStart)
     EXPECT_EQ(FadeTarget, (uint32_t)FADE_FULL);
     EXPECT_EQ(ScreenHold, 1);
     EXPECT_NE(PlayerStateByte & 8, 0);
+    // So the start zoom is over at once.
+    FlowWaitFrames = -1;
+    game5();
+    endzoom();
+    EXPECT_EQ(GameFlowState, &game6);
     // Code 109 restarts a free flight only in a free flight.
     FlightKind = 15;
     GameFlowState = FlowMenuScreen;
