@@ -1,6 +1,7 @@
 // External camera: the zoom factor, the fly-by, the flip over the top, the zoom stops, the
 // placement presets and their heading jump, the carrier cameras, the scripted approach and the
-// flight start's goal set-ups, SteadyCam, the orbit point and the view distance.
+// flight start's goal set-ups, SteadyCam, the orbit point and the view distance, the chase
+// view a flight starts with, and the views of an ejection.
 #include <cmath>
 #include <cstring>
 
