@@ -9,8 +9,32 @@
 
 struct MOBJ;
 
-// The object's entity id, or -1 when it is outside the object table or has no entity.
+// The object's entity id, or -1 when it is outside the object table or has no entity. Until
+// the entity records are built, only a player's aircraft (its client slot) has one.
 int32_t NetGetEntityId(const MOBJ *obj);
+// The entity record's flags by entity id: entered, distributed, mission-object sync pending.
+// Not built yet: the flags are kept for up to 64 ids, and an unknown id reads 0.
+enum : uint32_t { NET_ENTITY_ENTERED = 0x04, NET_ENTITY_DISTRIBUTED = 0x10, NET_ENTITY_SYNC_PENDING = 0x20 };
+uint32_t NetEntityFlagsOf(int32_t id);
+void NetEntityFlagsChange(int32_t id, uint32_t set, uint32_t clear);
+// The entity's mission-object sync: the cursor at the start of the static object list and the
+// sync pending; then the next object state sent, one a call. Not built yet: the first send
+// ends the sync.
+void NetEntitySyncBegin(int32_t id);
+void NetEntitySyncNext(int32_t id);
+// The entity's report deadline (simulation milliseconds; 0 makes the silence check remove it),
+// its removal reason and its restart count. Not built yet: nothing is kept.
+void NetEntitySetReportDeadline(int32_t id, int32_t ms);
+void NetEntitySetRemovalReason(int32_t id, int32_t reason);
+void NetEntityRestartCountBump(int32_t id);
+// The entity's create to every node (message 7, reliable with the host mark), its remove
+// (message 16 with the reason), and a client's request for a create it lacks (message 36). Not
+// built yet: nothing is sent.
+void NetEntitySendCreateToAll(int32_t id);
+void NetSendEntityRemove(int32_t id, int reason);
+void NetSendEntityIdQuery(int32_t id, int reason);
+// 1 once this client applied a create. Not built yet: 0.
+int NetEntityCreateCompleted(void);
 // The index entry of an entity id, -1 when the node does not know it.
 int NetEntityIndexFind(int32_t id);
 // Clears the per-frame received marks of the entity records; first thing of the receive loop.

@@ -22,6 +22,7 @@
 #include "net/netreplay.h"
 #include "net/netserverlist.h"
 #include "net/netslots.h"
+#include "platform/plfile.h"
 #include "platform/plnet.h"
 #include "sim/simloop.h"
 
@@ -117,8 +118,7 @@ void NetClearGameData(void)
 {
     NetRetransmitClear();
     NetEntityTablesReset();
-    memset(NetClientSlots, 0, sizeof NetClientSlots);
-    NetOwnSlotIndex = -1;
+    NetClearClientSlots();
 }
 
 int NetReadGameDataFile(const char *) { return 0; }
@@ -265,15 +265,49 @@ void NetLeaveGame(void)
 }
 
 void NetSendEntryStatus(int, int) {}
-void NetWriteResults(void) {}
+// Written to a temporary file and renamed over the results, so a failed write never leaves a
+// cut file in place of the last good one.
+int NetWriteResults(void)
+{
+    static const char kName[] = "ZR3NET.RES";
+    static const char kTemp[] = "ZR3NET.RES.tmp";
+    SimLogLevel(1, "opening net results file %s\n", kName);
+    int fd = PlFileOpen(kTemp, PL_OPEN_WRITE);
+    if (fd < 0) {
+        SimLogLevel(0, "net results file write open ERROR\n");
+        return 0;
+    }
+    bool ok = PlFileWrite(fd, NetClientSlots, (int32_t)NET_RESULTS_BYTES) == (int32_t)NET_RESULTS_BYTES;
+    ok = PlFileClose(fd) == 0 && ok;
+    if (!ok || PlFileReplace(kTemp, kName) != 0) {
+        PlFileDelete(kTemp);
+        SimLogLevel(0, "net results file write open ERROR\n");
+        return 0;
+    }
+    SimLogLevel(1, "closed net results write file\n");
+    return 0;
+}
 void ReplayFreeMemory(void) {}
 void NetEntryStatusService(void) {}
-int NetCountClients(void) { return 0; }
+int NetCountClients(void)
+{
+    int n = 0;
+    for (const ClientSlot &s : NetClientSlots)
+        if (s.flags & CLIENT_SLOT_IN_USE)
+            n++;
+    return n;
+}
 void NetChatFrame(void) {}
 void NetGamesScreenDraw(void) {}
 void NetChatScreenDraw(void) {}
 void NetDrawPlayerTags(void) {}
-int NetIsInvalidVehicleType(int) { return 0; }
+int NetIsInvalidVehicleType(int type)
+{
+    for (int32_t v : NetVehicleTypes)
+        if (v == type)
+            return 0;
+    return 1;
+}
 uint32_t NetTextLinesSent;
 void NetSendTextLine(const char *) { NetTextLinesSent++; }
 void ReplaySave(void) {}

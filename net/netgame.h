@@ -46,8 +46,8 @@ extern int64_t NetNextAnnounceMs;
 extern int32_t NetHostEntityId;
 // Sends the entry-status message (a host broadcasts it, a client sends it to the host).
 void NetSendEntryStatus(int status, int arg);
-// After a normal quit: the client slots into the net results file.
-void NetWriteResults(void);
+// After a normal quit: the 20 client slots into "ZR3NET.RES" of the current folder; 0.
+int NetWriteResults(void);
 void ReplayFreeMemory(void);
 // Every game frame: takes and dispatches every waiting datagram (net/netpacket).
 void NetReceiveAll(void);
@@ -118,20 +118,22 @@ extern MemBlockDesc RetransmitBuffer;
 struct MOBJ;
 // 1 when the object is a player's aircraft (it has a client slot), else 0.
 int NetIsClientObject(const MOBJ *obj);
-// The client slot of a player's aircraft, or -1. Not built yet: -1.
+// The client slot of a player's aircraft, or -1 (also outside a network game).
 int NetFindClientByEntity(const MOBJ *obj);
 // The seconds a player's aircraft waits before it restarts (at least 10).
 extern int32_t NetRestartDelay;
-// Re-arming at a resupply point: a client asks the host for its aircraft, the host re-arms
-// an entity's object on every node. Not built yet: nothing is sent.
+// Re-arming at a resupply point: a client asks the host for its aircraft (message 20), the host
+// re-arms an entity's object on every node (message 21).
 void NetSendRestartRequest(const MOBJ *obj);
 void NetSendRestart(int32_t entityId);
-// Arms the restart clock of a player whose aircraft was just retired.
+// Arms the Max Deaths check clock of a player whose aircraft was just retired.
 void NetRestartClockArm(void);
 // Host: a retired player's aircraft whose countdown ran out restarts or leaves the game
 // (the second entry for an aircraft that ejected or crashed).
 void NetRestartHitPlayer(MOBJ *obj);
-void NetRestartEjectedPlayer(MOBJ *obj);
+// 0 when the aircraft was restarted, 1 when not (not ejecting or crashed, no slot, out of lives,
+// or a client, where only the host restarts).
+int NetRestartEjectedPlayer(MOBJ *obj);
 // The object's network entity is removed (the entry from the object removal), or dropped
 // with a remove message to the other nodes.
 void NetEntityRemove_C(MOBJ *obj);
@@ -154,7 +156,7 @@ void NetPlayerRestartNotice(void);
 
 // The ejection's network rules: the restart time takes its pending value as the player
 // ejects; the landed notice of an ejected pilot's aircraft (the host restarts or removes the
-// player, a client sends the entity status 3): 0 when the aircraft was restarted. Not built
-// yet: the time stays and the landed aircraft is left as it is (1).
+// player, a client sends the entity status 3): 0 when the aircraft was restarted. The restart
+// time is not built yet: it stays.
 void NetRestartTimeTake(void);
 int EjectedPilotNetLanded(MOBJ *aircraft);

@@ -686,7 +686,7 @@ int NetFindFreePlayerObject(int32_t friendFoe)
             continue;
         if (g_netGameData.teamMode == 1 && (((uint8_t)rec->varSide == 1) != (friendFoe == 1)))
             continue;
-        if (NetIsInvalidVehicleType((int)obj->type))
+        if (!NetIsStartObjectType(obj->type))
             continue;
         return i;
     }

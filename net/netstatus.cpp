@@ -1,5 +1,6 @@
-// Periodic network tasks and status. The periodic tasks and the status message are not built
-// yet; the entry result the host answers a joining client with is taken here.
+// Periodic network tasks and status. Of the periodic tasks only the players' checks run, and
+// the status message is not built yet; the entry result the host answers a joining client with
+// is taken here.
 #include "net/netstatus.h"
 
 #include "core/debuglog.h"
@@ -7,8 +8,19 @@
 #include "net/netdispatch.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
+#include "net/netslots.h"
 
-void NetPeriodicTasks(void) {}
+// Of the periodic check, the players' part runs: the distribution of new players, the roster,
+// the too-few-players rule and the Max Deaths restart.
+void NetPeriodicTasks(void)
+{
+    if (!NetFlowFlags.hosting && !NetFlowFlags.client)
+        return;
+    NetPlayerJoined();
+    NetSendPlayerRoster();
+    NetCheckPlayerCount();
+    NetCheckMaxDeaths();
+}
 void NetHostFrameService(void) {}
 int NetRecvStatus(NetInPacket *) { return 0; }
 
