@@ -22,6 +22,7 @@
 #include "gfx/g2dpoly.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
@@ -358,6 +359,30 @@ static void RunningNotices(void)
     }
 }
 
+void RequestGameEndRemote(void)
+{
+    EndRequest = 2;
+    EndRequestDelay = 5;
+}
+
+// The network game's end deadlines: the too-few-players end ends the game as a message line
+// from the network does (once: the deadline becomes -1); at the Max Deaths restart deadline
+// the restart notice shows its kind (1 or 2) for five seconds.
+void FlowNetEndDeadlines(void)
+{
+    if (!NetFlowFlags.hosting && !NetFlowFlags.client) return;
+    int32_t now = SimClock.realSeconds;
+    if (NetEndDeadlines.tooFewEnd > 0 && now >= NetEndDeadlines.tooFewEnd) {
+        NetEndDeadlines.tooFewEnd = -1;
+        RequestGameEndRemote();
+    }
+    if (NetEndDeadlines.restartKind && NetEndDeadlines.restartDeadline > 0 && now >= NetEndDeadlines.restartDeadline) {
+        NetEndDeadlines.restartDeadline = 0;
+        NetFlowFlags.restartState = NetEndDeadlines.restartKind;
+        NetRestartNoticeUntil = now + 5;
+    }
+}
+
 void FlowRunning(void)
 {
     FlowKeyConsumedClear();
@@ -379,5 +404,6 @@ void FlowRunning(void)
         FlowWaitFrames = 4;
         GameFlowState = FlowCrashLandWait;
     }
+    FlowNetEndDeadlines();
     RunningNotices();
 }

@@ -19,6 +19,10 @@ extern int32_t NetAloneNoticeUntil;
 // Landing retries left in a numbered mission; game0a sets 1.
 extern int8_t AfterDeathRetryCount;
 
+// Ends the game as a message line from the network does: end request kind 2, five seconds on.
+void RequestGameEndRemote(void);
+// The running flight's reading of the network game's end deadlines (see flightstart.cpp).
+void FlowNetEndDeadlines(void);
 // The camera distance word back to 0x1b0.
 void FlowCameraDistanceReset(void);
 

@@ -151,7 +151,7 @@ void NetCheckMaxDeaths(void);
 struct NetEndDeadlinesRec {
     int32_t restartDeadline;
     uint8_t restartKind;
-    int32_t tooFewEnd;
+    int32_t tooFewEnd;  // -1 once the flow ended the game on it
 };
 extern NetEndDeadlinesRec NetEndDeadlines;
 // The rules' state and the deadlines cleared.

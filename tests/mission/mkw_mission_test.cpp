@@ -110,7 +110,7 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
                 lastLat = v0;
             }
         }
-        EXPECT_EQ(ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_SETPOS, OP_MULTIPLAYER})) << i;
+        EXPECT_EQ(ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_MULTIPLAYER, OP_SETPOS})) << i;
     }
 }
 

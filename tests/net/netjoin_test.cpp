@@ -389,6 +389,7 @@ TEST_F(NetJoinTest, TeamModeRefusesAClientOfTheOtherSide)
         obj->missionRecordHandle = HandleOfIndex(slot);
         r->flags = MREC_F_NET_SLOT;
         r->varSide = 1;
+        obj->type = 0x203;  // a start object's type
     }
     g_netGameData.teamMode = 1;
     EXPECT_EQ(NetFindFreePlayerObject(0), -1);

@@ -239,7 +239,8 @@ MkwMission MkwTrainingMission(void)
 
 // Mission 7, the network mission: the player's own start off KSFO and four multiplayer start
 // objects in the air near it, one mile apart on one heading, two of side 1 and two of side 2,
-// each waiting for a network player to take it.
+// each waiting unplaced for a network player to take it (the wait comes before the placement,
+// so a free start object is never active).
 // The start types 0x203 (F22), 0x202 (F18), 0x200 (F14) and 0x210 (MIG42), dynamic.
 static const uint32_t kNetStartTypes[4] = {0xA01C0004, 0xA01C0003, 0xA01C0001, 0xA01C000D};
 
@@ -274,8 +275,8 @@ MkwMission MkwNetworkMission(void)
         start.commands = {
             MkwCmd(OP_OBJVAR, start.id, {0xC0, kNetStartTypes[i]}),
             MkwCmd(OP_OBJVAR, start.id, {0xCC, i < 2 ? 1 : 2}),
-            MkwCmd(OP_SETPOS, start.id, {Arc(37.66) + i * mile, Arc(-122.36), 5000, 360, 300}),
             MkwCmd(OP_MULTIPLAYER, start.id),
+            MkwCmd(OP_SETPOS, start.id, {Arc(37.66) + i * mile, Arc(-122.36), 5000, 360, 300}),
         };
         m.scripts.push_back(start);
     }

@@ -1,0 +1,368 @@
+// Client slots and players: losses under Max Deaths, the first-report rule, collisions and the
+// kill limit, the roster robin, sides, the event line and the name check, the receive rules
+// of 42 and 20, the results file, the roster flag and the too-few-players end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/flightstart.h"
+#include "core/netgamedata.h"
+#include "mission/mission.h"
+#include "mission/misnobj.h"
+#include "net/netentity.h"
+#include "sim/objtable.h"
+#include "sim/simloop.h"
+#include "tests/net/net_fixture.h"
+
+// A host (slot 0, entity 1, object 0) and one client (slot 1, entity 2, object 1) over an
+// object table and a mission-object block of the test's own.
+class NetSlotsTest : public NetTest {
+protected:
+    std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
+    std::vector<uint8_t> records = std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
+    uint8_t *savedVars = nullptr;
+    NetGameData savedGame{};
+
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        savedVars = MissionObjectVars;
+        savedGame = g_netGameData;
+        ObjectTableBase = table.data();
+        MissionObjectVars = records.data();
+        NetLinkState = 0;
+    }
+    void TearDown() override
+    {
+        NetClearClientSlots();
+        ObjectTableBase = nullptr;
+        MissionObjectVars = savedVars;
+        g_netGameData = savedGame;
+        NetLinkState = 0;
+        NetTest::TearDown();
+    }
+    void Players()
+    {
+        std::fill(table.begin(), table.end(), 0);
+        std::fill(records.begin(), records.end(), 0);
+        NetClearClientSlots();
+        memset(&g_netGameData, 0, sizeof g_netGameData);
+        g_netGameData.maxDeaths = -1;
+        NetFlowFlags.hosting = 1;
+        NetFlowFlags.gameDataPresent = 1;
+        NetNode.host = NetNode.own;
+        NetOwnSlotIndex = 0;
+        NetLinkState = 0;
+        for (int i = 0; i < 2; i++) {
+            MOBJ *obj = SimObjectSlot(i);
+            obj->Flags0 = FLAGS0_ACTIVE;
+            obj->type = 0x203;
+            MissionObjectRecord *r = MissionRecord(i);
+            r->objectRef = MissionRefOfSlot(i);
+            r->id = i;
+            r->varFuel = 9000;
+            obj->missionRecordHandle = HandleOfIndex(i);
+        }
+        NetAddress peer = NetPeerAddress("127.0.0.1", 1);
+        ASSERT_EQ(NetClientSlotAllocate(1, 0, &NetNode.own, "Host"), 0);
+        ASSERT_EQ(NetClientSlotAllocate(2, 1, &peer, "Kilo"), 1);
+    }
+};
+
+// ---- Player down and restarts ------------------------------------------------------------------
+
+TEST_F(NetSlotsTest, MaxDeathsRemovesAPlayerAtItsLimitAndNegativeAlwaysRestarts)
+{
+    struct Case {
+        int32_t maxDeaths;
+        bool inUseAfterSecond;
+        int livesAfterThird;
+    } cases[] = {{2, false, 0}, {-1, true, 0}};
+    for (const Case &c : cases) {
+        Players();
+        g_netGameData.maxDeaths = c.maxDeaths;
+        MOBJ *victim = SimObjectSlot(1);
+        size_t before = Count(Log(), "restart hit player ");
+        for (int loss = 1; loss <= 2; loss++) {
+            ASSERT_EQ(NetPlayerDown(2, 1, 1, NET_CAUSE_COLLISION), 0);
+            NetRestartHitPlayer(victim);
+        }
+        EXPECT_EQ((NetClientSlots[1].flags & CLIENT_SLOT_IN_USE) != 0, c.inUseAfterSecond) << c.maxDeaths;
+        EXPECT_EQ(Count(Log(), "restart hit player ") - before, c.maxDeaths < 0 ? 2u : 1u) << c.maxDeaths;
+        // Lives never show below 0, even past the limit.
+        NetClientSlots[1].flags |= CLIENT_SLOT_IN_USE;
+        NetPlayerDown(2, 1, 1, 0x10);
+        int lives = -9, kills = -9, crashes = -9, shot = -9, fourth = -9;
+        ASSERT_EQ(NetGetClientStats(2, &lives, &kills, &crashes, &shot, &fourth), 0);
+        EXPECT_EQ(lives, c.maxDeaths < 0 ? 0 : c.livesAfterThird) << c.maxDeaths;
+        EXPECT_EQ(shot, 2);
+        EXPECT_EQ(crashes, 1);
+        EXPECT_EQ(NetGetClientStats(99, &lives, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+}
+
+TEST_F(NetSlotsTest, OnlyTheFirstReportOfALossCountsAndCausesCountTheirKind)
+{
+    Players();
+    MOBJ *victim = SimObjectSlot(1), *killer = SimObjectSlot(0);
+    NetReportPlayerDown(victim, killer, NET_CAUSE_COLLISION, 0);
+    NetReportPlayerDown(victim, killer, NET_CAUSE_COLLISION, 0);  // the same loss again
+    const ClientSlot &h = NetClientSlots[0], &v = NetClientSlots[1];
+    EXPECT_EQ(v.shotDown, 1);
+    EXPECT_EQ(h.kills, 1);
+    EXPECT_EQ(h.pairs[1][PAIR_KILLS_COLLISION], 1);
+    EXPECT_EQ(v.pairs[0][PAIR_DEATHS_COLLISION], 1);
+    EXPECT_EQ(Count(Log(), "ok player down "), 1u);
+
+    // A hit (bit 0x40) by an aircraft, whose category is not 0, is no kill.
+    NetClientSlots[1].flags &= ~CLIENT_SLOT_DOWN;
+    EXPECT_EQ(NetPlayerDown(2, 1, 1, 0x40), 0);
+    EXPECT_EQ(h.kills, 1);
+    // A crash counts only the crash; an unknown cause nothing; an unknown victim is refused.
+    NetPlayerDown(2, -1, -1, 0x21);
+    NetPlayerDown(2, -1, -1, 0x33);
+    EXPECT_EQ(v.crashes, 1);
+    EXPECT_EQ(v.shotDown, 1);
+    EXPECT_EQ(NetPlayerDown(77, 1, 1, 0x48), 1);
+    // Out-of-table killers and victims never index the matrix.
+    EXPECT_EQ(NetPlayerDown(2, 77, 77, 0x48), 0);
+}
+
+TEST_F(NetSlotsTest, TheKillLimitSetsLinkState15AndKeepsTheWinner)
+{
+    Players();
+    g_netGameData.endCondition = 2;
+    g_netGameData.killLimit = 2;
+    NetPlayerDown(2, 1, 1, NET_CAUSE_COLLISION);
+    EXPECT_NE(NetLinkState, 15);
+    NetPlayerDown(2, 1, 1, NET_CAUSE_COLLISION);
+    EXPECT_EQ(NetLinkState, 15);
+    EXPECT_EQ(NetWinnerId, 1);
+}
+
+TEST_F(NetSlotsTest, AnEjectedPlayerIsRestartedUntilItsLivesAreGone)
+{
+    Players();
+    g_netGameData.maxDeaths = 2;
+    MOBJ *victim = SimObjectSlot(1);
+    victim->ejectionState = 3;
+    EXPECT_EQ(NetRestartEjectedPlayer(victim), 0);
+    EXPECT_EQ(victim->ejectionState, 0) << "the restart clears the ejection";
+    EXPECT_EQ(Count(Log(), "restarted player-S "), 1u);
+    victim->ejectionState = 3;
+    EXPECT_EQ(NetRestartEjectedPlayer(victim), 1);
+    EXPECT_FALSE(NetClientSlots[1].flags & CLIENT_SLOT_IN_USE);
+    EXPECT_EQ(NetRestartEjectedPlayer(SimObjectSlot(0)), 1) << "not ejecting";
+}
+
+// ---- The roster ---------------------------------------------------------------------------------
+
+TEST_F(NetSlotsTest, TheRosterSkipsTheHostAndUnusedSlotsOneMessageEach1800Ms)
+{
+    NetPeer a(NetPeerRole::Client), b(NetPeerRole::Client);
+    SetSlot(0, 1, NetNode.own);
+    SetSlot(2, 7, a.Address());
+    SetSlot(5, 9, b.Address());
+    NetOwnSlotIndex = 0;
+    NetFlowFlags.hosting = 1;
+    NetRosterReset();
+    SimClock.elapsedMs = 1000;
+    for (int i = 0; i < 40; i++)
+        NetSendPlayerRoster();
+    auto got = a.ReceiveAll(30);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes[15], NetMsgPlayerRoster);
+    EXPECT_EQ(got[0].U32(MSG_ROSTER_ID), 7u);
+    SimClock.elapsedMs = 2799;
+    NetSendPlayerRoster();
+    EXPECT_TRUE(a.ReceiveAll(30).empty());
+    SimClock.elapsedMs = 2800;
+    for (int i = 0; i < 40; i++)
+        NetSendPlayerRoster();
+    got = a.ReceiveAll(30);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].U32(MSG_ROSTER_ID), 9u);
+    EXPECT_EQ(b.ReceiveAll(30).size(), 2u);
+}
+
+TEST_F(NetSlotsTest, TheRosterFlagComesOnlyFromTheHostAfterTheClientId)
+{
+    NetPeer host(NetPeerRole::Host), other(NetPeerRole::Host, "127.0.0.2");
+    NetFlowFlags.client = 1;
+    NetNode.host = host.Address();
+    NetFlowFlags.clientId = 4;
+    auto p = other.Sample(NetMsgPlayerRoster, other.Address());
+    Deliver(other, p);
+    EXPECT_EQ(NetFlowFlags.roster, 0);
+    p = host.Sample(NetMsgPlayerRoster, host.Address());
+    Deliver(host, p);
+    EXPECT_EQ(NetFlowFlags.roster, 1);
+}
+
+// ---- Sides, the event line and the name check ------------------------------------------------
+
+TEST_F(NetSlotsTest, SidesFollowTeamModeAndFriendFoe)
+{
+    struct Case {
+        uint8_t team;
+        int32_t hostValue, slotValue;
+        bool ownFriendly, otherFriendly;
+    } cases[] = {
+        {0, 1, 1, true, false}, {0, 0, 0, true, false},
+        {1, 1, 1, true, true},  {1, 1, 0, true, false},
+        {1, 0, 0, true, true},  {1, 0, 1, true, false},
+    };
+    for (const Case &c : cases) {
+        Players();
+        g_netGameData.teamMode = c.team;
+        NetClientSlots[0].setup[SETUP_FRIEND_FOE] = c.hostValue;
+        NetClientSlots[1].setup[SETUP_FRIEND_FOE] = c.slotValue;
+        MOBJ *own = SimObjectSlot(0), *other = SimObjectSlot(1);
+        NetAssignSide(0, own, MissionRecord(0));
+        NetAssignSide(1, other, MissionRecord(1));
+        EXPECT_EQ((own->Flags0 & FLAGS0_SIDE) != 0, c.ownFriendly);
+        EXPECT_EQ((other->Flags0 & FLAGS0_SIDE) != 0, c.otherFriendly) << (int)c.team << c.hostValue << c.slotValue;
+        EXPECT_EQ(MissionRecord(1)->varSide, c.otherFriendly ? 1 : 2);
+        EXPECT_EQ((NetClientSlots[1].flags & CLIENT_SLOT_SIDE) != 0, c.otherFriendly);
+    }
+}
+
+TEST_F(NetSlotsTest, TheEventLineIsCentredAndBoundedAndTheNameCheckComparesNames)
+{
+    NetPlayerEventText("Host", " entered");
+    EXPECT_EQ(std::string(NetPlayerEventLine), std::string(13, ' ') + "Host has entered the game." + std::string(13, ' '));
+    std::string longName(31, 'N');
+    NetPlayerEventText(longName.c_str(), " left");
+    EXPECT_EQ(std::string(NetPlayerEventLine), " " + longName + " has left the game. ");
+    NetPlayerEventText(longName.c_str(), " entered");
+    EXPECT_EQ(strlen(NetPlayerEventLine), (size_t)NET_EVENT_LINE_CHARS);
+    EXPECT_EQ(std::string(NetPlayerEventLine), longName + " has entered the game");
+
+    memset(NetNameEntryField, 0, sizeof NetNameEntryField);
+    memcpy(NetNameEntryField, "Host", 4);
+    EXPECT_EQ(NetNameInUse(), 0);
+    NetAddress a = NetPeerAddress("127.0.0.9", 4000);
+    ASSERT_EQ(NetClientSlotAllocate(1, 0, &a, "Host   "), 0);
+    EXPECT_STREQ(NetClientSlots[0].name, "Host") << "trailing blanks cut";
+    EXPECT_EQ(NetNameInUse(), 1);
+    memcpy(NetNameEntryField, "Hos", 4);
+    EXPECT_EQ(NetNameInUse(), 0);
+    snprintf(NetClientSlots[0].name, sizeof NetClientSlots[0].name, "Hostile");
+    memcpy(NetNameEntryField, "Host", 5);
+    EXPECT_EQ(NetNameInUse(), 0);
+}
+
+// ---- The receive rules -------------------------------------------------------------------------
+
+TEST_F(NetSlotsTest, AClientReportsOnlyItsOwnLossAndAsksOnlyForItsOwnRearm)
+{
+    Players();
+    NetPeer client(NetPeerRole::Client);
+    NetClientSlots[1].address = client.Address();
+    client.entityId = 2;
+    MOBJ *host = SimObjectSlot(0);
+    host->fuel = 1234;
+    auto down = client.Sample(NetMsgPlayerDown, NetNode.own);
+    NetPeer::Put32(down, MSG_DOWN_VICTIM_ID, 1);
+    NetPeer::Put32(down, MSG_DOWN_CREDITED_ID, 2);
+    NetPeer::Put8(down, MSG_DOWN_CAUSE, NET_CAUSE_COLLISION);
+    client.Finish(down);
+    Deliver(client, down);
+    EXPECT_EQ(NetClientSlots[0].shotDown, 0);
+    EXPECT_EQ(NetClientSlots[1].kills, 0);
+    auto rearm = client.Sample(NetMsgRestartRequest, NetNode.own);
+    NetPeer::Put32(rearm, MSG_RESTART_ID, 1);
+    client.Finish(rearm);
+    Deliver(client, rearm);
+    EXPECT_EQ(host->fuel, 1234);
+
+    // Its own loss counts, once.
+    for (int i = 0; i < 2; i++) {
+        auto own = client.Sample(NetMsgPlayerDown, NetNode.own);
+        NetPeer::Put32(own, MSG_DOWN_VICTIM_ID, 2);
+        NetPeer::Put32(own, MSG_DOWN_KILLER_ID, 1);
+        NetPeer::Put32(own, MSG_DOWN_CREDITED_ID, 1);
+        NetPeer::Put8(own, MSG_DOWN_CAUSE, NET_CAUSE_COLLISION);
+        client.Finish(own);
+        Deliver(client, own);
+    }
+    EXPECT_EQ(NetClientSlots[1].shotDown, 1);
+    EXPECT_EQ(NetClientSlots[0].kills, 1);
+}
+
+// ---- The results file and the too-few-players end ---------------------------------------------
+
+TEST_F(NetSlotsTest, TheResultsFileHoldsTheTwentySlotsAndAFailedWriteKeepsTheLastOne)
+{
+    Players();
+    NetClientSlots[1].kills = 3;
+    NetClientSlots[1].pairs[0][PAIR_DEATHS_SECOND] = 5;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(NetWriteResults(), 0);
+    std::string bytes = TestReadFile(dir + "/ZR3NET.RES");
+    ASSERT_EQ(bytes.size(), 8080u);
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    auto i16 = [&](size_t at) {
+        int16_t v;
+        memcpy(&v, bytes.data() + at, 2);
+        return v;
+    };
+    EXPECT_EQ(u32(0) & CLIENT_SLOT_IN_USE, CLIENT_SLOT_IN_USE);
+    EXPECT_EQ(std::string(bytes.data() + 340), "Host");
+    EXPECT_EQ(u32(404 + 4), 1u);
+    EXPECT_EQ(u32(404 + 8), 2u);
+    EXPECT_EQ(u32(404 + 16), 1u) << "the aircraft's object slot";
+    EXPECT_EQ(i16(404 + 32), 3);
+    EXPECT_EQ(i16(404 + 40 + 4 * 2), 5);
+    EXPECT_EQ(std::string(bytes.data() + 404 + 340), "Kilo");
+    EXPECT_NE(Log().find("opening net results file"), std::string::npos);
+    EXPECT_NE(Log().find("closed net results write file"), std::string::npos);
+
+    // The temporary name taken by a folder: the write fails and the last file stays whole.
+    ASSERT_EQ(mkdir((dir + "/ZR3NET.RES.tmp").c_str(), 0700), 0);
+    NetClientSlots[1].kills = 4;
+    EXPECT_EQ(NetWriteResults(), 0);
+    EXPECT_EQ(TestReadFile(dir + "/ZR3NET.RES"), bytes);
+    EXPECT_NE(Log().find("net results file write open ERROR"), std::string::npos);
+    rmdir((dir + "/ZR3NET.RES.tmp").c_str());
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST_F(NetSlotsTest, ALoneHostEndsTheGameThroughTheFlowsReading)
+{
+    SetSlot(0, 1, NetNode.own);
+    NetOwnSlotIndex = 0;
+    NetFlowFlags.hosting = 1;
+    SimClock.realSeconds = 100;
+    NetCheckPlayerCount();
+    EXPECT_EQ(NetEndDeadlines.tooFewEnd, 0) << "the grace";
+    SimClock.realSeconds = 220;
+    NetCheckPlayerCount();
+    EXPECT_EQ(NetEndDeadlines.tooFewEnd, 224);
+    EndRequest = 0;
+    SimClock.realSeconds = 223;
+    FlowNetEndDeadlines();
+    EXPECT_EQ(EndRequest, 0);
+    SimClock.realSeconds = 224;
+    FlowNetEndDeadlines();
+    EXPECT_EQ(EndRequest, 2);
+    EXPECT_EQ(EndRequestDelay, 5);
+    EndRequest = 0;
+    // With a second player the grace starts again.
+    NetPlayersReset();
+    SetSlot(1, 2, NetNode.own);
+    NetCheckPlayerCount();
+    SimClock.realSeconds = 400;
+    NetCheckPlayerCount();
+    EXPECT_EQ(NetEndDeadlines.tooFewEnd, 0);
+}
