@@ -228,24 +228,26 @@ static int32_t FuelWord(int32_t fuel)
     return v > INT32_MAX ? INT32_MAX : v < 0 ? 0 : (int32_t)v;
 }
 
-// The object made again for its record's vehicle where the vehicle changed its type; its
-// flags, place, speed and attitude are kept, so an aircraft already flying goes on flying.
+// The object made again for its record's vehicle where the vehicle changed its model; its
+// flags, place, speed and attitude are kept, so an aircraft already flying goes on flying. A
+// vehicle without a model leaves the object as it was.
 static void RecreateForVehicle(MOBJ *obj, MissionObjectRecord *rec)
 {
     uint32_t type = 0;
-    if (GetVehicleTypeOfId(rec->varType, &type) != 0 || (obj->type == type && obj->modelHandle))
+    if (GetVehicleTypeOfId(rec->varType, &type) != 0 || (obj->modelCode == rec->varType && obj->modelHandle))
         return;
-    uint8_t head[offsetof(MOBJ, destination)];
-    memcpy(head, obj, sizeof head);
-    int16_t attitude[3] = {obj->pitch, obj->heading, obj->roll};
-    if (MissionCreateDynamicObject_C(obj, rec, type, rec->varType) != 0)
+    static MOBJ saved;
+    saved = *obj;
+    if (MissionCreateDynamicObject_C(obj, rec, type, rec->varType) != 0) {
+        *obj = saved;
         return;
+    }
     uint8_t large = obj->Flags0 & FLAGS0_LARGE;
-    memcpy(obj, head, sizeof head);
+    memcpy(obj, &saved, offsetof(MOBJ, destination));
     obj->Flags0 = (uint8_t)((obj->Flags0 & ~FLAGS0_LARGE) | large);
-    obj->pitch = attitude[0];
-    obj->heading = attitude[1];
-    obj->roll = attitude[2];
+    obj->pitch = saved.pitch;
+    obj->heading = saved.heading;
+    obj->roll = saved.roll;
 }
 
 int NetApplyLoadout(int slot)
