@@ -109,3 +109,30 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     trail.push_back("Client start data\n");
     ExpectInOrder(c.log, trail);
 }
+
+// A host that quits normally (Alt+X, then yes: exit code -1) leaves the results file: the 20
+// slots, its own in slot 0 with its name and the in-use flag.
+TEST(NetRun, AHostsNormalQuitLeavesTheResultsFile)
+{
+    KeyScript keys;
+    keys.Mission(7).Wait(300).Chord(KS_ALT, KS_X).Wait(4).Key(KS_Y);
+    SimRunPlan host;
+    host.tag = "netrun_results";
+    host.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=1\r\n"
+               "serverPort=" + std::to_string(FreeishPort() + 2) + "\r\n";
+    host.env = {{"ZR4_FRAMES", std::to_string(keys.Frame() + 200)}, {"ZR4_FRAME_MS", "33"},
+                {"ZR4_NET_ADDR", "127.0.0.1"}};
+    InstallNetworkMission(&host.extras);
+    KeyScriptInstall(keys, &host.extras, &host.env);
+    SimGroup g = TestStartSims({host});
+    TestWaitSims(g, 60);
+    const SimRun &r = g.runs[0];
+    EXPECT_EQ(r.status, 255) << r.stderrText;
+    ExpectInOrder(r.log, {"starting server\n", "opening net results file ZR3NET.RES\n",
+                          "closed net results write file\n", "Exit code: -1\n"});
+    const std::string res = TestReadFile(r.dir + "/ZR3NET.RES");
+    ASSERT_EQ(res.size(), 8080u);
+    EXPECT_EQ(res[0] & 1, 1) << "slot 0 in use";
+    EXPECT_EQ(std::string(res.data() + 340), "Host");
+    EXPECT_EQ(res[404] & 1, 0) << "slot 1 unused";
+}
