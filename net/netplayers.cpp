@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstring>
 
+#include "cockpit/radar.h"
 #include "cockpit/screens.h"
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
 #include "core/simclock.h"
+#include "core/viewcore.h"
 #include "mission/misnobj.h"
 #include "mission/scriptcmd.h"
 #include "net/netdispatch.h"
@@ -194,7 +196,6 @@ int NetRecvPlayerDown(NetInPacket *in)
     }
     if (!NetAddrEqual(&in->source, &NetNode.host))
         return 0;
-    s->flags |= CLIENT_SLOT_DOWN;
     NetPlayerDown(victim, killer, credited, cause);
     return 0;
 }
@@ -281,6 +282,10 @@ void NetRestartPlayer(int32_t entityId)
     DebugMsgInt(1, 0, "restarted player-S ", entityId);
     if (obj == SimObjectSlot(0))
         obj->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
+    // A view that followed the ejected seat or a weapon of this aircraft starts over with it.
+    MOBJ *viewed = g_viewCore.viewedObject;
+    if (viewed && viewed != obj && !OwnerIsRecord(viewed->ownerRef) && SimObjectSlot(OwnerIndex(viewed->ownerRef)) == obj)
+        HudResetOnRestart(obj);
 }
 
 // The loss of an ejected or crashed player counted once; with its lives gone it leaves.

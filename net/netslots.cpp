@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cockpit/screentable.h"
 #include "core/debuglog.h"
 #include "core/netgamedata.h"
 #include "core/simclock.h"
@@ -340,6 +341,11 @@ void NetPlayerEventText(const char *name, const char *word)
     NetPlayerEventLine[NET_EVENT_LINE_CHARS] = 0;
     int shift = (NET_EVENT_LINE_CHARS - n) / 2;
     memcpy(NetPlayerEventLine + shift, text, (size_t)n);
+    // The line the screen shows.
+    int length = 0;
+    char *field = ScreenFieldText(SCREEN_FIELD_PLAYER_EVENT, &length);
+    if (field && length > 0)
+        memcpy(field, NetPlayerEventLine, (size_t)(length < NET_EVENT_LINE_CHARS ? length : NET_EVENT_LINE_CHARS));
 }
 
 // The line shows for four seconds when a flight runs.

@@ -5,22 +5,36 @@
 
 #include "core/debuglog.h"
 #include "core/framestate.h"
+#include "core/simclock.h"
 #include "net/netdispatch.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
 #include "net/netslots.h"
+#include "sim/simloop.h"
 
-// Of the periodic check, the players' part runs: the distribution of new players, the roster,
-// the too-few-players rule and the Max Deaths restart.
+// Of the periodic tasks the players' part runs: while a flight runs, the network is up and no
+// create went out this frame, the periodic checks every 2000 ms (the Max Deaths restart, and
+// at the host the distribution of new players and the too-few-players rule) and the roster
+// whenever its deadline has passed.
+enum : int { NET_CHECKS_MS = 2000 };
+static int64_t s_nextChecksMs;
+
 void NetPeriodicTasks(void)
 {
-    if (!NetFlowFlags.hosting && !NetFlowFlags.client)
+    if (!FlightRunning() || !NetFlowFlags.networkUp || NetNode.frameStateChanged)
         return;
-    NetPlayerJoined();
+    int64_t now = (int64_t)SimClock.elapsedMs;
+    if (now >= s_nextChecksMs && (NetFlowFlags.hosting || NetFlowFlags.client)) {
+        s_nextChecksMs = now + NET_CHECKS_MS;
+        NetCheckMaxDeaths();
+        if (NetFlowFlags.hosting) {
+            NetPlayerJoined();
+            NetCheckPlayerCount();
+        }
+    }
     NetSendPlayerRoster();
-    NetCheckPlayerCount();
-    NetCheckMaxDeaths();
 }
+
 void NetHostFrameService(void) {}
 int NetRecvStatus(NetInPacket *) { return 0; }
 

@@ -159,6 +159,51 @@ TEST_F(NetSlotsTest, AnEjectedPlayerIsRestartedUntilItsLivesAreGone)
     EXPECT_EQ(NetRestartEjectedPlayer(SimObjectSlot(0)), 1) << "not ejecting";
 }
 
+// ---- Admission and distribution ----------------------------------------------------------------
+
+TEST_F(NetSlotsTest, ASpawnedPlayerIsDistributedOnceItsAircraftIsActiveAndLeavesWithALine)
+{
+    Players();
+    FlightBits |= FLIGHT_BIT_RUNNING;
+    MOBJ *obj = SimObjectSlot(1);
+    MissionObjectRecord *rec = MissionRecord(1);
+    NetSpawnPlayer(1);
+    EXPECT_NE(Log().find("ERROR: BAD MULT OBJ"), std::string::npos) << "no multiplayer start";
+    EXPECT_FALSE(rec->flags & MREC_F_NET_PLAYER);
+
+    rec->flags = MREC_F_NET_SLOT;
+    rec->invalid = 0x80;
+    obj->Flags0 = 0;  // waiting unplaced
+    NetClientSlots[1].setup[SETUP_VEHICLE] = 1835011;
+    NetSpawnPlayer(1);
+    EXPECT_TRUE(rec->flags & MREC_F_NET_PLAYER);
+    EXPECT_EQ(rec->invalid, 0);
+    EXPECT_TRUE(obj->Flags8 & FLAGS8_REMOTE);
+    EXPECT_EQ(rec->varType, 1835011u);
+    EXPECT_EQ(obj->type, 0x202u);
+    EXPECT_EQ(Count(Log(), "Spawned new player"), 1u);
+    NetSpawnPlayer(1);  // listed already
+    EXPECT_EQ(Count(Log(), "Spawned new player"), 1u);
+
+    NetPlayerJoined();  // the mission-object sync
+    NetPlayerJoined();  // not active yet
+    EXPECT_EQ(Count(Log(), "Distributed create to everyone"), 0u);
+    obj->Flags0 = FLAGS0_ACTIVE;
+    obj->modelCode = 1835011;
+    obj->modelHandle = 1;
+    NetPlayerJoined();
+    NetPlayerJoined();
+    EXPECT_EQ(Count(Log(), "Distributed create to everyone"), 1u);
+    EXPECT_NE(std::string(NetPlayerEventLine).find("Kilo has entered the game."), std::string::npos);
+    EXPECT_EQ(NetFlowFlags.playerJoinedDeadline, SimClock.realSeconds + 4);
+
+    EXPECT_EQ(NetRemovePlayer(2), 0);
+    EXPECT_FALSE(NetClientSlots[1].flags & CLIENT_SLOT_IN_USE);
+    EXPECT_NE(std::string(NetPlayerEventLine).find("Kilo has left the game."), std::string::npos);
+    EXPECT_EQ(NetRemovePlayer(2), 1);
+    FlightBits &= (uint8_t)~FLIGHT_BIT_RUNNING;
+}
+
 // ---- The roster ---------------------------------------------------------------------------------
 
 TEST_F(NetSlotsTest, TheRosterSkipsTheHostAndUnusedSlotsOneMessageEach1800Ms)
