@@ -454,7 +454,7 @@ void NetCheckPlayerCount(void)
 {
     if (!NetFlowFlags.hosting || SimPaused)
         return;
-    MOBJ *viewed = SimObjectSlot(0);
+    MOBJ *viewed = g_viewCore.viewedObject;
     if (viewed && viewed->ejectionState != 0)
         return;
     int32_t now = SimClock.realSeconds;
