@@ -262,8 +262,10 @@ int NetApplyLoadout(int slot)
     const ClientSlot &s = NetClientSlots[slot];
     RecreateForVehicle(obj, rec);
     int32_t vehicle = (int32_t)rec->varType;
-    for (const auto &row : kLoadout)
-        SetStoreCount_C(obj, rec, row.recordSlot, (uint16_t)NetLoadoutStore(vehicle, row.code), s.setup[row.setup]);
+    for (const auto &row : kLoadout) {
+        int32_t count = s.setup[row.setup] < 0 ? 0 : s.setup[row.setup];
+        SetStoreCount_C(obj, rec, row.recordSlot, (uint16_t)NetLoadoutStore(vehicle, row.code), count);
+    }
     obj->fuel = FuelWord(s.setup[SETUP_FUEL]);
     rec->varFuel = s.setup[SETUP_FUEL];
     return 0;

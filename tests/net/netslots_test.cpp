@@ -204,6 +204,81 @@ TEST_F(NetSlotsTest, ASpawnedPlayerIsDistributedOnceItsAircraftIsActiveAndLeaves
     FlightBits &= (uint8_t)~FLIGHT_BIT_RUNNING;
 }
 
+TEST_F(NetSlotsTest, TheLoadoutTakesTheSetUpValuesAndARearmTheRecordsList)
+{
+    Players();
+    MOBJ *obj = SimObjectSlot(1);
+    MissionObjectRecord *rec = MissionRecord(1);
+    obj->modelCode = rec->varType = 1835012;
+    obj->modelHandle = 1;
+    int32_t *setup = NetClientSlots[1].setup;
+    setup[SETUP_FUEL] = 0x7FFFFFFF;  // saturates, never overflows
+    setup[SETUP_GUN] = 300;
+    setup[SETUP_AIM9] = 2;
+    setup[SETUP_CHAFF] = -4;
+    EXPECT_EQ(NetApplyLoadout(1), 0);
+    EXPECT_EQ(obj->fuel, INT32_MAX);
+    EXPECT_EQ(rec->varFuel, 0x7FFFFFFF);
+    EXPECT_EQ(rec->stores[0].code, 1001);
+    EXPECT_EQ(rec->stores[0].count, 300);
+    EXPECT_EQ(rec->stores[1].code, 2002);
+    EXPECT_EQ(rec->stores[1].count, 2);
+    EXPECT_EQ(rec->stores[9].code, 6002);
+    EXPECT_EQ(rec->stores[9].count, 0) << "a negative count is none";
+    EXPECT_EQ(NetApplyLoadout(7), 1) << "no slot";
+    // Vehicle 1835021 carries codes of its own; the others keep theirs.
+    const int codes[][3] = {{2003, 2006, 2003}, {4001, 2007, 4001}, {2002, 2005, 2002},
+                            {3001, 3003, 3001}, {3002, 3004, 3002}, {1001, 1001, 1001}};
+    for (const auto &c : codes) {
+        EXPECT_EQ(NetLoadoutStore(1835021, c[0]), c[1]);
+        EXPECT_EQ(NetLoadoutStore(1835012, c[0]), c[2]);
+    }
+
+    // The re-arm takes the counts of the record's list back and the record's fuel.
+    rec->stores[0].count = 120;
+    rec->varFuel = 5000;
+    obj->fuel = 0;
+    NetRearmObject(obj);
+    EXPECT_EQ(obj->fuel, 5000 * 256);
+    EXPECT_EQ(rec->stores[0].count, 120);
+    obj->missionRecordHandle = 0;
+    NetRearmObject(obj);
+    EXPECT_EQ(obj->fuel, 2000 * 256) << "no record";
+}
+
+TEST_F(NetSlotsTest, TheMaxDeathsRestartShowsItsNoticeUnlessTheLivesAreGone)
+{
+    struct Case {
+        int32_t maxDeaths;
+        int16_t losses;
+        bool armed;
+    } cases[] = {{-1, 5, true}, {3, 1, true}, {2, 1, false}};
+    for (const Case &c : cases) {
+        Players();
+        g_netGameData.maxDeaths = c.maxDeaths;
+        NetRestartDelay = 10;
+        NetClientSlots[0].shotDown = c.losses;
+        MOBJ *own = SimObjectSlot(0);
+        SimClock.realSeconds = 1000;
+        NetCheckMaxDeaths();  // flying: the check time moves on
+        own->Flags1 |= FLAGS1_DESTROYED;
+        SimClock.realSeconds = 1005;
+        NetCheckMaxDeaths();
+        EXPECT_EQ(NetEndDeadlines.restartKind, 0) << "before the restart delay";
+        SimClock.realSeconds = 1010;
+        NetCheckMaxDeaths();
+        EXPECT_EQ(NetEndDeadlines.restartKind != 0, c.armed) << c.maxDeaths;
+        if (!c.armed)
+            continue;
+        EXPECT_EQ(NetEndDeadlines.restartDeadline, 1015);
+        NetFlowFlags.restartState = 0;
+        SimClock.realSeconds = 1015;
+        FlowNetEndDeadlines();
+        EXPECT_EQ(NetFlowFlags.restartState, NetEndDeadlines.restartKind);
+        EXPECT_EQ(NetRestartNoticeUntil, 1020);
+    }
+}
+
 // ---- The roster ---------------------------------------------------------------------------------
 
 TEST_F(NetSlotsTest, TheRosterSkipsTheHostAndUnusedSlotsOneMessageEach1800Ms)
