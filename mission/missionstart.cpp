@@ -185,10 +185,13 @@ void MissionSetStartView(void)
     const int32_t a = HeaderI32(MHDR_START_VIEW_A), b = HeaderI32(MHDR_START_VIEW_B);
     const int32_t alt = ClampToWorldMax(FeetToUnits(HeaderI32(MHDR_START_VIEW_ALT)));
     MOBJ *p = SimObjectSlot(0);
+    // The start view chooses the cockpit (0) or the outside view from the camera point (1): it
+    // is the outside-view selector that the view toggle keeps and the start zoom waits on, not
+    // the flow's scripted view kind.
     switch (mode) {
     case 0:
         MissionSystemVar0 = 0;
-        CameraSelectors.viewSelector = 0;
+        CameraSelectors.outsideView = 0;
         return;
     case 1:
         MissionSystemVar0 = 1;
@@ -200,11 +203,11 @@ void MissionSetStartView(void)
         CameraPointAt((uint32_t)g_bodyPointWorld.ewOffset, g_bodyPointWorld.ewZone, ClampToWorldMax(g_bodyPointWorld.altitude),
                       (uint32_t)g_bodyPointWorld.nsOffset, g_bodyPointWorld.nsZone);
         CameraPointFromPlayer();
-        CameraSelectors.viewSelector = 1;
+        CameraSelectors.outsideView = 1;
         return;
     case 2:
         MissionSystemVar0 = 2;
-        CameraSelectors.viewSelector = 1;
+        CameraSelectors.outsideView = 1;
         return;
     case 3: {
         MissionSystemVar0 = 3;
@@ -215,7 +218,7 @@ void MissionSetStartView(void)
             DebugTrap();
         }
         CameraPointFromPlayer();
-        CameraSelectors.viewSelector = 1;
+        CameraSelectors.outsideView = 1;
         return;
     }
     default:

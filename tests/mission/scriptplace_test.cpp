@@ -106,6 +106,7 @@ protected:
         SimExitCode = 0;
         CarrierObject = nullptr;
         CameraSelectors.viewSelector = -1;
+        CameraSelectors.outsideView = 0;
         CameraPointRecord = CameraPointRecordRec{};
         CarrierDeckSpotsClear();
         NetFlowFlags.hosting = NetFlowFlags.networkGame = 0;
@@ -360,7 +361,9 @@ TEST_F(ScriptPlaceTest, StartKindsAndTheStartView)
     m.header.startHeading = 90;
     m.header.startSpeed = 300;
     m.header.startViewMode = 5;
+    // The start view sets the outside-view selector; the flow's scripted view kind is not its.
     CameraSelectors.viewSelector = 7;
+    CameraSelectors.outsideView = -1;
     Start(m);
     EXPECT_TRUE(Logged("Starting player at LATITUDE:  " + std::to_string(kLat) + "\n"));
     EXPECT_TRUE(Logged("                   ALTITUDE:  500 AGL\n"));
@@ -372,28 +375,29 @@ TEST_F(ScriptPlaceTest, StartKindsAndTheStartView)
     EXPECT_EQ(p->airspeed, 300 * 6);
     // Mode 5: state 0 and the view left as it was (the SYSVAR of record 4 during the first call
     // asked for it again and the second call set it up again).
-    EXPECT_EQ(CameraSelectors.viewSelector, 7);
+    EXPECT_EQ(CameraSelectors.outsideView, -1);
     EXPECT_EQ(MissionSystemVar0, 0);
     // SYSVAR 0 = -1 once more: the next call sets up the view of the header's mode.
     MissionImagePutU32(MissionImage(), MHDR_START_VIEW_MODE, 0);
     PositionSet(4, CommandAt(4, 1));
     Step(100);
     EXPECT_EQ(MissionSystemVar0, -1);
-    EXPECT_EQ(CameraSelectors.viewSelector, 7);
+    EXPECT_EQ(CameraSelectors.outsideView, -1);
     Step(200);
     EXPECT_EQ(MissionSystemVar0, 0);
-    EXPECT_EQ(CameraSelectors.viewSelector, 0);
+    EXPECT_EQ(CameraSelectors.outsideView, 0);
     // Mode 1: an observer 1000 feet above the player, tried again while the player is inactive.
     MissionImagePutU32(MissionImage(), MHDR_START_VIEW_MODE, 1);
     MissionImagePutU32(MissionImage(), MHDR_START_VIEW_ALT, 1000);
     p->Flags0 &= (uint8_t)~FLAGS0_ACTIVE;
     MissionSetStartView();
     EXPECT_EQ(MissionSystemVar0, -1);
-    EXPECT_EQ(CameraSelectors.viewSelector, 0);
+    EXPECT_EQ(CameraSelectors.outsideView, 0);
     p->Flags0 |= FLAGS0_ACTIVE;
     MissionStartViewRetry();
     EXPECT_EQ(MissionSystemVar0, 1);
-    EXPECT_EQ(CameraSelectors.viewSelector, 1);
+    EXPECT_EQ(CameraSelectors.outsideView, 1);
+    EXPECT_EQ(CameraSelectors.viewSelector, 7);
     EXPECT_EQ(CameraPointRecord.altitude, p->altitude + FeetToUnits(1000));
     EXPECT_EQ(CameraPointRecord.x, p->positionX);
     mission.Remove();
