@@ -85,24 +85,29 @@ TEST(SampleMissions, FreeFlightFromSanFrancisco)
     EXPECT_GT(r.Word(RES_LARGEST_380), FeetToUnits(4000)) << "the largest altitude";
 }
 
-// Not run yet: a numbered mission started from the preview never leaves the start zoom
-// (the flow stays in endzoom, so the script gate never opens and the carrier is never placed).
-TEST(SampleMissions, DISABLED_CarrierStart)
+TEST(SampleMissions, CarrierStart)
 {
+    // The controller's box reaches some thirty miles west along the carrier's track but only
+    // about five miles north of it: the way out is a turn to the north.
     KeyScript keys;
     keys.Mission(6)
-        .Wait(30).Key(KS_ENTER)      // the briefing page: start the mission
-        .Wait(10).Key(KS_9)          // 90 percent power on the catapult
-        .Wait(60).Hold(KS_DOWN, 4)   // the catapult has fired: the stick back to climb away
-        .Wait(20).Key(KS_G)          // gear up
-        .Wait(1300);                 // out of the controller's box, its message and the end
+        .Wait(30).Key(KS_ENTER)       // the briefing page: start the mission
+        .Wait(10).Key(KS_9)           // 90 percent power on the catapult
+        .Wait(60).Hold(KS_DOWN, 4)    // the catapult has fired: the stick back to climb away
+        .Wait(58).Key(KS_G)           // clear of the deck and climbing: gear up
+        .Wait(2).Hold(KS_RIGHT, 10)   // a right bank of about 60 degrees
+        .Wait(20).Hold(KS_DOWN, 6)    // pulled round through north
+        .Wait(120).Hold(KS_LEFT, 10)  // rolled out heading about 340
+        .Wait(1700);                  // out of the box, its message, the end 30 s later
     Quit(keys);
     SampleRun r = FlySample("e2e_carrier", "m06-carrier", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
     ExpectQuit(r);
-    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "select1d()", "Starting player on carrier position:  1",
+    // The mission load's two script passes put the player on the deck before the flight starts.
+    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "Starting player on carrier position:  1", "select1d()",
                               "Initialization complete - game is now running..."});
     EXPECT_EQ(r.run.log.find("ERROR: Object not allowed on carrier deck:"), std::string::npos);
     EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
 }
 
 }  // namespace
+
