@@ -50,10 +50,14 @@ static int FakeCheckGroundColour(void)
 static int FakeSetObjectOnTerrain(MOBJ *obj)
 {
     g_worldFakeLog.setOnTerrain++;
+    // As the world's own placement: the first query that finds ground under the object sets
+    // its terrain look-ahead bit, and an object over no loaded cell loses it.
     if (!s_settings.terrainLoaded) {
         obj->heightAboveGround = obj->altitude;
+        obj->Flags0 &= (uint8_t)~FLAGS0_TERRAIN_LOOKAHEAD;
         return 0;
     }
+    obj->Flags0 |= FLAGS0_TERRAIN_LOOKAHEAD;
     obj->heightAboveGround = obj->altitude - s_settings.groundHeight;
     return 1;
 }

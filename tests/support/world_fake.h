@@ -1,5 +1,6 @@
 // A fake world for the simulation and mission tests: flat ground at a set height, water
-// wherever the world x reaches a set value, terrain loaded everywhere or nowhere, a model
+// wherever the world x reaches a set value, terrain loaded everywhere or nowhere (an object
+// placed on loaded terrain gets its terrain look-ahead bit, as in the world), a model
 // with gear and hull contact points for the ground-contact query and the contact plane, and
 // ray tests that answer from a list the test gives, and a runway table of two runways. It installs its whole set of the
 // simulation's world operations and puts the world's own set back when done.
