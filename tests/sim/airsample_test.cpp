@@ -3,6 +3,7 @@
 // controller ends the mission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "sim/delaycalls.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
+#include "sim/storemodels.h"
 #include "tests/support/mission_fixture.h"
 #include "tests/world/model_fixture.h"
 #include "world/modellib.h"
@@ -47,9 +49,8 @@ protected:
     }
 };
 
-// Not run yet: in-process the objects do not move (every pass leaves the positions as placed and
-// the timer's END MISSION 3 ends the run after 300 s), and the friendly fighter's SETPOSobj_rel
-// waits for the player's terrain-lookahead bit, which the fake world's terrain query never sets.
+// Not run yet: the objects fly, launch and score, but the friendly fighter does not yet come
+// out of the engagement with both bandits destroyed.
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     const std::string dir = TestTempDir("airsample-run");
@@ -76,6 +77,8 @@ TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
     FlowMode = 1;
     g_cheatFlags.invulnerable = 1;
     SimPaused = 0;
+    // The flight's start lets the mission's AI objects move once the opening view is over.
+    MissionScriptGate = 1;
     // Frame factor 1.0: the scaled tables of one frame of 1/15 s.
     const FrameScaledTables savedFrame = g_frameScaledTables;
     const WorldScaleTables savedWorld = g_worldScaleTables;
@@ -95,6 +98,10 @@ TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
     // the sample can fly and the run says nothing about the events.
     const std::string initLog = TestReadFile(dir + "/debug.txt");
     const bool noControlData = initLog.find("HAS NO CONTROL DATA") != std::string::npos;
+    // The flight start binds the stores' models, which a launch copies into the weapon.
+    StoreModelRow savedStoreModels[STORE_MODEL_ROWS];
+    std::copy(std::begin(StoreModelTable), std::end(StoreModelTable), savedStoreModels);
+    StoreModelsBind();
     FlightBits |= FLIGHT_BIT_RUNNING;
     int pass = 0;
     if (noControlData) pass = 1 << 30;
@@ -116,8 +123,10 @@ TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
         g_frameScaledTables = savedFrame;
         g_worldScaleTables = savedWorld;
         g_missionHooks = savedHooks;
+        std::copy(std::begin(savedStoreModels), std::end(savedStoreModels), StoreModelTable);
         g_cheatFlags = CheatFlags{};
         FlightBits = 0;
+        MissionScriptGate = 0;
         mission.Remove();
         SimLogSetOutputs(0);
         std::filesystem::remove_all(dir);

@@ -73,6 +73,10 @@ struct TestMission {
         MemFree(f.missionData);
         f.missionData = f.missionDataEnd = nullptr;
         f.missionDataSize = 0;
+        // The editor's snapshot that the mission's start took goes with the files.
+        if (f.missionSnapshot) MemFree(f.missionSnapshot);
+        f.missionSnapshot = nullptr;
+        f.missionSnapshotSize = 0;
         DeAllocMisnObjVars();
         ObjectTableBase = nullptr;
     }
