@@ -1,10 +1,10 @@
 // Station layouts: where each carrying class holds its stores, one row a station, and the class
 // table that finds a class's layout (render/stores.h: TypeDescriptorFind). The weapon code reads
 // the same rows to load, unload and launch; the store drawer to show what is loaded. Offsets are
-// body-frame world units (x right, y up, z forward) from the carrier's origin, laid out on the
-// sample world's models; a store model's origin is its attach point (the top of its rail or
-// pylon). The two bay rows of class 0x203 (rows 4 and 5) are rewritten from the bay doors'
-// positions before each draw, so the layouts are not const.
+// body-frame position units, a 256th of a world unit (x right, y up, z forward), from the
+// carrier's origin, laid out on the sample world's models; a store model's origin is its attach
+// point (the top of its rail or pylon). The two bay rows of class 0x203 (rows 4 and 5) are
+// rewritten from the bay doors' positions before each draw, so the layouts are not const.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "render/head.h"
 #include "render/stores.h"
 #include "sim/mobj.h"
+#include "sim/objstep.h"
 #include "sim/objtable.h"
 #include "sim/parts.h"
 #include "sim/pod.h"
@@ -335,18 +336,18 @@ static void LaunchReshape(MOBJ *launcher, MOBJ *w, const HardpointEntry *e, uint
     std::memset(w->parts, 0, sizeof w->parts);
     std::memset(StationTable[ObjectSlotOf(w)], 0, STATION_ROW_BYTES);
     // The station's body offset turned by the launcher's orientation (2.14, columns the axes).
+    // Station offsets are in position units (a 256th of a world unit), as the store drawer
+    // places them; the zone bytes stay the launcher's.
     int32_t d[3];
     for (int r = 0; r < 3; r++) {
         int64_t s = 0;
         for (int c = 0; c < 3; c++) s += (int64_t)launcher->orientation[r * 3 + c] * e->offset[c];
         d[r] = (int32_t)(s >> 14);
     }
-    w->positionX += (uint32_t)d[0] << 8;
-    w->altitude += d[1] * 256;
-    w->positionZ += (uint32_t)d[2] << 8;
-    w->worldX += d[0];
-    w->worldAltitude += d[1];
-    w->worldZ += d[2];
+    w->positionX += (uint32_t)d[0];
+    w->altitude += d[1];
+    w->positionZ += (uint32_t)d[2];
+    ObjectUpdateWorldCoords(w);
 }
 
 static void SeparationKick(const MOBJ *launcher, MOBJ *w, int station)

@@ -449,11 +449,14 @@ TEST_F(Weapons, TheLaunchedCopy)
     EXPECT_EQ(w->Flags3 & FLAGS3_LAUNCHED, FLAGS3_LAUNCHED);
     EXPECT_EQ(w->Flags6 & FLAGS6_WHEEL_BRAKES, 0);
     EXPECT_EQ(w->Flags8 & (FLAGS8_REMOTE | FLAGS8_REPORTED_HERE), 0);
-    // Station 7 at (-4448, 448, -1184): right -> -z, up -> up, forward -> +x; no kick there.
-    EXPECT_EQ(w->worldX, 0x10000 - 1184);
-    EXPECT_EQ(w->worldAltitude, 1000 + 448);
-    EXPECT_EQ(w->worldZ, 0x10000 + 4448);
-    EXPECT_EQ(w->positionZ, 0x01000000u + (4448u << 8));
+    // Station 7 at (-4448, 448, -1184) position units: right -> -z, up -> up, forward -> +x; no
+    // kick there. The wingtip rail is a few world units off the launcher, not a mile.
+    EXPECT_EQ(w->positionX, 0x01000000u - 1184u);
+    EXPECT_EQ(w->altitude, (1000 << 8) + 448);
+    EXPECT_EQ(w->positionZ, 0x01000000u + 4448u);
+    EXPECT_EQ(w->worldX, 0x10000 - 5);
+    EXPECT_EQ(w->worldAltitude, 1000 + 1);
+    EXPECT_EQ(w->worldZ, 0x10000 + 17);
     EXPECT_EQ(w->velocity[1], 55);
     EXPECT_EQ(StationTable[0][7], 0);
     for (int s = 0; s < STATION_ROW_BYTES; s++) EXPECT_EQ(StationTable[1][s], 0);
