@@ -4,13 +4,16 @@
 // listed distances.
 #include "tests/support/world_fake.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/approx.h"
 #include "core/worldpos.h"
 #include "render/rays.h"
 #include "sim/mobj.h"
 #include "sim/simworld.h"
 #include "world/airports.h"
+#include "world/terrain.h"
 #include "world/world.h"
 
 const WorldFakeContactPoint kWorldFakeModel[kWorldFakeContactPoints] = {
@@ -101,11 +104,38 @@ static int FakeCalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32
     return 0;
 }
 
-static int FakeModelSegmentHit(const MOBJ *, int32_t *distance)
+static int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
+
+// A ray from the object to the flat ground: false when it points level or up.
+static bool RayMeetsGround(const MOBJ *obj, int32_t *distance)
+{
+    const int64_t dx = RayDirection[0], dy = RayDirection[1], dz = RayDirection[2];
+    if (!obj || dy >= 0) return false;
+    const int64_t above = std::max<int64_t>(((int64_t)obj->altitude - s_settings.groundHeight) / 256, 0);
+    const int64_t hx = dx * above / -dy, hz = dz * above / -dy;
+    *distance = (int32_t)std::min<uint32_t>(ApproxDistance3D(Clamp32(hx), Clamp32(-above), Clamp32(hz)),
+                                            RAY_MISS_DISTANCE - 1);
+    RayHit.point[0] = Clamp32((int64_t)((obj->positionX & TERRAIN_CELL_MASK) >> 8) + hx);
+    RayHit.point[1] = s_settings.groundHeight / 256;
+    RayHit.point[2] = Clamp32((int64_t)((obj->positionZ & TERRAIN_CELL_MASK) >> 8) + hz);
+    RayHit.plane[0] = 0;
+    RayHit.plane[1] = -16384;
+    RayHit.plane[2] = 0;
+    RayHit.plane[3] = (s_settings.groundHeight / 256) * 64;
+    return true;
+}
+
+static int FakeModelSegmentHit(const MOBJ *obj, int32_t *distance)
 {
     g_worldFakeLog.rays.push_back({RayDirection[0], RayDirection[1], RayDirection[2]});
     const size_t call = g_worldFakeLog.rays.size() - 1;
     const std::vector<int32_t> &answers = s_settings.rayDistances;
+    if (call >= answers.size() && s_settings.raysMeetGround) {
+        int32_t d = RAY_MISS_DISTANCE;
+        const bool hit = RayMeetsGround(obj, &d);
+        if (distance) *distance = d;
+        return hit ? 1 : 0;
+    }
     const int32_t d = call < answers.size() ? answers[call] : RAY_MISS_DISTANCE;
     if (distance) *distance = d;
     if (d == RAY_MISS_DISTANCE) return 0;

@@ -18,6 +18,11 @@ struct WorldFakeSettings {
     // miss); past the end of the list every ray misses. A hit leaves the point (distance, 0,
     // call number) and the plane of the flat ground.
     std::vector<int32_t> rayDistances = {};
+    // Past the end of that list a ray meets the flat ground instead of missing: one pointing
+    // down hits where it reaches the ground height, at its distance in world units, with the
+    // hit point (world units from the south-west corner of the object's cell) and the ground's
+    // plane (a 2.14 normal pointing into it). For runs that fly over the ground.
+    bool raysMeetGround = false;
     // The pitch and roll corrections of a contact plane built below the ground.
     int32_t planePitch = 0;
     int32_t planeRoll = 0;
