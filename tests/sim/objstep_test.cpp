@@ -594,7 +594,7 @@ TEST_F(ObjectStepTest, TheProbesLookAheadAndBelowToEitherSideAndTheNearerHitWins
     EXPECT_TRUE(ObjectStep.obstacleHit);
     EXPECT_EQ(ObjectStep.obstaclePoint[2], 1);  // the second ray's hit point
     EXPECT_TRUE(ObjectStep.obstacleClosing);
-    EXPECT_FLOAT_EQ(ObjectStep.obstaclePlane[1], 1.0f);
+    EXPECT_EQ(ObjectStep.obstaclePlane[1], -16384);  // the ground's 2.14 normal, into it
 
     // Not closing when the ground is no nearer than 16 times the last distance.
     WorldFakeInstall({.rayDistances = {3000, RAY_MISS_DISTANCE}});

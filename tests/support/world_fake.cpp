@@ -106,6 +106,16 @@ static int FakeCalcContactPlane(MOBJ *obj, int32_t *depth, int32_t *pitch, int32
 
 static int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 
+// The flat ground's plane as the ray tests give it: a 2.14 normal pointing into it, and d with
+// n . p + 256 d = 0 for p in world units.
+static void GroundRayPlane(void)
+{
+    RayHit.plane[0] = 0;
+    RayHit.plane[1] = -16384;
+    RayHit.plane[2] = 0;
+    RayHit.plane[3] = (s_settings.groundHeight / 256) * 64;
+}
+
 // A ray from the object to the flat ground: false when it points level or up.
 static bool RayMeetsGround(const MOBJ *obj, int32_t *distance)
 {
@@ -118,10 +128,7 @@ static bool RayMeetsGround(const MOBJ *obj, int32_t *distance)
     RayHit.point[0] = Clamp32((int64_t)((obj->positionX & TERRAIN_CELL_MASK) >> 8) + hx);
     RayHit.point[1] = s_settings.groundHeight / 256;
     RayHit.point[2] = Clamp32((int64_t)((obj->positionZ & TERRAIN_CELL_MASK) >> 8) + hz);
-    RayHit.plane[0] = 0;
-    RayHit.plane[1] = -16384;
-    RayHit.plane[2] = 0;
-    RayHit.plane[3] = (s_settings.groundHeight / 256) * 64;
+    GroundRayPlane();
     return true;
 }
 
@@ -142,8 +149,7 @@ static int FakeModelSegmentHit(const MOBJ *obj, int32_t *distance)
     RayHit.point[0] = d;
     RayHit.point[1] = 0;
     RayHit.point[2] = (int32_t)call;
-    const float *p = FlatPlane();
-    for (int i = 0; i < 4; i++) RayHit.plane[i] = p[i];
+    GroundRayPlane();
     return 1;
 }
 

@@ -16,7 +16,7 @@ struct WorldFakeSettings {
     bool terrainLoaded = true;            // false: no cell is found under any object
     // The distances the ray tests answer, in call order (RAY_MISS_DISTANCE, render/rays.h, a
     // miss); past the end of the list every ray misses. A hit leaves the point (distance, 0,
-    // call number) and the plane of the flat ground.
+    // call number) and the plane of the flat ground (a 2.14 normal pointing into it).
     std::vector<int32_t> rayDistances = {};
     // Past the end of that list a ray meets the flat ground instead of missing: one pointing
     // down hits where it reaches the ground height, at its distance in world units, with the
