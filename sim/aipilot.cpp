@@ -101,7 +101,7 @@ bool ThinkTargetNear(const MOBJ *obj, const MOBJ **leader)
 void AltitudeHoldVector(MOBJ *obj, bool starting, int32_t *out)
 {
     if (ObjectStep.object == obj && ObjectStep.obstacleHit)
-        for (int i = 0; i < 3; i++) obj->terrainNormalAhead[i] = (int32_t)(ObjectStep.obstaclePlane[i] * 16384.0f);
+        for (int i = 0; i < 3; i++) obj->terrainNormalAhead[i] = ObjectStep.obstaclePlane[i];
     int32_t normal[3] = {obj->terrainNormalAhead[0], obj->terrainNormalAhead[1], obj->terrainNormalAhead[2]};
     if (!normal[0] && !normal[1] && !normal[2]) normal[1] = 16384;  // nothing seen yet: level ground
     int32_t right[3] = {obj->orientation[0], obj->orientation[3], obj->orientation[6]};
@@ -575,9 +575,9 @@ bool TerrainDanger(MOBJ *obj)
     } else {
         if (ObjectStep.object == obj && ObjectStep.obstacleHit) {
             const Vec3i &f = ObjectStep.velocityDirection;
-            const int64_t n = (int64_t)(ObjectStep.obstaclePlane[0] * 16384.0f) * f.x +
-                              (int64_t)(ObjectStep.obstaclePlane[1] * 16384.0f) * f.y +
-                              (int64_t)(ObjectStep.obstaclePlane[2] * 16384.0f) * f.z;
+            // Both 2.14: the product is 2.28, as the constant.
+            const int64_t n = (int64_t)ObjectStep.obstaclePlane[0] * f.x + (int64_t)ObjectStep.obstaclePlane[1] * f.y +
+                              (int64_t)ObjectStep.obstaclePlane[2] * f.z;
             const int64_t k = std::clamp<int64_t>((n + 0x10100000) / 256, 0x2000, 0x10000);
             e = e * k / 65536;
         }

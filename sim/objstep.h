@@ -63,7 +63,7 @@ struct ObjectStepScratch {
     uint8_t obstacleClosing;      // the obstacle probe found the ground closing in
     uint8_t obstacleHit;          // the probe met the ground: its point and plane below
     int32_t obstaclePoint[3];     // as the ray tests give them (render/rays.h)
-    float obstaclePlane[4];
+    int32_t obstaclePlane[4];     // likewise: a 2.14 normal pointing into the ground, and d
     // What the AI pilot step asks of the flight dynamics this call: its first mode (wings
     // levelled when banked beyond 1600, speeds held to 2700), and a direct attitude to fly
     // with the speed the velocity takes in that mode.

@@ -208,6 +208,38 @@ TEST_F(AiPilotTest, UpsideDownInFormationRecoversForTenSecondsThenResumes)
     EXPECT_EQ(obj->lifetime, 14);
 }
 
+// With the look-ahead the ground met ahead (the ray tests' plane: a 2.14 normal pointing into
+// the ground) scales the predicted height change by the flight direction against it: flying
+// level or in a shallow climb keeps it whole, climbing straight away cuts it to an eighth.
+TEST_F(AiPilotTest, TheGroundAheadScalesThePredictedDropByTheClimbAwayFromIt)
+{
+    struct Case {
+        const char *what;
+        Vec3i direction;  // the velocity's 2.14 direction
+        bool danger;
+    } cases[] = {
+        {"level", {0, 0, 16384}, true},
+        {"a 30-degree climb", {0, 8192, 14189}, true},
+        {"straight up", {0, 16384, 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MOBJ *obj = Object(1, 0x203);
+        obj->Flags2 |= FLAGS2_AUTOPILOT;
+        obj->Flags0 |= FLAGS0_TERRAIN_LOOKAHEAD;
+        obj->aiState = AI_STATE_ROUTE;
+        obj->airspeed = 2000;          // a predicted change of 256000 units
+        obj->obstacleDistance = 40;    // the ground 163840 units ahead
+        ObjectStep = ObjectStepScratch{};
+        ObjectStep.object = obj;
+        ObjectStep.obstacleHit = 1;
+        ObjectStep.obstaclePlane[1] = -16384;
+        ObjectStep.velocityDirection = c.direction;
+        EXPECT_EQ(TerrainDanger(obj), c.danger);
+        EXPECT_EQ(AiPilot.predictedDrop, c.danger ? 256000 : 32000);
+    }
+}
+
 // With the terrain-following flag an aircraft at or below 99 feet always pulls up (400 feet in
 // the circling states), the pull-up raises the nose and holds fire; without the flag it never
 // does.
