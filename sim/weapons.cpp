@@ -474,6 +474,11 @@ MOBJ *WeaponFire(MOBJ *obj, int key)
         FriendlyLaunch = w;
     w->pitchRate = w->yawRate = w->rollRate = 0;
     w->Flags7 &= (uint8_t)~FLAGS7_LARGE_ATTITUDE_ERROR;
+    // A missile's acceleration word shares the launcher's bank sine: copied, a launch in a left
+    // bank left it so far below zero that the motor never pushed within the missile's life,
+    // and one in a right bank started at the cap. Every launch starts it from rest, as a
+    // launch in level flight does.
+    w->bankSine = 0;
     if (player && wcat != OBJCAT_EJECTION) {
         if (row->statsSlot) RunResultWord(row->statsSlot)++;
         if (wcat == OBJCAT_MISSILE) g_weaponLaunchOps.LaunchSmokeStart(w);

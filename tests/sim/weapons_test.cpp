@@ -426,6 +426,7 @@ TEST_F(Weapons, TheLaunchedCopy)
     o->speed = 900;
     o->velocity[1] = 55;
     o->attachmentHandle = 3;
+    o->bankSine = -12000;  // a left bank: the missile's acceleration word must not inherit it
     WeaponLoadStations(o, 32, 2);
     o->Flags2 &= (uint8_t)~FLAGS2_ON_GROUND;  // in the air, but the copy's flags must still be cleared
     const int32_t fired0 = g_runResultBlock.words[(RES_SRM_FIRED - 4) / 4];
@@ -441,6 +442,7 @@ TEST_F(Weapons, TheLaunchedCopy)
     EXPECT_EQ(w->attachmentHandle, 0u);
     EXPECT_EQ(w->destination[0], 77);
     EXPECT_EQ(w->commandedSpeed, 900);
+    EXPECT_EQ(w->bankSine, 0);
     EXPECT_EQ(w->ownerRef, 0);
     EXPECT_NE(w->modelHandle, 0u);
     EXPECT_EQ(w->Flags0 & (FLAGS0_ACTIVE | FLAGS0_AI_PILOTED), FLAGS0_ACTIVE | FLAGS0_AI_PILOTED);
