@@ -10,6 +10,7 @@
 
 #include "app/disptables.h"
 #include "core/approx.h"
+#include "core/worldpos.h"
 #include "core/clockfactor.h"
 #include "core/debuglog.h"
 #include "core/scaledtables.h"
@@ -128,6 +129,9 @@ protected:
         RandomSeed = RandomSeedB = 1;
         SimClock.realSeconds = 0;
         OverlayFrameCounter = 0;
+        // The east-west scale of the player's latitude, which the view sets before a flight's
+        // first step: the mission's first script step places objects with it.
+        if (MOBJ *player = SimObjectSlot(0)) EastWestScaleUpdateNoBlend((int32_t)player->positionZ, player->zoneZ);
         FlightBits |= FLIGHT_BIT_RUNNING;
         int pass = 0;
         for (; !out->skipped && pass < 6 * 60 * 1000 / 66 && MissionOutcome == 0; pass++) {
