@@ -11,6 +11,7 @@
 #include "app/rendstart.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/optionpages.h"
+#include "cockpit/overlays.h"
 #include "gfx/gfxhooks.h"
 #include "mission/mission.h"
 #include "render/lighting.h"
@@ -31,6 +32,8 @@ static void MessageLineShowLocal(const char *line)
     if (n) std::memcpy(MessageLineBuffer.text, line, n);
     MessageLinePost();
 }
+
+static const char *MessageLineText(void) { return MessageLineBuffer.text; }
 
 static int StickAccepted(void) { return JoyPresent.stick; }
 static int ThrottleAccepted(void) { return JoyPresent.throttle; }
@@ -61,6 +64,8 @@ void AppHooksInstall(void)
     SimHooksInstall(&simHooks);
     static const MissionHooks missionHooks = {MessageLineClear, MessageLineExpire, MessageLineShowLocal};
     MissionHooksInstall(&missionHooks);
+    static const OverlayHooks overlayHooks = {MessageLineDrawStep, MessageLineText};
+    OverlayHooksInstall(&overlayHooks);
     static const RenderHooks renderHooks = {
         RendererParamsApply,
         CockpitPanUpdate,

@@ -172,6 +172,7 @@ void SelectDisplayModeTable(void)
     p.radarAutoY = g_displayTable.v[DT_RADAR_AUTO_Y];
     p.radarRangeX = g_displayTable.v[DT_RADAR_RANGE_X];
     p.radarRangeY = g_displayTable.v[DT_RADAR_RANGE_Y];
+    p.letterboxBand = g_displayTable.v[DT_LETTERBOX_BAND];
     g_screenScale.y = (float)g_displayTable.v[DT_HEIGHT] / 600.0f;
     bool lowRes = mode == DISPLAY_MODE_LOWRES;
     g_screenScale.lowResOff = lowRes ? 0 : 1;
@@ -189,6 +190,37 @@ void SelectDisplayModeTable(void)
 static constexpr std::array<OverlayPoint, TEXT_ANCHOR_COUNT> MakeTextAnchorTable(void)
 {
     std::array<OverlayPoint, TEXT_ANCHOR_COUNT> t{};
+    t[TA_OV_THRUST_VALUE] = {130, 568};
+    t[TA_OV_THRUST_PERCENT] = {150, 568};
+    t[TA_OV_THRUST_STAGE] = {154, 568};
+    t[TA_OV_SPEED_VALUE] = {210, 568};
+    t[TA_OV_SPEED_LABEL] = {245, 568};
+    t[TA_OV_HEADING_LABEL] = {340, 568};
+    t[TA_OV_HEADING_VALUE] = {376, 568};
+    t[TA_OV_ALTITUDE_VALUE] = {454, 568};
+    t[TA_OV_ALTITUDE_LABEL] = {500, 568};
+    t[TA_OV_ALTIMETER_LABEL] = {526, 568};
+    t[TA_OV_STATUS_LINE] = {270, 587};
+    t[TA_OV_VIEW_NAME] = {568, 554};
+    t[TA_OV_VIEW_NAME_CLEAR] = {520, 564};
+    t[TA_OV_AUTOPILOT] = {636, 587};
+    t[TA_OV_REPLAY_LABEL] = {2, 36};
+    t[TA_OV_REPLAY_CLOCK] = {10, 46};
+    t[TA_OV_PAUSED] = {2, 17};
+    t[TA_OV_TIME_COMPRESSION] = {320, 24};
+    t[TA_OV_ARM_TIME] = {5, 514};
+    t[TA_OV_ARM_LABEL] = {70, 514};
+    t[TA_OV_RESPAWN_TIME] = {385, 400};
+    t[TA_OV_LIVES_LABEL] = {5, 536};
+    t[TA_OV_LIVES_VALUE] = {70, 536};
+    t[TA_OV_KILLS_LABEL] = {5, 547};
+    t[TA_OV_KILLS_VALUE] = {70, 547};
+    t[TA_OV_SHOT_DOWN_LABEL] = {5, 558};
+    t[TA_OV_SHOT_DOWN_VALUE] = {70, 558};
+    t[TA_OV_CRASHES_LABEL] = {5, 569};
+    t[TA_OV_CRASHES_VALUE] = {70, 569};
+    t[TA_OV_TIME_LEFT] = {5, 580};
+    t[TA_OV_STATS_HEADING] = {5, 20};
     t[TA_HUD_THROTTLE_VALUE] = {262, 192};
     t[TA_HUD_THROTTLE_LABEL] = {282, 192};
     t[TA_HUD_G_VALUE] = {266, 210};

@@ -6,8 +6,11 @@
 // cockpit/mfdpages.cpp's.
 #include "cockpit/panel.h"
 
+#include "cockpit/overlays.h"
+
 #include "cockpit/keycommand.h"
 #include "cockpit/mfd.h"
+#include "cockpit/overlays.h"
 #include "cockpit/readouts.h"
 #include "cockpit/viewcmds.h"
 #include "core/viewcore.h"
@@ -332,4 +335,4 @@ void PanelFillRectClipped(int x0, int x1, int y0, int y1, int colour)
 }
 
 void CockpitEjectSelectionsClear(void) {}
-void CockpitInstrumentsOff(void) {}
+void CockpitInstrumentsOff(void) { OverlayTexts.flightReadouts = 0; }

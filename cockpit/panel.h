@@ -151,7 +151,7 @@ extern NavPointResultRec NavPointResult;
 int NavPointPosition(const NavPointRecord *record);
 
 // The ejection's cockpit changes: the current screen-id word and the cockpit selection word
-// cleared as the crew leaves; the instrument flag cleared when the pilot lands. Not built yet:
-// nothing changes.
+// cleared as the crew leaves (not built yet: nothing changes); the flight readouts of the
+// outside views turned off when the pilot lands (OverlayTexts, cockpit/overlays.h).
 void CockpitEjectSelectionsClear(void);
 void CockpitInstrumentsOff(void);

@@ -13,3 +13,4 @@ uint8_t BriefingListFlag;
 uint8_t StartWaitFlag;
 uint8_t FlightStartedFlag;
 uint8_t GameMode;
+uint8_t DeadPlayerRequest;

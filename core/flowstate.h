@@ -31,3 +31,6 @@ enum : int8_t {
 extern uint8_t StartWaitFlag;
 extern uint8_t FlightStartedFlag;
 extern uint8_t GameMode;
+// Set by the scoreboard on the host when its own player has no lives left. The flow decides
+// the player's death from the player's object and does not read it yet.
+extern uint8_t DeadPlayerRequest;

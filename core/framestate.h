@@ -82,6 +82,8 @@ struct DisplayModeParamsRec {
     // The on-screen radar: its rectangle, its "AUTO" label and its range number.
     int32_t radarLeft = 0, radarTop = 278, radarWidth = 120, radarHeight = 120;
     int32_t radarAutoX = 74, radarAutoY = 271, radarRangeX = 74, radarRangeY = 283;
+    // The height of the band kept free at the bottom of the screen, 0 when none.
+    int32_t letterboxBand = 0;
 };
 
 // The text anchors: 165 points of an 800 x 600 design, scaled to the screen (rounded) into
@@ -89,6 +91,15 @@ struct DisplayModeParamsRec {
 // the overlays add theirs.
 enum : int { TEXT_ANCHOR_COUNT = 165 };
 enum TextAnchorId : int {
+    // The flight overlays' texts (cockpit/overlays.h).
+    TA_OV_THRUST_VALUE = 0, TA_OV_THRUST_PERCENT, TA_OV_THRUST_STAGE, TA_OV_SPEED_VALUE,
+    TA_OV_SPEED_LABEL, TA_OV_HEADING_LABEL, TA_OV_HEADING_VALUE, TA_OV_ALTITUDE_VALUE,
+    TA_OV_ALTITUDE_LABEL, TA_OV_ALTIMETER_LABEL, TA_OV_STATUS_LINE, TA_OV_VIEW_NAME,
+    TA_OV_VIEW_NAME_CLEAR, TA_OV_AUTOPILOT, TA_OV_REPLAY_LABEL, TA_OV_REPLAY_CLOCK, TA_OV_PAUSED,
+    TA_OV_TIME_COMPRESSION, TA_OV_ARM_TIME, TA_OV_ARM_LABEL, TA_OV_RESPAWN_TIME, TA_OV_LIVES_LABEL,
+    TA_OV_LIVES_VALUE, TA_OV_KILLS_LABEL, TA_OV_KILLS_VALUE, TA_OV_SHOT_DOWN_LABEL,
+    TA_OV_SHOT_DOWN_VALUE, TA_OV_CRASHES_LABEL, TA_OV_CRASHES_VALUE, TA_OV_TIME_LEFT,
+    TA_OV_STATS_HEADING, TA_OV_LAST = TA_OV_STATS_HEADING,
     TA_HUD_THROTTLE_VALUE = 130, TA_HUD_THROTTLE_LABEL, TA_HUD_G_VALUE, TA_HUD_G_LABEL,
     TA_HUD_ECM, TA_HUD_GEAR, TA_HUD_HOOK, TA_HUD_FLAPS, TA_HUD_BRAKE, TA_HUD_IFF,
     TA_HUD_TARGET_NAME, TA_HUD_RANGE_VALUE, TA_HUD_RANGE_UNIT_AIR, TA_HUD_RANGE_UNIT_WAYPOINT,
@@ -97,6 +108,7 @@ enum TextAnchorId : int {
     TA_HUD_WEAPON_OUTSIDE, TA_HUD_LAST = TA_HUD_WEAPON_OUTSIDE,
 };
 static_assert((int)TA_HUD_LAST < (int)TEXT_ANCHOR_COUNT);
+static_assert((int)TA_OV_LAST < (int)TA_HUD_THROTTLE_VALUE);
 struct OverlayPoint {
     int32_t x, y;
 };

@@ -12,6 +12,7 @@
 #include "cockpit/avionics.h"
 #include "cockpit/hudsights.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "core/debuglog.h"
 #include "core/fatalmsg.h"
@@ -126,6 +127,7 @@ void MissionResetGlobals(void)
     LightTableClear();
     std::memset(MissionCategoryBlock, 0, sizeof MissionCategoryBlock);
     PanelKeysClear();
+    OverlayTextsFlightStart();
     NavPointSelectReset();
     ParticlesFreeAll();
     GroundDetailReset();
