@@ -19,6 +19,7 @@
 #include "cockpit/screens.h"
 #include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
+#include "core/format.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
 #include "core/simclock.h"
@@ -117,25 +118,29 @@ int32_t Letterbox(void) { return g_displayModeParams.letterboxBand; }
 
 // A text of `limit` characters (0: up to its end) at (x, y) in colour c. The dark copy of a
 // shadowed text is drawn first, one pixel right and down, so that every driver shows it.
+// The texture font hides a number's leading zeros unless asked to keep them (zeros).
 void Text(int x, int y, const char *text, const Rgb &c, bool shadow, int limit = 0,
-          const uint8_t *positions = G2dPositionList)
+          const uint8_t *positions = G2dPositionList, bool zeros = false)
 {
     const int n = limit > 0 ? limit : (int)strnlen(text, BMFONT_MAX_CHARS);
     G2dTextState.shadow = 0;
     G2dTextState.backgroundIndex = 0xFF;
     if (shadow) {
         Colour(kBlack);
+        TextKeepZeros = zeros ? 1 : 0;
         G2dTextDrawAt(text, n, x + 1, y + 1, positions);
     }
     Colour(c);
+    TextKeepZeros = zeros ? 1 : 0;
     G2dTextDrawAt(text, n, x, y, positions);
 }
-void TextAt(int anchor, const char *text, const Rgb &c, bool shadow, int limit = 0)
+void TextAt(int anchor, const char *text, const Rgb &c, bool shadow, int limit = 0, bool zeros = false)
 {
-    Text(At(anchor).x, At(anchor).y, text, c, shadow, limit);
+    Text(At(anchor).x, At(anchor).y, text, c, shadow, limit, G2dPositionList, zeros);
 }
 // Characters placed at the given cells (pixels of the design's four-pixel character cells).
-void CellText(int anchor, const char *text, const uint8_t *cells, int n, const Rgb &c, bool shadow)
+void CellText(int anchor, const char *text, const uint8_t *cells, int n, const Rgb &c, bool shadow,
+              bool zeros = false)
 {
     uint8_t positions[2 * 8] = {};
     if (n > 8) n = 8;
@@ -143,7 +148,7 @@ void CellText(int anchor, const char *text, const uint8_t *cells, int n, const R
         positions[2 * i] = (uint8_t)(cells[i] / 8);
         positions[2 * i + 1] = (uint8_t)(cells[i] % 8);
     }
-    Text(At(anchor).x, At(anchor).y, text, c, shadow, n, positions);
+    Text(At(anchor).x, At(anchor).y, text, c, shadow, n, positions, zeros);
 }
 // The last `digits` decimal digits of v, leading zeros blanked unless zeros is set.
 void Digits(char *out, int32_t v, int digits, bool zeros)
@@ -217,7 +222,7 @@ void OutsideHeadingDraw(void)
     char text[8];
     Digits(text, HeadingDegrees(heading), 3, true);
     TextAt(TA_OV_HEADING_LABEL, "HDG", kWhite, false);
-    TextAt(TA_OV_HEADING_VALUE, text, kWhite, false, 3);
+    TextAt(TA_OV_HEADING_VALUE, text, kWhite, false, 3, true);
 }
 
 void OutsideAltitudeDraw(void)
@@ -333,7 +338,7 @@ void OverlayStatusWordsDraw(void)
         char d[8];
         G2dTenthsToDigits(SimClock.tenthCount, d);
         static const uint8_t kCells[7] = {0, 4, 12, 16, 24, 28, 34};
-        CellText(TA_OV_REPLAY_CLOCK, d, kCells, 7, kAmber, false);
+        CellText(TA_OV_REPLAY_CLOCK, d, kCells, 7, kAmber, false, true);
         static const uint8_t kMarkCells[3] = {8, 20, 31};
         const char marks[4] = {':', ':', '.', 0};
         CellText(TA_OV_REPLAY_CLOCK, marks, kMarkCells, 3, kAmber, false);
@@ -417,7 +422,7 @@ void OverlayScoreboardDraw(void)
             char text[16];
             if (!gone) {
                 std::snprintf(text, sizeof text, "%d:%02d", (int)(t / 60 % 100), (int)(t % 60));
-                TextAt(TA_OV_ARM_TIME, text, kGrey, shadow);
+                TextAt(TA_OV_ARM_TIME, text, kGrey, shadow, 0, true);
                 TextAt(TA_OV_ARM_LABEL, "Arm", kGrey, shadow);
             } else {
                 Digits(text, t, 4, false);
@@ -442,7 +447,7 @@ void OverlayScoreboardDraw(void)
         CountdownTone(left, 10, &o.lastTimeLeft);
         char text[16];
         std::snprintf(text, sizeof text, "%d:%02d:%02d", (int)(left / 3600), (int)(left / 60 % 60), (int)(left % 60));
-        TextAt(TA_OV_TIME_LEFT, text, kGrey, false);
+        TextAt(TA_OV_TIME_LEFT, text, kGrey, false, 0, true);
     }
 }
 

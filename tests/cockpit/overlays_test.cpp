@@ -16,6 +16,7 @@
 #include "cockpit/statusline.h"
 #include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
+#include "core/format.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
 #include "core/simclock.h"
@@ -42,6 +43,7 @@ struct DrawnText {
     std::string text;
     uint32_t colour;
     std::vector<int> cells;  // each character's pixel offset in the standard glyph cells
+    bool keepZeros;          // the texture font shows the leading zeros
 };
 struct DrawnLine {
     int x0, y0, x1, y1;
@@ -54,7 +56,7 @@ std::vector<DrawnLine> g_fills;  // the filled rectangles' corners (top left, bo
 void FakeText(int x, int y, int xShift, const char *text, const uint8_t *positions)
 {
     const int limit = G2dTextState.charLimit ? G2dTextState.charLimit : 255;
-    DrawnText d{x + xShift, y, {}, G2dTextState.colour2d, {}};
+    DrawnText d{x + xShift, y, {}, G2dTextState.colour2d, {}, TextKeepZeros != 0};
     for (int i = 0; i < limit && text[i] && text[i] != 13; i++) {
         d.text += text[i];
         d.cells.push_back(8 * positions[2 * i] + positions[2 * i + 1]);
@@ -471,6 +473,8 @@ TEST_F(OverlaysTest, OutsideViewReadoutsAtTheirScaledPositions)
     EXPECT_EQ(speed->x, 210);
     EXPECT_EQ(speed->cells, (std::vector<int>{0, 6, 10, 14}));
     EXPECT_EQ(heading->x, 376);
+    EXPECT_TRUE(heading->keepZeros);
+    EXPECT_FALSE(speed->keepZeros);
     EXPECT_EQ(altitude->x, 454);
     EXPECT_EQ(altitude->cells, (std::vector<int>{0, 4, 8, 14, 18, 22}));
     const DrawnText *thrust = Find("   80");
