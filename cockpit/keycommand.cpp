@@ -14,6 +14,7 @@
 #include "cockpit/menus.h"
 #include "cockpit/mfd.h"
 #include "cockpit/optionpages.h"
+#include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/screens.h"
 #include "cockpit/screentable.h"
@@ -34,6 +35,7 @@
 #include "gfx/drvvect.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "render/camera.h"
 #include "render/head.h"
 #include "render/worldrender.h"
@@ -564,6 +566,24 @@ void KFlyByContinuous(uint8_t)
     g_viewState.flyByContinuous = 1;
 }
 void KRemote(uint8_t) { g_viewState.trackingCamera = g_viewState.trackingCamera ? 0 : 1; }
+// Ctrl+W: the network player-statistics page on or off, opened on the player's own slot.
+void KPlayerStats(uint8_t)
+{
+    if (!NetGame()) {
+        Ops().Click();
+        return;
+    }
+    PlayerStatsPageRec &page = PlayerStatsPage;
+    page.on = page.on ? 0 : 1;
+    page.slot = (uint8_t)(NetOwnSlotIndex >= 0 && NetOwnSlotIndex < NET_CLIENT_SLOTS ? NetOwnSlotIndex : 0);
+    page.bound = 0;
+}
+// W while the statistics page is shown: the next slot (Shift: the previous one). The wingman
+// view of W is not built yet.
+void KPlayerStatsStep(uint8_t)
+{
+    if (PlayerStatsPage.on) PlayerStatsSlotStep(Shift() ? -1 : 1);
+}
 void KScriptDebug(uint8_t)
 {
     if (!g_simConfig.simDevMode) return;
@@ -692,6 +712,8 @@ constexpr KeyRow kKeyMap[] = {
     {0x57, M_CTRL, S_ANY, KFlyByContinuous},
     {0x57, M_ANY, S_ANY, KFlyBy},
     {0x58, M_ANY, S_ANY, KRemote},
+    {0x11, M_CTRL, S_ANY, KPlayerStats},
+    {0x11, M_ANY, S_ANY, KPlayerStatsStep},
     {0x18, M_SHIFT, S_ANY, KScriptDebug},
     {0x18, M_ANY, S_ANY, KScriptDebugOff},
     {0x10, M_ANY, S_ANY, KDebugPage},

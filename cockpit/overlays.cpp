@@ -471,7 +471,7 @@ enum : int {
 // and one entry per slot, then the end mark.
 constexpr int kStatsListRows = STATS_ROWS + 2;
 intptr_t s_statsRows[kStatsListRows * (1 + NET_CLIENT_SLOTS) + 1];
-uint8_t s_columnNumbers[NET_CLIENT_SLOTS];
+int16_t s_columnNumbers[NET_CLIENT_SLOTS];  // the 16-bit values of the panel, as the counters
 int16_t s_zero;
 
 const char *const kStatsLabels[STATS_ROWS] = {
@@ -491,7 +491,7 @@ void StatsBind(int selected)
             if (row == 1 || !SlotUsed(j)) {
                 *e++ = 0;
             } else if (row == 0) {
-                s_columnNumbers[j] = (uint8_t)(j + 1);
+                s_columnNumbers[j] = (int16_t)(j + 1);
                 *e++ = reinterpret_cast<intptr_t>(&s_columnNumbers[j]);
             } else if (j == selected) {
                 *e++ = reinterpret_cast<intptr_t>(&s_zero);
@@ -539,7 +539,7 @@ void OverlayPlayerStatsDraw(void)
     }
     static const int32_t y = STATS_TITLE_Y, labelX = STATS_LABEL_X, valueX = STATS_COLUMN_X;
     const WatchPanelDef panel = {"    PLAYER vs. PLAYER HIT STATISTICS ...", 25, 3, &y, &labelX, &valueX,
-                                 NET_CLIENT_SLOTS, 0, 0, nullptr, nullptr, kStatsListRows, s_statsRows};
+                                 NET_CLIENT_SLOTS, 2, 0, nullptr, nullptr, kStatsListRows, s_statsRows};
     Colour(kAmber);
     G2dWatchPanelDraw(&panel);
     // The frame round the selected column's number, shadowed; two-digit numbers start further left.

@@ -11,6 +11,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/statusline.h"
 #include "cockpit/viewcmds.h"
@@ -352,6 +353,7 @@ static void TargetLock(int index)
     RadarTarget.displayDirty = 1;
     if (HudState.mode == HUD_MODE_NAV) HudState.mode = HUD_MODE_LCOS;
     NavRedraw = 1;
+    StatusLineBlankForce();
     TargetRevealTime = SimClock.simTimeMs + 1000;
     StatusLine.timerStarted = 0;
     KeyRequests.radarTarget = 0;

@@ -12,6 +12,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
 #include "cockpit/optionpages.h"
+#include "cockpit/overlays.h"
 #include "cockpit/panel.h"
 #include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
@@ -24,6 +25,7 @@
 #include "core/simglobals.h"
 #include "gfx/cockpitdraw.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "render/camera.h"
 #include "render/head.h"
 #include "render/worldrender.h"
@@ -261,6 +263,18 @@ TEST_F(KeyCommandTest, PanelFreezeViewsAndTime)
          [](MOBJ *) { EXPECT_EQ(SimPaused, 0); EXPECT_EQ(g_panelState.textPanelFlags & 1, 0); }, {}},
         {"Ctrl+P on a network client does not", [](MOBJ *) { NetFlowFlags.client = 1; }, {0x1D, 0x19},
          [](MOBJ *) { EXPECT_EQ(SimPaused, 0); }, {"stoploops"}},
+        {"Ctrl+W outside a network game: the click", [](MOBJ *) { PlayerStatsPage = {}; }, {0x1D, 0x11},
+         [](MOBJ *) { EXPECT_EQ(PlayerStatsPage.on, 0); }, {"click"}},
+        {"Ctrl+W: the statistics page on the own slot; Shift+W steps back round to 19",
+         [](MOBJ *) { NetFlowFlags.networkGame = 1; NetOwnSlotIndex = 0; PlayerStatsPage = {0, 5, 1}; },
+         {0x1D, 0x11, 0x9D, 0x2A, 0x11},
+         [](MOBJ *) {
+             EXPECT_EQ(PlayerStatsPage.on, 1);
+             EXPECT_EQ(PlayerStatsPage.slot, 19);
+             EXPECT_EQ(PlayerStatsPage.bound, 0);
+             PlayerStatsPage = {};
+             NetOwnSlotIndex = -1;
+         }, {}},
         {"0x67 (S+keypad 8 outside): spot 0", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x67},
          [](MOBJ *) { EXPECT_EQ(CameraOrbit.placementMode, 0); }, {}},
         {"0x63 (S+keypad 2 outside): spot 4", [](MOBJ *) { CameraSelectors.outsideView = 1; }, {0x63},

@@ -532,15 +532,25 @@ TEST_F(OverlaysTest, PlayerStatsSlotWrapsAndTheSelectedColumnsFrame)
 
     ASSERT_EQ(NetClientSlotAllocate(1, 0, nullptr, "ALPHA"), 0);
     for (int i = 1; i < 11; i++) ASSERT_EQ(NetClientSlotAllocate(1 + i, i, nullptr, "P"), i);
-    NetClientSlots[0].pairs[10][2] = 7;  // slot 0's cannon hits on slot 10
     PlayerStatsPage.on = 1;
     // A stale slot number past the table reads as its slot within 0 .. 19.
     PlayerStatsPage.slot = 20;
     PlayerStatsPage.bound = 0;
     OverlayPlayerStatsDraw();
     EXPECT_NE(Find(Heading(1, "ALPHA")), nullptr) << AllTexts();
-    EXPECT_NE(Find("    PLAYER vs. PLAYER HIT STATISTICS ..."), nullptr);
-    EXPECT_NE(Find("  7"), nullptr) << AllTexts();
+    const DrawnText *title = Find("    PLAYER vs. PLAYER HIT STATISTICS ...");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->colour, kAmber);
+    // The counters are 16-bit: 263 shows whole, and the selected player's own column 0.
+    NetClientSlots[0].pairs[0][2] = 77;
+    NetClientSlots[0].pairs[10][2] = 263;
+    PlayerStatsPage.bound = 0;
+    g_texts.clear();
+    g_lines.clear();
+    OverlayPlayerStatsDraw();
+    EXPECT_NE(Find("263"), nullptr) << AllTexts();
+    EXPECT_EQ(Find(" 77"), nullptr) << AllTexts();
+    EXPECT_NE(Find(" 11"), nullptr) << "the column numbers";
     // The frame: black one pixel right and down, then amber, round column 0 (x 155 .. 170).
     ASSERT_EQ(g_lines.size(), 8u);
     EXPECT_EQ(g_lines[0].colour, kBlack);

@@ -9,6 +9,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/hudopts.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/overlays.h"
 #include "cockpit/radar.h"
 #include "core/debuglog.h"
 #include "core/flowstate.h"
@@ -167,11 +168,14 @@ TEST_F(RadarTest, NextAndPreviousStepThroughTheAircraftAndDropPastTheEnds)
         EXPECT_EQ(player->target, s.want ? TargetOfSlot(ObjectSlotOf(s.want)) : (uint16_t)TARGET_NONE);
         EXPECT_EQ(KeyRequests.radarTarget, 0);
     }
-    // Locking sets the reveal time and leaves the navigation mode.
+    // Locking sets the reveal time, leaves the navigation mode and blanks the status line for
+    // three frames.
     HudState.mode = HUD_MODE_NAV;
+    OverlayTexts.statusBlankCount = 0;
     Request(1);
     EXPECT_EQ(TargetRevealTime, SimClock.simTimeMs + 1000);
     EXPECT_EQ(HudState.mode, HUD_MODE_LCOS);
+    EXPECT_EQ(OverlayTexts.statusBlankCount, 3);
     // A bomb selected drops the request and keeps the target.
     player->selectedWeaponClass = 0x90;
     Request(1);
