@@ -19,6 +19,7 @@
 #include "core/format.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
+#include "core/settingsrec.h"
 #include "core/simclock.h"
 #include "core/viewcore.h"
 #include "gfx/drvswitch.h"
@@ -34,6 +35,8 @@
 #include "sim/pod.h"
 #include "sim/simloop.h"
 #include "sim/weapons.h"
+#include "sound/sound.h"
+#include "sound/tones.h"
 #include "tests/support/objtable_fixture.h"
 
 namespace {
@@ -164,6 +167,8 @@ protected:
         TimeAccelerationLevel = 0;
         DeadPlayerRequest = 0;
         AiResupplyDeadline = 0;
+        NetTimeLimitEnd = 0;
+        SimClock.simSeconds = 0, SimClock.realSeconds = 0;
         ObjectTableFixture::TearDown();
     }
 };
@@ -430,17 +435,17 @@ TEST_F(ScoreboardTest, CountdownTonePlaysOncePerSecondFromFive)
 {
     g_netGameData.maxDeaths = -1;
     SimClock.simSeconds = 100;
-    int tones = 0;
-    // Each second of the resupply countdown drawn on two frames; the tone counts through the
-    // scoreboard's last-heard value: from 7 down to 1 it sounds at 5, 4, 3, 2, 1.
+    g_toneChannels.suppression = 0;
+    const int32_t savedSound = g_settingsRecord.soundMode;
+    g_settingsRecord.soundMode = 1;  // no device is open: the tones are only counted
+    // The resupply countdown from 7 down to 1, each second drawn on three frames: the tone
+    // sounds once at each of 5, 4, 3, 2 and 1.
+    const uint32_t before = g_soundManager.toneStarts;
     for (int t = 7; t >= 1; t--) {
-        for (int frame = 0; frame < 2; frame++) {
+        for (int frame = 0; frame < 3; frame++) {
             AiResupplyDeadline = SimClock.simSeconds + t;
-            const int32_t before = OverlayTexts.lastCountdown;
             g_texts.clear();
             OverlayScoreboardDraw();
-            if (t <= 5 && before != t) tones++;
-            EXPECT_EQ(OverlayTexts.lastCountdown, t);
         }
         const DrawnText *arm = Find("Arm");
         ASSERT_NE(arm, nullptr) << AllTexts();
@@ -448,9 +453,36 @@ TEST_F(ScoreboardTest, CountdownTonePlaysOncePerSecondFromFive)
         EXPECT_EQ(arm->y, 514);
         char text[8];
         std::snprintf(text, sizeof text, "0:%02d", t);
-        EXPECT_NE(Find(text), nullptr) << AllTexts();
+        const DrawnText *clock = Find(text);
+        ASSERT_NE(clock, nullptr) << AllTexts();
+        EXPECT_TRUE(clock->keepZeros);
     }
-    EXPECT_EQ(tones, 5);
+    EXPECT_EQ(g_soundManager.toneStarts - before, 5u);
+    g_settingsRecord.soundMode = savedSound;
+
+    // A wrecked aircraft's own countdown in the middle of the screen; the time limit's clock.
+    AiResupplyDeadline = 0;
+    player->Flags1 |= FLAGS1_EXPLODING;
+    player->lifetime = 12;
+    g_netGameData.endCondition = 1;
+    SimClock.realSeconds = 1000;
+    NetTimeLimitEnd = 1000 + 3723;
+    g_texts.clear();
+    OverlayScoreboardDraw();
+    const DrawnText *respawn = Find("  12");
+    ASSERT_NE(respawn, nullptr) << AllTexts();
+    EXPECT_EQ(respawn->x, 385);
+    EXPECT_EQ(respawn->y, 400);
+    const DrawnText *left = Find("1:02:03");
+    ASSERT_NE(left, nullptr) << AllTexts();
+    EXPECT_EQ(left->x, 5);
+    EXPECT_EQ(left->y, 580);
+    EXPECT_FALSE(HasShadow(*left));
+    // Past the end time it stays at 0.
+    NetTimeLimitEnd = 900;
+    g_texts.clear();
+    OverlayScoreboardDraw();
+    EXPECT_NE(Find("0:00:00"), nullptr) << AllTexts();
 }
 
 TEST_F(OverlaysTest, OutsideViewReadoutsAtTheirScaledPositions)
