@@ -30,6 +30,7 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
 #include "gfx/simdrawbytes.h"
+#include "gfx/tfdfont.h"
 #include "gfx/viewparams.h"
 #include "net/netentity.h"
 #include "net/netgame.h"
@@ -123,6 +124,8 @@ void Text(int x, int y, const char *text, const Rgb &c, bool shadow, int limit =
           const uint8_t *positions = G2dPositionList, bool zeros = false)
 {
     const int n = limit > 0 ? limit : (int)strnlen(text, BMFONT_MAX_CHARS);
+    // The head-up display's element between the readouts leaves its own style behind.
+    FontStyleOverlay();
     G2dTextState.shadow = 0;
     G2dTextState.backgroundIndex = 0xFF;
     if (shadow) {
