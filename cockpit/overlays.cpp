@@ -407,8 +407,11 @@ void OverlayScoreboardDraw(void)
     const MOBJ *obj = Viewed();
     if (!NetworkGame() || !OverlayTexts.scoreboardOn || !obj || ObjectSlotOf(obj) < 0) return;
     const int32_t entity = ScoreEntity(obj);
-    NetClientStats st{};
-    if (entity < 0 || NetGetClientStats(entity, &st) != 0) return;
+    struct {
+        int lives, kills, crashes, shotDown, fourth;
+    } st{};
+    if (entity < 0 || NetGetClientStats(entity, &st.lives, &st.kills, &st.crashes, &st.shotDown, &st.fourth) != 0)
+        return;
     const bool shadow = Letterbox() == 0;
     const bool countLives = g_netGameData.maxDeaths >= 0;
     OverlayTextsRec &o = OverlayTexts;
