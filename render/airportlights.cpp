@@ -144,7 +144,7 @@ void LightStringsDraw(LightString *s, int32_t parity)
     ToCamera(s->a, a);
     ToCamera(s->b, b);
     // 7, 8. The haze at B; far lights are points of the colour hazed toward the fog.
-    const int32_t n = s->count;
+    const int32_t n = std::min<int32_t>(s->count, AIRPORT_STRING_LIGHTS_MOST);
     if (n <= 0) return;
     const float f = 1.0f - HazeFadeFactors(b, kLightHazeDensity);
     float *rgba = s_lightColour;

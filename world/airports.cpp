@@ -621,6 +621,9 @@ void BuildLights(const BuildContext &c, Vec3i d, int32_t h1, int32_t h2)
         uint16_t other = t->mode == 1 ? 2 : t->mode == 2 ? 1 : t->mode;
         PlacePoint(c, ends[1], dirs[1], EdgeLateral(a, other, t->b[0]), t->b[2], s.b);
         s.count = Length3(Sub(s.b[0], s.a[0]), Sub(s.b[1], s.a[1]), Sub(s.b[2], s.a[2])) / 12800;
+        // A runway longer than its region's diagonal is no runway: a file's wild ends would
+        // otherwise make every frame draw a hundred thousand lights a string.
+        s.count = std::min<int32_t>(s.count, AIRPORT_STRING_LIGHTS_MOST);
     }
     a.lights[n].lodClass = -1;
 }

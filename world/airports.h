@@ -68,6 +68,9 @@ enum : uint16_t {
 // records, ended by 0. Before the build the ends are longitude and latitude (or the centre and
 // the length when the heading is given); after it they are region-local x and z.
 enum : int32_t { AIRPORT_PATCH_QUADS = 44, AIRPORT_LIGHT_ROOM = 61, AIRPORT_END2_QUADS = 1144 };
+// The most lights a string holds: one every 12,800 units along a region's diagonal. A longer
+// string comes only from a file's wild values; the build and the drawing both keep to it.
+enum : int32_t { AIRPORT_STRING_LIGHTS_MOST = 0x2000000 / 12800 * 3 / 2 };
 struct AirportRecord {
     char name[20];
     int32_t end1X, end1Z;          // 20, 24

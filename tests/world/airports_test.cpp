@@ -298,6 +298,23 @@ TEST_F(Airports, EdgeAndApproachLightsFillTheirRecordsAndEndWithTheEndWord)
     EXPECT_LT(b->lights[17].b[2], b->end1Z - 460000);
 }
 
+// A file's runway far longer than its region gives edge strings of at most a region's diagonal
+// of lights, so a frame never draws hundreds of thousands of them.
+TEST_F(Airports, AWildRunwayLengthKeepsItsEdgeStringsWithinARegion)
+{
+    AirportRecord a = CentreAirport("WILD_36", 30000, 2000000000);
+    RegionRecord &r = SeaRegion(0, AptImage({a}));
+    AirportRecord *b = Built(r);
+    ASSERT_NE(b, nullptr);
+    int32_t n = 0;
+    while (n < AIRPORT_LIGHT_ROOM && b->lights[n].lodClass != -1) n++;
+    ASSERT_GE(n, 2);
+    for (int32_t e = n - 2; e < n; e++) {
+        EXPECT_GT(b->lights[e].count, 0) << e;
+        EXPECT_LE(b->lights[e].count, AIRPORT_STRING_LIGHTS_MOST) << e;
+    }
+}
+
 TEST_F(Airports, ThePointOnAQuadEdgeIsNotOnTheAirfield)
 {
     AirportRecord a = CentreAirport("TEST_18", 30000, 1000000);
