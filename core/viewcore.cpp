@@ -6,6 +6,8 @@ ViewCoreParams g_viewCore = {
     1.0f, 1.0f,
 };
 
+uint8_t FollowWeaponOption;
+
 void ViewScaleSet(uint32_t scale, uint32_t inverse)
 {
     g_viewCore.ewScaleF = static_cast<float>(scale / 65536.0);

@@ -27,3 +27,7 @@ extern ViewCoreParams g_viewCore;
 
 // Stores two 16.16 values divided by 65,536 as the renderer's east-west scale pair.
 void ViewScaleSet(uint32_t scale, uint32_t inverse);
+
+// The follow-weapon option byte: while set, a site's new SAM becomes the object the weapon view
+// shows. Nothing sets it yet.
+extern uint8_t FollowWeaponOption;

@@ -82,22 +82,26 @@ struct MissionObjectRecord {
     int32_t evadeReason;         // 0x06C 1 evading by order, 2 for lack of air-to-air missiles
     uint8_t free070[3];
     uint8_t sideCopy;            // 0x073 copy of the side variable
-    int32_t word074;             // 0x074 cleared when variable 0x184 is written
+    int32_t samNextLaunch;       // 0x074 a site's next SAM launch time (sim milliseconds);
+                                 // cleared when variable 0x184 is written
     uint8_t projectileHits;      // 0x078 gun hits on a placed record-only object
     uint8_t damage;              // 0x079 damage of a ground target, 0..0x20 (destroyed)
     uint8_t netFlags;            // 0x07A MREC_NET_ bits
     uint8_t free07B[3];
     uint8_t markFlags;           // 0x07E MREC_M_ bits
-    uint8_t free07F[3];
+    uint8_t free07F;
+    int16_t gunShotTimer;        // 0x080 a gun site's shot timer: a shot once it is negative
     uint8_t deckSpot;            // 0x082 carrier deck spot
     uint8_t speedLevel;          // 0x083 0..120
     uint32_t typeIdCopy;         // 0x084 the object's ObjectTypeId
     uint32_t vehicleRecord;      // 0x088 always 0 for a record-only object
     uint8_t free08C[4];
-    uint32_t linkedRecord;       // 0x090 another record: its index + 1, 0 none
-    uint8_t free094[2];
+    uint32_t burstTarget;        // 0x090 a gun burst's target record: its index + 1, 0 none
+    int16_t burstRounds;         // 0x094 shots left in the armed gun burst
     int16_t speedX6;             // 0x096 speed times 6
-    uint8_t free098[10];
+    uint32_t launchSequence;     // 0x098 a site's launch sequence value (the high byte counts
+                                 // launches); its SAMs carry it as their network reference
+    uint8_t free09C[6];
     uint16_t modelSlot;          // 0x0A2 model slot of a record-only object
     // The scene's words of a record-only object, in bytes the format leaves free below the
     // script variables: its eye distance (global units) and the variant bytes and model word
@@ -130,7 +134,8 @@ struct MissionObjectRecord {
     uint32_t altitudeWord;       // 0x178 units in bits 0..30; bit 31 above ground / terrain following
     int32_t startHeading;        // 0x17C angle units
     int32_t speedKnots;          // 0x180
-    int32_t var184;              // 0x184 writing it clears 0x074
+    int32_t var184;              // 0x184 a site's SAM reload interval in tenths of a second;
+                                 // writing it clears 0x074
     uint8_t free188[4];
 };
 #define MREC_AT(field, offset) static_assert(offsetof(MissionObjectRecord, field) == (offset), #field)
@@ -146,9 +151,10 @@ MREC_AT(landing, 0x054); MREC_AT(invalid, 0x056);
 MREC_AT(destroyed, 0x057); MREC_AT(delayDeadline, 0x058); MREC_AT(resetWord, 0x05C);
 MREC_AT(targetedBy, 0x060); MREC_AT(reactedTo, 0x064); MREC_AT(evadeMark, 0x068);
 MREC_AT(evadeReason, 0x06C); MREC_AT(eyeDistance, 0x0A4); MREC_AT(variant, 0x0A8);
-MREC_AT(modelWord, 0x0AA); MREC_AT(varReaction, 0x100); MREC_AT(varEngageRange, 0x11C); MREC_AT(projectileHits, 0x078); MREC_AT(damage, 0x079); MREC_AT(netFlags, 0x07A); MREC_AT(varScore, 0x0DC); MREC_AT(sideCopy, 0x073); MREC_AT(word074, 0x074);
+MREC_AT(modelWord, 0x0AA); MREC_AT(varReaction, 0x100); MREC_AT(varEngageRange, 0x11C); MREC_AT(projectileHits, 0x078); MREC_AT(damage, 0x079); MREC_AT(netFlags, 0x07A); MREC_AT(varScore, 0x0DC); MREC_AT(sideCopy, 0x073); MREC_AT(samNextLaunch, 0x074);
 MREC_AT(markFlags, 0x07E); MREC_AT(deckSpot, 0x082); MREC_AT(speedLevel, 0x083);
-MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(linkedRecord, 0x090);
+MREC_AT(typeIdCopy, 0x084); MREC_AT(vehicleRecord, 0x088); MREC_AT(burstTarget, 0x090);
+MREC_AT(gunShotTimer, 0x080); MREC_AT(burstRounds, 0x094); MREC_AT(launchSequence, 0x098);
 MREC_AT(speedX6, 0x096); MREC_AT(modelSlot, 0x0A2); MREC_AT(varType, 0x0C0);
 MREC_AT(varSkill, 0x0C4); MREC_AT(varSide, 0x0CC); MREC_AT(varEndConditions, 0x0D4);
 MREC_AT(varDestinationRange, 0x0D0); MREC_AT(varDestruction, 0x0D8); MREC_AT(varName, 0x0E0); MREC_AT(varSeek, 0x0E8);
@@ -187,6 +193,9 @@ enum : uint8_t { MREC_NET_CHANGED = 0x80 };
 enum : uint8_t { MREC_L_LANDED = 0x08, MREC_L_DITCHED = 0x10 };
 enum : uint8_t {
     MREC_M_NAV_TARGET = 0x01, MREC_M_SPECIAL_TARGET = 0x02, MREC_M_CATAPULT = 0x18,
+    // A site's marks: set at three SAM launches out of four (the same bit as the special
+    // target's); the gun burst's every-other-call toggle.
+    MREC_M_SAM_MARK = 0x02, MREC_M_BURST_TOGGLE = 0x04,
     MREC_M_EDITED = 0x80,
     MREC_INVALID_BIT = 0x80, MREC_INVALID_ALL = 0xFF,
 };

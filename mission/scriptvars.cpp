@@ -99,7 +99,7 @@ static ScriptAnswer VariableSet(const ScriptCommand &cmd, bool add)
                 (id == SPECIAL_TARGET_TYPE || (id & OBJID_CATEGORY_MASK) == SPECIAL_TARGET_CATEGORY))
                 target->markFlags |= MREC_M_SPECIAL_TARGET;
         }
-        if (offset == VAR_184) target->word074 = 0;
+        if (offset == VAR_184) target->samNextLaunch = 0;
         break;
     case SCRIPT_REF_TABLE:
         if (offset == VAR_SIDE && value == SIDE_ENEMY) obj->Flags0 &= ~FLAGS0_SIDE;

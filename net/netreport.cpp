@@ -17,3 +17,5 @@ int NetGetCollisionPartner(MOBJ *, uint32_t *partnerHandle)
     return 0;
 }
 void NetSendEntityUpdate(MOBJ *) {}
+void NetSendCommandFire3(const MissionObjectRecord *, const MOBJ *) {}
+void NetSendCommandFire4(const MissionObjectRecord *, const MOBJ *) {}

@@ -6,6 +6,7 @@
 #include "net/netmsg.h"
 
 struct MOBJ;
+struct MissionObjectRecord;
 
 // The reports of an object this node owns, from its step: the state report, when it is due,
 // and the object-state message, when its parts or state changed.
@@ -25,6 +26,11 @@ int NetGetCollisionPartner(MOBJ *obj, uint32_t *partnerHandle);
 // Sends the object's entity update now. Not built yet: nothing is sent.
 void NetSendEntityUpdate(MOBJ *obj);
 int NetRecvEntityUpdate(NetInPacket *in);
+// The network host's command fire of a ground defence site to all: the site's record, its
+// launch sequence value and the target's entity, code 3 for a gun burst and 4 for a SAM
+// launch. Not built yet: nothing is sent.
+void NetSendCommandFire3(const MissionObjectRecord *site, const MOBJ *target);
+void NetSendCommandFire4(const MissionObjectRecord *site, const MOBJ *target);
 int NetRecvEntityQuery(NetInPacket *in);
 int NetRecvEntityCommand(NetInPacket *in);
 int NetRecvObjectState(NetInPacket *in);

@@ -29,6 +29,7 @@
 #include "sim/objstep.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "sim/sites.h"
 #include "sim/stepsvc.h"
 #include "sim/think.h"
 #include "sound/effects.h"
@@ -663,15 +664,6 @@ namespace {
 
 // Placed record-only objects: awareness of the focus object, the reverse awareness of the
 // sites, and the box hit.
-constexpr uint32_t kSamSiteId = 0x14805A, kGunSiteId = 0x14805B, kSamSiteCategory = 0x142000,
-                   kGunSiteCategory = 0x144000, kIdCategoryMask = 0x1FFFE000;
-enum SiteKind { SITE_NONE, SITE_SAM, SITE_GUN };
-SiteKind SiteKindOf(const MissionObjectRecord *r)
-{
-    if (r->varType == kSamSiteId || (r->varType & kIdCategoryMask) == kSamSiteCategory) return SITE_SAM;
-    if (r->varType == kGunSiteId || (r->varType & kIdCategoryMask) == kGunSiteCategory) return SITE_GUN;
-    return SITE_NONE;
-}
 
 bool SeenBySide(const MissionObjectRecord *r, const MOBJ *obj)
 {
@@ -756,8 +748,8 @@ uint16_t PlacedObjects(void)
             std::abs(dy) < COLL_PLACED_AWARE_RANGE && SeenBySide(r, obj)) {
             const uint32_t distance = ApproxDistance3D((int32_t)dx, (int32_t)dy, (int32_t)dz);
             int slot = -1, reaction = 0;
-            if (kind == SITE_SAM) slot = THREAT_SAM_SITE, reaction = 0x10C;
-            else if (kind == SITE_GUN) slot = THREAT_GUN_SITE, reaction = 0x110;
+            if (kind == SITE_KIND_SAM) slot = THREAT_SAM_SITE, reaction = 0x10C;
+            else if (kind == SITE_KIND_GUN) slot = THREAT_GUN_SITE, reaction = 0x110;
             else if (RecordVar(r, 0xDC) != 0) slot = THREAT_GROUND_TARGET, reaction = 0x118;
             if (slot >= 0 && s && own) {
                 const bool passed = RecordVar(own, (size_t)reaction) == REACT_ATTACK_UNCLAIMED &&
@@ -767,8 +759,8 @@ uint16_t PlacedObjects(void)
                 PlacedCandidate(s, slot, r, distance);
             }
         }
-        if (focus && s_ctx.category == OBJCAT_AIRCRAFT && (kind == SITE_SAM || kind == SITE_GUN))
-            SiteReverse(r, obj, kind == SITE_SAM);
+        if (focus && s_ctx.category == OBJCAT_AIRCRAFT && (kind == SITE_KIND_SAM || kind == SITE_KIND_GUN))
+            SiteReverse(r, obj, kind == SITE_KIND_SAM);
         int32_t radius = 0;
         std::memcpy(&radius, model + MODEL_HDR_RADIUS, sizeof radius);
         const int64_t box = (int64_t)radius + 64 + std::abs((int32_t)obj->airspeed) / 32;

@@ -227,10 +227,10 @@ TEST_F(ScriptTest, VariableWritesAndWhatTheyDo)
     EXPECT_EQ(Var(10, kMark), 1);
 
     // 0x074 cleared by the write of 0x184 once it is set again.
-    MissionRecord(7)->word074 = 5;
+    MissionRecord(7)->samNextLaunch = 5;
     PositionSet(7, CommandAt(7, 1));
     Step(0);
-    EXPECT_EQ(MissionRecord(7)->word074, 0);
+    EXPECT_EQ(MissionRecord(7)->samNextLaunch, 0);
 
     // The player's fuel waits until the player is placed; the fuel is capped, the variable not.
     MOBJ *player = SimObjectSlot(0);

@@ -18,6 +18,7 @@
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "sim/sites.h"
 #include "sim/think.h"
 #include "tests/support/objtable_fixture.h"
 #include "tools/mkworld/mkw_model.h"
@@ -415,14 +416,24 @@ TEST_F(CollScan, PlacedSitesAreSeenAndSeeAircraftInTheirBand)
     } cases[] = {
         {"1000 feet above: not yet", 1000, false},
         {"just above 1000 feet", 1001, true},
+        {"8000 feet: the site reacts", 8000, true},
         {"20,000 feet", 20000, true},
         {"above 20,000 feet: dropped", 20010, false},
+        {"25,000 feet: no reaction", 25000, false},
     };
+    // The site reacts to aircraft within 8 miles: its reload time starts (it has no SAMs to
+    // launch).
+    site->varReaction[THREAT_AIRCRAFT] = 1;
+    site->varEngageRange[THREAT_AIRCRAFT] = 8;
+    site->var184 = 300;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         aircraft->altitude = kAlt + (int32_t)((int64_t)c.feet * 47043 / 256);
         Scan(aircraft);
         EXPECT_EQ(SituationRecords[30].threats[THREAT_AIRCRAFT].handle == handle, c.seen);
+        site->samNextLaunch = INT32_MIN;
+        StaticSiteThink(site);
+        EXPECT_EQ(site->samNextLaunch != INT32_MIN, c.seen);
     }
     EXPECT_EQ(SituationRecords[10].threats[THREAT_SAM_SITE].handle, ThreatHandleOfRecord(site));
 

@@ -81,5 +81,8 @@ MkwMission MkwTrainingMission(void);
 MkwMission MkwCarrierStartMission(void);
 // 4, air to air: the player and a friendly fighter in the air west of KSFO against two bandits.
 MkwMission MkwAirToAirMission(void);
+// 5, air to ground: the player and a friendly striker east of the bay against a bunker guarded
+// by a SAM site.
+MkwMission MkwAirToGroundMission(void);
 // 7, the network mission: four multiplayer start objects in the air near KSFO.
 MkwMission MkwNetworkMission(void);

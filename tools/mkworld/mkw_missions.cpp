@@ -406,6 +406,122 @@ MkwMission MkwAirToAirMission(void)
     return m;
 }
 
+// Mission 5, air to ground: the player in the air east of the bay heading east toward a bunker
+// in the valley beyond the hills, a SAM site two miles north of it, and a friendly striker on
+// the player's right wing that attacks the bunker with its AGM-65s. A controller waits until the
+// bunker is destroyed (its record's destroyed flag) and ends the mission won; a timer ends it
+// after 50 minutes.
+constexpr double kGroundLat = 37.70, kBunkerLon = -121.93, kGroundStartLon = -122.10;
+enum : uint32_t {
+    BUNKER_ID = 0x40220017,    // the bunker, its model from "GEN.MRF"
+    SAM_SITE_ID = 0x4014805A,  // the SAM site, its launcher's model from "GEN.MRF"
+    VEHICLE_F18 = 0x1C0003,
+    STORE_AGM65 = 4001,
+};
+enum : int16_t { AG_BUNKER = 1, AG_SAM_SITE = 2, AG_STRIKER = 3, AG_CONTROLLER = 4, AG_TIMER = 5 };
+enum : uint16_t {
+    VAR_SCORE = 0xDC, VAR_AI_MODE = 0xFC, VAR_RELOAD = 0x184, VAR_RECORD_FLAGS = 0x050,
+    RECORD_DESTROYED_FLAG = 0x4,
+};
+
+MkwMission MkwAirToGroundMission(void)
+{
+    MkwMission m;
+    MissionHeader &h = m.header;
+    h.missionNumber = 5;
+    h.startTime = 11 * 60;
+    h.startViewMode = 0;
+    h.cloudLower = 9000;
+    h.cloudUpper = 20000;
+    h.playerStart = -2;  // in the air at the header's position
+    h.homeRunway = KSFO_01R;
+    h.startA = Arc(kGroundLat);
+    h.startB = Arc(kGroundStartLon);
+    h.startAltitude = 8000;
+    h.startHeading = 90;  // east, toward the bunker
+    h.startSpeed = 360;
+    h.vehicle = VEHICLE_F18;
+    h.fuel = 12000;
+    h.stores[0] = 500;  // gun rounds
+    h.stores[1] = 2;    // AIM-9L
+    h.stores[4] = 4;    // AGM-65
+    h.stores[5] = 4;    // MK-82
+    h.countermeasures[0] = 30;
+    h.countermeasures[1] = 30;
+    m.navPoints = {
+        {1, 0, NAV_REF_FIXED, Arc(kGroundLat), Arc(kBunkerLon), 0, 35, 0, "TARGET", "The bunker"},
+        {2, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
+    };
+
+    MkwScript player;
+    player.commands = {MkwCmd(OP_OBJVAR, 0, {VAR_TYPE, VEHICLE_F18}), MkwCmd(OP_OBJVAR, 0, {VAR_SIDE, 1})};
+
+    MkwScript bunker;
+    bunker.id = AG_BUNKER;
+    bunker.commands = {
+        MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_TYPE, BUNKER_ID}),
+        MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_NAME, MkwText("BUNKER")}),
+        MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_SIDE, 2}),
+        MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_SCORE, 1}),
+        MkwCmd(OP_SETPOS, AG_BUNKER, {Arc(kGroundLat), Arc(kBunkerLon), 0, 0, 0}),
+    };
+    MkwScript site;
+    site.id = AG_SAM_SITE;
+    site.commands = {
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_TYPE, SAM_SITE_ID}),
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_NAME, MkwText("SAM SITE")}),
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_SIDE, 2}),
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_REACT_AIRCRAFT, 1}),
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_RANGE_AIRCRAFT, 8}),
+        MkwCmd(OP_SETORD, AG_SAM_SITE, {STORE_SLOT_0, STORE_AIM9L, 3}),
+        MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_RELOAD, 300}),
+        // Two miles north of the bunker.
+        MkwCmd(OP_SETPOS, AG_SAM_SITE, {Arc(kGroundLat + 2.0 / 60.0), Arc(kBunkerLon), 0, 0, 0}),
+    };
+    MkwScript striker;
+    striker.id = AG_STRIKER;
+    striker.commands = {
+        MkwCmd(OP_OBJVAR, AG_STRIKER, {VAR_TYPE, FRIEND_F18_ID}),
+        MkwCmd(OP_OBJVAR, AG_STRIKER, {VAR_SIDE, 1}),
+        MkwCmd(OP_OBJVAR, AG_STRIKER, {VAR_SKILL, 75}),
+        MkwCmd(OP_OBJVAR, AG_STRIKER, {VAR_NAME, MkwText("HAMMER 2")}),
+        MkwCmd(OP_OBJVAR, AG_STRIKER, {VAR_AI_MODE, 0}),
+        MkwCmd(OP_SETORD, AG_STRIKER, {STORE_SLOT_0, STORE_AGM65, 2}),
+        // 1,500 feet off the player's right wing, on its heading and speed.
+        MkwCmd(OP_SETPOS_OBJ_REL, AG_STRIKER, {0, 0, 1500, 0, 0, 360}),
+        MkwCmd(OP_COLL_AVOID_ON, AG_STRIKER),
+        MkwCmd(OP_TARGET_OBJECT, AG_STRIKER, {AG_BUNKER, 0, 0, 0, 360}),
+    };
+    MkwScript controller;
+    controller.id = AG_CONTROLLER;
+    controller.commands = {
+        MkwCmd(OP_OBJVAR, AG_CONTROLLER, {VAR_TYPE, 0}),
+        MkwCmd(OP_WAIT_MASK_SET, AG_BUNKER, {VAR_RECORD_FLAGS, RECORD_DESTROYED_FLAG}),
+        MkwCmd(OP_MESSAGE, AG_CONTROLLER, {MkwText("TARGET DESTROYED")}),
+        MkwCmd(OP_DELAY, AG_CONTROLLER, {50}),
+        MkwCmd(OP_END_MISSION, AG_CONTROLLER, {0}),
+    };
+    MkwScript timer;
+    timer.id = AG_TIMER;
+    timer.commands = {
+        MkwCmd(OP_OBJVAR, AG_TIMER, {VAR_TYPE, 0}),
+        MkwCmd(OP_DELAY, AG_TIMER, {3000}),
+        MkwCmd(OP_END_MISSION, AG_TIMER, {3}),
+    };
+    m.scripts = {player, bunker, site, striker, controller, timer};
+    m.text = {
+        "East of San Francisco Bay",
+        "AIR TO GROUND",
+        "Mission 5",
+        "Over the hills east of the bay, 11:00",
+        "You fly east at 8,000 feet over the hills east of the bay with HAMMER 2 on your right wing. "
+        "A bunker stands in the valley ahead, guarded by a SAM site two miles north of it. HAMMER 2 "
+        "attacks the bunker with its Mavericks; cover it, or strike the bunker yourself.",
+        "Destroy the bunker.",
+    };
+    return m;
+}
+
 static int MkwWriteMissions(const std::string &root)
 {
     MkwMission flight = MkwFreeFlightMission();
@@ -413,6 +529,7 @@ static int MkwWriteMissions(const std::string &root)
     failed |= MkwWriteMission(root, "samples/missions/m01-free/", flight);
     failed |= MkwWriteMission(root, "samples/missions/m03-training/", MkwTrainingMission());
     failed |= MkwWriteMission(root, "samples/missions/m04-air/", MkwAirToAirMission());
+    failed |= MkwWriteMission(root, "samples/missions/m05-ground/", MkwAirToGroundMission());
     failed |= MkwWriteMission(root, "samples/missions/m06-carrier/", MkwCarrierStartMission());
     failed |= MkwWriteMission(root, "samples/missions/m07-net/", MkwNetworkMission());
     return failed ? -1 : 0;

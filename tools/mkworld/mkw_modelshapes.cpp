@@ -1294,6 +1294,9 @@ std::vector<MkwSingleModel> MkwGenListModels(void)
         {{0x148071, 1, 0x908, "simdata\\models\\BULLDZR0.BIN", "BULLDOZER"}, ModelOf(Bulldozer())},
         {{0x130051, 1, 0x403, "simdata\\models\\DESTROYR.BIN", "DESTROYER"}, ModelOf(Warship({505, 33, 22, 30, 1, 1, 2}))},
         {{0x128054, 1, 0x410, "simdata\\models\\CNTRSHP0.BIN", "CONTAINER SHIP"}, ModelOf(Merchant(700, 53, 30, 38, 1))},
+        // The mission-placed bunker and SAM launcher (ids with bit 30).
+        {{0x220017, 0, 0, "simdata\\models\\BUNKER.BIN", "BUNKER"}, ModelOf(Bunker(40, 40))},
+        {{0x14805A, 0, 0, "simdata\\models\\SAMLNCHR.BIN", "SAM LAUNCHER"}, ModelOf(SamSite())},
     };
     for (MkwSingleModel &m : v) {
         SolidStructure(m.model);

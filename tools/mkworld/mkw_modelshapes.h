@@ -22,7 +22,8 @@ struct MkwSingleModel {
     MkwRefEntry entry;
     MkwModel model;
 };
-// The extra vehicles and ships of "GEN.MRF".
+// The extra vehicles and ships of "GEN.MRF", and the models of the mission-placed bunker and SAM
+// launcher.
 std::vector<MkwSingleModel> MkwGenListModels(void);
 // The airfield buildings of the regions' model lists.
 std::vector<MkwSingleModel> MkwBuildingModels(void);

@@ -23,6 +23,7 @@ const SampleMission kSampleMissions[] = {
     {1, MkwFreeFlightMission},
     {3, MkwTrainingMission},
     {4, MkwAirToAirMission},
+    {5, MkwAirToGroundMission},
     {6, MkwCarrierStartMission},
 };
 
