@@ -303,6 +303,7 @@ TEST_F(ScreenLibraryEngineTest, GameTreeLibraryShowsThePreviewAndTheBriefing)
     for (int n = 2; n <= 10; n++) t00.push_back((n < 10 ? "    " : "  ") + std::to_string(n) + "   not available");
     t00[3] = "    3   TRAINING - San Francisco Bay";
     t00[4] = "    4   AIR TO AIR - Pacific, west of San Francisco";
+    t00[5] = "    5   AIR TO GROUND - East of San Francisco Bay";
     t00[6] = "    6   CARRIER START - Pacific, west of San Francisco";
     EXPECT_EQ(Show({SCREEN_PAGE_T | 0}), t00);
     EXPECT_EQ(Show({SCREEN_PAGE_T | 12})[0], "MISSIONS 121 TO 125");

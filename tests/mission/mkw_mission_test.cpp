@@ -3,6 +3,7 @@
 // out and resolved; descriptions the writer refuses; and the game tree's sample folder.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/mission/image_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_mission.h"
+#include "tools/mkworld/mkw_terrain.h"
 
 namespace {
 
@@ -186,6 +188,111 @@ TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
         EXPECT_EQ(aim9, w.aim9);
         EXPECT_EQ(mark, 0);
     }
+}
+
+// The air-to-ground sample: the player's start and loadout, the bunker and the SAM site on land
+// two miles apart, the striker's attack on the bunker, the controller's wait on the bunker's
+// destroyed flag and the timer.
+TEST(MissionWriter, TheAirToGroundSampleIsInTheTreeAndReadsBack)
+{
+    std::vector<uint8_t> a = Image(MkwAirToGroundMission());
+    ASSERT_FALSE(a.empty());
+    std::string game = ZR4_GAME_DIR;
+    EXPECT_EQ(Bytes(TestReadFile(game + "/samples/missions/m05-ground/ZR4X10.DAT")), a);
+    EXPECT_EQ(TestReadFile(game + "/samples/missions/m05-ground/ZR4X10.TXT"), MkwMissionText(MkwAirToGroundMission()));
+    MissionImageRef img{a.data(), (uint32_t)a.size()};
+    MissionHeader h{};
+    ASSERT_TRUE(MissionHeaderRead(img, &h));
+    EXPECT_EQ(h.missionNumber, 5);
+    EXPECT_EQ(h.playerStart, -2);
+    EXPECT_EQ(h.startAltitude, 8000);
+    EXPECT_EQ(h.startSpeed, 360);
+    EXPECT_EQ(h.vehicle, 0x1C0003u);
+    const uint16_t stores[8] = {500, 2, 0, 0, 4, 4, 0, 0};  // gun, AIM-9L, AGM-65, MK-82
+    for (int i = 0; i < 8; i++) EXPECT_EQ(h.stores[i], stores[i]) << i;
+    EXPECT_EQ(h.countermeasures[0], 30);
+    EXPECT_EQ(h.countermeasures[1], 30);
+
+    // Each script's OBJVAR values by variable, its SETORD, SETPOS and opcodes.
+    struct Read {
+        std::vector<int> ops;
+        std::map<int, int32_t> vars;
+        std::string name;
+        uint16_t storeCode = 0, storeCount = 0;
+        int32_t lat = 0, lon = 0;
+        std::vector<int32_t> args;  // of the last command with arguments read below
+    };
+    auto read = [&](int id) {
+        Read r;
+        ScriptListEntry e;
+        EXPECT_EQ(MissionScriptEntryRead(img, id, &e), MISSION_ENTRY);
+        for (ScriptCommand c; ScriptCommandRead(img, e.position, &c) == SCRIPT_CMD_OK; e.position += c.length) {
+            r.ops.push_back(c.opcode);
+            uint16_t var = 0;
+            int32_t v = 0;
+            ScriptArgU16(img, c, 4, &var);
+            if (c.opcode == OP_OBJVAR) {
+                ScriptArgI32(img, c, 8, &v);
+                r.vars[var] = v;
+                if (var == 0xE0) r.name = MissionImageText(img, (uint32_t)v, 80);
+            } else if (c.opcode == OP_SETORD) {
+                EXPECT_EQ(var, 0x150);
+                ScriptArgU16(img, c, 8, &r.storeCode);
+                ScriptArgU16(img, c, 10, &r.storeCount);
+            } else if (c.opcode == OP_SETPOS) {
+                ScriptArgI32(img, c, 4, &r.lat);
+                ScriptArgI32(img, c, 8, &r.lon);
+            } else if (c.opcode == OP_TARGET_OBJECT) {
+                uint16_t target = 0;
+                int16_t speed = 0;
+                ScriptArgU16(img, c, 4, &target);
+                ScriptArgI16(img, c, 20, &speed);
+                r.args = {target, speed};
+            } else if (c.opcode == OP_WAIT_MASK_SET) {
+                uint32_t mask = 0;
+                ScriptArgU32(img, c, 8, &mask);
+                r.args = {c.objectId, var, (int32_t)mask};
+            } else if (c.opcode == OP_DELAY) {
+                r.args.push_back(var);
+            } else if (c.opcode == OP_END_MISSION) {
+                ScriptArgI32(img, c, 4, &v);
+                r.args.push_back(v);
+            }
+        }
+        return r;
+    };
+    const Read bunker = read(1), site = read(2), striker = read(3), controller = read(4), timer = read(5);
+    EXPECT_EQ(bunker.vars.at(0xC0), 0x40220017);
+    EXPECT_EQ(bunker.name, "BUNKER");
+    EXPECT_EQ(bunker.vars.at(0xCC), 2);
+    EXPECT_EQ(bunker.vars.at(0xDC), 1);
+    EXPECT_EQ(site.vars.at(0xC0), 0x4014805A);
+    EXPECT_EQ(site.name, "SAM SITE");
+    EXPECT_EQ(site.vars.at(0xCC), 2);
+    EXPECT_EQ(site.vars.at(0x100), 1);
+    EXPECT_EQ(site.vars.at(0x11C), 8);
+    EXPECT_EQ(site.vars.at(0x184), 300);
+    EXPECT_EQ(site.storeCode, 2002);
+    EXPECT_EQ(site.storeCount, 3);
+    // Both on land, two miles (minutes of latitude) apart.
+    for (const Read *r : {&bunker, &site}) {
+        const MkwTerrainPost post = MkwTerrainAt(r->lat / 3.6e6, r->lon / 3.6e6);
+        EXPECT_EQ(post.texType, MKW_TEX_LAND);
+        EXPECT_GT(post.heightFt, 0.0f);
+    }
+    EXPECT_EQ(site.lon, bunker.lon);
+    EXPECT_NEAR(site.lat - bunker.lat, 2 * 60000, 1);
+    EXPECT_EQ(striker.vars.at(0xC0), (int32_t)0xA01C0003);
+    EXPECT_EQ(striker.vars.at(0xCC), 1);
+    EXPECT_EQ(striker.vars.at(0xFC), 0);
+    EXPECT_EQ(striker.storeCode, 4001);
+    EXPECT_EQ(striker.storeCount, 2);
+    EXPECT_EQ(striker.ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD,
+                                             OP_SETPOS_OBJ_REL, OP_COLL_AVOID_ON, OP_TARGET_OBJECT}));
+    EXPECT_EQ(striker.args, (std::vector<int32_t>{1, 360}));
+    EXPECT_EQ(controller.ops, (std::vector<int>{OP_OBJVAR, OP_WAIT_MASK_SET, OP_MESSAGE, OP_DELAY, OP_END_MISSION}));
+    EXPECT_EQ(controller.args, (std::vector<int32_t>{1, 0x050, 4, 50, 0}));
+    EXPECT_EQ(timer.args, (std::vector<int32_t>{3000, 3}));
 }
 
 TEST(MissionWriter, TheFreeFlightReadsBackAsDescribed)

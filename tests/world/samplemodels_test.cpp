@@ -220,9 +220,23 @@ TEST_F(SampleModels, GenMrfAndTheAirfieldListsLoadTheirFiles)
         const ModelRefEntry *e = ModelRefEntryAt(gen, i);
         std::string file = ModelRefFileName(e);
         EXPECT_EQ(file.substr(file.size() - 4), ".BIN");
-        uint8_t *model = FindObjectModel(0x40000000 | ModelRefCode(e), 0, nullptr);
+        // A dynamic object's code has 21 bits; a placed record's (the bunker's) is looked up whole.
+        const uint32_t code = ModelRefCode(e);
+        uint8_t *model = code > 0x1FFFFF ? LookupModelRef(code, gen, nullptr, 0, 0) : FindObjectModel(0x40000000 | code, 0, nullptr);
         ASSERT_NE(model, DefaultBoxModel()) << file;
         CheckModel(model, gen->models[i].size, file.c_str());
+    }
+    // The mission-placed bunker and SAM launcher: found by their ids (as a record with bit 30 in
+    // its id finds them), rounds stop on their faces and enough hits destroy them.
+    for (const auto &[code, name] : {std::pair<uint32_t, const char *>{0x220017u, "BUNKER"}, {0x14805Au, "SAM LAUNCHER"}}) {
+        int32_t found = -1;
+        LookupModelRef(code, gen, nullptr, 0, 0, &found);
+        ASSERT_GE(found, 0) << std::hex << code;
+        EXPECT_STREQ(ModelRefDisplayName(ModelRefEntryAt(gen, found)), name);
+        const uint8_t *m = LookupModelRef(code, gen, nullptr, 0, 0);
+        ASSERT_EQ(m, gen->models[found].model.load());
+        EXPECT_NE(ModelRefWord(m + MODEL_HDR_SOLID), 0u) << std::hex << code;
+        EXPECT_GT((int32_t)ModelRefWord(m + MODEL_HDR_HIT_LIMIT), 0) << std::hex << code;
     }
     WorldDataFiles.genModelList = saved;
 

@@ -1296,7 +1296,7 @@ std::vector<MkwSingleModel> MkwGenListModels(void)
         {{0x128054, 1, 0x410, "simdata\\models\\CNTRSHP0.BIN", "CONTAINER SHIP"}, ModelOf(Merchant(700, 53, 30, 38, 1))},
         // The mission-placed bunker and SAM launcher (ids with bit 30).
         {{0x220017, 0, 0, "simdata\\models\\BUNKER.BIN", "BUNKER"}, ModelOf(Bunker(40, 40))},
-        {{0x14805A, 0, 0, "simdata\\models\\SAMLNCHR.BIN", "SAM LAUNCHER"}, ModelOf(SamSite())},
+        {{0x14805A, 1, 0x900, "simdata\\models\\SAMLNCHR.BIN", "SAM LAUNCHER"}, ModelOf(SamSite())},
     };
     for (MkwSingleModel &m : v) {
         SolidStructure(m.model);
