@@ -718,15 +718,23 @@ const uint8_t *PlacedModel(const MissionObjectRecord *r)
     return ModelSlotTable.slots[r->modelSlot].variants[0].model;
 }
 
-// The bytes of a placed record's model: known for the models of the generic list (and the box
-// model); 0 for any other, whose faces are then not read.
+// The bytes of a model of the list, or 0 when the list does not hold it.
+int32_t ListModelBytes(const ModelRefList *list, const uint8_t *model)
+{
+    if (!list) return 0;
+    for (int32_t i = 0; i < list->count; i++)
+        if (list->models[i].model.load(std::memory_order_acquire) == model) return list->models[i].size;
+    return 0;
+}
+
+// The bytes of a placed record's model: known for the models of the generic list, of the
+// mission's own list (a record whose id has bit 30 takes its model from "GEN.MRF") and the box
+// model; 0 for any other, whose faces are then not read.
 int32_t PlacedModelBytes(const uint8_t *model)
 {
     if (model == DefaultBoxModel()) return DefaultBoxModelBytes();
-    for (int32_t i = 0; i < GenericModelList->count; i++)
-        if (GenericModelList->models[i].model.load(std::memory_order_acquire) == model)
-            return GenericModelList->models[i].size;
-    return 0;
+    if (const int32_t bytes = ListModelBytes(GenericModelList, model)) return bytes;
+    return ListModelBytes(WorldDataFiles.genModelList, model);
 }
 
 uint16_t PlacedObjects(void)
@@ -790,11 +798,7 @@ constexpr int32_t kZoneCells = 360;
 int32_t SceneryModelBytes(const uint8_t *model, const RegionRecord *region)
 {
     if (const int32_t bytes = PlacedModelBytes(model)) return bytes;
-    const ModelRefList *list = region ? region->modelList : nullptr;
-    if (!list) return 0;
-    for (int32_t i = 0; i < list->count; i++)
-        if (list->models[i].model.load(std::memory_order_acquire) == model) return list->models[i].size;
-    return 0;
+    return ListModelBytes(region ? region->modelList : nullptr, model);
 }
 
 // The object moved so that the hull point that struck lies at the hit point.

@@ -455,6 +455,27 @@ TEST_F(CollScan, PlacedSitesAreSeenAndSeeAircraftInTheirBand)
     // The site's own SAMs never hit it.
     aircraft->ownerRef = OWNER_RECORD_BIT | 30;
     EXPECT_EQ(Scan(aircraft), 0);
+
+    // The same model held by the mission's own list ("GEN.MRF", as for a record whose id has bit
+    // 30) rather than the generic list: its faces are read all the same.
+    aircraft->ownerRef = 0;
+    int index = 0;
+    while (blocks[index] != siteModel) index++;
+    const std::vector<uint8_t> listBytes = MkwModelRefList(0, {{0x220017, 0, 0, "simdata\\models\\BUNKER.BIN", "BUNKER"}});
+    uint8_t *image = static_cast<uint8_t *>(MemAlloc(listBytes.size() + 16));
+    std::memcpy(image, listBytes.data(), listBytes.size());
+    ModelRefList *gen = ModelRefListAttach(image, (int32_t)listBytes.size(), "GEN.MRF");
+    ASSERT_NE(gen, nullptr);
+    ModelRefList *savedGen = WorldDataFiles.genModelList;
+    WorldDataFiles.genModelList = gen;
+    gen->models[0].model.store(siteModel);
+    gen->models[0].size = GenericModelList->models[index].size;
+    GenericModelList->models[index].model.store(nullptr);
+    EXPECT_EQ(Scan(aircraft), COLL_PLACED);
+    GenericModelList->models[index].model.store(siteModel);
+    gen->models[0].model.store(nullptr);
+    WorldDataFiles.genModelList = savedGen;
+    ModelRefListClose(&gen);
     ModelSlotTable.slots[5].variants[0].model = nullptr;
 }
 
