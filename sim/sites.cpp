@@ -53,7 +53,9 @@ enum : int { SITE_SLOTS = 2 };
 SiteKind SiteKindOf(const MissionObjectRecord *r)
 {
     if (!r) return SITE_KIND_NONE;
-    const uint32_t id = r->varType, category = id & SITE_CATEGORY_MASK;
+    // The id without its selector and dynamic bits: a site whose model comes from the mission's
+    // own list (bit 30) is the same site.
+    const uint32_t id = r->varType & (OBJID_NUMBER_MASK | OBJID_CATEGORY_MASK), category = id & SITE_CATEGORY_MASK;
     if (id == SITE_SAM_ID || category == SITE_SAM_CATEGORY) return SITE_KIND_SAM;
     if (id == SITE_GUN_ID || category == SITE_GUN_CATEGORY) return SITE_KIND_GUN;
     return SITE_KIND_NONE;

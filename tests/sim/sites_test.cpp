@@ -169,6 +169,25 @@ protected:
     }
 };
 
+// Sites by their id or category, with or without the selector bits (a site whose model comes
+// from the mission's own list has bit 30 in its id).
+TEST_F(Sites, SitesAreKnownByIdOrCategoryWhateverTheSelectorBits)
+{
+    const struct {
+        uint32_t id;
+        SiteKind kind;
+    } cases[] = {
+        {0x14805A, SITE_KIND_SAM}, {0x4014805A, SITE_KIND_SAM}, {0x142007, SITE_KIND_SAM},
+        {0x14805B, SITE_KIND_GUN}, {0xE014805B, SITE_KIND_GUN}, {0x40144001, SITE_KIND_GUN},
+        {0x220017, SITE_KIND_NONE}, {0x4014805C, SITE_KIND_NONE},
+    };
+    for (const auto &c : cases) {
+        MissionObjectRecord r{};
+        r.varType = c.id;
+        EXPECT_EQ(SiteKindOf(&r), c.kind) << std::hex << c.id;
+    }
+}
+
 // A record-only site launches on its reload only, and never a fourth SAM in the flight; each
 // SAM at the player is called at the player's volume and stops time compression.
 TEST_F(Sites, ARecordOnlySamSiteLaunchesAtMostThreeSamsOnItsReload)
