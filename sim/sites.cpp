@@ -233,7 +233,7 @@ static void WarshipSamLaunch(MOBJ *ship, MissionObjectRecord *r, MOBJ *threat, b
 void SiteLaunchSam(MOBJ *ship, MissionObjectRecord *r, MOBJ *threat)
 {
     if (!ship || !r || !IsActive(threat)) return;
-    if ((int16_t)r->stores[1].count > 0 && ObjectDistance(ship, threat) <= (uint32_t)WARSHIP_GUN_RANGE) {
+    if (r->stores[1].count > 0 && ObjectDistance(ship, threat) <= (uint32_t)WARSHIP_GUN_RANGE) {
         SiteGunBurstStart(r, threat);
         SiteGunBurstStep(r);
     }
@@ -278,8 +278,7 @@ SiteAim SiteGunAim(const MOBJ *target, const MissionObjectRecord *r)
 static bool PseudoGunPlace(MissionObjectRecord *r)
 {
     MOBJ &g = SitePseudoGun;
-    g = MOBJ{};
-    g.countermeasureRequest = 0;
+    g = MOBJ{};  // no countermeasure request: the pseudo gun fires rounds
     g.gunRounds = (int16_t)std::min<uint16_t>(r->stores[1].count, INT16_MAX);
     g.ownerRef = (uint16_t)(OWNER_RECORD_BIT | (r->id & 0x7FFF));
     if (r->varSide == 1) g.Flags0 |= FLAGS0_SIDE;
@@ -346,6 +345,8 @@ bool StaticSiteFire(MissionObjectRecord *r, MOBJ *threat, int32_t code)
         if (r->stores[1].count == 0 || !FlightRunning()) return false;
         if (ObjectIsPlayer(threat)) g_siteOps.TimeCompressionCancel(0);
         if (r->burstRounds <= 0) SiteGunBurstStart(r, threat);
+        // A deadline further ahead than the longest interval is an earlier flight's.
+        if (FlakDeadline > SimClock.halves + FLAK_INTERVAL_MAX) FlakDeadline = SimClock.halves;
         if (SimClock.halves >= FlakDeadline) {
             g_siteOps.BurstEffectNearObject(threat);
             FlakDeadline = SimClock.halves + std::min<int32_t>((SimClock.ticks60 & 7) + 1, FLAK_INTERVAL_MAX);

@@ -391,6 +391,11 @@ TEST_F(Sites, AGunSiteFiresOnlyWithRoundsAndShowsFlakOnItsDeadline)
     StaticSiteFire(site, player, REACT_ATTACK);
     EXPECT_EQ(calls.flak, 2);
     EXPECT_EQ(FlakDeadline, 6 + 5);
+    // A deadline left by an earlier flight (its clock ran further) does not hold the flak back.
+    FlakDeadline = 5000;
+    SimClock.halves = 20;
+    StaticSiteFire(site, player, REACT_ATTACK);
+    EXPECT_EQ(calls.flak, 3);
     // Not for evasion or a destroyed site.
     EXPECT_FALSE(StaticSiteFire(site, player, REACT_EVADE));
     site->invalid = 0x20;
