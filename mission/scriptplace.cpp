@@ -939,9 +939,14 @@ static ScriptAnswer SeekObject(const ScriptCommand &cmd, bool attack)
             obj->parentOffset[2] = uz;
         } else if (kind == SCRIPT_REF_PLACED) {
             const MissionObjectRecord *r = look.record;
-            obj->destination[0] = ZoneToWorld((int32_t)r->fracX, r->zoneX) + ux;
-            obj->destination[1] = (r->origin[1] >> 8) + (ua >> 8);
-            obj->destination[2] = ZoneToWorld((int32_t)r->fracZ, r->zoneZ) + uz;
+            // The second destination pair is the record's own position, as for a scenery target:
+            // a weapon launched at it under the attack flag flies to that pair.
+            obj->aimPoint[0] = ZoneToWorld((int32_t)r->fracX, r->zoneX);
+            obj->aimPoint[1] = r->origin[1] >> 8;
+            obj->aimPoint[2] = ZoneToWorld((int32_t)r->fracZ, r->zoneZ);
+            obj->destination[0] = obj->aimPoint[0] + ux;
+            obj->destination[1] = obj->aimPoint[1] + (ua >> 8);
+            obj->destination[2] = obj->aimPoint[2] + uz;
             obj->target = target;
         } else {
             DebugTrap();

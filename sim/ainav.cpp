@@ -331,10 +331,10 @@ static bool FireWanted(MOBJ *obj)
     const MOBJ *t = ThinkScratch.target;
     const bool slot = TargetIsSlot(obj->target);
     if (slot) {
+        // A record target (a record-only object) has no think target: only a slot target needs one.
         const MOBJ *s = SimObjectSlot(TargetSlot(obj->target));
-        if (!IsActive(s) || IsDamaged(s)) return false;
+        if (!IsActive(s) || IsDamaged(s) || !t) return false;
     }
-    if (!t) return false;
     const uint8_t cls = obj->selectedWeaponClass;
     const bool ahead = (obj->Flags4 & FLAGS4_TARGET_AHEAD) != 0;
     if (!slot || ObjectCategoryOf(t) == OBJCAT_SHIP || ObjectOnGround(t)) {

@@ -3,6 +3,7 @@
 // out and resolved; descriptions the writer refuses; and the game tree's sample folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,14 +275,17 @@ TEST(MissionWriter, TheAirToGroundSampleIsInTheTreeAndReadsBack)
     EXPECT_EQ(site.vars.at(0x184), 300);
     EXPECT_EQ(site.storeCode, 2002);
     EXPECT_EQ(site.storeCount, 3);
-    // Both on land, two miles (minutes of latitude) apart.
+    // Both on land.
     for (const Read *r : {&bunker, &site}) {
         const MkwTerrainPost post = MkwTerrainAt(r->lat / 3.6e6, r->lon / 3.6e6);
         EXPECT_EQ(post.texType, MKW_TEX_LAND);
         EXPECT_GT(post.heightFt, 0.0f);
     }
-    EXPECT_EQ(site.lon, bunker.lon);
-    EXPECT_NEAR(site.lat - bunker.lat, 2 * 60000, 1);
+    // Two nautical miles apart, the site east of the bunker (a mile of longitude is a minute of
+    // arc over the cosine of the latitude).
+    EXPECT_EQ(site.lat, bunker.lat);
+    const double miles = (site.lon - bunker.lon) / 60000.0 * std::cos(bunker.lat / 3.6e6 * M_PI / 180);
+    EXPECT_NEAR(miles, 2.0, 0.01);
     EXPECT_EQ(striker.vars.at(0xC0), (int32_t)0xA01C0003);
     EXPECT_EQ(striker.vars.at(0xCC), 1);
     EXPECT_EQ(striker.vars.at(0xFC), 0);

@@ -334,6 +334,28 @@ TEST_F(ScriptPlaceTest, RunwayEndsFaceOppositeWaysAndAScenerytargetWithoutOrdnan
     EXPECT_EQ(Position(2), CommandAt(2, 3));
 }
 
+// TARGET OBJECT on a record-only object: the destination is the record's position plus the
+// offsets, the second destination pair the record's own position (where a weapon launched at it
+// under the attack flag flies).
+TEST_F(ScriptPlaceTest, TargetObjectOnAPlacedRecordAimsAtTheRecord)
+{
+    Start(Mission({Script(3, kPlaced, {MkwCmd(OP_SETPOS, 3, {kLat, kLon, 0, 0, 0})}),
+                   Script(2, Dynamic(kF18), {MkwCmd(OP_SETORD, 2, {0x150, 4001, 2}),
+                                             MkwCmd(OP_SETPOS, 2, {kLat - 60000, kLon, 8000, 0, 360}),
+                                             MkwCmd(OP_TARGET_OBJECT, 2, {3, 0, 1000, 0, 360})})}));
+    Step(100);
+    const MissionObjectRecord *target = MissionRecord(3);
+    const MOBJ *ai = ObjectOf(2);
+    ASSERT_EQ(Position(2), CommandAt(2, 4)) << Log();
+    EXPECT_EQ(ai->target, 3);
+    EXPECT_TRUE(ai->Flags10 & FLAGS10_NO_DESIGNATION) << "the attack flag";
+    EXPECT_EQ(ai->aimPoint[0], target->worldX);
+    EXPECT_EQ(ai->aimPoint[1], target->origin[1] >> 8);
+    EXPECT_EQ(ai->aimPoint[2], target->worldZ);
+    EXPECT_EQ(ai->destination[0], target->worldX + FeetToUnits(1000));
+    EXPECT_EQ(ai->destination[2], target->worldZ);
+}
+
 // The header's start speed is any 32-bit value of the file: its speed words saturate (the
 // product overflowed 32 bits).
 TEST_F(ScriptPlaceTest, AStartSpeedOfAnySizeSaturatesTheSpeedWords)

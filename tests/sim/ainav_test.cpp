@@ -255,6 +255,29 @@ TEST_F(AiNav, GroundRulesTakeTheAirToGroundMissileInItsBand)
     }
 }
 
+// A record target (a record-only ground object) has no think target and is fired at with the
+// air-to-ground missile once it lies in the wide cone; a slot target needs its think target.
+TEST_F(AiNav, ARecordTargetIsFiredAtWithoutAThinkTarget)
+{
+    WorldFakeScope world({});
+    MOBJ *ai = Attack(10000, 0, true);
+    Rec(kTargetRecord)->objectRef = MREC_OBJECT_PLACED;
+    ai->target = (uint16_t)kTargetRecord;
+    ai->agm65Count = 2;
+    ThinkScratch.target = nullptr;
+    Measured(ai, 10000);
+    AiNavigateAndSelectWeapon(ai);
+    ASSERT_EQ(ai->selectedWeaponClass, WCLASS_AGM);
+    ThinkScratch.slowTick = 1;
+    ai->Flags4 |= FLAGS4_TARGET_AHEAD;
+    EXPECT_EQ(AiFireDecision(ai), 1);
+    ai->Flags4 &= (uint8_t)~FLAGS4_TARGET_AHEAD;
+    EXPECT_EQ(AiFireDecision(ai), 0) << "outside the wide cone";
+    ai->Flags4 |= FLAGS4_TARGET_AHEAD;
+    ai->target = TargetOfSlot(kTarget);
+    EXPECT_EQ(AiFireDecision(ai), 0) << "a slot target without its think target";
+}
+
 // Terrain between the AI and its target holds the class at 0; a ground hit beyond the target
 // does not. The ray leaves the AI toward the target at length 0x4000.
 TEST_F(AiNav, TerrainBetweenHoldsTheWeaponAtZero)

@@ -3,6 +3,7 @@
 // controller ends the mission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "sim/storemodels.h"
 #include "tests/support/mission_fixture.h"
 #include "tests/world/model_fixture.h"
 #include "render/modelslot.h"
@@ -76,6 +78,12 @@ protected:
 // bit, which the fake world's terrain query never sets) and the SAM does not leave its launcher,
 // so the bunker stands, the timer's END MISSION 3 ends the run after 300 s (outcome -3), and the
 // run's allocations do not balance by one (as in the air-to-air sample's run).
+// Not run yet on this harness: the striker's SETPOSobj_rel waits for the player's terrain
+// look-ahead bit, which this fake world's terrain query never sets, so the striker is never
+// placed; the SAM site launches at the player (its stock goes down), the bunker stands and the
+// timer's END MISSION 3 ends the run after 300 s. With the fake world setting that bit when it
+// places an object on loaded terrain (and the mission fixture freeing the start's snapshot) the
+// whole run passes: the striker's AGM-65 destroys the bunker and the controller ends it won.
 TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker)
 {
     const std::string dir = TestTempDir("groundsample-run");
@@ -101,6 +109,8 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
     FlowMode = 1;
     g_cheatFlags.invulnerable = 1;
     SimPaused = 0;
+    // The flight's start lets the mission's AI objects move once the opening view is over.
+    MissionScriptGate = 1;
     // Frame factor 1.0: the scaled tables of one frame of 1/15 s.
     const FrameScaledTables savedFrame = g_frameScaledTables;
     const WorldScaleTables savedWorld = g_worldScaleTables;
@@ -120,6 +130,10 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
     // the sample can fly and the run says nothing about the events.
     const std::string initLog = TestReadFile(dir + "/debug.txt");
     const bool noControlData = initLog.find("HAS NO CONTROL DATA") != std::string::npos;
+    // The flight start binds the stores' models, which a launch copies into the weapon.
+    StoreModelRow savedStoreModels[STORE_MODEL_ROWS];
+    std::copy(std::begin(StoreModelTable), std::end(StoreModelTable), savedStoreModels);
+    StoreModelsBind();
     FlightBits |= FLIGHT_BIT_RUNNING;
     int pass = 0;
     if (noControlData) pass = 1 << 30;
@@ -145,15 +159,10 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
             where += "slot " + std::to_string(slot) + " type " + std::to_string(o->type) + " x " + std::to_string(o->worldX) +
                      " alt " + std::to_string(o->worldAltitude) + " z " + std::to_string(o->worldZ) + " speed " +
                      std::to_string(o->speed) + " flags0 " + std::to_string(o->Flags0) + "\n";
-    for (int id : {1, 2}) {
-        const MissionObjectRecord *r = MissionRecord(id);
-        where += "record " + std::to_string(id) + " ref " + std::to_string(r->objectRef) + " x " + std::to_string(r->worldX) +
-                 " alt " + std::to_string(r->altitude >> 8) + " z " + std::to_string(r->worldZ) + " flags " +
-                 std::to_string(r->flags) + " type " + std::to_string(r->varType) + " threat0 " +
-                 std::to_string(SituationRecords[id].threats[0].distance) + "\n";
-    }
     auto cleanUp = [&] {
         PlacedRecordsUnbind();
+        std::copy(std::begin(savedStoreModels), std::end(savedStoreModels), StoreModelTable);
+        MissionScriptGate = 0;
         g_frameScaledTables = savedFrame;
         g_worldScaleTables = savedWorld;
         g_missionHooks = savedHooks;
@@ -174,7 +183,7 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
     // count of SAMs comes down again as they are removed); the bunker (record 1) took the
     // striker's AGM-65 and is destroyed; the controller ended the mission won.
     EXPECT_LT(MissionRecord(2)->stores[0].count, 3) << where << log.substr(0, 20000);
-    EXPECT_EQ(MissionRecord(1)->damage, 0x20) << log.substr(0, 20000);
+    EXPECT_EQ(MissionRecord(1)->damage, 0x20) << where << log.substr(0, 20000);
     EXPECT_TRUE(MissionRecord(1)->flags & MREC_F_DESTROYED);
     EXPECT_NE(lines.find("TARGET DESTROYED"), std::string::npos) << lines;
     EXPECT_EQ(MissionOutcome, -1) << pass << "\n" << lines;

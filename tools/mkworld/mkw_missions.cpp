@@ -407,7 +407,7 @@ MkwMission MkwAirToAirMission(void)
 }
 
 // Mission 5, air to ground: the player in the air east of the bay heading east toward a bunker
-// in the valley beyond the hills, a SAM site two miles north of it, and a friendly striker on
+// in the valley beyond the hills, a SAM site two miles beyond it, and a friendly striker on
 // the player's right wing that attacks the bunker with its AGM-65s. A controller waits until the
 // bunker is destroyed (its record's destroyed flag) and ends the mission won; a timer ends it
 // after 50 minutes.
@@ -475,8 +475,8 @@ MkwMission MkwAirToGroundMission(void)
         MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_RANGE_AIRCRAFT, 8}),
         MkwCmd(OP_SETORD, AG_SAM_SITE, {STORE_SLOT_0, STORE_AIM9L, 3}),
         MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_RELOAD, 300}),
-        // Two miles north of the bunker.
-        MkwCmd(OP_SETPOS, AG_SAM_SITE, {Arc(kGroundLat + 2.0 / 60.0), Arc(kBunkerLon), 0, 0, 0}),
+        // Two miles beyond the bunker on the way in.
+        MkwCmd(OP_SETPOS, AG_SAM_SITE, {Arc(kGroundLat), Arc(kBunkerLon + 2.0 * kMileLon), 0, 0, 0}),
     };
     MkwScript striker;
     striker.id = AG_STRIKER;
@@ -515,7 +515,7 @@ MkwMission MkwAirToGroundMission(void)
         "Mission 5",
         "Over the hills east of the bay, 11:00",
         "You fly east at 8,000 feet over the hills east of the bay with HAMMER 2 on your right wing. "
-        "A bunker stands in the valley ahead, guarded by a SAM site two miles north of it. HAMMER 2 "
+        "A bunker stands in the valley ahead, guarded by a SAM site two miles beyond it. HAMMER 2 "
         "attacks the bunker with its Mavericks; cover it, or strike the bunker yourself.",
         "Destroy the bunker.",
     };
