@@ -429,6 +429,28 @@ TEST_F(Sites, ABurstRunsToItsEndWithoutTheThreat)
 
 }
 
+// The network host tells the peers of each SAM it sets up (the network's entry included, as the
+// set-up sends) and of each burst it starts; a burst started by the network's entry is not sent.
+TEST_F(Sites, TheNetworkHostSendsItsLaunchesAndBursts)
+{
+    const NetFlowFlagsRec savedNet = NetFlowFlags;
+    NetFlowFlags.hosting = 1;
+    MissionObjectRecord *site = Site(SITE_SAM_ID, player);
+    StaticSitesStep();
+    EXPECT_EQ(calls.fire4, 1);
+    SiteLaunchSamFromNet(site, player);
+    EXPECT_EQ(SamsInTable(), 2);
+    EXPECT_EQ(calls.fire4, 2);
+    site->stores[1].count = 30;
+    SiteGunBurstStart(site, player);
+    EXPECT_EQ(calls.fire3, 1);
+    site->burstRounds = 0;
+    SiteGunBurstStartFromNet(site, player);
+    EXPECT_EQ(site->burstRounds, SITE_BURST_SHOTS);
+    EXPECT_EQ(calls.fire3, 1);
+    NetFlowFlags = savedNet;
+}
+
 // Each shot leaves the site toward where the target will be.
 TEST_F(Sites, TheShotsGoTowardTheTarget)
 {
