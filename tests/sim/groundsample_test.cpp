@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/disptables.h"
+#include "core/approx.h"
 #include "core/clockfactor.h"
 #include "core/debuglog.h"
 #include "core/scaledtables.h"
@@ -19,12 +20,15 @@
 #include "core/simclock.h"
 #include "mission/mission.h"
 #include "mission/misnobj.h"
+#include "sim/ainav.h"
 #include "sim/cheats.h"
 #include "sim/delaycalls.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "sim/sites.h"
 #include "sim/storemodels.h"
+#include "sim/think.h"
 #include "tests/support/mission_fixture.h"
 #include "tests/world/model_fixture.h"
 #include "render/modelslot.h"
@@ -134,6 +138,16 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
     StoreModelRow savedStoreModels[STORE_MODEL_ROWS];
     std::copy(std::begin(StoreModelTable), std::end(StoreModelTable), savedStoreModels);
     StoreModelsBind();
+    // And starts the world step afresh, so every flight of the sample runs the same.
+    WorldStepReset();
+    EngageCallNextSecond = 0;
+    LockAnnouncer = nullptr;
+    FlakDeadline = 0;
+    // The random generator, the real-time clock and the drawn-frame counter from fixed start
+    // values: the decoys, the missile warnings and the gun spread read them.
+    RandomSeed = RandomSeedB = 1;
+    SimClock.realSeconds = 0;
+    OverlayFrameCounter = 0;
     FlightBits |= FLIGHT_BIT_RUNNING;
     int pass = 0;
     if (noControlData) pass = 1 << 30;
