@@ -11,6 +11,7 @@
 #include "app/disptables.h"
 #include "core/approx.h"
 #include "core/clockfactor.h"
+#include "core/worldpos.h"
 #include "core/debuglog.h"
 #include "core/scaledtables.h"
 #include "sim/simconst.h"
@@ -82,13 +83,9 @@ protected:
 // bit, which the fake world's terrain query never sets) and the SAM does not leave its launcher,
 // so the bunker stands, the timer's END MISSION 3 ends the run after 300 s (outcome -3), and the
 // run's allocations do not balance by one (as in the air-to-air sample's run).
-// Not run yet on this harness: the striker's SETPOSobj_rel waits for the player's terrain
-// look-ahead bit, which this fake world's terrain query never sets, so the striker is never
-// placed; the SAM site launches at the player (its stock goes down), the bunker stands and the
-// timer's END MISSION 3 ends the run after 300 s. With the fake world setting that bit when it
-// places an object on loaded terrain (and the mission fixture freeing the start's snapshot) the
-// whole run passes: the striker's AGM-65 destroys the bunker and the controller ends it won.
-TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker)
+// The SAM site launches at an aircraft in its band, the striker's AGM-65 destroys the bunker
+// and the controller ends the mission won.
+TEST_F(AirToGroundSample, TheSamSiteFiresAndTheStrikerDestroysTheBunker)
 {
     const std::string dir = TestTempDir("groundsample-run");
     TestMission::StartState(dir);
@@ -148,6 +145,9 @@ TEST_F(AirToGroundSample, DISABLED_TheSamSiteFiresAndTheStrikerDestroysTheBunker
     RandomSeed = RandomSeedB = 1;
     SimClock.realSeconds = 0;
     OverlayFrameCounter = 0;
+    // The east-west scale of the player's latitude, which the view sets before a flight's first
+    // step: the mission's first script step places objects with it.
+    if (MOBJ *player = SimObjectSlot(0)) EastWestScaleUpdateNoBlend((int32_t)player->positionZ, player->zoneZ);
     FlightBits |= FLIGHT_BIT_RUNNING;
     int pass = 0;
     if (noControlData) pass = 1 << 30;
