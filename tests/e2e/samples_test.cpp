@@ -15,7 +15,7 @@
 namespace {
 
 // Scan codes of the flight keys the scripts press.
-enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A };
+enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A, KS_T = 0x14 };
 
 struct SampleRun {
     SimRun run;
@@ -106,6 +106,31 @@ TEST(SampleMissions, CarrierStart)
     ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "Starting player on carrier position:  1", "select1d()",
                               "Initialization complete - game is now running..."});
     EXPECT_EQ(r.run.log.find("ERROR: Object not allowed on carrier deck:"), std::string::npos);
+    EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
+}
+
+TEST(SampleMissions, AirToAir)
+{
+    // The player flies west at 15,000 feet with VIPER 2 off the right wing; the two bandits come
+    // head-on from 25 miles west at 450 knots, so no turn is needed: they close at some 870
+    // knots and are inside the AIM-120's range some 40 s after the start.
+    KeyScript keys;
+    keys.Mission(4)
+        .Wait(30).Key(KS_ENTER)   // the briefing page: start the mission
+        .Wait(10).Key(KS_ENTER)   // the air-to-air weapon cycle: from the AIM-9 to the AIM-120
+        .Wait(10).Key(KS_T)       // the first radar contact is the wingman, close off the right wing
+        .Wait(4).Key(KS_T)        // the next is BANDIT 1, dead ahead: the seeker locks on it
+        .Wait(600).Key(KS_SPACE)  // locked and in range: the first AIM-120
+        .Wait(60).Key(KS_SPACE)   // the second, at the same bandit
+        .Wait(900);               // the hit, VIPER 2's kill of BANDIT 2, "OBJECTIVE ACHIEVED!"
+    Quit(keys);
+    SampleRun r = FlySample("e2e_air", "m04-air", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    ExpectQuit(r);
+    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "select1d()", "Initialization complete - game is now running...",
+                              "   Reset 'command fire' for: ", "   Reset 'command fire' for: "});
+    EXPECT_GE(r.Word(RES_MRM_FIRED), 1) << "AIM-120s fired";
+    EXPECT_GE(r.Word(RES_MRM_HITS), 1) << "AIM-120 hits";
+    EXPECT_GE(r.Word(RES_KILLS_0), 1) << "enemy aircraft destroyed";
     EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
 }
 
