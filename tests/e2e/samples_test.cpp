@@ -116,8 +116,9 @@ TEST(SampleMissions, AirToAir)
     // knots and are inside the AIM-120's range some 40 s after the start.
     KeyScript keys;
     keys.Mission(4)
-        .Wait(30).Key(KS_ENTER)   // the briefing page: start the mission
-        .Wait(10).Key(KS_ENTER)   // the air-to-air weapon cycle: from the AIM-9 to the AIM-120
+        .Wait(30).Key(KS_ENTER)   // flying (an air start takes the road without a briefing): the
+                                  // air-to-air weapon cycle selects the AIM-9
+        .Wait(10).Key(KS_ENTER)   // and, the next in the cycle, the AIM-120
         .Wait(10).Key(KS_T)       // the first radar contact is the wingman, close off the right wing
         .Wait(4).Key(KS_T)        // the next is BANDIT 1, dead ahead: the seeker locks on it
         .Wait(600).Key(KS_SPACE)  // locked and in range: the first AIM-120
