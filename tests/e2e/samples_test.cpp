@@ -121,9 +121,10 @@ TEST(SampleMissions, AirToAir)
         .Wait(10).Key(KS_ENTER)   // and, the next in the cycle, the AIM-120
         .Wait(10).Key(KS_T)       // the first radar contact is the wingman, close off the right wing
         .Wait(4).Key(KS_T)        // the next is BANDIT 1, dead ahead: the seeker locks on it
-        .Wait(600).Key(KS_SPACE)  // locked and in range: the first AIM-120
-        .Wait(60).Key(KS_SPACE)   // the second, at the same bandit
-        .Wait(900);               // the hit, VIPER 2's kill of BANDIT 2, "OBJECTIVE ACHIEVED!"
+        .Wait(600).Key(KS_SPACE)  // locked and in range: the first AIM-120, at BANDIT 1
+        .Wait(20).Key(KS_T)       // the next contact, BANDIT 2, a mile north of it: the seeker moves
+        .Wait(40).Key(KS_SPACE)   // locked again: the second AIM-120, at BANDIT 2
+        .Wait(600);               // both hit; "SPLASH TWO", then "OBJECTIVE ACHIEVED!" 5 s later
     Quit(keys);
     SampleRun r = FlySample("e2e_air", "m04-air", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
     ExpectQuit(r);
