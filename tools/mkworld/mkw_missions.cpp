@@ -295,7 +295,7 @@ MkwMission MkwNetworkMission(void)
 // Mission 4, air to air: the player in the air over the sea west of KSFO with a friendly
 // fighter beside it; two bandits come in from 25 miles further west. A controller waits until
 // both bandits are gone (their records marked invalid when they are removed) and ends the
-// mission won; a timer ends it after 50 minutes.
+// mission won; a timer ends it after 5 minutes.
 constexpr double kAirLat = 37.60, kAirLon = -122.70;
 constexpr double kMileLon = 1.0 / (60.0 * 0.7923);  // a nautical mile of longitude at 37.6 degrees
 enum : uint32_t {
@@ -410,7 +410,7 @@ MkwMission MkwAirToAirMission(void)
 // in the valley beyond the hills, a SAM site two miles beyond it, and a friendly striker on
 // the player's right wing that attacks the bunker with its AGM-65s. A controller waits until the
 // bunker is destroyed (its record's destroyed flag) and ends the mission won; a timer ends it
-// after 50 minutes.
+// after 5 minutes.
 constexpr double kGroundLat = 37.70, kBunkerLon = -121.93, kGroundStartLon = -122.10;
 enum : uint32_t {
     BUNKER_ID = 0x40220017,    // the bunker, its model from "GEN.MRF"
