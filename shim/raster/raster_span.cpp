@@ -363,11 +363,14 @@ int RasterSpanMode(void)
 static RasterSpanFn SelectSimd(int depthKind, int texKind, bool blend, bool fog,
                                RasterCompare func, int rows, const RasterSpanJob &job)
 {
-    switch (RasterSpanMode()) {
-    case 2: return RasterSpanSelectAvx512(depthKind, texKind, blend, fog, func, rows, job);
-    case 1: return RasterSpanSelectAvx2(depthKind, texKind, blend, fog, func, rows, job);
-    default: return nullptr;
-    }
+    using Select = RasterSpanFn (*)(int, int, bool, bool, RasterCompare, const RasterSpanJob &);
+    static constexpr Select kSelect[2][3] = {
+        {RasterSpanSelectAvx2Rows0, RasterSpanSelectAvx2Rows1, RasterSpanSelectAvx2Rows2},
+        {RasterSpanSelectAvx512Rows0, RasterSpanSelectAvx512Rows1, RasterSpanSelectAvx512Rows2}};
+    const int level = RasterSpanMode();
+    if (level < 1 || level > 2 || rows < 0 || rows > 2)
+        return nullptr;
+    return kSelect[level - 1][rows](depthKind, texKind, blend, fog, func, job);
 }
 
 RasterSpanFn RasterSpanSelect(int depthKind, int texKind, bool blend, bool fog,

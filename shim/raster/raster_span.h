@@ -66,14 +66,19 @@ RasterSpanFn RasterSpanSelectFogRow(int depthKind, int texKind, bool blend, bool
 
 // The portable routines (the AVX2 ones fall back on them for the W depth).
 RasterSpanFn RasterSpanSelectPortable(int depthKind, int texKind, bool blend, bool fog);
-// The AVX2 routines for depth kinds 0 to 2; null for the W depth. rows: 0 the general
-// routine, 1 the one for fog constant along rows (null without fog), 2 the one for shading
-// constant along rows. The AVX-512 ones are the same source built for AVX-512
+// The AVX2 routines for depth kinds 0 to 2; null for the W depth. RowsN by row kind: 0 the
+// general routine, 1 the one for fog constant along rows (null without fog), 2 the one for
+// shading constant along rows. The AVX-512 ones are the same source built for AVX-512
 // (raster_span_avx512.cpp): the same pixels, faster.
-RasterSpanFn RasterSpanSelectAvx2(int depthKind, int texKind, bool blend, bool fog,
-                                  RasterCompare func, int rows, const RasterSpanJob &job);
-RasterSpanFn RasterSpanSelectAvx512(int depthKind, int texKind, bool blend, bool fog,
-                                    RasterCompare func, int rows, const RasterSpanJob &job);
+#define RASTER_SPAN_SIMD_SELECT(name)                                                          \
+    RasterSpanFn name(int depthKind, int texKind, bool blend, bool fog, RasterCompare func, \
+                      const RasterSpanJob &job)
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx2Rows0);
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx2Rows1);
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx2Rows2);
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx512Rows0);
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx512Rows1);
+RASTER_SPAN_SIMD_SELECT(RasterSpanSelectAvx512Rows2);
 // Which span routines RasterSpanSelect picks now: 2 AVX-512, 1 AVX2, 0 portable.
 int RasterSpanMode(void);
 // Picks the span routines of a level (as RasterSpanMode), or the best below it that the

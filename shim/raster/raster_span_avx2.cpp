@@ -52,10 +52,16 @@
 
 #include "shim/raster/raster_span.h"
 
-// The name of the selection routine: raster_span_avx512.cpp builds this file again under
-// another one.
+// Each build of this file holds the routines of one row kind (RASTER_SPAN_ROWS, see
+// RasterSpanSelectAvx2Rows0), under the name of its selection routine: this file holds the
+// general AVX2 routines, raster_span_avx512.cpp builds it again for AVX-512, and the build
+// writes the files of the other row kinds (shim/raster/CMakeLists.txt). All of them in one
+// file took minutes to compile, longest of the whole build.
+#ifndef RASTER_SPAN_ROWS
+#define RASTER_SPAN_ROWS 0
+#endif
 #ifndef RASTER_SPAN_SELECT
-#define RASTER_SPAN_SELECT RasterSpanSelectAvx2
+#define RASTER_SPAN_SELECT RasterSpanSelectAvx2Rows0
 #endif
 
 // The planes are read as vectors: z, oow, sow, tow, r, g, b, a, fog, three floats each, in a row.
@@ -797,7 +803,7 @@ RasterSpanFn SelectD(int depthKind, int texKind, bool blend, bool fog, RasterCom
 }  // namespace
 
 RasterSpanFn RASTER_SPAN_SELECT(int depthKind, int texKind, bool blend, bool fog,
-                                RasterCompare func, int rows, const RasterSpanJob &job)
+                                RasterCompare func, const RasterSpanJob &job)
 {
     // The common textured case gets routines of its own, without the per-group tests of the
     // rarer settings.
@@ -805,9 +811,5 @@ RasterSpanFn RASTER_SPAN_SELECT(int depthKind, int texKind, bool blend, bool fog
         texKind != 0 && !job.chromaKey && job.colourWrite && !job.texClamp &&
         job.colourCombine != RASTER_COMBINE_DIFFUSE &&
         (!blend || job.alphaCombine != RASTER_COMBINE_DIFFUSE) && (texKind != 2 || job.texQuads);
-    switch (rows) {
-    case 2: return SelectD<2>(depthKind, texKind, blend, fog, func, plain);
-    case 1: return SelectD<1>(depthKind, texKind, blend, fog, func, plain);
-    default: return SelectD<0>(depthKind, texKind, blend, fog, func, plain);
-    }
+    return SelectD<RASTER_SPAN_ROWS>(depthKind, texKind, blend, fog, func, plain);
 }

@@ -3,6 +3,7 @@
 // does not drop), but the compiler has 32 registers instead of 16, mask registers for the
 // compares and blends, and three-input logic, which cuts spills and instructions from the
 // inner loops. Everything in the included file lies in an anonymous namespace, so the two
-// builds share no inline code; only the selection routine is renamed.
-#define RASTER_SPAN_SELECT RasterSpanSelectAvx512
+// builds share no inline code; only the selection routine is renamed. This file holds the
+// general routines; the build writes the files of the other row kinds.
+#define RASTER_SPAN_SELECT RasterSpanSelectAvx512Rows0
 #include "shim/raster/raster_span_avx2.cpp"

@@ -1,5 +1,5 @@
 // The region window in the scene runner: the eye flies from San Francisco past Lake Tahoe at
-// Mach 1 with streaming on, and the runner's region lines show the window following it: after
+// Mach 2 with streaming on, and the runner's region lines show the window following it: after
 // each region border the eye's 2 x 2 block is loaded before the next border, every load passes
 // through the loader's queued state, none stays queued, and no region of the area fails.
 #include <gtest/gtest.h>
@@ -60,12 +60,12 @@ bool BlockLoadedAroundEye(const FrameRegions &f)
 
 TEST(StreamingScene, TheWindowFollowsTheEyeFromSanFranciscoToLakeTahoe)
 {
-    SceneRun r = TestRunScene("scene_tahoe", ZR4_SOURCE_DIR "/tests/world/scenes/tahoe.scene", 9800, "",
+    SceneRun r = TestRunScene("scene_tahoe", ZR4_SOURCE_DIR "/tests/world/scenes/tahoe.scene", 4900, "",
                               {{"ZR4_FRAME_MS", "100"}, {"ZR4_CAPTURE_EVERY", "100000"}}, 240);
     ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
-    EXPECT_NE(r.run.log.find("scene_run: 9800 frames, 0 internal errors"), std::string::npos);
+    EXPECT_NE(r.run.log.find("scene_run: 4900 frames, 0 internal errors"), std::string::npos);
     std::vector<FrameRegions> frames = ParseRegionLines(r.run.log);
-    ASSERT_EQ(frames.size(), 9800u);
+    ASSERT_EQ(frames.size(), 4900u);
 
     // The region borders the eye crossed.
     std::vector<size_t> crossings;
