@@ -23,6 +23,7 @@
 #include "core/inputstate.h"
 #include "core/keylatches.h"
 #include "core/mobjfields.h"
+#include "core/netgamedata.h"
 #include "core/settingsrec.h"
 #include "core/simclock.h"
 #include "core/simconfig.h"
@@ -33,6 +34,7 @@
 #include "mission/mission.h"
 #include "mission/missionimage.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "platform/plinput.h"
 #include "render/lighting.h"
 #include "sim/cheats.h"
@@ -50,6 +52,7 @@ OptionBytesRec OptionBytes = [] {
     OptionBytesRec b{};
     b.hudBrightness = 11;
     b.groundTurbulence = 1;
+    b.netGameSlot = -1;
     return b;
 }();
 NumberFieldState NumberField = {NUMBER_NONE, 0, 0, 0, 0, 0};
@@ -474,6 +477,69 @@ static void PlaceChoose(uint16_t code)
     FlowSimMarks.chosenPlace = place;  // the free flight about to start begins there
 }
 
+// ---- Network set-up -------------------------------------------------------------------------
+
+enum : int8_t { LINK_NOT_ESTABLISHED = 1, LINK_HOST_REFUSED = 8, LINK_NAME_IN_USE = 12, LINK_RESELECT = 17 };
+enum : uint8_t { NAME_ENTRY_KIND = 9 };
+
+static bool NetSetupRefused(bool refused)
+{
+    if (refused) MenuClickFeedback();
+    return refused;
+}
+
+void NetSetupAction(uint16_t code)
+{
+    NetFlowFlagsRec &f = NetFlowFlags;
+    switch (code) {
+    case 0xDF: case 0xE1:
+        // The link the player asked for is started even where the configuration chose none:
+        // the node becomes what the game data says it is.
+        if (f.networkUp) return;
+        if (g_simConfig.netNodeKind == 'N' || g_simConfig.netNodeKind == 'n')
+            g_simConfig.netNodeKind = g_netGameData.nodeType ? 'S' : 'C';
+        if (NetworkInit() != 0 || !f.networkUp) {
+            NetLinkState = LINK_NOT_ESTABLISHED;  // "NETWORK LINK NOT ESTABLISHED"
+            MenuClickFeedback();
+        }
+        return;
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3:
+        if (NetSetupRefused(!f.networkUp || f.hosting || f.client)) return;
+        OptionBytes.netGameSlot = (int8_t)(code - 0xF0);
+        // The name is typed afresh into the blank field; the menu's flow opens the entry line.
+        std::memset(NetNameEntryField, '_', sizeof NetNameEntryField - 1);
+        NetNameEntryField[sizeof NetNameEntryField - 1] = 0;
+        ScreenQueue.entryState = NAME_ENTRY_KIND;
+        ScreenQueue.entryStyleData = (uint8_t)(sizeof NetNameEntryField - 1);
+        return;
+    case 0xFA:
+        if (NetSetupRefused(!f.networkUp || f.client)) return;
+        NetHostStart();
+        if (NetSetupRefused(!f.hosting)) NetLinkState = LINK_HOST_REFUSED;
+        return;
+    case 0xFB: {
+        if (NetSetupRefused(!f.networkUp || f.hosting || f.client)) return;
+        // The name as the join sends it (the field's blank underscores end it) is checked
+        // against the players' names.
+        char name[sizeof g_netGameData.playerName];
+        NetNameFieldTake(name, (int)sizeof name);
+        if (NetNameInUse()) {
+            NetLinkState = LINK_NAME_IN_USE;  // " Name in use - make another."
+            MenuClickFeedback();
+            return;
+        }
+        // The typed name becomes the game data's, which the selection's preparation takes
+        // back into the field; as a client the selection then looks for the host and joins.
+        std::memcpy(g_netGameData.playerName, name, sizeof name);
+        g_netGameData.nodeType = 0;
+        g_simConfig.netNodeKind = 'C';
+        NetLinkState = LINK_RESELECT;
+        return;
+    }
+    default: return;
+    }
+}
+
 // ---- Orders, statistics ---------------------------------------------------------------------
 
 enum : int { ORDERS_LINES = 16, ORDERS_LINE_CHARS = 58 };
@@ -608,6 +674,19 @@ static void HudBrightnessApply(void)
     HudColourUpdate();
 }
 
+// The renderer draws one kind of clouds, the textured deck with its puffs ("BASIC"); it has no
+// smoother drawing, so "SMOOTH" is passed by: a step onto it falls back to "OFF" (stepping down
+// from "OFF" goes on to "BASIC", or the clouds could not be turned on that way).
+enum : uint8_t { CLOUDS_OFF = 0, CLOUDS_BASIC = 1, CLOUDS_SMOOTH = 2 };
+static void CloudsStep(void)
+{
+    uint8_t &clouds = g_renderOptions.clouds;
+    const int down = ShiftHeld();
+    StepOptionValue(&clouds, CLOUDS_SMOOTH, down);
+    if (clouds == CLOUDS_SMOOTH) clouds = down ? CLOUDS_BASIC : CLOUDS_OFF;
+    ScreenRefreshFields();
+}
+
 static void TimeOfDayAction(uint16_t code)
 {
     if (code == 0x47 && !NetworkGame()) {
@@ -712,7 +791,7 @@ void MenuAction(uint16_t code)
         ScreenStepOption(&g_renderOptions.visDistance, 2);
         SkyFogColorByTime();  // the fog follows the visibility
         break;
-    case 0x71: ScreenStepOption(&g_renderOptions.clouds, 2); break;
+    case 0x71: CloudsStep(); break;
     case 0x72: ScreenApplyOptions(&g_screenEffects.redOut); break;
     case 0x73: ScreenApplyOptions(&g_screenEffects.blackOut); break;
     case 0x74: ScreenApplyOptions(&g_screenEffects.sunGlare); break;
@@ -763,6 +842,9 @@ void MenuAction(uint16_t code)
     case 0xBC: ScreenStepOption(&OptionBytes.gunAimingEase, 2); break;
     case 0xBD: ScreenApplyOptions(&OptionBytes.groundTurbulence); break;
     case 0xBE: ScreenStepOption(&TimeAccelerationLevel, 2); break;
+    case 0xDF: case 0xE1: case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xFA: case 0xFB:
+        NetSetupAction(code);
+        break;
     case 0xC8: OrdersPage(true); break;
     case 0xC9: OrdersPage(false); break;
     default:

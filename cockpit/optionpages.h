@@ -62,6 +62,7 @@ struct OptionBytesRec {
     uint8_t practiceNotice;   // the switch to practice is to be announced
     uint8_t playerReload;     // the player's aircraft was changed: reload it
     uint16_t missionAborts;   // aborts of numbered missions continued as practice
+    int8_t netGameSlot;       // the game chosen in the network games list (0..3), -1 none
 };
 extern OptionBytesRec OptionBytes;
 
@@ -90,6 +91,11 @@ int TimeOfDayIsDay(void);
 // Fills the statistics page (screen 14) from the run-result counters, a hit count above its
 // fired count lowered to it first.
 void StatisticsPageFill(void);
+// The network set-up's actions: 0xDF and 0xE1 start the link; 0xF0..0xF3 choose game 1..4 and
+// open the player-name entry; 0xFA starts hosting; 0xFB joins the chosen game once the name is
+// not in use. Each is refused with the click where it cannot run (the link down, or already
+// hosting or joined).
+void NetSetupAction(uint16_t code);
 // Pours a text into the 16 lines of the orders page (screen 20) under its heading.
 void OrdersPagePour(const char *heading, const char *text, int length);
 

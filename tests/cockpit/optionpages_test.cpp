@@ -26,7 +26,9 @@
 #include "core/simglobals.h"
 #include "cockpit/keycommand.h"
 #include "gfx/renderopts.h"
+#include "core/netgamedata.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "sim/cheats.h"
 #include "render/modelformat.h"
 #include "sim/flightstart.h"
@@ -417,6 +419,130 @@ TEST_F(OptionPagesTest, FieldValuePastItsStringsWritesNothing)
     ScreenRefreshFields();
     EXPECT_EQ(FieldText(SCREEN_FIELD_VISIBILITY), " HAZY");
     g_renderOptions.visDistance = 0;
+}
+
+// The renderer has no smoother clouds than its one kind: "SMOOTH" is passed by both ways.
+TEST_F(OptionPagesTest, CloudsPassSmoothBy)
+{
+    struct Case {
+        uint8_t from;
+        bool shift;
+        uint8_t to;
+        const char *shown;
+    } cases[] = {{0, false, 1, "BASIC "}, {1, false, 0, " OFF  "}, {0, true, 1, "BASIC "}, {1, true, 0, " OFF  "}};
+    for (const Case &c : cases) {
+        g_renderOptions.clouds = c.from;
+        KeyModifierLatches.shiftLeft = c.shift;
+        MenuAction(0x71);
+        EXPECT_EQ(g_renderOptions.clouds, c.to) << (int)c.from << c.shift;
+        EXPECT_EQ(FieldText(SCREEN_FIELD_CLOUDS), c.shown) << (int)c.from << c.shift;
+    }
+    g_renderOptions.clouds = 1;
+}
+
+int s_netInitCalls;
+int NetInitFails(int) { return ++s_netInitCalls, -1; }
+int NetCreateNone(uint32_t, uint16_t) { return -1; }
+
+// The network set-up: the link start, the game slot's name entry, the host start and the join
+// with its name check; each refused with the click where it cannot run.
+TEST_F(OptionPagesTest, NetworkSetUpActions)
+{
+    const NetChannelOpsRec savedOps = NetChannelOps;
+    const NetGameData savedData = g_netGameData;
+    const char savedKind = g_simConfig.netNodeKind;
+    FlightActive = 1;
+    auto Clicked = [](uint16_t code) {
+        HudHoldDeadline = -100;
+        MenuAction(code);
+        return HudHoldDeadline != -100;
+    };
+
+    // The link: a socket layer that cannot start leaves it down ("NETWORK LINK NOT
+    // ESTABLISHED"); a link already up is not started again.
+    NetChannelOps = {NetInitFails, NetCreateNone};
+    g_simConfig.netNodeKind = 'N';
+    g_netGameData.nodeType = 0;
+    s_netInitCalls = 0;
+    NetLinkState = 0;
+    EXPECT_TRUE(Clicked(0xDF));
+    EXPECT_EQ(s_netInitCalls, 1);
+    EXPECT_EQ(g_simConfig.netNodeKind, 'C');  // the link asked for is tried
+    EXPECT_EQ(NetLinkState, 1);
+    EXPECT_EQ(NetFlowFlags.networkUp, 0);
+    // Without the link no game is chosen, hosted or joined.
+    ScreenQueue.entryState = 0;
+    for (uint16_t code : {0xF0, 0xFA, 0xFB}) EXPECT_TRUE(Clicked(code)) << code;
+    EXPECT_EQ(ScreenQueue.entryState, 0);
+    EXPECT_EQ(NetFlowFlags.hosting, 0);
+    NetFlowFlags.networkUp = 1;
+    NetLinkState = 0;
+    EXPECT_FALSE(Clicked(0xE1));
+    EXPECT_EQ(s_netInitCalls, 1);
+    EXPECT_EQ(NetLinkState, 0);
+
+    // Game 3: the name is typed afresh into the entry the flow opens.
+    std::memcpy(NetNameEntryField, "Old", 4);
+    EXPECT_FALSE(Clicked(0xF2));
+    EXPECT_EQ(OptionBytes.netGameSlot, 2);
+    EXPECT_EQ(ScreenQueue.entryState, 9);
+    EXPECT_EQ(ScreenQueue.entryStyleData, NET_NAME_FIELD_BYTES - 1);
+    EXPECT_EQ(std::string(NetNameEntryField), std::string(NET_NAME_FIELD_BYTES - 1, '_'));
+    ScreenQueue.entryState = 0;
+
+    // The join: a name a player holds is refused; another one becomes the game data's, and
+    // the flow goes back to the selection as a client.
+    std::memcpy(NetNameEntryField, "Kilo", 4);
+    NetClientSlots[3] = ClientSlot{};
+    NetClientSlots[3].flags = CLIENT_SLOT_IN_USE;
+    std::snprintf(NetClientSlots[3].name, sizeof NetClientSlots[3].name, "Kilo");
+    EXPECT_TRUE(Clicked(0xFB));
+    EXPECT_EQ(NetLinkState, 12);
+    std::snprintf(NetClientSlots[3].name, sizeof NetClientSlots[3].name, "Lima");
+    g_netGameData.nodeType = 1;
+    g_simConfig.netNodeKind = 'S';
+    NetLinkState = 0;
+    EXPECT_FALSE(Clicked(0xFB));
+    EXPECT_EQ(NetLinkState, 17);
+    EXPECT_STREQ(g_netGameData.playerName, "Kilo");
+    EXPECT_EQ(g_netGameData.nodeType, 0);
+    EXPECT_EQ(g_simConfig.netNodeKind, 'C');
+    NetClientSlots[3] = ClientSlot{};
+
+    // Hosting: refused on a client; a host start that fails (the aircraft already has a
+    // player's slot) leaves the hosting flag clear with link state 8; then the host starts.
+    // Joined or hosting, a game slot or a join is refused.
+    std::vector<uint8_t> table((size_t)OBJECT_TABLE_SLOTS * sizeof(MOBJ));
+    ObjectTableBase = table.data();
+    NetLinkState = 0;
+    NetFlowFlags.client = 1;
+    EXPECT_TRUE(Clicked(0xFA));
+    EXPECT_EQ(NetLinkState, 0);
+    EXPECT_TRUE(Clicked(0xF1));
+    NetFlowFlags.client = 0;
+    NetClientSlots[5] = ClientSlot{};
+    NetClientSlots[5].flags = CLIENT_SLOT_IN_USE;
+    NetClientSlots[5].aircraft = 0;
+    EXPECT_TRUE(Clicked(0xFA));
+    EXPECT_EQ(NetFlowFlags.hosting, 0);
+    EXPECT_EQ(NetLinkState, 8);
+    NetClearClientSlots();
+    std::memcpy(NetNameEntryField, "Host", 5);
+    EXPECT_FALSE(Clicked(0xFA));
+    EXPECT_EQ(NetFlowFlags.hosting, 1);
+    EXPECT_EQ(NetLinkState, 11);  // "You are now a game SERVER"
+    EXPECT_TRUE(Clicked(0xFB));
+    EXPECT_TRUE(Clicked(0xF3));
+    NetClearClientSlots();
+    NetOwnSlotIndex = -1;
+    ObjectTableBase = nullptr;
+
+    NetLinkState = 0;
+    NetChannelOps = savedOps;
+    g_netGameData = savedData;
+    g_simConfig.netNodeKind = savedKind;
+    OptionBytes.netGameSlot = -1;
+    std::memset(NetNameEntryField, 0, sizeof NetNameEntryField);
 }
 
 }  // namespace
