@@ -3,17 +3,21 @@
 // the silence rule, and select1d's roads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/clockupdate.h"
 #include "app/flightmenu.h"
 #include "app/gameflow.h"
 #include "app/missionselect.h"
+#include "cockpit/optionpages.h"
 #include "cockpit/screens.h"
 #include "core/debuglog.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
 #include "core/simclock.h"
+#include "core/simconfig.h"
 #include "core/simglobals.h"
 #include "gfx/drvsoft.h"
 #include "mission/misnobj.h"
@@ -211,6 +215,32 @@ TEST_F(MissionSelectTest, ClientWithoutAHostTimesOutAndEnds)
     EXPECT_EQ(GameFlowState, &select1d);
     Frame();
     EXPECT_EQ(SimExitCode, -1);  // no mission and no join: the run ends
+}
+
+// The menu's join: the flow goes back to the selection, which looks for the host as a client
+// under the name typed in the menu, whatever node the configuration made this run.
+TEST_F(MissionSelectTest, TheMenusJoinLooksForTheHostUnderTheTypedName)
+{
+    const char kind = g_simConfig.netNodeKind;
+    NetFlowFlags.networkUp = 1;
+    g_netGameData.nodeType = 1;
+    g_simConfig.netNodeKind = 'S';
+    std::snprintf(g_netGameData.playerName, sizeof g_netGameData.playerName, "Config");
+    std::memset(NetNameEntryField, '_', sizeof NetNameEntryField - 1);
+    std::memcpy(NetNameEntryField, "Kilo", 4);
+    MenuAction(0xFB);
+    GameFlowState = nullptr;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &select1c);
+    GameFrame();
+    ASSERT_EQ(GameFlowState, &FlowHostSearch);
+    EXPECT_EQ(LookingForHost, 1);
+    EXPECT_STREQ(NetNameEntryField, "Kilo");
+    EXPECT_NE(Log().find("Looking For Host\n"), std::string::npos);
+    Frame();
+    EXPECT_EQ(NetLinkState, 9);
+    g_simConfig.netNodeKind = kind;
+    std::memset(g_netGameData.playerName, 0, sizeof g_netGameData.playerName);
 }
 
 TEST_F(MissionSelectTest, ClientJoinsWhenTheHostAnswers)
