@@ -68,7 +68,9 @@ void WeaponGroupSelectionsClear(void) {}
 // ---- The owners' services ---------------------------------------------------------------------
 namespace {
 void OwnerStatusMessage(uint16_t id) { ScreenIdSet(id); }
-void OwnerNavigationStep(int) {}       // the navigation pages are not built yet
+// The step is the navigation page's: it applies the request on its next pass and writes the
+// new point's mission object into the player's target word.
+void OwnerNavigationStep(int step) { NavStepRequest = (int8_t)step; }
 void OwnerScreenShot(void) { g_driverVect.ScreenShot(g_displayMode.current); }
 void OwnerViewToggle(void) { ViewOutsideTogglePending = 1; }
 }  // namespace

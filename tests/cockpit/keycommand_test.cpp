@@ -165,6 +165,21 @@ TEST_F(KeyCommandTest, ShiftLatchAndWaypointStep)
     }, RESET);
 }
 
+// The owners' step is the navigation page's request: N in navigation mode asks for the next
+// point, Shift+N the previous, and the page's next pass applies it.
+TEST_F(KeyCommandTest, WaypointStepReachesTheNavigationPage)
+{
+    g_keyCommandOps = KeyCommandOpsOfOwners;
+    HudState.mode = HUD_MODE_NAV;
+    NavStepRequest = 0;
+    KeyCommand(0x31);
+    EXPECT_EQ(NavStepRequest, 1);
+    NavStepRequest = 0;
+    Keys({0x2A, 0x31});
+    EXPECT_EQ(NavStepRequest, -1);
+    NavStepRequest = 0;
+}
+
 TEST_F(KeyCommandTest, StartWaitAndQuitPrompt)
 {
     auto wait = [](MOBJ *) { StartWaitFlag = 1; SimPaused = -1; };

@@ -16,6 +16,7 @@ namespace {
 
 // Scan codes of the flight keys the scripts press.
 enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A, KS_T = 0x14 };
+enum : int { KS_BACKSLASH = 0x2B, KS_N = 0x31, KS_SHIFT = 0x2A, KS_BACKSPACE = 0x0E, KS_F = 0x21 };
 
 struct SampleRun {
     SimRun run;
@@ -136,5 +137,34 @@ TEST(SampleMissions, AirToAir)
     EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
 }
 
-}  // namespace
+TEST(SampleMissions, AirToGround)
+{
+    // The player flies east at 8,000 feet with HAMMER 2 off the right wing; the bunker is eight
+    // miles ahead in the valley, the SAM site two miles beyond it. HAMMER 2's own AGM-65 reaches
+    // the bunker some 40 s after the start, and the SAM site sees an aircraft only inside about
+    // six miles: the player goes in on the afterburner so that the site engages it first.
+    KeyScript keys;
+    keys.Mission(5)
+        .Wait(30).Key(KS_BACKSLASH)        // flying (an air start has no briefing): afterburner
+        .Wait(4).Key(KS_N)                 // the next steerpoint, KSFO
+        .Wait(4).Chord(KS_SHIFT, KS_N)     // and back to TARGET: the bunker becomes the target
+        .Wait(4).Key(KS_BACKSPACE)         // the first air-to-ground weapon: the AGM-65
+        .Wait(300).Key(KS_SPACE);          // "IN RNG" about five miles out: the AGM-65 goes
+    for (int i = 0; i < 25; i++)           // inside the SAM site's reach: flares every 1.3 s
+        keys.Wait(20).Key(KS_F);           // while its missile is inbound
+    keys.Wait(300);                        // the bunker destroyed, "OBJECTIVE ACHIEVED!" 5 s later
+    Quit(keys);
+    SampleRun r = FlySample("e2e_ground", "m05-ground", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    ExpectQuit(r);
+    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "select1d()", "Initialization complete - game is now running...",
+                              "   Reset 'command fire' for: "});
+    EXPECT_GE(r.Word(RES_AGM_FIRED), 1) << "AGM-65s fired";
+    EXPECT_GE(r.Word(RES_AGM_HITS), 1) << "AGM-65 hits";
+    EXPECT_GE(r.Word(RES_FLARES_EXPENDED), 1) << "flares";
+    // The site launched at the player: a flare drew its missile off, or the missile hit.
+    EXPECT_TRUE(r.Word(RES_FLARES_DECOYED) >= 1 || r.Word(RES_EVENT_FLAG_332) != 0 || r.Word(RES_EVENT_FLAG_344) != 0)
+        << r.Tail();
+    EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
+}
 
+}  // namespace

@@ -419,6 +419,9 @@ enum : uint32_t {
     STORE_AGM65 = 4001,
 };
 enum : int16_t { AG_BUNKER = 1, AG_SAM_SITE = 2, AG_STRIKER = 3, AG_CONTROLLER = 4, AG_TIMER = 5 };
+// A SETPOS altitude of 0 feet above the ground (the file's above-ground flag): the valley floor
+// stands some hundreds of feet above the sea, and a record at sea level would sit inside it.
+enum : int32_t { ON_THE_GROUND = 0x40000000 };
 enum : uint16_t {
     VAR_SCORE = 0xDC, VAR_AI_MODE = 0xFC, VAR_RELOAD = 0x184, VAR_RECORD_FLAGS = 0x050,
     RECORD_DESTROYED_FLAG = 0x4,
@@ -449,7 +452,9 @@ MkwMission MkwAirToGroundMission(void)
     h.countermeasures[0] = 30;
     h.countermeasures[1] = 30;
     m.navPoints = {
-        {1, 0, NAV_REF_FIXED, Arc(kGroundLat), Arc(kBunkerLon), 0, 35, 0, "TARGET", "The bunker"},
+        // The bunker's own record (kind 1, a navigation target): stepping to the point makes the
+        // bunker the player's target, which an AGM-65 launched without a pod designation follows.
+        {1, 1, AG_BUNKER, 0, 0, 0, 35, 0, "TARGET", "The bunker"},
         {2, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
     };
 
@@ -463,7 +468,7 @@ MkwMission MkwAirToGroundMission(void)
         MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_NAME, MkwText("BUNKER")}),
         MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_SIDE, 2}),
         MkwCmd(OP_OBJVAR, AG_BUNKER, {VAR_SCORE, 1}),
-        MkwCmd(OP_SETPOS, AG_BUNKER, {Arc(kGroundLat), Arc(kBunkerLon), 0, 0, 0}),
+        MkwCmd(OP_SETPOS, AG_BUNKER, {Arc(kGroundLat), Arc(kBunkerLon), ON_THE_GROUND, 0, 0}),
     };
     MkwScript site;
     site.id = AG_SAM_SITE;
@@ -476,7 +481,7 @@ MkwMission MkwAirToGroundMission(void)
         MkwCmd(OP_SETORD, AG_SAM_SITE, {STORE_SLOT_0, STORE_AIM9L, 3}),
         MkwCmd(OP_OBJVAR, AG_SAM_SITE, {VAR_RELOAD, 300}),
         // Two miles beyond the bunker on the way in.
-        MkwCmd(OP_SETPOS, AG_SAM_SITE, {Arc(kGroundLat), Arc(kBunkerLon + 2.0 * kMileLon), 0, 0, 0}),
+        MkwCmd(OP_SETPOS, AG_SAM_SITE, {Arc(kGroundLat), Arc(kBunkerLon + 2.0 * kMileLon), ON_THE_GROUND, 0, 0}),
     };
     MkwScript striker;
     striker.id = AG_STRIKER;
