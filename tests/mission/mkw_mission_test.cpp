@@ -220,7 +220,7 @@ TEST(MissionWriter, TheAirToGroundSampleIsInTheTreeAndReadsBack)
         std::map<int, int32_t> vars;
         std::string name;
         uint16_t storeCode = 0, storeCount = 0;
-        int32_t lat = 0, lon = 0;
+        int32_t lat = 0, lon = 0, alt = 0;
         std::vector<int32_t> args;  // of the last command with arguments read below
     };
     auto read = [&](int id) {
@@ -243,6 +243,7 @@ TEST(MissionWriter, TheAirToGroundSampleIsInTheTreeAndReadsBack)
             } else if (c.opcode == OP_SETPOS) {
                 ScriptArgI32(img, c, 4, &r.lat);
                 ScriptArgI32(img, c, 8, &r.lon);
+                ScriptArgI32(img, c, 12, &r.alt);
             } else if (c.opcode == OP_TARGET_OBJECT) {
                 uint16_t target = 0;
                 int16_t speed = 0;
@@ -275,12 +276,20 @@ TEST(MissionWriter, TheAirToGroundSampleIsInTheTreeAndReadsBack)
     EXPECT_EQ(site.vars.at(0x184), 300);
     EXPECT_EQ(site.storeCode, 2002);
     EXPECT_EQ(site.storeCount, 3);
-    // Both on land.
+    // Both on land, placed on the ground there (0 feet with the above-ground flag): at sea
+    // level they would stand inside the valley floor.
     for (const Read *r : {&bunker, &site}) {
         const MkwTerrainPost post = MkwTerrainAt(r->lat / 3.6e6, r->lon / 3.6e6);
         EXPECT_EQ(post.texType, MKW_TEX_LAND);
         EXPECT_GT(post.heightFt, 0.0f);
+        EXPECT_EQ(r->alt, 0x40000000);
     }
+    // The first steerpoint is the bunker's record, a navigation target: stepping to it makes the
+    // bunker the player's target.
+    NavPointRecord nav{};
+    ASSERT_EQ(MissionNavPointRead(img, 0, &nav), MISSION_ENTRY);
+    EXPECT_EQ(nav.kind, 1);
+    EXPECT_EQ(nav.reference, 1);
     // Two nautical miles apart, the site east of the bunker (a mile of longitude is a minute of
     // arc over the cosine of the latitude).
     EXPECT_EQ(site.lat, bunker.lat);
