@@ -39,6 +39,7 @@
 #include "render/camera.h"
 #include "render/head.h"
 #include "render/worldrender.h"
+#include "sim/aipilot.h"
 #include "sim/collresp.h"
 #include "sim/eject.h"
 #include "sim/events.h"
@@ -346,20 +347,21 @@ void KHook(uint8_t)
     if (!p) return;
     uint32_t t = p->type & 0xFFFF;
     if (p->Flags2 & FLAGS2_AUTOPILOT) {
-        p->Flags2 &= (uint8_t)~FLAGS2_AUTOPILOT;
-        Ops().Voice("mapltoff.wav");
+        KeyAutopilotFlag = 0;
+        PlayerAutopilotApply();
     } else if (t == 0x200 || t == 0x202 || t == 0x203) {
         HookToggle(p);
         Ops().Voice((p->Flags3 & FLAGS3_HOOK_DOWN) ? "mhookdwn.wav" : "mhookup.wav");
     }
 }
 void KAltimeter(uint8_t) { KeyToggle(&g_hudOptions.altimeter); }
+// The key flag is the autopilot's switch; the autopilot's own step engages it (the route
+// state and the destination range the navigation needs, with its voice) or disengages it.
 void KAutopilot(uint8_t)
 {
-    MOBJ *p = Player();
-    if (!p) return;
-    p->Flags2 ^= FLAGS2_AUTOPILOT;
-    Ops().Voice((p->Flags2 & FLAGS2_AUTOPILOT) ? "maplton.wav" : "mapltoff.wav");
+    if (!Player()) return;
+    KeyAutopilotFlag = KeyAutopilotFlag ? 0 : 1;
+    PlayerAutopilotApply();
 }
 void KBrakes(uint8_t)
 {

@@ -14,6 +14,7 @@
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
+#include "sim/aipilot.h"
 #include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
 #include "core/framestate.h"
@@ -178,6 +179,27 @@ TEST_F(KeyCommandTest, WaypointStepReachesTheNavigationPage)
     Keys({0x2A, 0x31});
     EXPECT_EQ(NavStepRequest, -1);
     NavStepRequest = 0;
+}
+
+// S+A engages the autopilot as its own step does: the route state the navigation flies, and
+// again off; A with the autopilot on disengages it too.
+TEST_F(KeyCommandTest, AutopilotKeysEngageTheRoute)
+{
+    player->Flags0 |= FLAGS0_ACTIVE;
+    player->aiState = 0;
+    Keys({0x2A, 0x1E});
+    EXPECT_EQ(KeyAutopilotFlag, 1);
+    EXPECT_TRUE(player->Flags2 & FLAGS2_AUTOPILOT);
+    EXPECT_EQ(player->aiState, AI_STATE_ROUTE);
+    Keys({0x2A, 0x1E});
+    EXPECT_EQ(KeyAutopilotFlag, 0);
+    EXPECT_FALSE(player->Flags2 & FLAGS2_AUTOPILOT);
+    KeyModifierLatches = {};
+    Keys({0x2A, 0x1E});
+    KeyModifierLatches = {};
+    Keys({0x1E});
+    EXPECT_EQ(KeyAutopilotFlag, 0);
+    EXPECT_FALSE(player->Flags2 & FLAGS2_AUTOPILOT);
 }
 
 TEST_F(KeyCommandTest, StartWaitAndQuitPrompt)
