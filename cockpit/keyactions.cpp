@@ -32,9 +32,11 @@ void RequestBits(uint8_t mask, uint8_t bits)
     p->controlRequest = (uint8_t)((p->controlRequest & ~mask) | bits);
 }
 
-// The view state's sweep angles and their base (AngleUnits) with the sweep steps.
+// The view state's sweep angles and their base, the default view angles (AngleUnits), with the
+// sweep steps and the values a view restore goes back to.
 struct ViewSweepRec {
     int32_t baseH, baseV;
+    int32_t restoreH, restoreV;
     int32_t stepH, stepV;
     int32_t angleH, angleV;
     uint8_t openingLookDone;
@@ -81,8 +83,12 @@ void KeyToggle(uint8_t *b) { *b = *b ? 0 : 1; }
 
 void ViewStateResetB(void)
 {
-    s_sweep.baseH = 0;
-    s_sweep.baseV = 0x7030;
+    HeadState.headPanState = 3;  // the view sequence: the head back to its preset
+    HeadState.pitchPanState = 3;
+    s_sweep.baseH = s_sweep.restoreH = 0;
+    s_sweep.baseV = s_sweep.restoreV = 0x7030;
+    HeadState.headRepeatTime = 0;  // the two view deadlines
+    HeadState.pitchRepeatTime = 0;
     s_sweep.stepH = 0;
     s_sweep.stepV = 0;
     s_sweep.angleH = 0;

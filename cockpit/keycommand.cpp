@@ -30,10 +30,15 @@
 #include "core/worldpos.h"
 #include "core/simconfig.h"
 #include "core/simglobals.h"
+#include "core/simclock.h"
+#include "core/viewcore.h"
 #include "gfx/cockpitdraw.h"
 #include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
+#include "gfx/glidetex.h"
 #include "mission/mission.h"
+#include "mission/misnobj.h"
+#include "mission/script.h"
 #include "net/netgame.h"
 #include "net/netslots.h"
 #include "render/camera.h"
@@ -80,6 +85,7 @@ const KeyCommandOps KeyCommandOpsOfOwners = {
     MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
     ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, HudWeaponCycle, OwnerScreenShot,
     SoundLevelClamp, MusicResume, MusicPause, SoundPlayVoice, SoundPlayTimeVoice,
+    EjectedPilotNetLanded,
 };
 KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;
 
@@ -153,6 +159,49 @@ void Refuel()
 // Re-arm and re-fuel in a network game need the host's permission.
 bool RearmAllowed() { return !NetGame() || NetRearmPermitted; }
 
+// The camera is on the player's aircraft (no viewed object counts as the player's view).
+bool CameraOnPlayer()
+{
+    const MOBJ *viewed = g_viewCore.viewedObject;
+    return !viewed || viewed == Player();
+}
+
+// The view goes to a mission object: the object of the table its record names, or the pseudo
+// object for a record-only one; the developer overlay then watches its script. The player's own
+// record brings the view home.
+void ViewMissionObject(MissionObjectRecord *rec)
+{
+    KeyDispatch.chosenObject = rec->id;
+    WatchedMissionObject = rec->id;
+    const int slot = MissionRefSlot(rec->objectRef);
+    MOBJ *obj = slot >= 0 ? SimObjectSlot(slot) : nullptr;
+    if (obj && obj == Player()) {
+        ViewReset();
+        return;
+    }
+    if (!obj) {
+        PseudoObjectSetup(rec);
+        obj = MissionPseudoObject();
+    }
+    ViewFollowWeapon(obj);  // the outside view of an object other than the player's
+}
+
+// Chooses the mission object of an id: only an id of the mission's script list names one (the
+// list bounds every id a key can form); the click when none.
+void ChooseMissionObject(int32_t id)
+{
+    if (MissionObjectRecord *rec = MissionNextViewObject(id, 0)) ViewMissionObject(rec);
+    else Ops().Click();
+}
+
+// While the network is up and the core's network deadline lies ahead, keypad 9 and keypad 3 do
+// nothing and Esc only clears it.
+bool NetworkKeyDeadlinePending()
+{
+    return (NetFlowFlags.hosting || NetFlowFlags.client) && NetworkKeyDeadline != 0 &&
+           NetworkKeyDeadline > SimClock.realSeconds;
+}
+
 // ---- The key map ----------------------------------------------------------------------------------
 // Modifier conditions of a row; the first row of a code whose conditions hold runs.
 enum : uint8_t {
@@ -160,6 +209,8 @@ enum : uint8_t {
 };
 // State conditions: the row is skipped in these states.
 enum : uint8_t { S_ANY = 0, S_NOT_EJECT = 1, S_NOT_FROZEN = 2, S_NOT_FLOW5 = 4, S_STARTED = 8 };
+// A row for script debug only: without it the search goes on to the code's next row.
+enum : uint8_t { S_SCRIPT_DEBUG = 16 };
 
 using KeyAction = void (*)(uint8_t code);
 struct KeyRow {
@@ -206,7 +257,8 @@ void KDigit(uint8_t code)
             KeyDispatch.debugTens = (uint8_t)d;
             KeyDispatch.debugDigitState = 2;
         } else {
-            KeyDispatch.debugDigitState = 3;  // the mission script picks the record (bounded there)
+            KeyDispatch.debugDigitState = 3;
+            ChooseMissionObject(KeyDispatch.debugTens * 10 + d);
         }
         return;
     }
@@ -224,6 +276,48 @@ void KThrottleFine(uint8_t code)
     if (p->Flags8 & 0x01) Ops().StatusMessage(0x4060);
 }
 void KFire(uint8_t code) { KeyFireAction(code); }
+// Space: while ejecting (or while the aircraft is held), the landed notice once the ejection's
+// deadline (the aircraft's timer word) has passed and its countdown word (the lifetime) is not
+// positive, otherwise the click; else, once the flight has started and not in flow mode 5, the
+// fire action.
+void KSpace(uint8_t code)
+{
+    MOBJ *p = Player();
+    if (!p) return;
+    if (Ejecting() || (p->Flags5 & FLAGS5_HELD)) {
+        const bool deadlinePassed = (int32_t)((uint32_t)SimClock.simTimeMs - (uint32_t)p->timer) >= 0;
+        if (!deadlinePassed || p->lifetime > 0) {
+            Ops().Click();
+            return;
+        }
+        if (Ops().EjectLanded(p) == 0) WeaponSelectionRefresh(0);
+        return;
+    }
+    if (!(FlightBits & FLIGHT_BIT_RUNNING) || InFlowMode5()) return;
+    KeyFireAction(code);
+}
+// Shift+Space: the view back on the player's own aircraft.
+void KViewHome(uint8_t)
+{
+    if (!CameraOnPlayer()) ViewReset();
+}
+// - and = with script debug on: the view steps to the previous or next mission object of the
+// script list; Shift also visits the record-only objects, Ctrl only those.
+void KDebugStep(uint8_t code)
+{
+    MissionViewFilter.includeRecordOnly = (Shift() || Ctrl()) ? 1 : 0;
+    MissionViewFilter.filter = Ctrl() ? 2 : 0;
+    const int32_t from = KeyDispatch.chosenObject >= 0 ? KeyDispatch.chosenObject : 0;
+    if (MissionObjectRecord *rec = MissionNextViewObject(from, code == 0x0C ? -1 : 1)) ViewMissionObject(rec);
+    else Ops().Click();
+}
+// Ctrl+Enter: with the camera on the player the renderer's display switch, otherwise the last
+// chosen mission object viewed again.
+void KCtrlEnter(uint8_t)
+{
+    if (CameraOnPlayer()) KeyToggle(&RendererDisplaySwitch);
+    else if (KeyDispatch.chosenObject >= 0) ChooseMissionObject(KeyDispatch.chosenObject);
+}
 void KEnter(uint8_t code)
 {
     MOBJ *p = Player();
@@ -289,6 +383,7 @@ void KPad7(uint8_t)
 }
 void KPad9(uint8_t)
 {
+    if (NetworkKeyDeadlinePending()) return;
     if (OutsideView()) {
         if (Shift()) CameraSpot(7);
         else g_viewState.swingAzimuthAccel = -24;
@@ -307,6 +402,7 @@ void KPad1(uint8_t)
 }
 void KPad3(uint8_t)
 {
+    if (NetworkKeyDeadlinePending()) return;
     if (OutsideView()) {
         if (Shift()) CameraSpot(5);
         else g_viewState.swingElevationAccel = -24;
@@ -582,11 +678,40 @@ void KPlayerStats(uint8_t)
     page.slot = (uint8_t)(NetOwnSlotIndex >= 0 && NetOwnSlotIndex < NET_CLIENT_SLOTS ? NetOwnSlotIndex : 0);
     page.bound = 0;
 }
-// W while the statistics page is shown: the next slot (Shift: the previous one). The wingman
-// view of W is not built yet.
-void KPlayerStatsStep(uint8_t)
+// W while the statistics page is shown: the next slot (Shift: the previous one); otherwise,
+// with the camera on the player and a wingman flying, the head's wingman view on or off.
+void KWingmanView(uint8_t)
 {
-    if (PlayerStatsPage.on) PlayerStatsSlotStep(Shift() ? -1 : 1);
+    if (PlayerStatsPage.on) {
+        PlayerStatsSlotStep(Shift() ? -1 : 1);
+        return;
+    }
+    if (!CameraOnPlayer() || !FindMarkedMissionObject()) return;
+    HeadState.towardTargetView = HeadState.towardTargetView == 2 ? 0 : 2;
+    g_viewState.viewChanged = 1;
+}
+// F10: the view from the player's last fired weapon; again, back to the player's view.
+void KWeaponView(uint8_t)
+{
+    MOBJ *w = PlayerLastWeapon;
+    if (w && g_viewCore.viewedObject == w) ViewReset();
+    else ViewFollowWeapon(w);  // nothing for no weapon or one no longer flying
+}
+// Alt+F9: the Glide driver plans its texture memory again at the next frame reset (the other
+// drivers keep no plan).
+void KTexReplan(uint8_t) { g_glideTexMem.replanRequest = 1; }
+// ] with the developer switch on: drawing switches between the front and the back buffer;
+// Shift+] asks the renderer for its front-buffer pass instead.
+void KRenderBuffer(uint8_t)
+{
+    if (!KeyDispatch.devSwitch) return;
+    KeyToggle(&KeyDispatch.renderFront);
+    if (KeyDispatch.renderFront) g_driverVect.RenderBufferFront();
+    else g_driverVect.RenderBufferBack();
+}
+void KRenderRequest(uint8_t)
+{
+    if (KeyDispatch.devSwitch) g_viewState.frontBufferDebug = 1;
 }
 void KScriptDebug(uint8_t)
 {
@@ -623,11 +748,15 @@ constexpr KeyRow kKeyMap[] = {
     {0x0B, M_SHIFT, S_ANY, KNothing}, {0x0B, M_ANY, S_ANY, KDigit},
     {0x0F, M_ANY, S_ANY, KGrave},
     {0x2B, M_ANY, NE, KAfterburner},
+    {0x0C, M_ANY, S_SCRIPT_DEBUG, KDebugStep},
+    {0x0D, M_ANY, S_SCRIPT_DEBUG, KDebugStep},
     {0x0C, M_ANY, NE | NF, KThrottleFine},
     {0x0D, M_ANY, NE | NF, KThrottleFine},
-    {0x39, M_ANY, N5 | S_STARTED, KFire},
+    {0x39, M_SHIFT, S_ANY, KViewHome},
+    {0x39, M_ANY, S_ANY, KSpace},
     {0x28, M_ANY, NE | N5 | S_STARTED, KFire},
     {0x77, M_ANY, NE | N5 | S_STARTED, KFire},
+    {0x1C, M_CTRL, S_ANY, KCtrlEnter},
     {0x1C, M_ANY, S_ANY, KEnter},
     {0x74, M_ANY, S_ANY, KEnter},
     {0x0E, M_ANY, S_ANY, KBackspace},
@@ -712,15 +841,19 @@ constexpr KeyRow kKeyMap[] = {
     {0x3D, M_ANY, S_ANY, KLook}, {0x3E, M_ANY, S_ANY, KLook},
     {0x3F, M_ANY, S_ANY, KDisplay}, {0x40, M_ANY, S_ANY, KDisplay},
     {0x41, M_ANY, S_ANY, KDisplay}, {0x42, M_ANY, S_ANY, KDisplay},
+    {0x43, M_ALT, S_ANY, KTexReplan},
     {0x43, M_ANY, S_ANY, KTargetView},
+    {0x44, M_ANY, S_ANY, KWeaponView},
     {0x57, M_CTRL, S_ANY, KFlyByContinuous},
     {0x57, M_ANY, S_ANY, KFlyBy},
     {0x58, M_ANY, S_ANY, KRemote},
     {0x11, M_CTRL, S_ANY, KPlayerStats},
-    {0x11, M_ANY, S_ANY, KPlayerStatsStep},
+    {0x11, M_ANY, S_ANY, KWingmanView},
     {0x18, M_SHIFT, S_ANY, KScriptDebug},
     {0x18, M_ANY, S_ANY, KScriptDebugOff},
     {0x10, M_ANY, S_ANY, KDebugPage},
+    {0x1B, M_SHIFT, S_ANY, KRenderRequest},
+    {0x1B, M_ANY, S_ANY, KRenderBuffer},
 };
 
 // The rows handled while frozen by Ctrl+P are the others; these codes are not.
@@ -737,6 +870,7 @@ const KeyRow *KeyRowFind(uint8_t code)
 {
     for (const KeyRow &r : kKeyMap) {
         if (r.code != code || !ModsMatch(r.mods)) continue;
+        if ((r.refuse & S_SCRIPT_DEBUG) && !KeyDispatch.scriptDebug) continue;
         if ((r.refuse & S_STARTED) && !(FlightBits & FLIGHT_BIT_RUNNING)) return nullptr;
         if (StateRefuses(r.refuse)) return nullptr;
         return &r;
@@ -777,6 +911,10 @@ void KeyRelease(uint8_t code)
 // ---- Step 11: Esc ----------------------------------------------------------------------------------
 void KeyEsc()
 {
+    if (NetworkKeyDeadlinePending()) {  // a pending network deadline is only cleared
+        NetworkKeyDeadline = 0;
+        return;
+    }
     if (EndRequest == 3) return;
     EndRequest = Shift() ? -1 : 1;
     if (FlowMode == 4 || FlowMode == 10 || FlowMode == 14) GameMode = 0x7F;
@@ -1086,7 +1224,14 @@ void KeyCommandDone(void)
 }
 void DetailLevelSet(int level) { DetailLevel = (uint8_t)level; }
 void PanelModeToggle(void) {}
-void KeyScreenAction(int8_t) {}
+void KeyScreenAction(int8_t sceneMode)
+{
+    if (sceneMode == 0) {
+        KPadStar(0x37);  // the cockpit view with the view mode reset
+    } else if (sceneMode == 2 && !OutsideView()) {
+        KeyViewToggleA();  // out to the chase view at once: the menu's close reads the flag next
+    }
+}
 void KeyViewToggleA(void)
 {
     ViewOutsideTogglePending = 1;

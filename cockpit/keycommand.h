@@ -31,8 +31,9 @@ void KeyCommandDone(void);
 void DetailLevelSet(int level);
 // The text-panel mode switch, run every frame.
 void PanelModeToggle(void);
-// Applies a view action chosen in the menu (a scene mode); the view toggle; the view-reset
-// and view-restore actions of the menu.
+// Applies the view the menu's preview chose (a scene mode: 0 the cockpit, 2 the backdrop's
+// outside view) through the key command that shows it; the view toggle; the view-reset and
+// view-restore actions of the menu.
 void KeyScreenAction(int8_t sceneMode);
 void KeyViewToggleA(void);
 void KeyViewReset(void);
@@ -81,6 +82,8 @@ struct KeyDispatchRec {
     uint8_t radarRange = 8;   // 8..15
     uint32_t rearmCount;
     uint32_t refuelCount;
+    int32_t chosenObject = -1;  // the mission object last chosen with script debug on, -1 none
+    uint8_t renderFront;        // ] draws into the front buffer (with the developer switch)
 };
 extern KeyDispatchRec KeyDispatch;
 
@@ -111,7 +114,8 @@ extern uint8_t PendingDisplayKey;
     X(MusicResume, void, (void))                                    \
     X(MusicPause, void, (void))                                     \
     X(Voice, void, (const char *name))                              \
-    X(TimeVoice, void, (const char *name))
+    X(TimeVoice, void, (const char *name))                          \
+    X(EjectLanded, int, (MOBJ * aircraft))
 
 #define KEY_OPS_SLOT(name, ret, args) ret(*name) args;
 struct KeyCommandOps {

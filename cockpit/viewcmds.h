@@ -17,8 +17,10 @@ struct MOBJ;
 // (-1). The map view keeps the toward-target view and SteadyCam, the pod its head offsets.
 void ViewStateResetA(void);
 // The view-state reset of a flight's start and of the script's player control: the view
-// sequence, the default view angles and their restore values, the view deadlines, the HUD as
-// the selected display, the sweep angles and the eye offsets. Not built yet: nothing is reset.
+// sequence (both head pan states 3, back to the preset), the default view angles (0, 0x7030)
+// and their restore values, the two view deadlines (the head's repeat times) 0, the HUD as the
+// selected display, the sweep angles 0 and the eye offsets (0, -80). Built with the key actions
+// (cockpit/keyactions.cpp).
 void ViewStateResetB(void);
 // Refreshes the panel mode of the view after the head returned to its preset. Not built yet:
 // nothing is refreshed.

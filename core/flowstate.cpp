@@ -11,6 +11,7 @@ int8_t BriefingPage;
 uint16_t MissionOptionWord;
 uint8_t BriefingListFlag;
 uint8_t StartWaitFlag;
+int32_t NetworkKeyDeadline;
 uint8_t FlightStartedFlag;
 uint8_t GameMode;
 uint8_t DeadPlayerRequest;

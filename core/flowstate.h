@@ -30,6 +30,10 @@ enum : int8_t {
 // the flow's own flight, 2 free flight, 3 and 4 the network modes). No flow step writes them yet.
 extern uint8_t StartWaitFlag;
 extern uint8_t FlightStartedFlag;
+// The network's key deadline (whole seconds of the clock, 0 none): while the network is up and
+// it lies ahead, keypad 9 and keypad 3 do nothing and Esc only clears it. No network step sets
+// it yet.
+extern int32_t NetworkKeyDeadline;
 extern uint8_t GameMode;
 // Set by the scoreboard on the host when its own player has no lives left. The flow decides
 // the player's death from the player's object and does not read it yet.

@@ -221,6 +221,7 @@ void RenderWorldFrame(void)
 void ModelListSetup(void) {}
 Mat16 ViewMatrix16;
 CameraSelectorsRec CameraSelectors = {-1, {0, 0}, -1, 0, 0, -1, 0, 0, 0x1b0, 0};
+uint8_t RendererDisplaySwitch;
 ViewBufferFlagsRec ViewBufferFlags;
 MOBJ *SecondPseudoObject(void)
 {

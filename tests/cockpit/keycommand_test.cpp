@@ -11,6 +11,7 @@
 #include "cockpit/editor.h"
 #include "cockpit/hud.h"
 #include "cockpit/keycommand.h"
+#include "cockpit/mfd.h"
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
@@ -24,6 +25,10 @@
 #include "core/settingsrec.h"
 #include "core/worldpos.h"
 #include "core/simglobals.h"
+#include "core/simclock.h"
+#include "core/viewcore.h"
+#include "gfx/drvvect.h"
+#include "gfx/glidetex.h"
 #include "gfx/cockpitdraw.h"
 #include "net/netgame.h"
 #include "net/netslots.h"
@@ -58,6 +63,7 @@ const KeyCommandOps kFakes = {
     [] { Rec("musicpause"); },
     [](const char *name) { Rec(std::string("voice ") + name); },
     [](const char *name) { Rec(std::string("timevoice ") + name); },
+    [](MOBJ *) { Rec("ejectlanded"); return 1; },
 };
 
 class KeyCommandTest : public ObjectTableFixture {
@@ -102,11 +108,24 @@ protected:
         EditMode = 0;
         EditSlewRequests = {};
         HeadState.headOffsetX = 0;
+        HeadState.towardTargetView = 0;
         KeyFrame = {};
+        g_viewCore.viewedObject = player;
+        NetworkKeyDeadline = 0;
+        SimClock.simTimeMs = 10000;
+        SimClock.realSeconds = 100;
+        PlayerLastWeapon = nullptr;
+        RendererDisplaySwitch = 0;
+        g_glideTexMem.replanRequest = 0;
+        g_viewState.frontBufferDebug = 0;
+        g_driverVect = g_driverNoopSet;  // the driver a flight always has (] and A+S+D call it)
     }
     void TearDown() override
     {
         g_keyCommandOps = KeyCommandOpsOfOwners;
+        g_viewCore.viewedObject = nullptr;
+        PlayerLastWeapon = nullptr;
+        g_driverVect = {};
         SimExitCode = 0;
         SimPaused = 0;
         FlightBits = 0;
@@ -473,6 +492,94 @@ TEST_F(KeyCommandTest, DivertedKeys)
         {"Esc in flow mode 4 also sets game mode 0x7F", [](MOBJ *) { FlowMode = 4; }, {0x01},
          [](MOBJ *) { EXPECT_EQ(GameMode, 0x7F); EXPECT_EQ(EndRequest, 1); }, {}},
     }, RESET);
+}
+
+TEST_F(KeyCommandTest, EjectionSpaceAndTheViewKeys)
+{
+    auto ejected = [](MOBJ *p) { p->ejectionState = 5; p->timer = 9000; p->lifetime = -1; };
+    auto elsewhere = [this](MOBJ *) { g_viewCore.viewedObject = Aircraft(4, 0x203); };
+    auto weapon = [this](MOBJ *) { PlayerLastWeapon = Aircraft(6, 0x203); };
+    auto netDeadline = [](MOBJ *) { NetFlowFlags.client = 1; NetworkKeyDeadline = 105; };
+    RunCases(this, player, {
+        {"ejecting, the deadline passed, the countdown run out: the landed notice", ejected, {0x39},
+         [](MOBJ *p) { EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {"ejectlanded"}},
+        {"ejecting before the deadline: the click",
+         [&](MOBJ *p) { ejected(p); p->timer = 10001; }, {0x39}, nullptr, {"click"}},
+        {"ejecting with the countdown still positive: the click",
+         [&](MOBJ *p) { ejected(p); p->lifetime = 3; }, {0x39}, nullptr, {"click"}},
+        {"held aircraft (flag 0x01 of flag byte 5): the landed notice instead of the gun",
+         [](MOBJ *p) { p->Flags5 |= FLAGS5_HELD; p->timer = 10000; p->lifetime = 0; p->selectedWeaponClass = WEAPON_KEY_GUN; },
+         {0x39}, [](MOBJ *p) { EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {"ejectlanded"}},
+        {"Shift+Space with the camera elsewhere: the view back on the player", elsewhere, {0x2A, 0x39},
+         [this](MOBJ *) { EXPECT_EQ(g_viewCore.viewedObject, player); }, {}},
+        {"Shift+Space does not fire",
+         [](MOBJ *p) { p->selectedWeaponClass = WEAPON_KEY_GUN; }, {0x2A, 0x39},
+         [](MOBJ *p) { EXPECT_EQ(p->Flags3 & FLAGS3_GUN_TRIGGER, 0); }, {}},
+        {"F10: the view from the last weapon, again back to the player", weapon, {0x44},
+         [](MOBJ *) {
+             EXPECT_EQ(g_viewCore.viewedObject, PlayerLastWeapon);
+             EXPECT_EQ(CameraSelectors.outsideView, -1);
+         }, {}},
+        {"F10 twice", weapon, {0x44, 0x44},
+         [this](MOBJ *) { EXPECT_EQ(g_viewCore.viewedObject, player); }, {}},
+        {"F10 with no weapon fired: nothing", nullptr, {0x44},
+         [this](MOBJ *) { EXPECT_EQ(g_viewCore.viewedObject, player); EXPECT_EQ(CameraSelectors.outsideView, 0); }, {}},
+        {"W with no wingman: no wingman view", nullptr, {0x11},
+         [](MOBJ *) { EXPECT_EQ(HeadState.towardTargetView, 0); }, {}},
+        {"Ctrl+Enter on the player: the renderer's display switch", nullptr, {0x1D, 0x1C},
+         [](MOBJ *) { EXPECT_EQ(RendererDisplaySwitch, 1); }, {}},
+        {"Ctrl+Enter elsewhere with nothing chosen: no switch, no weapon cycle", elsewhere, {0x1D, 0x1C},
+         [](MOBJ *) { EXPECT_EQ(RendererDisplaySwitch, 0); }, {}},
+        {"Alt+F9: the texture memory planned again", nullptr, {0x38, 0x43},
+         [](MOBJ *) { EXPECT_EQ(g_glideTexMem.replanRequest, 1); EXPECT_EQ(HeadState.towardTargetView, 0); }, {}},
+        {"] without the developer switch: nothing", nullptr, {0x1B},
+         [](MOBJ *) { EXPECT_EQ(KeyDispatch.renderFront, 0); }, {}},
+        {"] with it: the front buffer, again the back",
+         [](MOBJ *) {
+             KeyDispatch.devSwitch = 1;
+             g_driverVect.RenderBufferFront = [] { Rec("front"); };
+             g_driverVect.RenderBufferBack = [] { Rec("back"); };
+         }, {0x1B, 0x1B}, nullptr, {"front", "back"}},
+        {"S+] with it: the renderer's front-buffer request",
+         [](MOBJ *) { KeyDispatch.devSwitch = 1; }, {0x2A, 0x1B},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.frontBufferDebug, 1); EXPECT_EQ(KeyDispatch.renderFront, 0); }, {}},
+        {"network deadline ahead: keypad 9 does nothing, Esc only clears it", netDeadline, {0x49, 0x01},
+         [](MOBJ *) {
+             EXPECT_EQ(g_viewState.lookDirection, 0);
+             EXPECT_EQ(NetworkKeyDeadline, 0);
+             EXPECT_EQ(EndRequest, 0);
+         }, {}},
+        {"then keypad 3 and Esc act again", netDeadline, {0x01, 0x51, 0x01},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 12); EXPECT_EQ(EndRequest, 1); }, {}},
+        {"a deadline passed holds nothing",
+         [](MOBJ *) { NetFlowFlags.client = 1; NetworkKeyDeadline = 90; }, {0x49},
+         [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 11); }, {}},
+    }, RESET);
+}
+
+TEST_F(KeyCommandTest, MenuViewActionAndViewStateResetB)
+{
+    KeyScreenAction(2);  // the backdrop's scene: out to the chase view at once
+    EXPECT_EQ(CameraSelectors.outsideView, -1);
+    KeyScreenAction(0);  // the cockpit, with the view mode reset
+    EXPECT_EQ(CameraSelectors.outsideView, 0);
+    EXPECT_EQ(KeyDispatch.keyboardFlying, 0xFF);
+    KeyScreenAction(-1);
+    EXPECT_EQ(CameraSelectors.outsideView, 0);
+
+    HeadState.headPanState = -2;
+    HeadState.pitchPanState = 1;
+    HeadState.headRepeatTime = HeadState.pitchRepeatTime = 777;
+    HeadState.presetHeading = 100;
+    SelectedDisplayId = 3;
+    KeyViewReset();
+    EXPECT_EQ(HeadState.headPanState, 3);
+    EXPECT_EQ(HeadState.pitchPanState, 3);
+    EXPECT_EQ(HeadState.headRepeatTime, 0u);
+    EXPECT_EQ(HeadState.pitchRepeatTime, 0u);
+    EXPECT_EQ(HeadState.presetHeading, 0);
+    EXPECT_EQ(HeadState.presetPitch, -80);
+    EXPECT_EQ(SelectedDisplayId, DISPLAY_ID_HUD);
 }
 
 TEST_F(KeyCommandTest, ForThisKeyFlagsAndTheCommonExit)

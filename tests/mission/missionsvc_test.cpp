@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/apphooks.h"
+#include "cockpit/keycommand.h"
 #include "core/flowstate.h"
+#include "core/keylatches.h"
 #include "core/simclock.h"
 #include "core/simglobals.h"
 #include "core/viewcore.h"
@@ -19,6 +21,7 @@
 #include "mission/scriptcmd.h"
 #include "net/netgame.h"
 #include "render/trails.h"
+#include "render/worldrender.h"
 #include "sim/collresp.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
@@ -315,6 +318,68 @@ TEST_F(MissionSvcTest, ViewWalkWrapsAndFollowsTheFilters)
         EXPECT_EQ(r ? r->id : -1, c.expected)
             << "include " << (int)c.include << " filter " << (int)c.filter << " from " << c.from << " dir " << c.direction;
     }
+}
+
+// The script-debug keys choose the mission object the view shows: two digits name an id, which
+// counts only when the script list holds it; - and = step through the list (Shift with the
+// record-only objects); Ctrl+Enter views the last choice again.
+TEST_F(MissionSvcTest, ScriptDebugKeysChooseOnlyListedObjects)
+{
+    MkwMission m = Mission();
+    m.scripts.push_back(Script(1, kPlaced, {Place(1, 37.6, -122.4)}));
+    m.scripts.push_back(Script(2, Dynamic(kMig25), {Place(2, 37.61, -122.4, 3000)}));
+    Start(m);
+    MOBJ *player = SimObjectSlot(0);
+    player->Flags0 |= FLAGS0_ACTIVE;
+    MOBJ *mig = ObjectOf(2);
+    static int clicks;
+    clicks = 0;
+    g_keyCommandOps = KeyCommandOpsOfOwners;
+    g_keyCommandOps.Click = [] { clicks++; };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> keys;
+        MOBJ *viewed;  // null: the pseudo object
+        int32_t chosen;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"0 then 2: object 2", {0x0B, 0x03}, mig, 2, 0},
+        {"9 then 9: not listed, the click", {0x0A, 0x0A}, player, -1, 1},
+        {"the tens digit alone chooses nothing", {0x03}, player, -1, 0},
+        {"= from none: the next table object after the player", {0x0D}, mig, 2, 0},
+        {"Shift+= from none: the record-only object through the pseudo object", {0x2A, 0x0D, 0xAA}, nullptr, 1, 0},
+        {"- from 2 back round past the record-only object to the player", {0x0B, 0x03, 0x0C}, player, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDispatch = {};
+        KeyDispatch.scriptDebug = 1;
+        KeyDispatch.debugDigitState = 3;
+        KeyModifierLatches = {};
+        MissionViewFilter = {};
+        g_viewCore.viewedObject = player;
+        CameraSelectors.outsideView = 0;
+        clicks = 0;
+        for (uint8_t k : c.keys) KeyCommand(k);
+        EXPECT_EQ(g_viewCore.viewedObject, c.viewed ? c.viewed : MissionPseudoObject());
+        EXPECT_EQ(KeyDispatch.chosenObject, c.chosen);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(PowerRequest, 0);  // the digits chose, they did not set the power
+    }
+    // Ctrl+Enter with the camera away from the player: the last choice viewed again, the
+    // renderer's switch left alone.
+    KeyDispatch.chosenObject = 2;
+    g_viewCore.viewedObject = MissionPseudoObject();
+    RendererDisplaySwitch = 0;
+    KeyCommand(0x1D);
+    KeyCommand(0x1C);
+    EXPECT_EQ(g_viewCore.viewedObject, mig);
+    EXPECT_EQ(RendererDisplaySwitch, 0);
+    KeyModifierLatches = {};
+    KeyDispatch = {};
+    g_keyCommandOps = KeyCommandOpsOfOwners;
+    CameraSelectors.outsideView = 0;
 }
 
 TEST_F(MissionSvcTest, PseudoObjectFollowsItsRecordWhileViewed)
