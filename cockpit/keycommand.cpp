@@ -79,13 +79,19 @@ void OwnerStatusMessage(uint16_t id) { ScreenIdSet(id); }
 void OwnerNavigationStep(int step) { NavStepRequest = (int8_t)step; }
 void OwnerScreenShot(void) { g_driverVect.ScreenShot(g_displayMode.current); }
 void OwnerViewToggle(void) { ViewOutsideTogglePending = 1; }
+// Ctrl+Shift+N: the network layer (the game channel) started, or stopped while it is up.
+void OwnerNetLayerToggle(void)
+{
+    if (NetFlowFlags.networkUp) NetworkShutdown();
+    else NetworkInit();
+}
 }  // namespace
 
 const KeyCommandOps KeyCommandOpsOfOwners = {
     MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
     ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, HudWeaponCycle, OwnerScreenShot,
     SoundLevelClamp, MusicResume, MusicPause, SoundPlayVoice, SoundPlayTimeVoice,
-    EjectedPilotNetLanded,
+    EjectedPilotNetLanded, OwnerNetLayerToggle,
 };
 KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;
 
@@ -642,6 +648,7 @@ void KNav(uint8_t)
     }
     HudResetMode();  // navigation mode: HUD mode 2 and weapon class 0
 }
+void KNetLayer(uint8_t) { Ops().NetLayerToggle(); }
 void KTargetView(uint8_t)
 {
     if (g_viewState.podViewMode) return;
@@ -836,6 +843,7 @@ constexpr KeyRow kKeyMap[] = {
     {0x33, M_ANY, S_ANY, KZoomOut},
     {0x34, M_ANY, S_ANY, KZoomIn},
     {0x35, M_ANY, S_ANY, KSteadyCam},
+    {0x31, M_CTRL_SHIFT, S_ANY, KNetLayer},
     {0x31, M_ANY, S_ANY, KNav},
     {0x3B, M_ANY, S_ANY, KLook}, {0x3C, M_ANY, S_ANY, KLook},
     {0x3D, M_ANY, S_ANY, KLook}, {0x3E, M_ANY, S_ANY, KLook},

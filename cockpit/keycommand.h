@@ -115,7 +115,8 @@ extern uint8_t PendingDisplayKey;
     X(MusicPause, void, (void))                                     \
     X(Voice, void, (const char *name))                              \
     X(TimeVoice, void, (const char *name))                          \
-    X(EjectLanded, int, (MOBJ * aircraft))
+    X(EjectLanded, int, (MOBJ * aircraft))                          \
+    X(NetLayerToggle, void, (void))
 
 #define KEY_OPS_SLOT(name, ret, args) ret(*name) args;
 struct KeyCommandOps {

@@ -64,6 +64,7 @@ const KeyCommandOps kFakes = {
     [](const char *name) { Rec(std::string("voice ") + name); },
     [](const char *name) { Rec(std::string("timevoice ") + name); },
     [](MOBJ *) { Rec("ejectlanded"); return 1; },
+    [] { Rec("netlayer"); },
 };
 
 class KeyCommandTest : public ObjectTableFixture {
@@ -524,6 +525,8 @@ TEST_F(KeyCommandTest, EjectionSpaceAndTheViewKeys)
          [this](MOBJ *) { EXPECT_EQ(g_viewCore.viewedObject, player); }, {}},
         {"F10 with no weapon fired: nothing", nullptr, {0x44},
          [this](MOBJ *) { EXPECT_EQ(g_viewCore.viewedObject, player); EXPECT_EQ(CameraSelectors.outsideView, 0); }, {}},
+        {"Ctrl+Shift+N: the network layer started or stopped, not the waypoint step",
+         [](MOBJ *) { HudState.mode = HUD_MODE_NAV; }, {0x1D, 0x2A, 0x31}, nullptr, {"netlayer"}},
         {"W with no wingman: no wingman view", nullptr, {0x11},
          [](MOBJ *) { EXPECT_EQ(HeadState.towardTargetView, 0); }, {}},
         {"Ctrl+Enter on the player: the renderer's display switch", nullptr, {0x1D, 0x1C},

@@ -20,6 +20,7 @@
 #include "mission/script.h"
 #include "mission/scriptcmd.h"
 #include "net/netgame.h"
+#include "render/head.h"
 #include "render/trails.h"
 #include "render/worldrender.h"
 #include "sim/collresp.h"
@@ -376,6 +377,19 @@ TEST_F(MissionSvcTest, ScriptDebugKeysChooseOnlyListedObjects)
     KeyCommand(0x1C);
     EXPECT_EQ(g_viewCore.viewedObject, mig);
     EXPECT_EQ(RendererDisplaySwitch, 0);
+    KeyCommand(0x9D);
+    // W: the wingman view only with the camera on the player and a marked wingman flying.
+    HeadState.towardTargetView = 0;
+    KeyCommand(0x11);  // the camera is on the MiG
+    EXPECT_EQ(HeadState.towardTargetView, 0);
+    g_viewCore.viewedObject = player;
+    KeyCommand(0x11);  // no wingman marked yet
+    EXPECT_EQ(HeadState.towardTargetView, 0);
+    MissionRecord(2)->varAiMode = 1;
+    KeyCommand(0x11);
+    EXPECT_EQ(HeadState.towardTargetView, 2);
+    KeyCommand(0x11);
+    EXPECT_EQ(HeadState.towardTargetView, 0);
     KeyModifierLatches = {};
     KeyDispatch = {};
     g_keyCommandOps = KeyCommandOpsOfOwners;
