@@ -1,4 +1,8 @@
-// Scenery and mission-object editor. Its colour set-up is used by the configuration read.
+// Scenery and mission-object editor of developer mode: the slew camera, the ground cursor ahead
+// of it, the pick of the nearest mission or scenery object, its editing with the mouse (move,
+// turn, raise, scale, texture scale, roof, model), added, hidden and restored objects, terrain
+// post flags and colours, the sky, fog and terrain colours and the elevation scale, and the
+// change flags the world's saves read. Owns the editor's state below.
 #pragma once
 #include <cstdint>
 
@@ -75,3 +79,109 @@ struct EditSlewRequestsRec {
     int32_t forwardAmount, sidewaysAmount, verticalAmount;
 };
 extern EditSlewRequestsRec EditSlewRequests;
+
+// ---- The editor's state ------------------------------------------------------------------------
+struct MissionObjectRecord;
+// The cursor: the ground point ahead of the slew camera, its ground height, its 1/16-degree
+// cell and the terrain colour of the post there.
+struct EditCursorRec {
+    WorldPosition position;
+    int32_t ground;
+    int16_t cellColumn, cellRow;
+    uint8_t colour[3];
+};
+extern EditCursorRec EditCursor;
+// The selection: at most one of the two is set; the distance of the last pick (world units).
+extern MissionObjectRecord *EditSelectedMission;
+extern SceneryObject *EditSelectedScenery;
+extern int32_t EditPickDistance;
+// The frame's input: mouse buttons (1 left, 2 right, 4 middle), the movement of the frame, the
+// keyboard step axis (+1, -1, 0; the key commands set it and the frame consumes it) and the add
+// request (keypad 0).
+struct EditInputRec {
+    uint8_t buttons;
+    int32_t dx, dy;
+    int8_t keyStep;
+    uint8_t addRequest;
+};
+extern EditInputRec EditInput;
+// Model lists: 0 "ZR3X06 Models", 1 "New Generic Models", 2 "Geo-Specific Models".
+enum : int { EDIT_MODEL_LISTS = 3, EDIT_TEXT_CHARS = 40 };
+struct EditModelStateRec {
+    uint8_t list;
+    uint32_t lastModel[EDIT_MODEL_LISTS];
+    int32_t classIndex;
+    char name[EDIT_TEXT_CHARS];   // the current item text (model or "Building Type:" number)
+    char value[EDIT_TEXT_CHARS];  // the value readout of the mode
+    char terrain[EDIT_TEXT_CHARS];  // "Texture Id = %d" in the terrain modes
+};
+extern EditModelStateRec EditModel;
+const char *EditModelListName(int list);
+// The change flags (the world's saves read them) and the palette refresh request.
+struct EditChangesRec {
+    uint8_t scenery;
+    uint8_t mission;
+    uint8_t paletteRefresh;
+};
+extern EditChangesRec EditChanges;
+// The colours in 0..1 and the elevation scale; the bytes EditApplyColourA/B make of them.
+struct EditColoursRec {
+    float sky[3] = {0.598f, 0.719f, 0.875f};
+    float fog[3] = {0.675f, 0.675f, 0.675f};
+    float tint[3] = {1.0f, 1.0f, 1.0f};
+    float elevScale = 1.0f;
+    uint8_t skyBytes[3];
+    uint8_t fogBytes[3];
+    uint8_t fogCopies[3][3];  // the renderer's copies of the fog bytes
+};
+extern EditColoursRec EditColours;
+// The highlight of the selection: from its start on for 1,000 ms, then 300 ms off and 750 ms
+// on, again and again; EditHighlightLit answers for a time (milliseconds).
+struct EditHighlightRec {
+    const void *object;
+    int32_t start;
+    uint8_t lit;  // the glow is shown in this frame
+};
+extern EditHighlightRec EditHighlight;
+int EditHighlightLit(int32_t now);
+// The slew camera's pitch after a step: held at 6,400 going up into 80..180 degrees and at
+// 20,800 going down into 180..260 degrees; wraps at 28,800.
+int32_t EditSlewPitchStep(int32_t pitch, int32_t rate);
+// A colour value after a step of delta: value + delta x 0.005, limited to 0 .. 1.
+float EditColourValueStep(float value, float delta);
+// The slew camera: pitch and heading (28,800 a turn), velocity kept across frames, the last
+// frame's buttons, its factors and two switches (T, C+T) and the display steps (F2, F3, F5).
+struct EditSlewRec {
+    int32_t pitch, heading;
+    int32_t velocity[3];
+    uint8_t lastButtons;
+    uint8_t dragged;
+    uint8_t accumulate;  // the mouse adds to the velocity instead of setting it
+    uint8_t onGround;    // only upward height changes apply
+    uint8_t inverted;    // the pitch rate is reversed
+    float speedFactor, distanceFactor;
+    uint8_t switches[2];
+    uint8_t gridLevel, pages[2];
+};
+extern EditSlewRec EditSlew;
+// The last hidden scenery object and its model.
+extern SceneryObject *EditHiddenObject;
+extern uint32_t EditHiddenModel;
+
+// The pick radius of a camera-to-cursor distance: x 0.15, limited to 20 .. 200.
+int32_t EditPickRadius(int32_t distance);
+// The nearest scenery object with a model whose world x and z lie within the radius of the
+// point: the regions' two lists and the editor's added objects. Null when none.
+SceneryObject *EditFindNearestObject(int32_t worldX, int32_t worldZ, int32_t radius, int32_t *distance);
+// Keyboard operations.
+int EditModelStep(int step);  // 1 when the step was accepted
+void EditModelListCycle(void);
+void EditModelClassStep(int step);
+void EditHideObject(void);
+void EditRestoreObject(void);
+void EditObjectInfo(void);
+// Places a new object at the cursor in the first free record of the added-objects buffer: 1
+// added, 0 refused ("OUT OF ROOM FOR NEW OBJECT" or no model list).
+int EditAddObject(void);
+// The editor state back to its start (the first flight frame).
+void EditReset(void);

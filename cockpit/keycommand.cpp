@@ -733,7 +733,8 @@ void KScriptDebugOff(uint8_t)
 void KDebugPage(uint8_t)
 {
     if (!g_simConfig.simDevMode) return;
-    StepOptionValue(&KeyDispatch.debugPage, 1, 0);
+    // The developer overlays' pages 1 .. 5 (DebugPage, cockpit/devoverlays.h).
+    StepOptionValue(&KeyDispatch.debugPage, 5, 0);
     KeyTimeCompressionOff();
 }
 
@@ -1091,6 +1092,86 @@ bool SlewKey(uint8_t key)
     return false;
 }
 
+// ---- The editor's keys (slew mode on; the second group only with an editor mode chosen) --------
+void EdModeStep(uint8_t)
+{
+    // Shift+Space forward, Ctrl+Space backward through the modes 1 .. 20.
+    const int m = EditMode == 0 ? 0 : EditMode - 1;
+    EditMode = (uint8_t)(Ctrl() ? (m + 19) % 20 + 1 : (m + 1) % 20 + 1);
+}
+void EdSpace(uint8_t)
+{
+    if (EditMode == 0) {
+        EditMode = 1;
+        return;
+    }
+    // The slew camera's angles become the editor viewer's.
+    EditViewerPitch = (int16_t)EditSlew.pitch;
+    EditViewerHeading = (int16_t)EditSlew.heading;
+}
+void EdClassStep(uint8_t) { EditModelClassStep(Shift() ? -1 : 1); }
+void EdModelStep(uint8_t code)
+{
+    if (Ctrl()) {
+        EditModelStep(0);
+        return;
+    }
+    if (code == 0x0D && Shift()) {
+        EditModelListCycle();
+        return;
+    }
+    EditInput.keyStep = (int8_t)(code == 0x0D ? 1 : -1);  // EditFrame and EditColourFrame take it
+}
+void EdInfo(uint8_t) { EditObjectInfo(); }
+void EdAdd(uint8_t) { EditInput.addRequest = 1; }
+void EdHide(uint8_t)
+{
+    if (Shift()) EditRestoreObject();
+    else EditHideObject();
+}
+void EdSwitch(uint8_t) { KeyToggle(&EditSlew.switches[Ctrl() ? 1 : 0]); }
+void EdSecondDisplay(uint8_t) { KeyToggle(&EditSlew.switches[1]); }
+void EdDisplayStep(uint8_t code)
+{
+    if (code == 0x3C) EditSlew.gridLevel = (uint8_t)((EditSlew.gridLevel + 1) % 4);
+    else KeyToggle(&EditSlew.pages[code == 0x3D ? 0 : 1]);
+}
+
+struct EditKeyRow {
+    uint8_t code;
+    uint8_t modifiers;  // M_ANY, M_SHIFT or M_CTRL as the key map's rows
+    uint8_t editMode;   // 1: only with an editor mode chosen (EditMode non-zero)
+    void (*action)(uint8_t code);
+};
+constexpr EditKeyRow kEditKeys[] = {
+    {0x39, M_SHIFT, 0, EdModeStep}, {0x39, M_CTRL, 0, EdModeStep}, {0x39, M_ANY, 0, EdSpace},
+    {0x3C, M_ANY, 0, EdDisplayStep}, {0x3D, M_ANY, 0, EdDisplayStep}, {0x3F, M_ANY, 0, EdDisplayStep},
+    {0x0F, M_ANY, 1, EdClassStep},
+    {0x0C, M_ANY, 1, EdModelStep}, {0x0D, M_ANY, 1, EdModelStep},
+    {0x1C, M_ANY, 1, EdInfo}, {0x74, M_ANY, 1, EdInfo},
+    {0x52, M_ANY, 1, EdAdd},
+    {0x53, M_ANY, 1, EdHide},
+    {0x14, M_ANY, 1, EdSwitch},
+    {0x11, M_CTRL, 1, EdSecondDisplay},
+};
+bool EditModifiersMatch(uint8_t m)
+{
+    if (m == M_SHIFT) return Shift();
+    if (m == M_CTRL) return Ctrl();
+    return true;
+}
+// True when an editor key took the press.
+bool EditKey(uint8_t key)
+{
+    if (key & 0x80) return false;
+    for (const EditKeyRow &r : kEditKeys)
+        if (r.code == key && (!r.editMode || EditMode != 0) && EditModifiersMatch(r.modifiers)) {
+            r.action(key);
+            return true;
+        }
+    return false;
+}
+
 // ---- Steps 6, 7 and 9: the keys the chat, the game mode and the ejection leave -----------------
 bool InList(uint8_t code, const uint8_t *list, size_t n)
 {
@@ -1175,12 +1256,13 @@ void KeyCommand(uint8_t key)
             KeyCommandDone();
             return;
         }
-        if (key != 0x01 && SlewKey(key)) {
+        if (key != 0x01 && (EditKey(key) || SlewKey(key))) {
             KeyCommandDone();
             return;
         }
     } else if (key == 0x3B && Shift() && g_simConfig.simDevMode) {
         EditorSlewMode = 1;
+        EditorActive = 1;
         KeyCommandDone();
         return;
     }

@@ -74,7 +74,7 @@ struct KeyDispatchRec {
     uint8_t targetFilter;     // 0 all, 1 hostiles, 2 non-hostiles
     uint8_t cmProgram;        // countermeasure program 0..2 (0..1 with the limit switch)
     uint8_t cmProgramLimit;
-    uint8_t debugPage;        // 0..1
+    uint8_t debugPage;        // 0..5: the developer overlays' DebugPage
     uint8_t editGridLevel;    // 0..3
     uint8_t traversalMode;    // the landscape traversal mode
     uint8_t dataMonitor;      // the data-area monitor switch (C+L)

@@ -76,14 +76,11 @@ void MenuOverlayDrawAll(void)
         ScreenEngine.highlightIndex = m->fill;
     }
 }
-void OverlayEditorCaptionsDraw(void) {}
 void ViewOverlayStub(void) {}
-void OverlayAiDebugDraw(void) {}
 void OverlayMessageLine(void) {}
 void OverlayMessageLineA(void) {}
 void OverlayMessageLineB(void) {}
 void OverlayScreenModeListDraw(void) {}
-void OverlayEngineStatsDraw(void) {}
 void PauseOverlayDraw(uint16_t code)
 {
     g_overlayState.pauseOverlayOn = 1;

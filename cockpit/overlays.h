@@ -14,6 +14,8 @@
 void MenuOverlayDrawAll(void);
 void OverlayViewNameDraw(void);
 void PanelDrawAutopilot(void);
+// The editor captions and the developer hooks (OverlayAiDebugDraw, OverlayEngineStatsDraw) are
+// cockpit/devoverlays.cpp.
 void OverlayEditorCaptionsDraw(void);
 void OverlayScoreboardDraw(void);
 void ViewOverlayStub(void);

@@ -1,0 +1,388 @@
+// Developer and editor overlays: status dots, frame rate, watch panels, the viewed object's
+// script state and the editor's captions. Positions are points of the 800 x 600 design scaled
+// to the screen; every text is bounded by its field. Owns ScriptWatchCountdown and the panels'
+// counter rows.
+#include "cockpit/devoverlays.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cockpit/editor.h"
+#include "cockpit/keycommand.h"
+#include "cockpit/overlays.h"
+#include "cockpit/readouts.h"
+#include "core/debuglog.h"
+#include "core/format.h"
+#include "core/framestate.h"
+#include "core/simclock.h"
+#include "core/simconfig.h"
+#include "core/viewcore.h"
+#include "core/worldpos.h"
+#include "gfx/cockpitdraw.h"
+#include "gfx/drvvect.h"
+#include "gfx/g2dtarget.h"
+#include "gfx/g2dtext.h"
+#include "gfx/rstate.h"
+#include "gfx/tfdfont.h"
+#include "mission/missionimage.h"
+#include "mission/misnobj.h"
+#include "mission/script.h"
+#include "net/netgame.h"
+#include "sim/mobj.h"
+#include "sim/objtable.h"
+#include "sim/simloop.h"
+#include "world/sceneryobj.h"
+
+int32_t ScriptWatchCountdown;
+int32_t DevEngineCounters[DEV_ENGINE_ROWS];
+int32_t DevRenderCounters[DEV_RENDER_ROWS];
+int32_t DevNetCounters[DEV_NET_ROWS];
+
+uint8_t DebugPageGet(void) { return KeyDispatch.debugPage; }
+
+namespace {
+
+struct Colour {
+    uint8_t r, g, b, index;
+};
+constexpr Colour kAmber = {255, 210, 40, 0xD0}, kGrey = {200, 200, 200, 0xF7}, kRed = {255, 40, 40, 4},
+                 kDarkRed = {180, 40, 40, 4}, kBlue = {60, 80, 150, 1}, kGreen = {40, 170, 40, 2},
+                 kBlack = {0, 0, 0, 0};
+
+int Sx(int x) { return (int)((int64_t)x * ScreenMetrics.width / 800); }
+int Sy(int y) { return (int)((int64_t)y * ScreenMetrics.height / 600); }
+void Use(const Colour &c)
+{
+    G2dTextState.colour2d = (uint32_t)(c.r & 0xF8) << 8 | (uint32_t)(c.g & 0xFC) << 3 | c.b >> 3;
+    G2dTextState.colourIndex = c.index;
+}
+bool Shadowed() { return g_displayModeParams.letterboxBand == 0; }
+// A text of at most `limit` characters at the design point (x, y).
+void Put(int x, int y, const char *text, const Colour &c, bool shadow, int limit = 0)
+{
+    const int n = limit > 0 ? limit : (int)strnlen(text, 64);
+    FontStyleOverlay();
+    G2dTextState.shadow = 0;
+    G2dTextState.backgroundIndex = 0xFF;
+    TextKeepZeros = 1;
+    if (shadow) {
+        Use(kBlack);
+        G2dTextDrawAt(text, n, Sx(x) + 1, Sy(y) + 1, G2dPositionList);
+    }
+    Use(c);
+    G2dTextDrawAt(text, n, Sx(x), Sy(y), G2dPositionList);
+    TextKeepZeros = 0;
+}
+void TwoDigits(char *out, int32_t v)
+{
+    const int32_t a = (v < 0 ? -(int64_t)v : v) % 100;
+    out[0] = (char)('0' + a / 10);
+    out[1] = (char)('0' + a % 10);
+    out[2] = 0;
+}
+// A status dot: a block of big pixels of the 320-pixel grid (2 x 2, x doubled, outside display
+// mode 16), drawn as short lines.
+void Dot(int gx, int gy, const Colour &c)
+{
+    if (!g_driverVect.G2dLineDraw) return;
+    const int px = ScreenMetrics.width / 320 > 0 ? ScreenMetrics.width / 320 : 1;
+    const bool mode16 = g_displayMode.current == 16;
+    const int w = mode16 ? px : 4 * px, h = mode16 ? px : 2 * px;
+    const int x = gx * ScreenMetrics.width / 320, y = gy * ScreenMetrics.height / 240;
+    Use(c);
+    for (int r = 0; r < h; r++) g_driverVect.G2dLineDraw(x, y + r, x + w - 1, y + r);
+}
+
+const MissionObjectRecord *ViewedRecord(void)
+{
+    const MOBJ *obj = g_viewCore.viewedObject;
+    return obj ? reinterpret_cast<const MissionObjectRecord *>(ObjectMissionRecord(obj)) : nullptr;
+}
+
+// ---- Watch panels --------------------------------------------------------------------------
+const char *const kEngineLabels[DEV_ENGINE_ROWS] = {
+    " Terr Triangles Processed", " Terr Triangles Drawn ", " Globe Polys Processed", " Globe Polys Drawn ",
+    " Vert Dependencies", " IPolys Processed ", " FPolys Processed ", " Polys Rendered   ", " Polys Clipped    ",
+    " Texture Downloads", " Palette Downloads", " Active MOBJS     ", " Active Missiles  ", " Joystick X       ",
+    " Joystick Y       ", " Rumble Volume    ", " Rumble Pitch     ", " lastOrient       ", " Needed Models    ",
+    " Num Objects Loaded", " Active Lights", " INAX", " INAY", " INAZ", " yawTargOff", " pitTargOff",
+    " LOS_DIST_TRG", " LOS_DIST_FWD", " Near Transp Polys", " Mid Transp Polys", " Far Transp Polys",
+    " Active Emitters", " Active Particles", " Active Pock Marks", " Tot Generic Bldgs", " tcpCmds",
+    " tcpGlobeHits", " tcpSceneryHits", " tcpRegionHits", " tcpTextureHits", " tcpModelHits",
+    " physMemAvailable", " local Protocol", " local Address(0)", " local Address(4)", " TAX", " TAY", " TAZ",
+    " numGlbLodCalcs", nullptr,
+};
+const char *const kRenderLabels[DEV_RENDER_ROWS] = {
+    " numdepthCmpSenseFWD", " numdepthCmpSenseREV", " numdepthWritesON", " numdepthWritesOFF",
+    " numdepthBufferingON", " numdepthBufferingOF", " numclampingON", " numclampingOFF", " numchromaON",
+    " numchromaOFF", " numcullON", " numcullOFF", " numfogON", " numfogOFF", " numfilteringON",
+    " numfilteringOFF", nullptr, " numGeoTexLoaded_1", " numGeoTexLoaded_2", " numGeoTexLoaded_3",
+    " numGeoTexLoaded_4", " depthBufferType", " testZfn", " numGeoLoadsThisFrame", " maxTexLoadsPerMinute",
+    " ff_vectorForce", nullptr,
+};
+const char *const kNetLabels[DEV_NET_ROWS] = {
+    " Network ID   ", " Dynamic Objs ", " Static Objs  ", " ActiveGame   ", " Send Fm,Mx,Tt", " Recv Fm,Mx,Tt",
+    " Send ERRORS  ", " PcktID ERRORS", " Chksum ERRORS", " Seq. ERRORS  ", " Bufd in Frame", " ReDir,Bro,Abn",
+    " Acknowledge  ", " PlyrJoinReq  ", " SimRequires  ", " SetData      ", " Data Query   ", " PlyrReset    ",
+    " NetComment   ", " Start/Resume ", " Stop/Freeze  ", " CreateEntity ", " Player Down  ", " Collision    ",
+    " Detonation   ", " RemoveEntity ", " EntityUnknown", " EntityState  ", " EntityPing   ", " EventReport  ",
+    " Gen State    ", " Plyr Present ", " Fire         ", " StaticUnknown", " Create Static", " Static State ",
+    " ResupplyOffer", " ResupplyRecvd", " PlaybackCtrl ", " FlirTarget   ",
+};
+const char *const kSkyFogLabels[6] = {" Sky Red", " Sky Green", " Sky Blue", " Fog Red", " Fog Green", " Fog Blue"};
+const char *const kTerrainLabels[4] = {"    Red", "    Green", "    Blue", " Elev Scl"};
+
+// A panel of rows (label, one value each) ended by WATCH_END.
+struct Panel {
+    intptr_t rows[2 * 64 + 1];
+    int32_t y = 60, labelX = 20, valueX = 0;
+};
+void PanelDraw(Panel &p, const char *const *labels, const void *values, int n, int labelLength, int width, int kind)
+{
+    int k = 0;
+    for (int i = 0; i < n && i < 64; i++) {
+        p.rows[k++] = reinterpret_cast<intptr_t>(labels[i]);
+        p.rows[k++] = reinterpret_cast<intptr_t>(static_cast<const uint8_t *>(values) + (size_t)i * 4);
+    }
+    p.rows[k] = WATCH_END;
+    p.valueX = p.labelX + (labelLength + 1) * 8;
+    WatchPanelDef d{};
+    d.labelLength = labelLength;
+    d.digits = 10;
+    d.y = &p.y;
+    d.labelX = &p.labelX;
+    d.valueX = &p.valueX;
+    d.valuesPerRow = 1;
+    d.valueWidth = width;
+    d.valueKind = kind;
+    d.rowCount = n;
+    d.rows = p.rows;
+    G2dWatchPanelDraw(&d);
+}
+
+// The counters the panels show, gathered from their keepers in this frame.
+void CountersGather(void)
+{
+    DevEngineCounters[7] = FrameStatCounters[FSTAT_SUBMITTED_POLYGONS];
+    DevEngineCounters[8] = FrameStatCounters[FSTAT_CLIPPED_POLYGONS];
+    DevRenderCounters[2] = FrameStatCounters[FSTAT_DEPTH_WRITES];
+    DevRenderCounters[4] = FrameStatCounters[FSTAT_DEPTH_TEST];
+    DevRenderCounters[6] = FrameStatCounters[FSTAT_CLAMP];
+    DevRenderCounters[10] = FrameStatCounters[FSTAT_CULL];
+    DevRenderCounters[12] = FrameStatCounters[FSTAT_FOG];
+    DevRenderCounters[14] = FrameStatCounters[FSTAT_FILTER];
+}
+
+}  // namespace
+
+const char *ScriptDebugOpcodeName(int opcode)
+{
+    if (opcode < 1 || opcode > 46) return nullptr;
+    const char *n = ScriptOpcodeNames.names[opcode - 1];
+    return n[0] ? n : nullptr;
+}
+
+void ScriptDebugRecordName(uint32_t offset, char *out, int size)
+{
+    if (size <= 0) return;
+    MissionImageRef img = MissionImage();
+    std::string name;
+    if (offset != 0 && MissionImageFits(img, offset, 1)) name = MissionImageText(img, offset, 16);
+    std::snprintf(out, (size_t)size, "%s", name.empty() ? " NO NAME " : name.c_str());
+}
+
+void DevStatusDraw(void)
+{
+    const int h = 15 * 240 / 600;  // reference point 0's y on the 240-row grid of the dots
+    if (g_simConfig.simDevMode) {
+        if (EditChanges.mission) Dot(0, 0, kDarkRed);
+        if (EditChanges.scenery) Dot(0, 9, kAmber);
+        if (NetFlowFlags.hosting || NetFlowFlags.client) Dot(315, 2 * h, kBlue);
+        if (KeyDispatch.devSwitch) Dot(312, 2 * h, kBlue);
+        if (NetFlowFlags.hosting) Dot(315, 3 * h, kAmber);
+    }
+    if (SimPaused || g_displayModeParams.letterboxBand != 0) return;
+    if (g_simConfig.simDevMode) {
+        const int8_t level = DebugErrorLevel();
+        if (level >= 1 && level <= 3) {
+            if ((SimClock.halves & 3) != 0) Dot(315, h, kDarkRed);
+        } else if (level == 4) {
+            Dot(315, h, kDarkRed);
+        }
+    }
+}
+
+void FrameRateDraw(void)
+{
+    if (DebugPageGet() == 0 || !g_simConfig.simDevMode) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%8.2f", SimClock.framesPerSecond100 / 100.0);
+    Put(6, 30, text, kAmber, Shadowed(), 8);
+}
+
+void DebugPanelsDraw(void)
+{
+    if (!g_simConfig.simDevMode) return;
+    CountersGather();
+    static Panel p;
+    switch (DebugPageGet()) {
+    case 2: PanelDraw(p, kEngineLabels, DevEngineCounters, DEV_ENGINE_ROWS, 26, 4, 0); break;
+    case 3: PanelDraw(p, kRenderLabels, DevRenderCounters, DEV_RENDER_ROWS, 21, 4, 0); break;
+    case 4: PanelDraw(p, kNetLabels, DevNetCounters, DEV_NET_ROWS, 14, 4, 0); break;
+    default: break;
+    }
+}
+
+static int32_t s_watchedPrevious = -1;  // the record watched before the current one
+
+void ScriptDebugDraw(void)
+{
+    static Panel p;
+    if (EditMode >= 9 && EditMode <= 14) PanelDraw(p, kSkyFogLabels, EditColours.sky, 6, 10, 4, 'f');
+    else if (EditMode >= 15) {
+        static float terrain[4];
+        for (int i = 0; i < 3; i++) terrain[i] = EditColours.tint[i];
+        terrain[3] = EditColours.elevScale;
+        PanelDraw(p, kTerrainLabels, terrain, 4, 10, 4, 'f');
+    }
+    const bool shadow = g_displayModeParams.letterboxBand == 0;
+    const bool on = KeyDispatch.scriptDebug != 0;
+    if (on) Put(320, 16, "OV", kAmber, shadow);
+    if (!g_simConfig.simDevMode) return;
+    const MissionObjectRecord *rec = ViewedRecord();
+    if (!rec) return;
+    if (rec->id != WatchedMissionObject) {
+        s_watchedPrevious = WatchedMissionObject;
+        WatchedMissionObject = rec->id;
+    }
+    if (rec->id < 0 || (rec->id == 0 && !on && ScriptWatchCountdown <= 0)) return;
+    char two[3];
+    TwoDigits(two, rec->id);
+    Put(654, 17, two, kAmber, shadow);
+    if (on && (ScriptWatchCountdown <= 2 || (SimClock.halves & 2))) Put(484, 17, ">", kAmber, shadow);
+    const int opcode = WatchedMissionOpcode;
+    if (opcode > 0) {
+        if (const char *name = ScriptDebugOpcodeName(opcode)) Put(676, 17, name, kAmber, shadow, 15);
+        if (opcode == 3) {
+            int64_t left = ((int64_t)rec->delayDeadline - SimClock.simTimeMs) / 100;
+            if (left < 0) left = 0;
+            char text[16];
+            FormatFloat(text, sizeof text, (float)left, 1);
+            Put(736, 17, text, kAmber, shadow, 4);
+        }
+        const MOBJ *obj = g_viewCore.viewedObject;
+        if (obj->Flags0 & 0x02) Put(788, 17, "S", kAmber, shadow);
+        if (obj->target != 0xFFFF) {
+            Put(676, 31, " SEEKING       ", kAmber, shadow, 15);
+            if (obj->target == 0) {
+                Put(756, 31, "POS", kAmber, shadow);
+            } else if (obj->target & 0x8000) {
+                const MOBJ *t = SimObjectSlot(obj->target & 0x7FFF);
+                const MissionObjectRecord *tr =
+                    t ? reinterpret_cast<const MissionObjectRecord *>(ObjectMissionRecord(t)) : nullptr;
+                if (tr) {
+                    TwoDigits(two, tr->id);
+                    Put(756, 31, two, kAmber, shadow);
+                }
+            } else {
+                TwoDigits(two, obj->target);
+                Put(756, 31, two, kAmber, shadow);
+            }
+        }
+        char name[24];
+        ScriptDebugRecordName(rec->varName, name, sizeof name);
+        Put(496, 17, name, rec->varSide == 2 ? kRed : kAmber, shadow, 16);
+    }
+    if (on || ScriptWatchCountdown > 0 || g_simConfig.simShowLatLon || EditorSlewMode || MapViewFlags.mapView) {
+        const PositionLayout l = {{Sx(697), Sx(709), Sx(733), Sx(745), 0, Sx(769), Sx(797)}, Sy(44), Sy(58)};
+        Use(kGrey);
+        PositionReadout(g_viewCore.eyeNsOffset, g_viewCore.eyeNsZone, g_viewCore.eyeEwOffset, g_viewCore.eyeEwZone,
+                        &l);
+    }
+}
+
+// ---- The editor's captions -------------------------------------------------------------------
+
+void OverlayEditorCaptionsDraw(void)
+{
+    if (!g_simConfig.simDevMode) return;
+    static const char *const kObjectModes[8] = {" Position Object ", "  Scale Model  ",   "  Scale Width  ",
+                                                "  Scale Height ",   "  Scale Depth  ",   "  Scale Texture X",
+                                                "  Scale Texture Y", "  Select Roof"};
+    static const char *const kTerrainModes[5] = {"Select Terrain Post", "Edit RED", "Edit GREEN", "Edit BLUE",
+                                                 "Set Terrain RGB"};
+    static const char *const kColourModes[7] = {"Edit SKY RED",   "Edit SKY GREEN", "Edit SKY BLUE", "Edit FOG RED",
+                                                "Edit FOG GREEN", "Edit FOG BLUE",  "Elevation Scale"};
+    const int m = EditMode;
+    if (m == 0) {
+        if (EditorSlewMode) Put(160, 514, " Slew Mode ", kGrey, false);
+        return;
+    }
+    if (m >= 1 && m <= 8) {
+        Put(160, 514, kObjectModes[m - 1], kGrey, false, 20);
+        Put(160, 526, EditModel.name, kGrey, true);
+        const SceneryObject *o = EditSelectedScenery;
+        const MissionObjectRecord *r = EditSelectedMission;
+        if (!o && !r) return;
+        Put(160, 538, EditModelListName(EditModel.list), kGrey, false);
+        const bool dot7 = o && (o->flags & (1u << 21));
+        const bool dot4 = (o && (o->flags & (1u << 18))) || (r && (r->markFlags & MREC_M_EDITED));
+        if (dot7 || dot4) {
+            const Colour c = dot7 ? Colour{255, 255, 255, 7} : Colour{255, 40, 40, 4};
+            Put(160 - 12 < 0 ? 0 : 148, 529, ".", c, false);
+        }
+        Put(160, 548, r ? "(mission object)" : "(scenery object)", kGrey, false);
+        if (EditModel.value[0]) Put(300, 548, EditModel.value, kGrey, false);
+        uint8_t latZone, lonZone;
+        int32_t latOffset, lonOffset, heading, altitude;
+        if (o) {
+            latOffset = (o->flags & SCENERY_FULL_OFFSETS) ? o->z : (int32_t)((o->worldZ % kZoneWorldWidth) << 8);
+            latZone = (uint8_t)(o->worldZ / kZoneWorldWidth);
+            lonOffset = (o->flags & SCENERY_FULL_OFFSETS) ? o->x : (int32_t)((o->worldX % kZoneWorldWidth) << 8);
+            lonZone = (uint8_t)(o->worldX / kZoneWorldWidth);
+            heading = o->heading;
+            altitude = o->altitude;
+        } else {
+            latOffset = (int32_t)r->fracZ;
+            latZone = r->zoneZ;
+            lonOffset = (int32_t)r->fracX;
+            lonZone = r->zoneX;
+            heading = r->startHeading;
+            altitude = r->altitude;
+        }
+        const PositionLayout l = {{Sx(360), Sx(372), Sx(396), Sx(408), 0, Sx(432), Sx(460)}, Sy(534), Sy(546)};
+        Use(kGrey);
+        PositionReadout(latOffset, latZone, lonOffset, lonZone, &l);
+        char text[16];
+        std::snprintf(text, sizeof text, "%03d", (int)((heading % 28800 + 28800) % 28800 / 80));
+        Put(370, 558, text, kGrey, false, 3);
+        const int32_t feet = UnitsToFeet(altitude);
+        std::snprintf(text, sizeof text, "%04d", (int)((feet < 0 ? -(int64_t)feet : feet) % 10000));
+        if (feet < 0) Put(362, 570, "-", kGrey, false);
+        Put(370, 570, text, kGrey, false, 4);
+        return;
+    }
+    if (m >= 16 && m <= 20) {
+        Put(160, 514, kTerrainModes[m - 16], kGrey, false);
+        Put(160, 526, EditModel.terrain, kGrey, true);
+        return;
+    }
+    if (m >= 9 && m <= 15) {
+        Put(160, 514, kColourModes[m - 9], kGrey, false);
+        return;
+    }
+    DebugErrorCount();
+}
+
+// The overlay pass's developer hooks.
+void OverlayEngineStatsDraw(void)
+{
+    FrameRateDraw();
+    DebugPanelsDraw();
+}
+void OverlayAiDebugDraw(void)
+{
+    DevStatusDraw();
+    ScriptDebugDraw();
+}
