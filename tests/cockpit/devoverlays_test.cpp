@@ -24,6 +24,7 @@
 #include "mission/misnobj.h"
 #include "mission/script.h"
 #include "tests/support/objtable_fixture.h"
+#include "world/sceneryobj.h"
 #include "world/worlddata.h"
 
 namespace {

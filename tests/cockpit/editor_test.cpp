@@ -168,6 +168,8 @@ TEST_F(EditorTest, NearerObjectWinsAndTheMissionObjectOnATie)
 {
     MissionObjectRecord *r = StartWithPlacedObject();
     ASSERT_NE(r, nullptr);
+    EditorSlewMode = 1;  // the mission's start turned the editor off
+    EditMode = 1;
     const int32_t x = r->worldX, z = r->worldZ;
     SceneryObject *o = Added(0, x + 10, z);
 
@@ -264,7 +266,6 @@ TEST_F(EditorTest, AddingFillsFreeRecordsAndRefusesAFullBuffer)
     EXPECT_EQ(EditAddObject(), 0);
     EXPECT_EQ(supp, before);
     EXPECT_EQ(EditObjectsAdded, 0);
-    DebugLogFlush();
     EXPECT_NE(TestReadFile(dir + "/debug.txt").find("OUT OF ROOM FOR NEW OBJECT"), std::string::npos);
 }
 
@@ -279,7 +280,6 @@ TEST_F(EditorTest, MissingModelListWarnsOnceAndKeepsTheModel)
     EXPECT_EQ(EditModelStep(1), 0);
     EXPECT_EQ(EditModelStep(1), 0);
     EXPECT_EQ(o->typeCode, 0x2207u);
-    DebugLogFlush();
     const std::string log = TestReadFile(dir + "/debug.txt");
     const size_t first = log.find("WARNING: CAN'T CHANGE OBJECT - NO MODEL REF FILE");
     ASSERT_NE(first, std::string::npos);

@@ -1,0 +1,168 @@
+// The developer overlays and the editor's captions drawn in-process through the Direct3D
+// stand-in into its 565 back buffer, presented and captured: the frame rate, " Slew Mode " and
+// the watched object's opcode name are in the captured frame at their positions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cockpit/devoverlays.h"
+#include "cockpit/editor.h"
+#include "cockpit/keycommand.h"
+#include "cockpit/overlays.h"
+#include "cockpit/screens.h"
+#include "core/format.h"
+#include "core/framestate.h"
+#include "core/simclock.h"
+#include "core/simconfig.h"
+#include "core/viewcore.h"
+#include "core/worldpos.h"
+#include "gfx/drvsoft.h"
+#include "gfx/palentry.h"
+#include "gfx/texslot.h"
+#include "gfx/tfdfont.h"
+#include "mission/misnobj.h"
+#include "mission/script.h"
+#include "shim/raster/presenter.h"
+#include "sim/mobj.h"
+#include "sim/objtable.h"
+#include "sim/simloop.h"
+#include "tests/gfx/d3d_fixture.h"
+#include "tools/mkworld/mkw_tfdfont.h"
+
+namespace {
+
+class DevOverlayCaptureTest : public D3dTest {
+protected:
+    TexSlot slots[20] = {};
+    std::vector<IDirectDrawSurface7 *> sheets;
+    TfdFont *font = nullptr;
+    void SetUp() override
+    {
+        D3dTest::SetUp();
+        ASSERT_EQ(Open(1), 0);
+        Target2d(800, 600);
+        // The texture fonts' glyph sheets in the effects library, as the start-up registers them.
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {slots, 19};
+        int id = 13;
+        for (const MkwTfdFontData &f : MkwTfdFonts())
+            for (const MkwTfdSheet &s : f.sheets) {
+                DWORD w = MKW_TFD_SHEET_SIDE, h = MKW_TFD_SHEET_SIDE;
+                D3DX_SURFACEFORMAT format = D3DX_SF_A8R8G8B8;
+                IDirectDrawSurface7 *surface = nullptr;
+                ASSERT_EQ(D3DXCreateTexture(g_d3d.D3dDevice, nullptr, &w, &h, &format, nullptr, &surface, nullptr), DD_OK);
+                ASSERT_EQ(D3DXLoadTextureFromMemory(g_d3d.D3dDevice, surface, 0, s.bgra.data(), nullptr, format,
+                                                    4 * MKW_TFD_SHEET_SIDE, nullptr, 0), DD_OK);
+                slots[id] = TexSlot{};
+                slots[id].state = 1;
+                slots[id].width = slots[id].height = MKW_TFD_SHEET_SIDE;
+                slots[id].format = IMG_ARGB_8888;
+                slots[id].hasAlpha = 1;
+                pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = surface;
+                sheets.push_back(surface);
+                ++id;
+            }
+        const MkwTfdFontData &first = MkwTfdFonts()[0];
+        std::string path = dir + first.name;
+        ASSERT_TRUE(TestWriteFile(path, std::string(first.tfd.begin(), first.tfd.end())));
+        int32_t sum = 0;
+        font = FontLoadTfd(path.c_str(), 13, &sum);
+        ASSERT_NE(font, nullptr);
+        FontStateReset();
+        FontScalesUpdate();
+        FontFirst = font;
+        NamedColorsInit();
+        g_menuTransform = {40, 48, 0, 0};
+        SimConfig &c = g_simConfig;  // the see-through panel colour's defaults
+        c.menu1Red = 0.3f, c.menu1Grn = 0.5f, c.menu1Blu = 0.7f, c.menu1Alp = 0.9f;
+        g_displayMode.currentCode = SCREEN_KIND_OTHER;
+    }
+    void TearDown() override
+    {
+        ScreenStateReset();
+        SimPaused = 0;
+        FontFirst = nullptr;
+        FontState.font = nullptr;
+        FontFree(font);
+        for (int id = 13; id < 13 + (int)sheets.size(); ++id) pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = nullptr;
+        if (g_d3d.D3dDevice) g_d3d.D3dDevice->SetTexture(0, nullptr);
+        for (IDirectDrawSurface7 *s : sheets) s->Release();
+        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};
+        D3dTest::TearDown();
+    }
+};
+
+TEST_F(DevOverlayCaptureTest, FrameRateSlewCaptionAndOpcodeNameAreInTheFrame)
+{
+    std::vector<uint8_t> table((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
+    std::vector<uint8_t> records((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
+    uint8_t *savedVars = MissionObjectVars;
+    ObjectTableBase = table.data();
+    MissionObjectVars = records.data();
+    MOBJ *viewed = SimObjectSlot(2);
+    viewed->Flags0 = FLAGS0_ACTIVE;
+    viewed->target = 0xFFFF;
+    uint32_t ref = MissionRefOfSlot(2);
+    std::memcpy(MissionObjectRecordAt(5) + MREC_OBJECT, &ref, 4);
+    MissionRecord(5)->id = 5;
+    viewed->missionRecordHandle = 6;
+    g_viewCore.viewedObject = viewed;
+    g_simConfig.simDevMode = 1;
+    KeyDispatch.debugPage = 1;
+    SimClock.framesPerSecond100 = 3000;
+    EditorSlewMode = 1;
+    EditMode = 0;
+    WatchedMissionOpcode = 3;
+    MissionRecord(5)->delayDeadline = SimClock.simTimeMs + 2500;
+
+    std::string cap = dir + "capture";
+    ASSERT_EQ(mkdir(cap.c_str(), 0755), 0);
+    setenv("ZR4_CAPTURE", cap.c_str(), 1);
+    PresenterCaptureReload();
+    ClearBack(0);
+    g_driverVect.DepthTestOff();
+    G2dTextState.textRowTop = 0, G2dTextState.textRowBottom = 599;
+    OverlayEngineStatsDraw();
+    OverlayAiDebugDraw();
+    OverlayEditorCaptionsDraw();
+    PresentFrame();
+    unsetenv("ZR4_CAPTURE");
+    PresenterCaptureReload();
+    if (const char *keep = std::getenv("ZR4_TEST_KEEP_FRAME")) std::filesystem::copy_file(
+        std::filesystem::directory_iterator(cap)->path(), keep, std::filesystem::copy_options::overwrite_existing);
+
+    g_simConfig.simDevMode = 0;
+    KeyDispatch.debugPage = 0;
+    EditorSlewMode = 0;
+    WatchedMissionOpcode = 0;
+    g_viewCore = ViewCoreParams{};
+    ObjectTableBase = nullptr;
+    MissionObjectVars = savedVars;
+
+    std::vector<std::string> frames;
+    for (const auto &e : std::filesystem::directory_iterator(cap)) frames.push_back(e.path().string());
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string tga = TestReadFile(frames[0]);
+    ASSERT_EQ(tga.size(), 18u + 800u * 600u * 3u);
+    // Lit pixels of a colour kind in a box of the frame.
+    auto count = [&](int x0, int x1, int y0, int y1, bool amber) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t *p = TestTgaPixel(tga, x, y);
+                const uint8_t b = p[0], g = p[1], r = p[2];
+                if (amber ? (r > 180 && g > 120 && b < 110) : (r > 150 && g > 150 && b > 150)) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(count(6, 80, 28, 46, true), 20) << "the frame rate at (6, 30)";
+    EXPECT_GT(count(676, 800, 15, 33, true), 20) << "the opcode name at (676, 17)";
+    EXPECT_GT(count(160, 260, 512, 530, false), 20) << "\" Slew Mode \" at (160, 514)";
+    EXPECT_EQ(count(300, 600, 100, 500, true) + count(300, 600, 100, 500, false), 0) << "nothing elsewhere";
+}
+
+}  // namespace
