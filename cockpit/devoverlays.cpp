@@ -65,12 +65,13 @@ void Put(int x, int y, const char *text, const Colour &c, bool shadow, int limit
     FontStyleOverlay();
     G2dTextState.shadow = 0;
     G2dTextState.backgroundIndex = 0xFF;
-    TextKeepZeros = 1;
     if (shadow) {
         Use(kBlack);
+        TextKeepZeros = 1;  // the texture font would hide the leading zeros of "05" or "045"
         G2dTextDrawAt(text, n, Sx(x) + 1, Sy(y) + 1, G2dPositionList);
     }
     Use(c);
+    TextKeepZeros = 1;
     G2dTextDrawAt(text, n, Sx(x), Sy(y), G2dPositionList);
     TextKeepZeros = 0;
 }

@@ -751,8 +751,9 @@ void EditOverlayDraw(void)
     const bool scaling = s_frame.dragging && EditMode >= 2 && EditMode <= 7;
     WorldPosition &p = EditCursor.position;
     if (!scaling) {
-        if (!Ctrl()) WrapZoneEastWestC(p.ewZone, p.ewOffset + EditInput.dx * CURSOR_STEP, &p.ewOffset, &p.ewZone);
-        if (!Alt()) WrapZoneNorthSouthC(p.nsZone, p.nsOffset - EditInput.dy * CURSOR_STEP, &p.nsOffset, &p.nsZone);
+        const int32_t dx = InputEventState.mouseDx, dy = InputEventState.mouseDy;
+        if (!Ctrl()) WrapZoneEastWestC(p.ewZone, p.ewOffset + dx * CURSOR_STEP, &p.ewOffset, &p.ewZone);
+        if (!Alt()) WrapZoneNorthSouthC(p.nsZone, p.nsOffset - dy * CURSOR_STEP, &p.nsOffset, &p.nsZone);
     }
     const float *plane = nullptr;
     uint8_t c2[3] = {}, c3[3] = {};

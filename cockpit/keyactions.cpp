@@ -120,6 +120,8 @@ void KeySlewModeOff(void)
     EditorSlewMode = 0;
     EditMode = 0;
     EditSlewRequests = {};
+    EditSlew.switches[0] = EditSlew.switches[1] = 0;
+    EditReset();  // the selection, the highlight and the frame's latches with it
     EditorActive = 0;
     KeyFlightRequests.verticalSlew = 0;
     KeyFlightRequests.slewSpeedShift = 0;
