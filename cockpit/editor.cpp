@@ -288,12 +288,12 @@ void MoveMission(MissionObjectRecord *r)
     r->worldZ = ZoneToWorld((int32_t)r->fracZ, r->zoneZ);
     ScriptCommand cmd;
     if (!PlacingCommand(r, &cmd)) return;
-    double lat = 0, lon = 0;
+    double lat = 0, lon = 0;  // thousandths of an arc-second, as the command keeps them
     ZoneToLatitudeD(r->zoneZ, (int32_t)r->fracZ, &lat);
     ZoneToLongitudeD(r->zoneX, (int32_t)r->fracX, &lon);
     MissionImageRef img = MissionImage();
-    MissionImagePutU32(img, cmd.position + 4, (uint32_t)(int32_t)std::lround(lat * 3600000.0));
-    MissionImagePutU32(img, cmd.position + 8, (uint32_t)(int32_t)std::lround(lon * 3600000.0));
+    MissionImagePutU32(img, cmd.position + 4, (uint32_t)(int32_t)std::lround(std::clamp(lat, -324.0e6, 324.0e6)));
+    MissionImagePutU32(img, cmd.position + 8, (uint32_t)(int32_t)std::lround(std::clamp(lon, -648.0e6, 648.0e6)));
 }
 
 void Clamp16(int16_t *v, int32_t delta, int32_t lo, int32_t hi)
@@ -699,7 +699,9 @@ void EditColourFrame(void)
         v = EditColourValueStep(v, delta);
         EditApplyColourB(c.fog);
     } else if (EditMode == 15) {
-        c.elevScale = EditColourValueStep(c.elevScale, delta);
+        // The scale starts from the configuration's and keeps its range (1 .. 5 there): held
+        // to 0 .. 1 like a colour it would flatten the terrain at the first touch.
+        c.elevScale = std::clamp(g_simConfig.elevScale + delta * 0.005f, 0.0f, 5.0f);
         g_simConfig.elevScale = c.elevScale;
     } else if (EditMode >= 17) {
         float &v = c.tint[EditMode - 17];

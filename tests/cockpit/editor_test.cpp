@@ -24,6 +24,7 @@
 #include "tests/support/test_support.h"
 #include "world/region.h"
 #include "world/sceneryobj.h"
+#include "world/world.h"
 #include "world/worlddata.h"
 
 namespace {
@@ -191,6 +192,34 @@ TEST_F(EditorTest, NearerObjectWinsAndTheMissionObjectOnATie)
     CursorAt(x + 50, z, 2000);  // radius 200 reaches the scenery object at 40
     Frame(0, 0, 0);
     EXPECT_EQ(EditSelectedScenery, o);
+}
+
+TEST_F(EditorTest, MovingAMissionObjectWritesItsPlacingCommandAndTheOverrideFile)
+{
+    MissionObjectRecord *r = StartWithPlacedObject();
+    ASSERT_NE(r, nullptr);
+    EditorSlewMode = 1;
+    EditMode = 1;
+    const int32_t x = r->worldX, z = r->worldZ;
+    CursorAt(x, z, 100);
+    Frame(0, 0, 0);
+    ASSERT_EQ(EditSelectedMission, r);
+    Frame(1, 5, 0);  // the press: the cursor takes the object's place
+    CursorAt(x + 1000, z, 100);
+    Frame(1, 5, 0);
+    // The record is placed again from its command, whose thousandths of an arc-second round.
+    EXPECT_NEAR(r->worldX, x + 1000, 1);
+    EXPECT_NEAR(r->worldZ, z, 1);
+    EXPECT_TRUE(r->markFlags & MREC_M_EDITED);
+    EXPECT_EQ(EditChanges.mission, 1);
+    int32_t lon = 0;
+    ASSERT_TRUE(MissionImageI32(MissionImage(), r->placedBy + 8, &lon));
+    double mas = 0;
+    ZoneToLongitudeD(EditCursor.position.ewZone, EditCursor.position.ewOffset, &mas);
+    EXPECT_NEAR(lon, mas, 1.0);
+    EXPECT_NE(lon, Arc(-122.4));
+    ASSERT_EQ(SaveMissionOverride(), 0);
+    EXPECT_FALSE(TestReadFile(dir + "/MISSION.OVR").empty()) << TestReadFile(dir + "/debug.txt");
 }
 
 TEST_F(EditorTest, DragScalesTurnsAndRaisesWithinTheirLimits)
