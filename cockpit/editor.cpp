@@ -35,6 +35,7 @@
 #include "world/region.h"
 #include "world/sceneryobj.h"
 #include "world/terrain.h"
+#include "world/terraincell.h"
 #include "world/worlddata.h"
 
 uint8_t BuildingTexEdited;
@@ -764,9 +765,17 @@ void EditOverlayDraw(void)
     p.altitude = EditCursor.ground;
     EditCursor.cellColumn = (int16_t)(CursorWorldX() / SCENERY_CELL_UNITS);
     EditCursor.cellRow = (int16_t)(CursorWorldZ() / SCENERY_CELL_UNITS);
+    TerrainPost *post = GroundQueryState.quad;  // the post of the quad under the cursor, if loaded
     if (EditMode > 15) {
-        const int32_t id = EditCursor.colour[0] | EditCursor.colour[1] << 8;
-        std::snprintf(EditModel.terrain, sizeof EditModel.terrain, "Texture Id = %d", (int)id);
+        const int id = post ? (int)post->textureIdPlus1 - 1 : -1;
+        std::snprintf(EditModel.terrain, sizeof EditModel.terrain, "Texture Id = %d", id);
+    }
+    if (EditMode == 16 && post) {
+        // The left button marks the post for the normal display, the right button clears it.
+        const uint8_t b = InputEventState.mouseButtons;
+        if (b & 1) post->lodFlags |= LOD_NORMAL_DISPLAY;
+        else if (b & 2) post->lodFlags &= ~(uint32_t)LOD_NORMAL_DISPLAY;
+        EditSelectedTerrainPost = post;
     }
     // The cross through the cursor's screen point, without depth test.
     const ViewCoreParams &e = g_viewCore;
