@@ -1163,7 +1163,7 @@ bool EditModifiersMatch(uint8_t m)
 // True when an editor key took the press.
 bool EditKey(uint8_t key)
 {
-    if (key & 0x80) return false;
+    if ((key & 0x80) || !g_simConfig.simDevMode) return false;
     for (const EditKeyRow &r : kEditKeys)
         if (r.code == key && (!r.editMode || EditMode != 0) && EditModifiersMatch(r.modifiers)) {
             r.action(key);
