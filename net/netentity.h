@@ -1,6 +1,7 @@
-// Network entities: the entity index, creates and removes, identity queries and the
-// record-only mission objects. Not built yet: the index is empty, so no entity is known, and
-// the received messages change nothing.
+// Network entities: the compact entity index of 64 entries, the 64 entity records, the
+// per-object table of 128, ownership and binding, the creates (message 7) and removes (16),
+// identity queries (36), the record-only mission objects (38, 39, 40) and the silence check.
+// Every id, slot, index and count a peer sends is checked against its table before use.
 #pragma once
 #include <cstdint>
 
@@ -8,62 +9,154 @@
 #include "platform/plnet.h"
 
 struct MOBJ;
+struct MissionObjectRecord;
 
-// The object's entity id, or -1 when it is outside the object table or has no entity. Until
-// the entity records are built, only a player's aircraft (its client slot) has one.
+enum : int { NET_ENTITY_SLOTS = 64, NET_ENTITY_NAME_BYTES = 32 };
+enum : int32_t { NET_ENTITY_SILENCE_MS = 10000 };
+// Ownership: reported by this node, or driven by the network.
+enum : int32_t { NET_OWN_LOCAL = 1, NET_OWN_REMOTE = 2 };
+// The record's flags.
+enum : uint32_t {
+    NET_ENTITY_ENTERED = 0x04, NET_ENTITY_PASS_ONCE = 0x08, NET_ENTITY_DISTRIBUTED = 0x10,
+    NET_ENTITY_SYNC_PENDING = 0x20, NET_ENTITY_REPORT_APPLIED = 0x40, NET_ENTITY_PASS_TOGGLE = 0x80,
+};
+
+// The network record of a mirrored object. It never leaves the process.
+struct NetEntityRecord {
+    int32_t id;                 // -1 free
+    uint32_t lastSequence;      // last accepted sequence number
+    uint8_t receivedThisFrame;
+    uint8_t restartCount;
+    uint8_t discrepancyCount;
+    uint8_t chunkIndex;         // the slot broadcast's chunk
+    int32_t reportDeadline;     // simulation ms after which the entity counts as silent
+    int32_t queryCounter;       // queries and reports of the entity
+    MOBJ *object;               // the bound object, null none
+    int32_t collisionPartner;
+    int32_t collisionValue;
+    int32_t ownership;          // NET_OWN_LOCAL or NET_OWN_REMOTE, 0 unbound
+    int32_t player;             // 1 for a player's aircraft
+    uint32_t flags;
+    int32_t syncCursor;         // mission-object sync: the next place of the static object list
+    int32_t removalReason;
+    NetAddress owner;
+    char name[NET_ENTITY_NAME_BYTES];  // at most 31 characters, zero-terminated
+};
+struct NetEntityIndexEntry {
+    int32_t id;                 // -1 free
+    NetEntityRecord *record;
+};
+
+// Counters of the entity handling (the debug statistics read them).
+struct NetEntityStatsRec {
+    uint32_t creates;           // creates applied
+    uint32_t createsDropped;    // creates refused by a check, not acknowledged
+    uint32_t removes;
+    uint32_t queriesAnswered;
+    uint32_t queriesLimited;    // queries answered already within the second
+    uint32_t missionObjects;    // record-only objects placed from a host's state
+    uint32_t dropped;           // other messages refused by a check
+};
+extern NetEntityStatsRec NetEntityStats;
+
+// ---- Tables ----------------------------------------------------------------------------------
+// NetEntityTablesReset, NetEntityRemove_C, NetDropEntity and NetEntityRefersTo, which the
+// simulation and the missions call, are declared in net/netgame.h.
+// Allocates an entity: the requested id, or one above the highest in the index (0 asks for
+// that); the owner's address (or blank) and name cut at its first double blank. The index entry,
+// or -1 (an internal error) when the index or the records are full. A requested id already in
+// use or negative is refused as well.
+int NetEntityAllocate(int32_t requestedId, const NetAddress *owner, const char *name);
+void NetEntityOwnLocal(int entry, MOBJ *obj);
+void NetEntityBindRemote(int entry, MOBJ *obj);
+void NetEntityUnbind(int entry, MOBJ *obj);
+// Entries in use; the entry and record at an index (null outside or free).
+int NetEntityCount(void);
+const NetEntityIndexEntry *NetEntityIndexAt(int entry);
+NetEntityRecord *NetEntityRecordById(int32_t id);
+// Finds.
+int NetEntityIndexFind(int32_t id);
+MOBJ *NetEntityFindById_C(int32_t id);
+int NetEntityFindById(int32_t id, MOBJ **obj, NetEntityRecord **rec);
+int NetEntityEntryFind(int32_t id, int *entry);
+// The index entry bound to the object, -1 none.
+int NetEntityEntryOfObject(const MOBJ *obj);
+// The object's entity id, or -1 when it is outside the object table or has no record.
 int32_t NetGetEntityId(const MOBJ *obj);
-// The entity record's flags by entity id: entered, distributed, mission-object sync pending.
-// Not built yet: the flags are kept for up to 64 ids, and an unknown id reads 0.
-enum : uint32_t { NET_ENTITY_ENTERED = 0x04, NET_ENTITY_DISTRIBUTED = 0x10, NET_ENTITY_SYNC_PENDING = 0x20 };
+
+// The record's flags by id (0 for an unknown id), and their change.
 uint32_t NetEntityFlagsOf(int32_t id);
 void NetEntityFlagsChange(int32_t id, uint32_t set, uint32_t clear);
-// The entity's mission-object sync: the cursor at the start of the static object list and the
-// sync pending; then the next object state sent, one a call. Not built yet: the first send
-// ends the sync.
-void NetEntitySyncBegin(int32_t id);
-void NetEntitySyncNext(int32_t id);
-// The entity's report deadline (simulation milliseconds; 0 makes the silence check remove it),
-// its removal reason and its restart count. Not built yet: nothing is kept.
 void NetEntitySetReportDeadline(int32_t id, int32_t ms);
 void NetEntitySetRemovalReason(int32_t id, int32_t reason);
 void NetEntityRestartCountBump(int32_t id);
-// The entity's create to every node (message 7, reliable with the host mark), its remove
-// (message 16 with the reason), and a client's request for a create it lacks (message 36). Not
-// built yet: nothing is sent.
-void NetEntitySendCreateToAll(int32_t id);
-void NetSendEntityRemove(int32_t id, int reason);
-void NetSendEntityIdQuery(int32_t id, int reason);
-// 1 once this client applied a create. Not built yet: 0.
+// 1 once this client applied its own create.
 int NetEntityCreateCompleted(void);
-// The index entry of an entity id, -1 when the node does not know it.
-int NetEntityIndexFind(int32_t id);
-// Clears the per-frame received marks of the entity records; first thing of the receive loop.
+// The id a create waits for (an attached object's unknown parent), -1 none.
+int32_t NetEntityMissingId(void);
+// Clears the per-frame received marks of the records; first thing of the receive loop.
 void NetEntityFrameFlagsClear(void);
 
-// Non-zero when the create must not be acknowledged (it comes again).
+// ---- Creates ---------------------------------------------------------------------------------
+enum NetCreateMode : int {
+    NET_CREATE_DIRECT_RELIABLE = 0,  // to one address, reliable
+    NET_CREATE_ANSWER = 1,           // to one address, unreliable, marked as a query's answer
+    NET_CREATE_DISTRIBUTED = 2,      // to every player with relay
+};
+// Builds the create of the entity's object into `packet` (283 bytes, header begun): 0, or 1
+// when the entry has no real object.
+int NetEntityBuildCreate(int entry, uint8_t *packet, int answer);
+// Sends the create: `to` for the direct forms. The object's network state is cleared first
+// unless `keepState`. 0 sent, 1 not.
+int NetSendCreateEntity(int entry, int mode, const NetAddress *to, int keepState);
+void NetEntitySendCreateToAll(int32_t id);
+// The receive side: 0 applied or ignored (acknowledged), 1 withheld (not acknowledged).
+int CreateEntity(const NetInPacket *in);
 int NetRecvCreateEntity(NetInPacket *in);
+
+// ---- Ownership -------------------------------------------------------------------------------
+// Host: a mission object a script has just placed becomes an entity this node owns.
+void NetRegisterObject(MOBJ *obj);
+// Host: registers the mission image's network object list. The image holds none yet.
+void NetEntityRegisterNetworkObjects(void);
+// Host: a weapon its simulation launched becomes an entity this node owns, created on all.
+void NetHostWeaponEvent(MOBJ *weapon);
+void NetHostCall(MOBJ *weapon);
+
+// ---- Removal ---------------------------------------------------------------------------------
+void NetEntityRemove(int entry);
+int NetEntityRemoveById(int32_t id);
+void NetSendEntityRemove(int32_t id, int reason);
 int NetRecvEntityRemove(NetInPacket *in);
+
+// ---- Identity queries --------------------------------------------------------------------------
+// A client asks the host about an unknown id (reason 1: a player named by the roster).
+void NetSendEntityIdQuery(int32_t id, int reason);
 int NetRecvEntityIdQuery(NetInPacket *in);
+// Host: answers a query from `source`; 0 answered, 1 not.
+int NetHostAnswerIdQuery(int32_t asker, int32_t id, int reason, const NetAddress *source);
+
+// ---- Record-only mission objects -----------------------------------------------------------
+void NetMissionObjectSyncStep(void);
+void NetEntitySyncBegin(int32_t id);
+// The next placed record of the static list to the entity's owner (message 40); the end of the
+// list clears the pending flag.
+void NetMissionObjectSyncNext(int32_t id);
+void NetEntitySyncNext(int32_t id);
+void NetSendMissionObjectQuery(const MissionObjectRecord *rec);
+void NetSendMissionObjectState(const MissionObjectRecord *rec, const NetAddress *to);
 int NetRecvMissionObjectQuery(NetInPacket *in);
 int NetRecvMissionObjectReply(NetInPacket *in);
 int NetRecvMissionObjectState(NetInPacket *in);
-// Allocates an entity for the object with its owner's address and name: its id (the first
-// one is 1), or -1. Not built yet: ids are counted from 1 and no record is kept.
-int32_t NetEntityAllocate(MOBJ *obj, const NetAddress *owner, const char *name);
-// The host's registration of a mission object a script has just placed: in a network game an
-// active object that is not networked yet becomes an entity this node owns and reports. Not
-// built yet: the id is only counted and the object marked as reported here; no create is sent.
-void NetRegisterObject(MOBJ *obj);
-// Registers the mission objects of the mission image's network object list as entities. Not
-// built yet: none is registered.
-void NetEntityRegisterNetworkObjects(void);
-// A local launch told to the network: the entity's fire command with its weapon class, and the
-// new weapon. Not built yet: nothing is sent.
+
+// ---- Silence -------------------------------------------------------------------------------
+// Every periodic check while not paused: each entity whose deadline passed is removed unless
+// its object is ejecting.
+void NetRemoveSilentEntities(void);
+
+// ---- Left for the entity reports and commands ------------------------------------------------
 void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);
 void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon);
-// The host hands a local weapon to the session: its entity is created and the weapon becomes
-// reported here. Not built yet: only the mark is set, so the hand-over happens once.
-void NetHostCall(MOBJ *weapon);
 // An entity event of the object (1 flares, 2 chaff dispensed, with their count) sent to the
 // peers. Not built yet: nothing is sent.
 void NetSendEntityEvent(MOBJ *obj, int event, int value);

@@ -206,7 +206,8 @@ int NetHostInit(void)
         return 1;
     char name[64];
     NetNameFieldTake(name, (int)sizeof name);
-    int32_t id = NetEntityAllocate(player, &NetNode.own, name);
+    int entry = NetEntityAllocate(0, &NetNode.own, name);
+    int32_t id = entry >= 0 ? NetEntityIndexAt(entry)->id : -1;
     if (id < 0) {
         DebugTrap();
         NetLinkState = 8;
@@ -218,6 +219,7 @@ int NetHostInit(void)
     int slot = NetClientSlotAllocate(id, 0, &NetNode.own, name);
     if (slot < 0)
         return 1;
+    NetEntityOwnLocal(entry, player);
     if (g_netGameData.regenerateDelay < NET_REGENERATE_DELAY_MIN)
         g_netGameData.regenerateDelay = NET_REGENERATE_DELAY_MIN;
     NetRestartDelay = g_netGameData.regenerateDelay;

@@ -135,12 +135,13 @@ void NetRestartHitPlayer(MOBJ *obj);
 // or a client, where only the host restarts).
 int NetRestartEjectedPlayer(MOBJ *obj);
 // The object's network entity is removed (the entry from the object removal), or dropped
-// with a remove message to the other nodes.
+// with a remove message to the other nodes (net/netentity.cpp).
 void NetEntityRemove_C(MOBJ *obj);
 void NetDropEntity(MOBJ *obj);
-// The network entity tables emptied (a mission start or reset). Not built yet: none are kept.
+// The network entity tables emptied (a mission start or reset): the client slots cleared, the
+// net-game flag taken from the hosting flag, every entity freed.
 void NetEntityTablesReset(void);
-// 1 when a network entity names the object's slot. Not built yet: none does (0).
+// 1 when a network entity names the object's slot.
 int NetEntityRefersTo(const MOBJ *obj);
 // The object's network state cleared (a player left). Not built yet: nothing is kept.
 void NetObjectStateClear(MOBJ *obj);

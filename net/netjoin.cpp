@@ -722,9 +722,10 @@ int NetAddNewPlayer(NetGameData *staging)
         return 2;
     NetAddress client;
     memcpy(&client, staging->serverAddress, sizeof client);
-    int32_t id = NetEntityAllocate(SimObjectSlot(object), &client, staging->playerName);
-    if (id < 0)
+    int entry = NetEntityAllocate(0, &client, staging->playerName);
+    if (entry < 0)
         return 1;
+    int32_t id = NetEntityIndexAt(entry)->id;
     int slot = NetClientSlotAllocate(id, object, &client, staging->playerName);
     if (slot < 0)
         return 2;
@@ -732,6 +733,7 @@ int NetAddNewPlayer(NetGameData *staging)
     int32_t setup[NET_SETUP_VALUES];
     NetGameDataSetupGet(staging, setup);
     NetSetClientStats(slot, setup);
+    NetEntityBindRemote(entry, SimObjectSlot(object));
     NetSpawnPlayer(slot);
     return 0;
 }

@@ -506,9 +506,6 @@ void NetPlayersReset(void)
 
 // ---- Left for the entities --------------------------------------------------------------------
 
-void NetEntityRemove_C(MOBJ *) {}
-void NetDropEntity(MOBJ *) {}
-int NetEntityRefersTo(const MOBJ *) { return 0; }
 void NetObjectStateClear(MOBJ *) {}
 void NetRestartTimeTake(void) {}
 int NetClientKillRule(const MOBJ *) { return NET_KILL_RULE_ORDINARY; }

@@ -82,7 +82,7 @@ static void Prepare(Input &in, bool atHost)
     NetFlowFlags.clientId = atHost ? 1 : 2;
     NetFlowFlags.joinPercent = 100;
     NetLinkState = 0;
-    NetClearClientSlots();
+    NetEntityTablesReset();
     memset(&g_netGameData, 0, sizeof g_netGameData);
     g_netGameData.teamMode = in.U8() & 1;
     g_netGameData.endCondition = in.U8() & 3;
@@ -104,7 +104,12 @@ static void Prepare(Input &in, bool atHost)
         r->stores[0].count = (uint16_t)in.I32();
         obj->missionRecordHandle = HandleOfIndex(i);
         NetAddress a = Address((uint8_t)(i + 1));
+        int entry = NetEntityAllocate(0, &a, "Player");
         NetClientSlotAllocate(i + 1, i, &a, "Player");
+        if ((i == 0) == atHost)
+            NetEntityOwnLocal(entry, obj);
+        else
+            NetEntityBindRemote(entry, obj);
         int32_t setup[SETUP_WORDS];
         for (int32_t &v : setup)
             v = in.I32();

@@ -68,8 +68,14 @@ protected:
             obj->missionRecordHandle = HandleOfIndex(i);
         }
         NetAddress peer = NetPeerAddress("127.0.0.1", 1);
+        NetEntityTablesReset();
+        g_netGameData.maxDeaths = -1;
+        ASSERT_EQ(NetEntityAllocate(0, &NetNode.own, "Host"), 0);
+        ASSERT_EQ(NetEntityAllocate(0, &peer, "Kilo"), 1);
         ASSERT_EQ(NetClientSlotAllocate(1, 0, &NetNode.own, "Host"), 0);
         ASSERT_EQ(NetClientSlotAllocate(2, 1, &peer, "Kilo"), 1);
+        NetEntityOwnLocal(0, SimObjectSlot(0));
+        NetEntityBindRemote(1, SimObjectSlot(1));
     }
 };
 

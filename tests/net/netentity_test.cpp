@@ -1,0 +1,416 @@
+// Network entities: the compact index and the next id, the creates at a client (the own
+// aircraft, remote copies, attached objects waiting for their parent, restarts and repeats),
+// the silence check, and the checks every entity message passes against its tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/netgamedata.h"
+#include "mission/mission.h"
+#include "mission/missionimage.h"
+#include "mission/misnobj.h"
+#include "net/netentity.h"
+#include "sim/mobj.h"
+#include "sim/objtable.h"
+#include "tests/net/net_fixture.h"
+#include "tests/support/world_fake.h"
+
+class NetEntityTest : public NetTest {
+protected:
+    std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
+    std::vector<uint8_t> records = std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
+    uint8_t *savedVars = nullptr;
+    NetGameData savedGame{};
+
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        savedVars = MissionObjectVars;
+        savedGame = g_netGameData;
+        ObjectTableBase = table.data();
+        MissionObjectVars = records.data();
+        StaticObjectListClear();
+        NetLinkState = 0;
+        NetEntityTablesReset();
+        memset(&NetEntityStats, 0, sizeof NetEntityStats);
+        WorldFakeInstall(WorldFakeSettings{});
+    }
+    void TearDown() override
+    {
+        WorldFakeRestore();
+        NetEntityTablesReset();
+        StaticObjectListClear();
+        ObjectTableBase = nullptr;
+        MissionObjectVars = savedVars;
+        g_netGameData = savedGame;
+        NetLinkState = 0;
+        NetTest::TearDown();
+    }
+
+    static MOBJ *Active(int slot, uint32_t type = 0x203)
+    {
+        MOBJ *obj = SimObjectSlot(slot);
+        obj->Flags0 = FLAGS0_ACTIVE;
+        obj->type = type;
+        return obj;
+    }
+    // A client of `host`: the host's address is the peer's, this node hosts nothing.
+    void ClientOf(const NetAddress &host)
+    {
+        NetFlowFlags.hosting = 0;
+        NetNode.host = host;
+    }
+    static NetInPacket In(const std::vector<uint8_t> &p, const NetAddress &source)
+    {
+        return NetInPacket{p.data(), (int)p.size(), source, 0};
+    }
+    // A create of entity `id` owned by `owner`: an aircraft of type 0x203 unless told.
+    static std::vector<uint8_t> Create(NetPeer &from, int32_t id, const NetAddress &owner, uint32_t type = 0x203)
+    {
+        auto p = from.Build(NetMsgCreateEntity, 283, 0x1000);
+        NetPeer::PutAddr(p, MSG_CREATE_OWNER_ADDR, owner);
+        NetPeer::Put32(p, MSG_CREATE_TYPE, type);
+        NetPeer::Put32(p, MSG_CREATE_TYPE2, 1835009);
+        NetPeer::Put32(p, MSG_CREATE_ID, (uint32_t)id);
+        memcpy(p.data() + MSG_CREATE_NAME, "Kilo", 4);
+        NetPeer::Put32(p, MSG_CREATE_NETREF, (uint32_t)id);
+        NetPeer::Put16(p, MSG_CREATE_MISSION_OBJ, 0xFFFF);
+        NetPeer::Put32(p, MSG_CREATE_ALT, 50000);
+        NetPeer::Put8(p, MSG_CREATE_FLAG0_STATE, 2);
+        from.Finish(p);
+        return p;
+    }
+    static void Player(std::vector<uint8_t> &p, NetPeer &from, uint32_t slot)
+    {
+        NetPeer::Put8(p, MSG_CREATE_IS_PLAYER, 1);
+        NetPeer::Put32(p, MSG_CREATE_SLOT, slot);
+        from.Finish(p);
+    }
+    static std::vector<int32_t> Ids()
+    {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < NET_ENTITY_SLOTS; i++)
+            if (const NetEntityIndexEntry *e = NetEntityIndexAt(i))
+                ids.push_back(e->id);
+        return ids;
+    }
+};
+
+TEST_F(NetEntityTest, RemovingTheFirstOfThreeKeepsTheIndexCompactAndTheNextIdIsOneAboveTheHighest)
+{
+    for (int i = 0; i < 3; i++) {
+        int entry = NetEntityAllocate(0, nullptr, i == 0 ? "Ab  cd" : "x");
+        ASSERT_EQ(entry, i);
+        NetEntityBindRemote(entry, Active(i + 1));
+    }
+    EXPECT_STREQ(NetEntityRecordById(1)->name, "Ab") << "cut at the first double blank";
+    EXPECT_EQ(NetGetEntityId(SimObjectSlot(2)), 2);
+    NetEntityRemove(0);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(NetEntityCount(), 2);
+    EXPECT_EQ(NetGetEntityId(SimObjectSlot(1)), -1) << "the removed object's table entry is cleared";
+    EXPECT_EQ(NetGetEntityId(SimObjectSlot(3)), 3);
+    EXPECT_EQ(NetEntityIndexAt(NetEntityAllocate(0, nullptr, nullptr))->id, 4);
+    EXPECT_EQ(Count(Log(), "ERROR: Number of objects discrepancy"), 0u);
+    // A full index refuses with an internal error, and an id in use is never handed out twice.
+    EXPECT_EQ(NetEntityAllocate(3, nullptr, nullptr), -1);
+    while (NetEntityCount() < NET_ENTITY_SLOTS)
+        ASSERT_GE(NetEntityAllocate(0, nullptr, nullptr), 0);
+    EXPECT_EQ(NetEntityAllocate(0, nullptr, nullptr), -1);
+    // An object outside the table is never bound.
+    MOBJ outside{};
+    NetEntityBindRemote(5, &outside);
+    EXPECT_EQ(Count(Log(), "ERROR: NON-MOBJ ADDED"), 1u);
+}
+
+TEST_F(NetEntityTest, AClientBindsItsOwnAircraftToSlot0AndEveryOtherCreateAsARemoteCopy)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress other = NetPeerAddress("127.0.0.3", 4000);
+    auto own = Create(host, 2, NetNode.own);
+    Player(own, host, 1);
+    NetInPacket in = In(own, host.Address());
+    ASSERT_EQ(NetRecvCreateEntity(&in), 0);
+    MOBJ *self = SimObjectSlot(0);
+    EXPECT_EQ(NetGetEntityId(self), 2);
+    EXPECT_EQ(NetEntityRecordById(2)->ownership, NET_OWN_LOCAL);
+    EXPECT_TRUE(self->Flags8 & FLAGS8_REPORTED_HERE);
+    EXPECT_FALSE(self->Flags8 & FLAGS8_REMOTE);
+    EXPECT_EQ(NetFlowFlags.clientId, 2);
+    EXPECT_EQ(NetFlowFlags.client, 1);
+    EXPECT_EQ(NetFlowFlags.networkGame, 1);
+    EXPECT_EQ(NetOwnSlotIndex, 1);
+    EXPECT_EQ(NetEntityCreateCompleted(), 1);
+    EXPECT_EQ(NetSlotFindByObject(self), 1);
+
+    // The host's aircraft and a ship: remote copies, the ship from the top of the table.
+    auto hostAircraft = Create(host, 1, other);
+    Player(hostAircraft, host, 0);
+    auto ship = Create(host, 3, other, 0x401);
+    for (auto *p : {&hostAircraft, &ship}) {
+        NetInPacket i = In(*p, host.Address());
+        ASSERT_EQ(CreateEntity(&i), 0);
+    }
+    MOBJ *copy = NetEntityFindById_C(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ObjectSlotOf(copy), 1);
+    EXPECT_EQ(NetEntityRecordById(1)->ownership, NET_OWN_REMOTE);
+    EXPECT_TRUE(copy->Flags8 & FLAGS8_REMOTE);
+    EXPECT_TRUE(copy->Flags0 & FLAGS0_ACTIVE);
+    EXPECT_EQ(copy->altitude, 50000);
+    EXPECT_EQ(ObjectSlotOf(NetEntityFindById_C(3)), OBJECT_TABLE_SLOTS - 1);
+    EXPECT_NE(Log().find("Received - create entity ID:  2 \n"), std::string::npos);
+}
+
+TEST_F(NetEntityTest, AnAttachedObjectWaitsForItsParentAndAKnownIdIsARestartOrARepeat)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress other = NetPeerAddress("127.0.0.3", 4000);
+    auto child = Create(host, 7, other);
+    NetPeer::Put8(child, MSG_CREATE_FLAGS + 7, FLAGS7_ATTACHED);
+    NetPeer::Put32(child, MSG_CREATE_PARENT_ID, 6);
+    NetPeer::Put32(child, MSG_CREATE_ATTACH_Y, 300);
+    host.Finish(child);
+    NetInPacket in = In(child, host.Address());
+    EXPECT_EQ(CreateEntity(&in), 1) << "withheld: no acknowledgement";
+    EXPECT_EQ(NetEntityIndexFind(7), -1);
+    EXPECT_EQ(NetEntityMissingId(), 6);
+
+    auto parent = Create(host, 6, other, 0x400);
+    NetInPacket pin = In(parent, host.Address());
+    ASSERT_EQ(CreateEntity(&pin), 0);
+    EXPECT_EQ(NetEntityMissingId(), -1);
+    ASSERT_EQ(CreateEntity(&in), 0);
+    MOBJ *c = NetEntityFindById_C(7);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Flags7 & FLAGS7_ATTACHED);
+    EXPECT_EQ(c->parentSlot, ObjectSlotOf(NetEntityFindById_C(6)));
+    EXPECT_EQ(c->parentOffset[1], 300);
+
+    // The same create again is a repeat; a player's copy that is down is restarted.
+    ASSERT_EQ(CreateEntity(&pin), 0);
+    EXPECT_EQ(Count(Log(), "Re-received create entity - IGNORED for:  6 "), 1u);
+    auto player = Create(host, 8, other);
+    Player(player, host, 2);
+    NetInPacket plin = In(player, host.Address());
+    ASSERT_EQ(CreateEntity(&plin), 0);
+    MOBJ *p = NetEntityFindById_C(8);
+    p->Flags9 |= FLAGS9_RETIRED;
+    ASSERT_EQ(CreateEntity(&plin), 0);
+    EXPECT_EQ(Count(Log(), "restarted player-C  8 "), 1u);
+    EXPECT_EQ(NetEntityRecordById(8)->restartCount, 1);
+    EXPECT_FALSE(p->Flags9 & FLAGS9_RETIRED);
+}
+
+TEST_F(NetEntityTest, SilentEntitiesGoInOnePassButAnEjectingOneStays)
+{
+    NetFlowFlags.hosting = 0;
+    SimClock.simTimeMs = 1000;
+    for (int i = 0; i < 4; i++)
+        NetEntityBindRemote(NetEntityAllocate(0, nullptr, nullptr), Active(i + 1));
+    // Entities 2 and 3 are neighbours in the index; 4 is ejecting; 1 reported in time.
+    NetEntitySetReportDeadline(1, 30000);
+    SimObjectSlot(4)->ejectionState = 2;
+    SimClock.simTimeMs = 1000 + NET_ENTITY_SILENCE_MS;
+    NetRemoveSilentEntities();
+    EXPECT_EQ(Ids().size(), 4u) << "not more than 10 seconds yet";
+    SimClock.simTimeMs += 2000;
+    NetRemoveSilentEntities();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(Count(Log(), "Warning: entity not reporting in, removed: "), 2u);
+    EXPECT_FALSE(SimObjectSlot(2)->Flags0 & FLAGS0_ACTIVE) << "its object is removed";
+    // An entity this node owns reports itself and is never silent here.
+    NetEntityOwnLocal(NetEntityAllocate(0, nullptr, nullptr), Active(9));
+    SimClock.simTimeMs += 60000;
+    NetRemoveSilentEntities();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{4, 5}));
+}
+
+// A create that fails a check is dropped unacknowledged and counted; one from a node other
+// than the host never reaches the handler.
+TEST_F(NetEntityTest, CreatesWithFieldsOutsideTheirTablesAreDroppedUnacknowledged)
+{
+    NetPeer host(NetPeerRole::Host), stranger(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress other = NetPeerAddress("127.0.0.3", 4000);
+    struct Case {
+        const char *what;
+        int slot;
+        int missionObject;
+        int32_t id;
+    } cases[] = {{"slot 20", 20, -1, 5}, {"mission object 1000", 0, 1000, 5}, {"id -1", 0, -1, -1}};
+    for (const Case &c : cases) {
+        auto p = Create(host, c.id, other);
+        Player(p, host, (uint32_t)c.slot);
+        NetPeer::Put16(p, MSG_CREATE_MISSION_OBJ, (uint16_t)c.missionObject);
+        host.Finish(p);
+        NetInPacket in = In(p, host.Address());
+        EXPECT_EQ(NetRecvCreateEntity(&in), 1) << c.what;
+        EXPECT_EQ(NetEntityCount(), 0) << c.what;
+    }
+    EXPECT_EQ(NetEntityStats.createsDropped, 3u);
+    for (const ClientSlot &s : NetClientSlots)
+        EXPECT_EQ(s.flags, 0u);
+
+    // Through the receive loop: a reliable create from a stranger is neither taken nor echoed.
+    auto p = Create(stranger, 5, other);
+    p = std::vector<uint8_t>(p);
+    NetPeer::Put16(p, 12, NET_FLAG_RECORD | NET_FLAG_RELIABLE);
+    stranger.Finish(p);
+    Deliver(stranger, p);
+    EXPECT_EQ(NetEntityCount(), 0);
+    EXPECT_EQ(NetEdgeDrops[NET_RULE_HOST], 1u);
+    EXPECT_FALSE(stranger.Receive(50).has_value()) << "no acknowledgement";
+    // At a host no create is taken at all.
+    NetFlowFlags.hosting = 1;
+    auto q = Create(host, 5, other);
+    NetInPacket in = In(q, host.Address());
+    EXPECT_EQ(NetRecvCreateEntity(&in), 1);
+    EXPECT_EQ(NetEntityCount(), 0);
+}
+
+TEST_F(NetEntityTest, AHostTakesARemoveOnlyForTheSendersOwnAircraft)
+{
+    NetPeer client(NetPeerRole::Client);
+    NetFlowFlags.hosting = 1;
+    NetNode.host = NetNode.own;
+    NetOwnSlotIndex = 0;
+    NetEntityOwnLocal(NetEntityAllocate(0, &NetNode.own, "Host"), Active(0));
+    ASSERT_EQ(NetClientSlotAllocate(1, 0, &NetNode.own, "Host"), 0);
+    int entry = NetEntityAllocate(0, &client.Address(), "Kilo");
+    ASSERT_EQ(NetClientSlotAllocate(2, 1, &client.Address(), "Kilo"), 1);
+    NetEntityBindRemote(entry, Active(1));
+    NetEntityOwnLocal(NetEntityAllocate(0, &NetNode.own, nullptr), Active(2));
+    for (int32_t victim : {1, 3}) {
+        auto p = client.Build(NetMsgEntityRemove, 28, 0x1000);
+        NetPeer::Put32(p, MSG_REMOVE_ID, (uint32_t)victim);
+        client.Finish(p);
+        Deliver(client, p);
+    }
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(NetEdgeDrops[NET_RULE_OWN_ENTITY], 2u);
+    auto own = client.Build(NetMsgEntityRemove, 28, 0x1000);
+    NetPeer::Put32(own, MSG_REMOVE_ID, 2);
+    client.Finish(own);
+    Deliver(client, own);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 3}));
+    // The host relays it to the players as its own.
+    auto relayed = client.Receive(200);
+    ASSERT_TRUE(relayed.has_value());
+    EXPECT_EQ(relayed->id, NetMsgEntityRemove);
+    EXPECT_EQ(relayed->U32(MSG_REMOVE_ID), 2u);
+}
+
+TEST_F(NetEntityTest, AClientRefusedByItsHostLogsWhyAndTheCarrierReason)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetFlowFlags.clientId = 4;
+    auto p = host.Build(NetMsgEntityRemove, 28, 0x1000);
+    NetPeer::Put32(p, MSG_REMOVE_ID, 4);
+    NetPeer::Put32(p, MSG_REMOVE_REASON, 1);
+    host.Finish(p);
+    Deliver(host, p);
+    EXPECT_EQ(NetLinkState, 8);
+    ExpectInOrder(Log(), {"Entry to game denied - check conditions\n", "Unable to be initialized on carrier deck\n"});
+}
+
+TEST_F(NetEntityTest, IdentityQueriesAreAnsweredOncePerSecondAndSourceAndOnlyForKnownAskers)
+{
+    NetPeer client(NetPeerRole::Client);
+    NetFlowFlags.hosting = 1;
+    NetNode.host = NetNode.own;
+    NetEntityOwnLocal(NetEntityAllocate(0, &NetNode.own, "Host"), Active(0));
+    ASSERT_EQ(NetClientSlotAllocate(1, 0, &NetNode.own, "Host"), 0);
+    int entry = NetEntityAllocate(0, &client.Address(), "Kilo");
+    ASSERT_EQ(NetClientSlotAllocate(2, 1, &client.Address(), "Kilo"), 1);
+    NetEntityBindRemote(entry, Active(1));
+    auto query = [&](int32_t asker, int32_t id, int reason) {
+        auto p = client.Build(NetMsgEntityIdQuery, 64, 0);
+        NetPeer::Put32(p, MSG_QUERY_CLIENT_ID, (uint32_t)asker);
+        NetPeer::Put32(p, MSG_QUERY_ENTITY_ID, (uint32_t)id);
+        NetPeer::Put32(p, MSG_QUERY_REASON, (uint32_t)reason);
+        client.Finish(p);
+        return p;
+    };
+    for (int i = 0; i < 100; i++)
+        ASSERT_TRUE(client.Send(SystemAddress(), query(2, 1, 1)));
+    ReceiveFrames(100);
+    auto answers = client.ReceiveAll(100);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].id, NetMsgCreateEntity);
+    EXPECT_EQ(answers[0].U32(MSG_CREATE_ID), 1u);
+    EXPECT_EQ(answers[0].U8(MSG_CREATE_IS_ANSWER), 1);
+    EXPECT_EQ(answers[0].flags & NET_FLAG_RELIABLE, 0) << "an answer is never stored";
+    EXPECT_EQ(Count(Log(), "Host response to ID, re unknown ID:  1 "), 1u);
+    // An unknown asker gets nothing; an unknown entity is logged.
+    Deliver(client, query(9, 1, 1));
+    Deliver(client, query(2, 77, 1));
+    EXPECT_TRUE(client.ReceiveAll(50).empty());
+    EXPECT_EQ(Count(Log(), "Warning: Host has no info on ID:  77 "), 1u);
+    // Other reasons: every tenth query of the entity is answered.
+    SimClock.elapsedMs += 5000;
+    int answered = 0;
+    for (int i = 0; i < 20; i++) {
+        SimClock.elapsedMs += 1500;
+        answered += NetHostAnswerIdQuery(2, 1, 0, &client.Address()) == 0;
+    }
+    EXPECT_EQ(answered, 2);
+}
+
+TEST_F(NetEntityTest, MissionObjectMessagesNameOnlyRecordsOfTheirTables)
+{
+    NetPeer client(NetPeerRole::Client);
+    NetFlowFlags.hosting = 1;
+    NetNode.host = NetNode.own;
+    ASSERT_EQ(NetClientSlotAllocate(2, 1, &client.Address(), "Kilo"), 0);
+    MissionObjectRecord *placed = MissionRecord(5);
+    placed->objectRef = MREC_OBJECT_PLACED;
+    placed->varType = 0x901;
+    StaticObjectListAdd(placed);
+    auto reply = [&](int32_t index) {
+        auto p = client.Build(NetMsgMissionObjectReply, 88, 0);
+        NetPeer::PutAddr(p, MSG_MOREPLY_CLIENT_ADDR, client.Address());
+        NetPeer::PutAddr(p, MSG_MOREPLY_HOST_ADDR, NetNode.own);
+        NetPeer::Put32(p, MSG_MOREPLY_INDEX, (uint32_t)index);
+        client.Finish(p);
+        return p;
+    };
+    Deliver(client, reply(1));
+    Deliver(client, reply(-1));
+    EXPECT_TRUE(client.ReceiveAll(50).empty()) << "an index past the list is dropped";
+    Deliver(client, reply(0));
+    auto state = client.Receive(200);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->id, NetMsgMissionObjectState);
+    EXPECT_EQ(state->U16(MSG_MOSTATE_OBJECT_ID), 5);
+
+    // At a client: a state from the host places the record once; an index outside the block is
+    // dropped, and a name offset outside the image names nothing.
+    memset(placed, 0, sizeof *placed);
+    StaticObjectListClear();
+    NetFlowFlags.hosting = 0;
+    NetNode.host = client.Address();
+    std::vector<uint8_t> bytes = state->bytes;
+    NetPeer::PutAddr(bytes, MSG_MOSTATE_CLIENT_ADDR, NetNode.own);
+    NetPeer::Put32(bytes, MSG_MOSTATE_NAME_OFFSET, 0x7FFFFFF0u);
+    client.Finish(bytes);
+    NetInPacket in = In(bytes, client.Address());
+    NetPeer::Put16(bytes, MSG_MOSTATE_OBJECT_ID, 1000);
+    client.Finish(bytes);
+    NetRecvMissionObjectState(&in);
+    EXPECT_EQ(NetEntityStats.missionObjects, 0u);
+    NetPeer::Put16(bytes, MSG_MOSTATE_OBJECT_ID, 5);
+    client.Finish(bytes);
+    NetRecvMissionObjectState(&in);
+    NetRecvMissionObjectState(&in);
+    EXPECT_EQ(NetEntityStats.missionObjects, 1u);
+    EXPECT_EQ(placed->objectRef, MREC_OBJECT_PLACED);
+    EXPECT_EQ(placed->varType, 0x901u);
+    EXPECT_EQ(placed->varName, 0u);
+    EXPECT_EQ(StaticObjectList[0], placed);
+}
