@@ -724,7 +724,6 @@ int CreateEntity(const NetInPacket *in)
     if (own) {
         NetFlowFlags.clientId = f.id;
         obj = SimObjectSlot(0);
-        PlayerAircraftInit();
         NetFlowFlags.networkGame = 1;
     } else {
         obj = ((f.type >> 8) & 0xFF) == OBJCAT_SHIP ? FindFreeDynamicSlotTop() : FindFreeDynamicSlot();
@@ -755,8 +754,12 @@ int CreateEntity(const NetInPacket *in)
         NetEntityRemoveById(f.id);
         return CreateDrop("dynamic state", f.id);
     }
-    if (own)
+    // The dynamic state starts from a cleared record: the player's aircraft is set up for its
+    // flight on it, and the binding's flag comes back.
+    if (own) {
+        PlayerAircraftInit();
         obj->Flags8 = (uint8_t)((obj->Flags8 | FLAGS8_REPORTED_HERE) & ~FLAGS8_REMOTE);
+    }
     if (rec)
         rec->id = f.missionObject;
     obj->networkReference = f.netRef ? f.netRef : netRef;
@@ -1238,12 +1241,13 @@ int NetRecvMissionObjectReply(NetInPacket *in)
         return 0;
     int32_t index = -1;
     NetInI32(in, MSG_MOREPLY_INDEX, &index);
-    // The index names a place of the static object list; one past its end is dropped.
-    if (index < 0 || index >= StaticListLength()) {
+    // Only a record of the block that the static object list holds is answered.
+    MissionObjectRecord *rec = index >= 0 && index < MISSION_OBJECT_RECORDS ? MissionRecord(index) : nullptr;
+    if (!rec || !StaticObjectListContains(rec)) {
         NetEntityStats.dropped++;
         return 0;
     }
-    NetSendMissionObjectState(StaticObjectList[index], &in->source);
+    NetSendMissionObjectState(rec, &in->source);
     return 0;
 }
 
@@ -1311,11 +1315,10 @@ void NetRemoveSilentEntities(void)
     int n = 0;
     for (int i = 0; i < NET_ENTITY_SLOTS && s_index[i].id != -1; i++) {
         NetEntityRecord *r = s_index[i].record;
-        if (!r || now <= r->reportDeadline)
+        // An entity this node owns reports itself: only the copies wait for reports.
+        if (!r || now <= r->reportDeadline || r->ownership == NET_OWN_LOCAL)
             continue;
         if (r->object && r->object->ejectionState != 0)
-            continue;
-        if (NetFlowFlags.hosting && r->object == SimObjectSlot(0))
             continue;
         due[n++] = r->id;
     }

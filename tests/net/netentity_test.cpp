@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/framestate.h"
 #include "core/netgamedata.h"
+#include "core/viewcore.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
 #include "mission/misnobj.h"
@@ -33,6 +35,8 @@ protected:
         MissionObjectVars = records.data();
         StaticObjectListClear();
         NetLinkState = 0;
+        SimPaused = 0;
+        g_viewCore.viewedObject = nullptr;
         NetEntityTablesReset();
         memset(&NetEntityStats, 0, sizeof NetEntityStats);
         WorldFakeInstall(WorldFakeSettings{});
@@ -41,6 +45,7 @@ protected:
     {
         WorldFakeRestore();
         NetEntityTablesReset();
+        g_viewCore.viewedObject = nullptr;  // the own create may have pointed it into the table
         StaticObjectListClear();
         ObjectTableBase = nullptr;
         MissionObjectVars = savedVars;
@@ -54,6 +59,7 @@ protected:
         MOBJ *obj = SimObjectSlot(slot);
         obj->Flags0 = FLAGS0_ACTIVE;
         obj->type = type;
+        obj->ownerRef = (uint16_t)slot;  // each its own group
         return obj;
     }
     // A client of `host`: the host's address is the peer's, this node hosts nothing.
@@ -258,7 +264,6 @@ TEST_F(NetEntityTest, CreatesWithFieldsOutsideTheirTablesAreDroppedUnacknowledge
 
     // Through the receive loop: a reliable create from a stranger is neither taken nor echoed.
     auto p = Create(stranger, 5, other);
-    p = std::vector<uint8_t>(p);
     NetPeer::Put16(p, 12, NET_FLAG_RECORD | NET_FLAG_RELIABLE);
     stranger.Finish(p);
     Deliver(stranger, p);
@@ -380,10 +385,10 @@ TEST_F(NetEntityTest, MissionObjectMessagesNameOnlyRecordsOfTheirTables)
         client.Finish(p);
         return p;
     };
-    Deliver(client, reply(1));
-    Deliver(client, reply(-1));
-    EXPECT_TRUE(client.ReceiveAll(50).empty()) << "an index past the list is dropped";
-    Deliver(client, reply(0));
+    for (int32_t outside : {1, -1, 1000})
+        Deliver(client, reply(outside));
+    EXPECT_TRUE(client.ReceiveAll(50).empty()) << "a record the list does not hold is never answered";
+    Deliver(client, reply(5));
     auto state = client.Receive(200);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->id, NetMsgMissionObjectState);
