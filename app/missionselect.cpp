@@ -210,6 +210,8 @@ void FlowClientStartWait(void)
 
 void FlowFadeWaitReselect(void)
 {
+    // No flight frame runs while the client waits, so the fade is stepped here.
+    FadeStep();
     if (FadeLevel == FadeTarget) GameFlowState = redoselect;
 }
 

@@ -324,6 +324,9 @@ int NetEntityBuildCreate(int entry, uint8_t *p, int answer)
     int slotIndex = -1;
     bool player = NetFindClientById(r->id, &slot, &slotIndex) == 0;
     NetStore32(p + MSG_CREATE_SLOT, player ? (uint32_t)slotIndex : 0);
+    // An object made again since its binding carries its entity's id once more.
+    if (obj->networkReference == 0)
+        obj->networkReference = (uint32_t)r->id;
     NetStore32(p + MSG_CREATE_NETREF, obj->networkReference);
     p[MSG_CREATE_SIDE] = rec ? (uint8_t)rec->varSide : 0;
     p[MSG_CREATE_IS_PLAYER] = player ? 1 : 0;

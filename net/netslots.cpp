@@ -249,6 +249,7 @@ static void RecreateForVehicle(MOBJ *obj, MissionObjectRecord *rec)
     obj->pitch = saved.pitch;
     obj->heading = saved.heading;
     obj->roll = saved.roll;
+    obj->networkReference = saved.networkReference;  // its entity's, which the creates carry
 }
 
 int NetApplyLoadout(int slot)

@@ -101,13 +101,23 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     EXPECT_EQ(h.status, 0) << h.stderrText;
     EXPECT_EQ(c.status, 0) << c.stderrText;
     ExpectInOrder(h.log, {"listening for active games\n", "starting server\n", "join requested - ", "TEST client - ",
-                          "RESET client\n", "Allocating new player:  Kilo \n"});
+                          "RESET client\n", "Allocating new player:  Kilo \n", "Spawned new player\n",
+                          "Distributed create to everyone\n"});
     std::vector<std::string> trail = {"T: join request\n", "R: TEST\n", "T: Ack TEST\n", "R: RESET\n",
                                       "T: Ack RESET\n", "Waiting for all data from host\n"};
     for (size_t at = 0; at < imageSize; at += 336)
         trail.push_back(" recv block offset = " + std::to_string(at) + ", size = " + std::to_string(imageSize) + "\n");
     trail.push_back("Client start data\n");
     ExpectInOrder(c.log, trail);
+    // The client's own aircraft: its id, then its create with the same id, then the start.
+    const std::string idLine = "Got my client ID =  ";
+    size_t at = c.log.find(idLine);
+    ASSERT_NE(at, std::string::npos) << c.log;
+    const std::string id = c.log.substr(at + idLine.size(), c.log.find(' ', at + idLine.size()) - at - idLine.size());
+    ExpectInOrder(c.log.substr(at), {"Received - create entity ID:  " + id + " \n"});
+    ExpectInOrder(c.log.substr(at), {"Client ready to start\n", "game0a()\n"});
+    for (const SimRun *r : {&h, &c})
+        EXPECT_EQ(r->log.find("ERROR: Number of objects discrepancy"), std::string::npos) << r->log;
 }
 
 // A host that quits normally (Alt+X, then yes: exit code -1) leaves the results file: the 20
