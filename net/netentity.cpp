@@ -67,8 +67,18 @@ static void RecordClear(NetEntityRecord *r)
     r->collisionPartner = -1;
 }
 
+// Free entries and records hold id -1 from the start, before the first reset.
+static const bool s_tablesFree = [] {
+    for (int i = 0; i < NET_ENTITY_SLOTS; i++) {
+        s_index[i].id = -1;
+        s_records[i].id = -1;
+    }
+    return true;
+}();
+
 void NetEntityTablesReset(void)
 {
+    (void)s_tablesFree;
     NetClearClientSlots();
     NetFlowFlags.networkGame = NetFlowFlags.hosting;
     for (int i = 0; i < NET_ENTITY_SLOTS; i++) {
