@@ -248,7 +248,8 @@ int NetEntityAllocate(int32_t requestedId, const NetAddress *owner, const char *
     }
     RecordClear(rec);
     rec->id = requestedId > 0 ? requestedId : highest + 1;
-    rec->reportDeadline = SimClock.simTimeMs + NET_ENTITY_SILENCE_MS;
+    int64_t deadline = (int64_t)SimClock.simTimeMs + NET_ENTITY_SILENCE_MS;
+    rec->reportDeadline = deadline > INT32_MAX ? INT32_MAX : (int32_t)deadline;
     if (owner)
         rec->owner = *owner;
     NameTake(rec->name, name);

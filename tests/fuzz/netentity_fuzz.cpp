@@ -98,7 +98,7 @@ static void Prepare(Input &in, bool atHost)
     }
     NetOwnSlotIndex = atHost ? 0 : 1;
     MissionObjectRecord *placed = MissionRecord(3 + in.U8() % 4);
-    placed->objectRef = in.U8() & 1 ? MREC_OBJECT_PLACED : 0;
+    placed->objectRef = (in.U8() & 1) ? (uint32_t)MREC_OBJECT_PLACED : 0u;
     StaticObjectListAdd(placed);
 }
 
