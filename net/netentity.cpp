@@ -45,6 +45,8 @@ static int s_count;
 static int32_t s_missingId = -1;
 static uint8_t s_ownCreateDone;
 static int s_syncStepCursor;
+// Set while an object's own removal drops its entity.
+static uint8_t s_dropping;
 
 // Answers to identity queries: one per entity and source per second.
 enum : int { QUERY_ANSWER_SLOTS = 64, QUERY_ANSWER_MS = 1000 };
@@ -902,12 +904,18 @@ void NetEntityRemove(int entry)
         NetPlayerLeft(id);
         if (obj)
             ObjectRemoveGroup(obj);
+        // The group's removal may have removed entities before this one.
+        entry = NetEntityIndexFind(id);
+        if (entry < 0)
+            return;
     }
     RecordClear(r);
     if (obj) {
         if (obj == SimObjectSlot(0))
             NetLinkState = 16;
-        ObjectRemoveForNet(obj);
+        // An object whose own removal dropped its entity is being removed already.
+        if (!s_dropping)
+            ObjectRemoveForNet(obj);
         int slot = ObjectSlotOf(obj);
         if (!s_objectTable[slot]) {
             DebugMsg(1, 0, "WARNING: NO REF TO NET DATA FOR MOBJ\n");
@@ -958,8 +966,11 @@ void NetDropEntity(MOBJ *obj)
     if (!obj || !(obj->Flags8 & FLAGS8_REPORTED_HERE))
         return;
     int32_t id = NetGetEntityId(obj);
-    if (id != -1)
+    if (id != -1) {
+        s_dropping = 1;
         NetSendEntityRemove(id, 0);
+        s_dropping = 0;
+    }
     obj->Flags8 &= (uint8_t)~FLAGS8_REPORTED_HERE;
 }
 

@@ -419,3 +419,30 @@ TEST_F(NetEntityTest, MissionObjectMessagesNameOnlyRecordsOfTheirTables)
     EXPECT_EQ(placed->varName, 0u);
     EXPECT_EQ(StaticObjectList[0], placed);
 }
+
+// A player's removal takes its group along: an entity of the group goes first, and the player's
+// own entry is found again after the index moved under it.
+TEST_F(NetEntityTest, APlayersRemovalTakesItsGroupsEntitiesAlong)
+{
+    NetFlowFlags.hosting = 1;
+    NetNode.host = NetNode.own;
+    NetOwnSlotIndex = 0;
+    NetAddress client = NetPeerAddress("127.0.0.1", 4000);
+    NetEntityOwnLocal(NetEntityAllocate(0, &NetNode.own, "Host"), Active(0));
+    ASSERT_EQ(NetClientSlotAllocate(1, 0, &NetNode.own, "Host"), 0);
+    NetEntityOwnLocal(NetEntityAllocate(0, &NetNode.own, nullptr), Active(3));
+    int entry = NetEntityAllocate(0, &client, "Kilo");
+    ASSERT_EQ(NetClientSlotAllocate(3, 1, &client, "Kilo"), 1);
+    NetEntityBindRemote(entry, Active(1));
+    MOBJ *weapon = Active(2);
+    weapon->ownerRef = 1;  // launched by the client's aircraft
+    NetEntityBindRemote(NetEntityAllocate(0, &client, nullptr), weapon);
+    ASSERT_EQ(Ids(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(NetEntityRemoveById(3), 0);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(NetEntityCount(), 2);
+    EXPECT_FALSE(weapon->Flags0 & FLAGS0_ACTIVE);
+    EXPECT_FALSE(SimObjectSlot(1)->Flags0 & FLAGS0_ACTIVE);
+    EXPECT_EQ(Count(Log(), "ERROR: Number of objects discrepancy"), 0u);
+    EXPECT_EQ(NetSlotFindByObject(SimObjectSlot(1)), -1) << "the player left";
+}
