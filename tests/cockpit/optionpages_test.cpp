@@ -509,9 +509,9 @@ TEST_F(OptionPagesTest, NetworkSetUpActions)
     EXPECT_EQ(g_simConfig.netNodeKind, 'C');
     NetClientSlots[3] = ClientSlot{};
 
-    // Hosting: refused on a client; a host start that fails (the aircraft already has a
-    // player's slot) leaves the hosting flag clear with link state 8; then the host starts.
-    // Joined or hosting, a game slot or a join is refused.
+    // Hosting: refused on a client; then the host starts, also over a stale player's slot
+    // (the host start's entity reset clears the client slots first). Joined or hosting, a
+    // game slot or a join is refused.
     std::vector<uint8_t> table((size_t)OBJECT_TABLE_SLOTS * sizeof(MOBJ));
     ObjectTableBase = table.data();
     NetLinkState = 0;
@@ -523,10 +523,6 @@ TEST_F(OptionPagesTest, NetworkSetUpActions)
     NetClientSlots[5] = ClientSlot{};
     NetClientSlots[5].flags = CLIENT_SLOT_IN_USE;
     NetClientSlots[5].aircraft = 0;
-    EXPECT_TRUE(Clicked(0xFA));
-    EXPECT_EQ(NetFlowFlags.hosting, 0);
-    EXPECT_EQ(NetLinkState, 8);
-    NetClearClientSlots();
     std::memcpy(NetNameEntryField, "Host", 5);
     EXPECT_FALSE(Clicked(0xFA));
     EXPECT_EQ(NetFlowFlags.hosting, 1);
