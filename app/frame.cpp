@@ -25,6 +25,7 @@
 #include "core/debuglog.h"
 #include "core/fatalmsg.h"
 #include "core/fixmat.h"
+#include "core/framepass.h"
 #include "core/framestate.h"
 #include "core/memory.h"
 #include "core/simclock.h"
@@ -513,16 +514,20 @@ int SimRunFrame(void)
         NetObjectFlag = ((NetFlowFlags.hosting || NetFlowFlags.client) && FlowNetHold == 0) ? 1 : 0;
         ViewLostObjectCheck();
         ViewModeStep();
+        FramePassMark(FRAME_PASS_OTHER);
         SimUpdate();
         ProjectileHitsResolve();
         ProjectileTableTidy();
+        FramePassMark(FRAME_PASS_SIM);
         RendererCheckMode();
         SelectCockpitKind();
         if (FlightActive) {
             G2dFontSelectByMode();
             FadeFrameStep();
+            FramePassMark(FRAME_PASS_OTHER);
             RenderWorldFrame();
             ProjectilesFramePass(g_viewCore.eyeAltitude);
+            FramePassMark(FRAME_PASS_SCENE);
             d.FogOff();
             d.DepthTestOff();
             HudDraw();
@@ -533,6 +538,7 @@ int SimRunFrame(void)
             FarSceneOverlayStep();
             G2dPathByte = 1;
             DrawOverlays();
+            FramePassMark(FRAME_PASS_2D);
         }
     }
     CockpitPanUpdate();
@@ -547,8 +553,10 @@ int SimRunFrame(void)
         d.LfbUnlock();
         d.ScreenFillBlack();
     }
+    FramePassMark(FRAME_PASS_2D);
     SceneClose();
     PresentFrame();
+    FramePassMark(FRAME_PASS_PRESENT);
     DriverRunStats.totFrames++;
     if (ModeSwitchFadeIn) {
         ModeSwitchFadeIn = 0;

@@ -9,6 +9,7 @@
 #include "cockpit/viewcmds.h"
 #include "cockpit/views.h"
 #include "core/debuglog.h"
+#include "core/framepass.h"
 #include "core/framestate.h"
 #include "core/simconfig.h"
 #include "sim/mobj.h"
@@ -112,8 +113,10 @@ void RenderWorldFrame(void)
     g_sceneDrawBytes.nearestEventDistance[0] = 0x7FFFFFFF;
     g_sceneDrawBytes.nearestEventDistance[1] = 0x7FFFFFFF;
     // 10.
+    FramePassMark(FRAME_PASS_2D);
     c.UpdateSceneryStreaming();
     c.CheckGamingArea();
+    FramePassMark(FRAME_PASS_WORLD);
     if (SimExitCode < 0) return;
     // 11.
     if (g_viewState.frontBufferDebug) {
