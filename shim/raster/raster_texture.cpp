@@ -2,6 +2,7 @@
 // drivers' uploads and locks, and expanded to 0xAARRGGBB texels for sampling whenever the
 // pixels or the palette changed.
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 #include "shim/raster/raster_internal.h"
@@ -165,8 +166,26 @@ const uint8_t *RasterTextureQuads(RasterTexture *tex)
     return tex->quads.data();
 }
 
+template <typename Texel>
+static inline void ConvertTexels(size_t count, uint32_t *out, Texel texel)
+{
+    for (size_t i = 0; i < count; ++i) out[i] = texel(i);
+}
+
+// The block of texel (x, y): the four words a (x, y), b (x + 1, y), c (x, y + 1) and
+// d (x + 1, y + 1) in the lanes of `v`, turned into channel-major bytes (the four bytes of
+// channel 0, then channel 1 ...) by two byte interleaves: a0 c0 a1 c1 .. b3 d3, then a0 b0 c0 d0
+// a1 b1 c1 d1 ...
+static inline void QuadStore(uint8_t *q, __m128i v)
+{
+    const __m128i y = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(q), _mm_unpacklo_epi8(y, _mm_srli_si128(y, 8)));
+}
+
 // The block table from the texels (neighbours wrapped; clamped sampling drops the fraction
-// where the second texel would be outside, so one table serves both).
+// where the second texel would be outside, so one table serves both). A texture drawn into
+// every frame (the cockpit's screens) rebuilds it each frame, so the rows go four bytes of a
+// channel at a time.
 static void QuadsBuild(RasterTexture *tex)
 {
     const int w = tex->width, h = tex->height;
@@ -174,16 +193,15 @@ static void QuadsBuild(RasterTexture *tex)
     uint8_t *q = tex->quads.data();
     for (int y = 0; y < h; ++y) {
         const uint32_t *row0 = t + (size_t)y * w, *row1 = t + (size_t)((y + 1) & (h - 1)) * w;
-        for (int x = 0; x < w; ++x, q += 16) {
-            int x1 = (x + 1) & (w - 1);
-            uint32_t a = row0[x], b = row0[x1], c = row1[x], d = row1[x1];
-            for (int ch = 0; ch < 4; ++ch) {
-                int sh = 8 * ch;
-                q[4 * ch + 0] = (uint8_t)(a >> sh);
-                q[4 * ch + 1] = (uint8_t)(b >> sh);
-                q[4 * ch + 2] = (uint8_t)(c >> sh);
-                q[4 * ch + 3] = (uint8_t)(d >> sh);
-            }
+        int x = 0;
+        for (; x + 1 < w; ++x, q += 16) {
+            const __m128i ab = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row0 + x));
+            const __m128i cd = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row1 + x));
+            QuadStore(q, _mm_unpacklo_epi64(ab, cd));
+        }
+        for (; x < w; ++x, q += 16) {
+            const int x1 = (x + 1) & (w - 1);
+            QuadStore(q, _mm_set_epi32((int)row1[x1], (int)row1[x], (int)row0[x1], (int)row0[x]));
         }
     }
 }
@@ -198,43 +216,47 @@ void RasterTextureRefresh(RasterTexture *tex)
     const size_t count = (size_t)tex->width * tex->height;
     const uint8_t *p = tex->pixels.data();
     uint32_t *out = tex->texels.data();
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t t;
-        switch (tex->format) {
-        case RASTER_TEX_A8: t = Argb(p[i], 255, 255, 255); break;
-        case RASTER_TEX_L8: t = Argb(255, p[i], p[i], p[i]); break;
-        case RASTER_TEX_P8:
-            t = tex->palette ? tex->palette->argb[p[i]] : Argb(255, p[i], p[i], p[i]);
-            break;
-        case RASTER_TEX_RGB555:
-        case RASTER_TEX_ARGB1555: {
+    // One loop per format, so the format is not asked again at every texel.
+    const RasterPalette *pal = tex->palette;
+    switch (tex->format) {
+    case RASTER_TEX_A8: ConvertTexels(count, out, [p](size_t i) { return Argb(p[i], 255, 255, 255); }); break;
+    case RASTER_TEX_L8: ConvertTexels(count, out, [p](size_t i) { return Argb(255, p[i], p[i], p[i]); }); break;
+    case RASTER_TEX_P8:
+        if (pal) ConvertTexels(count, out, [p, pal](size_t i) { return pal->argb[p[i]]; });
+        else ConvertTexels(count, out, [p](size_t i) { return Argb(255, p[i], p[i], p[i]); });
+        break;
+    case RASTER_TEX_RGB555:
+    case RASTER_TEX_ARGB1555: {
+        const bool opaque = tex->format == RASTER_TEX_RGB555;
+        ConvertTexels(count, out, [p, opaque](size_t i) {
             uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
-            uint32_t a = tex->format == RASTER_TEX_RGB555 ? 255 : ((v & 0x8000) ? 255 : 0);
-            t = Argb(a, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
-            break;
-        }
-        case RASTER_TEX_RGB565: {
+            uint32_t a = opaque ? 255 : ((v & 0x8000) ? 255 : 0);
+            return Argb(a, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+        });
+        break;
+    }
+    case RASTER_TEX_RGB565:
+        ConvertTexels(count, out, [p](size_t i) {
             uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
-            t = Argb(255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31));
-            break;
-        }
-        case RASTER_TEX_ARGB4444: {
+            return Argb(255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31));
+        });
+        break;
+    case RASTER_TEX_ARGB4444:
+        ConvertTexels(count, out, [p](size_t i) {
             uint32_t v = (uint32_t)p[2 * i] | ((uint32_t)p[2 * i + 1] << 8);
-            t = Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
-                     (v & 15) * 17);
-            break;
-        }
-        case RASTER_TEX_XRGB8888:
-        case RASTER_TEX_ARGB8888: {
+            return Argb(((v >> 12) & 15) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17, (v & 15) * 17);
+        });
+        break;
+    case RASTER_TEX_XRGB8888:
+    case RASTER_TEX_ARGB8888: {
+        const uint32_t alpha = tex->format == RASTER_TEX_XRGB8888 ? 0xFF000000u : 0u;
+        ConvertTexels(count, out, [p, alpha](size_t i) {
             const uint8_t *q = p + 4 * i;  // little-endian 0xAARRGGBB words
-            uint32_t v = (uint32_t)q[0] | ((uint32_t)q[1] << 8) | ((uint32_t)q[2] << 16) |
-                         ((uint32_t)q[3] << 24);
-            t = tex->format == RASTER_TEX_XRGB8888 ? (v | 0xFF000000u) : v;
-            break;
-        }
-        default: t = 0; break;
-        }
-        out[i] = t;
+            return ((uint32_t)q[0] | ((uint32_t)q[1] << 8) | ((uint32_t)q[2] << 16) | ((uint32_t)q[3] << 24)) | alpha;
+        });
+        break;
+    }
+    default: ConvertTexels(count, out, [](size_t) { return 0u; }); break;
     }
     if (tex->quadsWanted)
         QuadsBuild(tex);

@@ -162,7 +162,9 @@ void BM_BusiestSceneFrame(benchmark::State &state)
             state.SkipWithError("the simulator's run did not finish");
             return;
         }
-        state.SetIterationTime(0);
+        double cpu = 0;
+        for (int32_t f = 0; f < r.frames; f++) cpu += r.frameMs[f];
+        state.SetIterationTime(cpu / 1000.0);  // the timed frames' CPU time
     }
     if (r.flightFrames != r.frames) {
         state.SkipWithError("not every timed frame was a flight frame");
