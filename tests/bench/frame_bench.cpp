@@ -5,7 +5,10 @@
 // their smoke in the air, the cockpit and HUD up) the frame routine is timed over the next
 // frames on the thread's CPU clock: frames a second on one core, the median and the slowest
 // frame, and each pass's share from the frame's pass clock. Each driver runs in a child
-// process of its own, since a process starts the simulator once.
+// process of its own, since a process starts the simulator once: Direct3D as the start sets
+// it, and Glide requested before the first frame's mode check opens a driver (the settings
+// file cannot choose it). The software driver alone is not offered: the first mode check
+// opens Direct3D in its place, which the label would show (", ran Direct3D").
 //
 // The targets: 150 frames a second or more (the Direct3D path), no frame over twice the
 // median.
@@ -44,6 +47,7 @@ enum : int { KS_T = 0x14, TIMED_FRAMES = 300 };
 struct Report {
     int32_t frames;        // timed frames
     int32_t flightFrames;  // of them, frames in flight
+    int32_t driverUsed;    // the driver open in the last timed frame
     double passMs[FRAME_PASSES];
     double frameMs[TIMED_FRAMES];
 };
@@ -78,6 +82,7 @@ int BenchFrame(void)
     if (timed) {
         s_report.frameMs[s_report.frames++] = (double)(b - a) / 1e6;
         s_report.flightFrames += FlightActive != 0;
+        s_report.driverUsed = g_driverSwitch.currentDriver;
     }
     return r;
 }
@@ -188,12 +193,12 @@ void BM_BusiestSceneFrame(benchmark::State &state)
     for (double v : r.passMs) passes += v;
     for (int p = 0; p < FRAME_PASSES; p++)
         state.counters[std::string("share_") + kPass[p]] = passes > 0 ? r.passMs[p] / passes : 0;
-    state.SetLabel(driver == DRIVER_D3D ? "Direct3D" : driver == DRIVER_GLIDE ? "Glide" : "software");
+    auto name = [](int k) { return k == DRIVER_D3D ? "Direct3D" : k == DRIVER_GLIDE ? "Glide" : "software"; };
+    state.SetLabel(std::string(name(driver)) + (r.driverUsed == driver ? "" : std::string(", ran ") + name(r.driverUsed)));
 }
 BENCHMARK(BM_BusiestSceneFrame)
     ->Arg(DRIVER_D3D)
     ->Arg(DRIVER_GLIDE)
-    ->Arg(DRIVER_SOFTWARE)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
