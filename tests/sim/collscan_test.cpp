@@ -22,6 +22,7 @@
 #include "sim/think.h"
 #include "tests/support/objtable_fixture.h"
 #include "tools/mkworld/mkw_model.h"
+#include "tools/mkworld/mkw_modelshapes.h"
 #include "world/modellib.h"
 #include "world/modelref.h"
 #include "world/placement.h"
@@ -621,3 +622,31 @@ TEST_F(CollScan, AScenerySolidStopsTheObjectAtItsWall)
 }
 
 }  // namespace
+
+// Every aircraft and helicopter of the sample world's generic list carries a contact list the
+// ground contact measures: wheels to stand on and body points whose strike is a crash. An
+// aircraft model without one never meets the ground or the sea and flies on through it.
+TEST(SampleAircraftModels, EveryAircraftHasWheelsAndBodyPointsToMeetTheGround)
+{
+    int aircraft = 0;
+    for (int32_t i = 0; i < MODEL_GENERIC_ENTRIES; i++) {
+        const MkwModel m = MkwGenericModel(i);
+        if (m.control.empty() || m.control[0] != MKW_CONTROL_AIRCRAFT) continue;
+        aircraft++;
+        const std::vector<uint8_t> bytes = MkwModelBytes(m);
+        const int32_t n = ContactEntryCount(bytes.data(), (int32_t)bytes.size());
+        EXPECT_GE(n, 7) << "generic entry " << i;
+        uint32_t table = 0;
+        std::memcpy(&table, bytes.data() + MODEL_HDR_CONTACTS, 4);
+        int wheels = 0, body = 0;
+        for (int32_t k = 0; k < n; k++) {
+            uint32_t flags = 0;
+            std::memcpy(&flags, bytes.data() + table + k * CONTACT_ENTRY_BYTES + CONTACT_ENTRY_FLAGS, 4);
+            wheels += (flags & CONTACT_ENTRY_PLANE) != 0;
+            body += (flags & CONTACT_ENTRY_CRASH) != 0;
+        }
+        EXPECT_GE(wheels, 3) << "generic entry " << i;
+        EXPECT_GE(body, 4) << "generic entry " << i;
+    }
+    EXPECT_GT(aircraft, 10);
+}

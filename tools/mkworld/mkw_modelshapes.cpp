@@ -1242,6 +1242,23 @@ std::vector<uint8_t> ControlData(int kind)
 
 }  // namespace
 
+// The contact points of an aircraft built from its mesh alone: three wheels at its lowest
+// level (the nose wheel well forward, the mains either side behind the middle) and the body's
+// ends and sides at mid height, whose strike on the ground or the sea is a crash. Without them
+// the ground contact finds nothing to measure and the aircraft flies on through the terrain.
+static void MeshAircraftContacts(MkwModel &model, const MkwMesh &mesh)
+{
+    if (model.levels.empty()) return;
+    MkwV3 lo, hi;
+    mesh.Bounds(lo, hi);
+    const double len = hi.z - lo.z, span = hi.x - lo.x, cy = (lo.y + hi.y) / 2, cz = (lo.z + hi.z) / 2;
+    MkwLevel &near = model.levels[0];
+    const MkwV3 wheels[3] = {{0, lo.y, lo.z + 0.8 * len}, {-0.12 * span, lo.y, lo.z + 0.42 * len}, {0.12 * span, lo.y, lo.z + 0.42 * len}};
+    for (const MkwV3 &w : wheels) model.contacts.push_back({MkwLevelPoint(near, model.scale, w), MODEL_CONTACT_WHEEL, 0});
+    const MkwV3 body[4] = {{0, cy, hi.z}, {0, cy, lo.z}, {lo.x, cy, cz}, {hi.x, cy, cz}};
+    for (const MkwV3 &b : body) model.contacts.push_back({MkwLevelPoint(near, model.scale, b), MODEL_CONTACT_BODY, 0});
+}
+
 MkwModel MkwGenericModel(int32_t index)
 {
     if (index < 0 || index >= MODEL_GENERIC_ENTRIES) return ModelOf(SmallBox());
@@ -1267,7 +1284,9 @@ MkwModel MkwGenericModel(int32_t index)
                           {{{lo.x, cy, lo.z}, {hi.x, cy, lo.z}, {hi.x, cy, hi.z}, {lo.x, cy, hi.z}},
                            {{cx, lo.y, lo.z}, {cx, hi.y, lo.z}, {cx, hi.y, hi.z}, {cx, lo.y, hi.z}}});
     } else {
-        model = ModelOf(GenericMesh(index));
+        const MkwMesh mesh = GenericMesh(index);
+        model = ModelOf(mesh);
+        if (control == CONTROL_AIRCRAFT) MeshAircraftContacts(model, mesh);
     }
     if (control != CONTROL_NONE) model.control = ControlData(control);
     // Seen from its own cockpit an aircraft's skin, and the canopy, crew position, ejection seat
