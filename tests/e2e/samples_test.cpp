@@ -114,7 +114,11 @@ TEST(SampleMissions, AirToAir)
 {
     // The player flies west at 15,000 feet with VIPER 2 off the right wing; the two bandits come
     // head-on from 25 miles west at 450 knots, so no turn is needed: they close at some 870
-    // knots and are inside the AIM-120's range some 40 s after the start.
+    // knots and are inside the AIM-120's range some 40 s after the start. VIPER 2 fires nothing in
+    // this run: its AIM-9s are chosen only inside two miles, and at that range in the head-on pass
+    // the bandit pointing at it makes it defend; its first shot comes in the turn after the pass
+    // (some 68 s in, when the player holds fire), and by then the player's two AIM-120s have shot
+    // both bandits down (about 55 s and 61 s in).
     KeyScript keys;
     keys.Mission(4)
         .Wait(30).Key(KS_ENTER)   // flying (an air start takes the road without a briefing): the

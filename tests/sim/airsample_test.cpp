@@ -53,9 +53,14 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
     EXPECT_EQ(a.kills1, 0);
 }
 
-// Not run yet: in every run so far the friendly fighter, two against one, shoots the first
-// bandit down and is shot down by a bandit's missile, so the second bandit lives on and the
-// timer's END MISSION 3 ends the flight.
+// Not run yet. The end wanted here is the friendly fighter's alone: the player flies straight
+// and fires nothing, and its kill counters stay 0. In every flight so far VIPER 2, two against
+// one, shoots BANDIT 1 down in the turning fight after the head-on pass and is hit by a bandit's
+// AIM-9 in the same fight (damaged some 64 s in). BANDIT 2 then takes the evade reaction (target
+// kind 5, no target) again and again, running out to some 25 miles from its evade point and back
+// on its way to the player, so nobody is left to shoot it and the timer's END MISSION 3 ends the
+// flight. The player's own AIM-120s (as the end-to-end run flies it) would end it won, but that
+// is the player's kill, which this flight must not have.
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
