@@ -345,19 +345,6 @@ void ModelEyeOffsetCompute(const MOBJ *obj)
     for (int k = 0; k < 3; k++) m.eyeOffset[k] = shift >= 0 ? offset[k] >> shift : offset[k] * (1 << -shift);
 }
 
-// The slots hold plain pointers to models of the model reference lists, which a released
-// region or an expired entry frees: after any free every slot forgets its models (their owners
-// stay) and asks its lists again, so none draws from freed memory.
-static void ModelSlotsForgetFreed(void)
-{
-    static uint32_t seen;
-    const uint32_t now = ModelLibFreeCount.load(std::memory_order_acquire);
-    if (now == seen) return;
-    seen = now;
-    for (int32_t s = MODEL_SLOT_FIRST; s < MODEL_SLOTS; s++)
-        for (ModelSlot &v : ModelSlotTable.slots[s].variants) v.model = nullptr;
-}
-
 void ModelDrawObject(uint32_t distance)
 {
     ModelDrawContextRec &m = g_modelDraw;

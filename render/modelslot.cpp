@@ -9,6 +9,7 @@
 #include "core/simclock.h"
 #include "render/modelformat.h"
 #include "render/models.h"
+#include "world/modellib.h"
 #include "world/worlddata.h"
 
 // Slot 2's two box-building models are there from start-up; the mission reset reaches slots 3
@@ -63,4 +64,19 @@ void ModelSlotAlloc(SceneDrawItem *item)
     item->slotWord = (uint16_t)chosen;
     if (chosen > t.highWater) t.highWater = chosen;
     item->drawFlags |= DRAW_ITEM_SLOT_VALID;
+}
+
+void ModelSlotsForgetModels(void)
+{
+    for (int32_t s = MODEL_SLOT_FIRST; s < MODEL_SLOTS; s++)
+        for (ModelSlot &v : ModelSlotTable.slots[s].variants) v.model = nullptr;
+}
+
+void ModelSlotsForgetFreed(void)
+{
+    static uint32_t seen;
+    const uint32_t now = ModelLibFreeCount.load(std::memory_order_acquire);
+    if (now == seen) return;
+    seen = now;
+    ModelSlotsForgetModels();
 }

@@ -45,3 +45,12 @@ extern ModelSlotTableRec ModelSlotTable;
 // owner changes is cleared, so its new owner never finds another type's models in it. Writes the
 // item's slot number and sets its slot-valid flag.
 void ModelSlotAlloc(SceneDrawItem *item);
+
+// Every slot from 3 on forgets its models (their owners stay), so that the next draw of each
+// asks the model reference lists of the regions still drawn again. The slots cache plain
+// pointers by type code, so a slot may hold a model of any region's list: the main thread calls
+// this when it lets go of a region whose models the loader thread may free next.
+void ModelSlotsForgetModels(void);
+// The same after any model was freed since the last call (ModelLibFreeCount moved): the
+// readers of the slots call it before they read, so none reads a model freed on this thread.
+void ModelSlotsForgetFreed(void);

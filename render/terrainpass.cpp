@@ -115,6 +115,9 @@ void SceneTerrainPass(void)
     SceneSeaLevelGround();
     SceneTerrainEyeSetup();
     SceneCell.nearListFull = 0;
+    // The object walk reads the slots' models (their radius, their footprint) before any
+    // model draw of this frame: a model freed since the last frame is forgotten first.
+    ModelSlotsForgetFreed();
     static const int32_t kOrder[4][4] = {{3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3, 0, 2}, {0, 1, 2, 3}};
     const int32_t q = viewerRegionSlot & 3;
     const int32_t used = std::min<int32_t>(RegionWindow.usedSlots, REGION_TABLE_SLOTS);

@@ -19,6 +19,7 @@
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
+#include "render/modelslot.h"
 #include "sim/objtable.h"
 #include "sound/tones.h"
 #include "world/airports.h"
@@ -399,6 +400,15 @@ void ReassignRegionSlots(void)
         w.slot = (uint16_t)i;
     }
     s_filledSlots = used;
+    // A dropped region's models are freed by the next region load, on the loader thread and
+    // while this thread may be drawing. The model slots cache plain model pointers by type
+    // code, so objects of a region still drawn may be using a dropped region's model through
+    // them: the slots let go of every model here, before any load that frees one is posted.
+    for (int32_t p = 0; p < REGION_TABLE_SLOTS; p++)
+        if (taken[p] && retiredRegionTable[p].modelList) {
+            ModelSlotsForgetModels();
+            break;
+        }
     // A region that left slots 0 to 3 answers no runway: its links go before its buffers can.
     RunwayLinksKeepNearSlots();
     // 4. The new regions.

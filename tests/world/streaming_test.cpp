@@ -33,9 +33,14 @@
 #include "gfx/palette.h"
 #include "gfx/viewparams.h"
 #include "net/netgame.h"
+#include "render/models.h"
+#include "render/modelslot.h"
 #include "tests/support/test_support.h"
+#include "tools/mkworld/mkw_model.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
+#include "world/modellib.h"
+#include "world/modelref.h"
 #include "world/region.h"
 #include "world/streaming.h"
 #include "world/terrain.h"
@@ -887,6 +892,71 @@ TEST_F(RegionWindowThread, TheTakeoverRunsTheLoadsMainThreadStepsOnTheMainThread
         EXPECT_EQ((regionTable[s].stateFlags.load() & REGION_AIRPORTS_BUILT) != 0,
                   At(s) == (RegionXZ{kX, kZ}))
             << s;
+}
+
+// A dropped region's models are freed on the loader thread while the main thread draws on. The
+// model slots cache models by type code, whichever region's list gave them, so objects of a
+// region still drawn can be using a dropped region's model through their slot: the window's
+// rearrangement makes the slots let go before the load that frees the model is posted.
+TEST_F(RegionWindowThread, NoModelSlotKeepsAModelOfARegionTheWindowDropped)
+{
+    PutArea(kX - 1, kX + 2, kZ - 1, kZ + 1);
+    constexpr uint32_t kHut = 0x4321;
+    constexpr uint16_t kSlot = 40;
+    std::string mrf = dir + MkwElpName(kX - 1, kZ);
+    mrf.replace(mrf.size() - 3, 3, "MRF");
+    const std::vector<uint8_t> list = MkwModelRefList(0, {{kHut, 0, 0, "models\\hut", "HUT"}});
+    ASSERT_TRUE(TestWriteFile(mrf, std::string(list.begin(), list.end())));
+    // The least sound model block: two empty level tables, no further tables.
+    std::vector<uint8_t> hut(96, 0x11);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) hut[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+    };
+    put(0x0C, 0x58);
+    put(0x10, 0x58);
+    put(0x20, 0);
+    for (size_t w = 0x44; w < 0x50; w += 4) put(w, 0);
+    put(0x58, 0xFFFFFFFFu);
+    std::filesystem::create_directories(dir + "models");
+    const std::vector<uint8_t> file = MkwModelFile(hut);
+    ASSERT_TRUE(TestWriteFile(dir + "models/hut.BIN", std::string(file.begin(), file.end())));
+
+    LoaderThread();
+    EyeAt(kX, kZ, 3, 3);
+    ASSERT_TRUE(WaitUntil([] {
+        UpdateSceneryStreaming();
+        return AllUsedLoaded();
+    }));
+    RegionRecord *west = nullptr;
+    for (int32_t s = 0; s < 9; s++)
+        if (At(s) == (RegionXZ{kX - 1, kZ})) west = &regionTable[s];
+    ASSERT_NE(west, nullptr);
+    ASSERT_NE(west->modelList, nullptr);
+    // The drawer's request for an object of the west region fills the slot (here on this thread,
+    // so at once).
+    const ModelSlotRec savedSlot = ModelSlotTable.slots[kSlot];
+    ModelSlot &entry = ModelSlotTable.slots[kSlot].variants[0];
+    entry = ModelSlot{nullptr, 0, (int32_t)kHut};
+    uint8_t *model = LookupModelRef(kHut, west->modelList, &entry, 0, 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model, DefaultBoxModel());
+    ASSERT_EQ(entry.model, model);
+    const uint32_t freesBefore = ModelLibFreeCount.load();
+
+    // One region east: the west column leaves the window, and the next load frees it.
+    EyeAt(kX + 1, kZ, 3, 3);
+    UpdateSceneryStreaming();
+    EXPECT_GT(newRegionLoads, 0);
+    EXPECT_EQ(entry.model, nullptr) << "the slot let go before a load could free its model";
+    ASSERT_TRUE(WaitUntil([] {
+        UpdateSceneryStreaming();
+        return AllUsedLoaded();
+    }));
+    TcpWaitIdle(SimTcpControl);
+    EXPECT_GT(ModelLibFreeCount.load(), freesBefore) << "the dropped region's model was freed";
+    int32_t radius = 0;
+    EXPECT_EQ(ModelSlotRadius(kSlot, &radius), 1) << "the slot names no freed model";
+    ModelSlotTable.slots[kSlot] = savedSlot;
 }
 
 // A flight from San Francisco towards Lake Tahoe at Mach 1 with frames of 100 ms: the loaded
