@@ -515,10 +515,11 @@ TEST_F(AirportsSample, TheFourFieldsLinkAndLieOnTheirFlatGround)
         const uint32_t inverse = AirportInverseScaleAt(f.z, (a->end1Z + a->end2Z) / 2);
         auto trueX = [&](int32_t x) { return (int32_t)(mid + ((((int64_t)x - mid) * inverse + 0x8000) >> 16)); };
         const float fieldUnits = field->fieldFt * TerrainElevScale.factor;
-        // Every airport of the field's region (San Francisco's 01L too, given by its centre).
+        // Every airport of the field in its region (San Francisco's 01L too, given by its centre).
         for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++) {
             AirportRecord *o = AirportImageRecord(r.airports, r.airportsSize, k);
             ASSERT_NE(o, nullptr);
+            if (std::strncmp(o->name, f.runway, 4) != 0) continue;  // another field's
             const int32_t oMid = (o->end1X + o->end2X) / 2;
             for (int e = 0; e < 2; e++) {
                 int32_t x = (int32_t)(oMid + ((((int64_t)(e ? o->end2X : o->end1X) - oMid) * inverse + 0x8000) >> 16));
@@ -641,6 +642,9 @@ TEST(SampleAirportFiles, RoundTripThroughTheReaders)
     int32_t count;
     std::memcpy(&count, file.data(), 4);
     EXPECT_EQ(count, RunwayCount());
+    int32_t inside = 0;
+    for (int32_t i = 0; i < RunwayCount(); i++)
+        inside += MkwInsideArea(RunwayAt(i)->regionColumn, RunwayAt(i)->regionRow);
     RunwaysFree();
     // The .APT files: every record fits, each airport's fields as its table gave them.
     int32_t airports = 0;
@@ -654,12 +658,12 @@ TEST(SampleAirportFiles, RoundTripThroughTheReaders)
             ASSERT_NE(a, nullptr);
             EXPECT_EQ(a->threshold1, 1);
             EXPECT_EQ(a->threshold2, 1);
-            EXPECT_TRUE(a->approachType1 >= 2 && a->approachType1 <= 11) << a->name;
+            EXPECT_TRUE(a->approachType1 == 0 || (a->approachType1 >= 2 && a->approachType1 <= 11)) << a->name;
             EXPECT_GE(a->width, 11520) << a->name;
             airports++;
         }
     }
-    EXPECT_EQ(airports, 5);
+    EXPECT_EQ(airports, inside) << "an airport for every runway inside the area";
     uint8_t d[3];
     MkwDesignationBytes("01R", d);
     EXPECT_EQ(d[0] * 100 + d[1] * 10 + d[2], 13);

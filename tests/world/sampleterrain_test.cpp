@@ -193,27 +193,39 @@ TEST_F(SampleTerrain, NoCliffIsSteeperThanAMountainSide)
     EXPECT_GT(steepest, 300.0f) << "the mountains have steep sides";
 }
 
+// Every field inside the area, the four of the menu among them, is flat at its elevation
+// within 900 m of each of its runways' centre lines, ends included.
 TEST_F(SampleTerrain, RunwayFieldsAreFlat)
 {
-    for (const MkwAirfield &field : MkwAirfields) {
-        SCOPED_TRACE(field.runway);
-        // Posts within 900 m of the runway's centre line, ends included.
-        const double kmLat = 111.2, kmLon = 111.2 * std::cos(field.end1.lat * M_PI / 180.0);
-        int32_t flat = 0;
-        for (int32_t gz = Gz(std::min(field.end1.lat, field.end2.lat)) - 8; gz <= Gz(std::max(field.end1.lat, field.end2.lat)) + 8; gz++) {
-            for (int32_t gx = Gx(std::min(field.end1.lon, field.end2.lon)) - 8; gx <= Gx(std::max(field.end1.lon, field.end2.lon)) + 8; gx++) {
-                double px = (Lon(gx) - field.end1.lon) * kmLon, pz = (Lat(gz) - field.end1.lat) * kmLat;
-                double dx = (field.end2.lon - field.end1.lon) * kmLon, dz = (field.end2.lat - field.end1.lat) * kmLat;
-                double t = std::clamp((px * dx + pz * dz) / (dx * dx + dz * dz), 0.0, 1.0);
-                if (std::hypot(px - t * dx, pz - t * dz) > 0.9) continue;
-                const TerrainPost &p = Post(gx, gz);
-                EXPECT_NEAR(p.loadedHeight, (float)field.fieldFt, 1.0f) << Lat(gz) << ", " << Lon(gx);
-                EXPECT_EQ(p.texType, 1u);
-                flat++;
+    int32_t fields = 0;
+    for (const MkwField &field : MkwFields()) {
+        if (field.lat0 < 37.0 || field.lat1 > 40.0 || field.lon0 < -123.0 || field.lon1 > -118.0) continue;
+        SCOPED_TRACE(field.code);
+        fields++;
+        for (const MkwFieldStrip &w : field.runways) {
+            const double kmLat = 111.2, kmLon = 111.2 * std::cos(w.end1.lat * M_PI / 180.0);
+            int32_t flat = 0;
+            for (int32_t gz = Gz(std::min(w.end1.lat, w.end2.lat)) - 8; gz <= Gz(std::max(w.end1.lat, w.end2.lat)) + 8; gz++) {
+                for (int32_t gx = Gx(std::min(w.end1.lon, w.end2.lon)) - 8; gx <= Gx(std::max(w.end1.lon, w.end2.lon)) + 8; gx++) {
+                    double px = (Lon(gx) - w.end1.lon) * kmLon, pz = (Lat(gz) - w.end1.lat) * kmLat;
+                    double dx = (w.end2.lon - w.end1.lon) * kmLon, dz = (w.end2.lat - w.end1.lat) * kmLat;
+                    double t = std::clamp((px * dx + pz * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+                    if (std::hypot(px - t * dx, pz - t * dz) > 0.9) continue;
+                    const TerrainPost &p = Post(gx, gz);
+                    EXPECT_NEAR(p.loadedHeight, (float)field.elevationFt, 1.0f) << Lat(gz) << ", " << Lon(gx);
+                    EXPECT_EQ(p.texType, 1u);
+                    flat++;
+                }
             }
+            EXPECT_GT(flat, 12);
         }
-        EXPECT_GT(flat, 20);
     }
+    EXPECT_GE(fields, 40);
+    for (const MkwAirfield &a : MkwAirfields)
+        for (const MkwField &f : MkwFields()) {
+            if (f.code != std::string(a.runway).substr(0, 4)) continue;
+            EXPECT_EQ(f.elevationFt, a.fieldFt) << f.code;
+        }
 }
 
 // Places a map shows: the lowest and highest post of a box around each point.

@@ -110,10 +110,10 @@ TEST_F(WorldCheck, TheWorldHoldsTheBuildersBytesAndStaysUnder200MB)
     EXPECT_LT(bytes, 200u * 1024 * 1024);
 }
 
-// Every runway's midpoint region, whatever its place on the earth; inside the area each one that
-// an airport of its region is named for links to it once the region is loaded, and every
-// airport built lies in its region.
-TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
+// Every runway's midpoint region, whatever its place on the earth; inside the area every runway
+// links to the airport of its name once its region is loaded, and every airport built lies in
+// its region on flat ground: its patches and lights all at the height of its ends.
+TEST_F(WorldCheck, EveryRunwayInsideTheAreaLinksToAFlatAirportInsideItsRegion)
 {
     const std::string file = TestReadFile(ZR4_GAME_DIR "/simdata/ZR4RWYS.DAT");
     RunwaysBuild(reinterpret_cast<const uint8_t *>(file.data()), (int32_t)file.size());
@@ -125,6 +125,7 @@ TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
     for (const auto &m : menu)
         EXPECT_EQ(std::string(RunwayAt(m.index)->name, strnlen(RunwayAt(m.index)->name, 12)), m.name);
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> inside;
+    int32_t runwaysInside = 0;
     for (int32_t i = 0; i < RunwayCount(); i++) {
         const RunwayRecord *r = RunwayAt(i);
         // Half-degree rows from the south pole and columns east from 0 degrees.
@@ -133,59 +134,92 @@ TEST_F(WorldCheck, RunwaysFindTheirRegionsAndAirportsLieInsideTheirs)
         if (lon < 0) lon += 360;
         EXPECT_EQ(r->regionRow, (int32_t)std::floor((lat + 90) * 2)) << r->name;
         EXPECT_EQ(r->regionColumn, (int32_t)std::floor(lon * 2)) << r->name;
-        if (r->regionColumn >= kX0 && r->regionColumn <= kX1 && r->regionRow >= kZ0 && r->regionRow <= kZ1)
+        if (r->regionColumn >= kX0 && r->regionColumn <= kX1 && r->regionRow >= kZ0 && r->regionRow <= kZ1) {
             inside[{r->regionColumn, r->regionRow}].push_back(i);
+            runwaysInside++;
+        }
     }
-    EXPECT_GE(inside.size(), 10u);
+    EXPECT_GE(inside.size(), 20u);
+    EXPECT_GE(runwaysInside, 150);
     g_simConfig.elevBlend = (1.086f - 1.0f) / 4.0f;
     UpdateElevScaleFactor();
-    int32_t airports = 0;
-    std::set<std::string> linked;
+    int32_t airports = 0, linked = 0;
     for (const auto &[at, runways] : inside) {
         const auto [x, z] = at;
         SCOPED_TRACE(testing::Message() << "region " << x << "," << z);
         regionTable[0].regionX = (int16_t)x, regionTable[0].regionZ = (int16_t)z;
         ASSERT_EQ(LoadRegionFiles(0, x, z, 0), 0);
         RegionRecord &r = regionTable[0];
+        ASSERT_TRUE(r.stateFlags.load() & REGION_AIRPORTS_BUILT);
         LinkRunwaysToAirports();
-        // The runways of the region's airports link to them; the region's other runways are
-        // those of fields the sample world has no airport for.
         for (int32_t i : runways) {
             const RunwayRecord *w = RunwayAt(i);
-            bool named = false;
-            for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++) {
-                const AirportRecord *a = AirportImageRecord(r.airports, r.airportsSize, k);
-                named |= a && RunwayNamesMatch(w->name, sizeof w->name, a->name, sizeof a->name);
-            }
-            if (!named) continue;
-            EXPECT_TRUE(r.stateFlags.load() & REGION_AIRPORTS_BUILT);
-            EXPECT_NE(RunwayAirport(i), nullptr) << w->name;
-            linked.insert(std::string(w->name, strnlen(w->name, sizeof w->name)));
+            const AirportRecord *a = RunwayAirport(i);
+            ASSERT_NE(a, nullptr) << w->name;
+            EXPECT_TRUE(RunwayNamesMatch(w->name, sizeof w->name, a->name, sizeof a->name)) << w->name;
+            linked++;
         }
         for (int32_t k = 0, n = AirportImageCount(r.airports, r.airportsSize); k < n; k++, airports++) {
             AirportRecord *a = AirportImageRecord(r.airports, r.airportsSize, k);
             ASSERT_NE(a, nullptr);
+            SCOPED_TRACE(a->name);
             const int32_t mid = (int32_t)(((int64_t)a->end1X + a->end2X) / 2);
             const uint32_t inverse = AirportInverseScaleAt(z, (int32_t)(((int64_t)a->end1Z + a->end2Z) / 2));
             auto in = [&](const int32_t *p) {
                 const int64_t tx = mid + ((((int64_t)p[0] - mid) * inverse + 0x8000) >> 16);
                 return tx >= 0 && tx < 0x2000000 && p[2] >= 0 && p[2] < 0x2000000;
             };
+            // Flat: every corner and light at the height of the ends (a foot of the terrain's
+            // units either way), and both ends at one height.
+            const int32_t field = AirportQuadAt(a, 148)->corners[0][1];
+            const int32_t foot = (int32_t)std::ceil(TerrainElevScale.factor) + 1;
             const AirportPatchEntry *e = AirportPatchTable(a->kind);
             for (; e->l0 != -1; e++)
-                for (const int32_t *c : AirportQuadAt(a, e->quad)->corners) EXPECT_TRUE(in(c)) << a->name << " quad " << e->quad;
+                for (const int32_t *c : AirportQuadAt(a, e->quad)->corners) {
+                    EXPECT_TRUE(in(c)) << "quad " << e->quad;
+                    EXPECT_NEAR(c[1], field, foot) << "quad " << e->quad;
+                }
             for (int32_t l = 0; a->lights[l].lodClass != -1; l++) {
-                EXPECT_TRUE(in(a->lights[l].a)) << a->name << " light " << l;
-                EXPECT_TRUE(in(a->lights[l].b)) << a->name << " light " << l;
+                EXPECT_TRUE(in(a->lights[l].a)) << "light " << l;
+                EXPECT_TRUE(in(a->lights[l].b)) << "light " << l;
+                EXPECT_NEAR(a->lights[l].a[1], field, foot) << "light " << l;
+                EXPECT_NEAR(a->lights[l].b[1], field, foot) << "light " << l;
             }
         }
         FreeRegionMemory();
         regionTable[0] = RegionRecord{};
     }
-    EXPECT_EQ(airports, 5) << "the four fields of the menu and San Francisco's 01L";
-    EXPECT_EQ(linked, (std::set<std::string>{"KNFL_13R", "KSAC_02", "KSFO_01L", "KSFO_01R", "KTVL_18"}));
+    EXPECT_EQ(linked, runwaysInside);
+    EXPECT_EQ(airports, runwaysInside) << "one airport for each runway, none without one";
     const std::string log = Log();
     EXPECT_EQ(log.find("ERROR:"), std::string::npos) << log.substr(0, 2000);
+}
+
+// West of the area the sea regions that the window around a flight off the Golden Gate asks
+// for load with no error line, open water at sea level where the coast is far.
+TEST_F(WorldCheck, TheSeaRegionsWestOfTheAreaLoadAsOpenWater)
+{
+    g_simConfig.elevBlend = (1.086f - 1.0f) / 4.0f;
+    UpdateElevScaleFactor();
+    for (int32_t z = kZ0; z <= kZ1; z++)
+        for (int32_t x = kX0 - 4; x < kX0; x++) {
+            SCOPED_TRACE(testing::Message() << "region " << x << "," << z);
+            regionTable[0].regionX = (int16_t)x, regionTable[0].regionZ = (int16_t)z;
+            ASSERT_EQ(LoadRegionFiles(0, x, z, 0), 0);
+            RegionRecord &r = regionTable[0];
+            ASSERT_NE(r.terrainMesh, nullptr);
+            // West of 123.5 degrees and south of 38.5 degrees north the band lies wholly off the
+            // coast; nearer the coast turns north-west into the band.
+            if (x <= kX0 - 2 && z <= 256) {
+                EXPECT_EQ(r.highestGround, 0);
+                EXPECT_EQ(r.lowestGround, 0);
+                EXPECT_EQ(RegionMeshCell(r.terrainMesh, 27)->posts[100].texType, 0u) << "water";
+            }
+            FreeRegionMemory();
+            regionTable[0] = RegionRecord{};
+        }
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log.substr(0, 2000);
 }
 
 // Every record of the model library loads a model, and every object of every region's .ORF

@@ -157,7 +157,7 @@ std::vector<std::pair<int32_t, int32_t>> MkwGeoTiles(int32_t levelIndex)
     const int32_t n = TilesPerDegree(levelIndex), half = n / 2;
     if (levelIndex >= 2) {
         for (int32_t z = MKW_TERRAIN_Z0 * half; z < (MKW_TERRAIN_Z1 + 1) * half; z++)
-            for (int32_t x = MKW_TERRAIN_X0 * half; x < (MKW_TERRAIN_X1 + 1) * half; x++) tiles.push_back({x, z});
+            for (int32_t x = MKW_SEA_X0 * half; x < (MKW_TERRAIN_X1 + 1) * half; x++) tiles.push_back({x, z});
         return tiles;
     }
     // The windows around the two start runways, KSFO_01R and KTVL_18, at their default sides:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tools/mkworld/mkw_airfields.h"
+#include "tools/mkworld/mkw_terrain.h"
 #include "tools/mkworld/mkworld.h"
 #include "world/airports.h"
 #include "world/regionname.h"
@@ -100,6 +101,13 @@ struct Runway {
     MkwLatLon end1, end2;
 };
 
+// One runway of a field, both its designations, from the end of the first to the other.
+struct Pair {
+    std::string d1, d2;
+    MkwLatLon end1, end2;
+    double lengthFt;
+};
+
 // The other end's designation: the reciprocal number, left and right exchanged.
 std::string Reciprocal(const std::string &d)
 {
@@ -118,36 +126,80 @@ MkwLatLon Moved(MkwLatLon p, double east, double north)
     return {p.lat + north / kMetresPerDegree, p.lon + east / (kMetresPerDegree * std::cos(p.lat * kPi / 180.0))};
 }
 
-// Both directions of a runway of the designation and length at the field, parallels 380 ft
-// either side of the reference point's axis.
-void AddRunway(std::vector<Runway> &out, const Field &f, const std::string &d, double lengthFt)
+// The runways of a field laid out from a reference point: the designation gives the heading,
+// parallels stand 380 ft either side of the reference point's axis.
+std::vector<Pair> FieldPairsAt(const Field &f, MkwLatLon ref)
 {
-    double heading = (std::atoi(d.substr(0, 2).c_str()) * 10.0 + kVariationDeg) * kPi / 180.0;
-    double ex = std::sin(heading), ny = std::cos(heading);
-    double lateral = d.size() > 2 ? (d[2] == 'L' ? -380.0 : d[2] == 'R' ? 380.0 : 0.0) * kFt : 0.0;
-    double half = lengthFt * kFt / 2.0;
-    MkwLatLon c = Moved({f.lat, f.lon}, ny * lateral, -ex * lateral);
-    MkwLatLon a = Moved(c, -ex * half, -ny * half), b = Moved(c, ex * half, ny * half);
-    out.push_back({std::string(f.code) + "_" + d, a, b});
-    out.push_back({std::string(f.code) + "_" + Reciprocal(d), b, a});
+    std::vector<Pair> out;
+    std::string list = f.runways;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(' ', at);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(at, end - at);
+        size_t colon = item.find(':');
+        const std::string d = item.substr(0, colon);
+        const double lengthFt = std::atof(item.substr(colon + 1).c_str());
+        double heading = (std::atoi(d.substr(0, 2).c_str()) * 10.0 + kVariationDeg) * kPi / 180.0;
+        double ex = std::sin(heading), ny = std::cos(heading);
+        double lateral = d.size() > 2 ? (d[2] == 'L' ? -380.0 : d[2] == 'R' ? 380.0 : 0.0) * kFt : 0.0;
+        double half = lengthFt * kFt / 2.0;
+        MkwLatLon c = Moved(ref, ny * lateral, -ex * lateral);
+        out.push_back({d, Reciprocal(d), Moved(c, -ex * half, -ny * half), Moved(c, ex * half, ny * half), lengthFt});
+        at = end + 1;
+    }
+    return out;
+}
+
+// A field's runways, the field moved off any half-degree border that their approach lights
+// would cross, so that every runway's surfaces and lights lie inside its midpoint's region.
+constexpr double kReachM = 800.0, kMarginM = 300.0;
+std::vector<Pair> FieldPairs(const Field &f)
+{
+    MkwLatLon ref{f.lat, f.lon};
+    std::vector<Pair> pairs = FieldPairsAt(f, ref);
+    double lat0 = 1e9, lat1 = -1e9, lon0 = 1e9, lon1 = -1e9;
+    for (const Pair &p : pairs) {
+        const double cosLat = std::cos(p.end1.lat * kPi / 180.0);
+        const double e = (p.end2.lon - p.end1.lon) * kMetresPerDegree * cosLat, n = (p.end2.lat - p.end1.lat) * kMetresPerDegree;
+        const double len = std::hypot(e, n), reach = kReachM + kMarginM;
+        for (MkwLatLon q : {Moved(p.end1, -e / len * reach, -n / len * reach), Moved(p.end2, e / len * reach, n / len * reach)}) {
+            lat0 = std::min(lat0, q.lat), lat1 = std::max(lat1, q.lat);
+            lon0 = std::min(lon0, q.lon), lon1 = std::max(lon1, q.lon);
+        }
+    }
+    const double marginLat = kMarginM / kMetresPerDegree, marginLon = marginLat / std::cos(f.lat * kPi / 180.0);
+    lat0 -= marginLat, lat1 += marginLat, lon0 -= marginLon, lon1 += marginLon;
+    auto shift = [](double lo, double hi) {
+        const double border = std::floor(lo * 2.0) / 2.0 + 0.5;
+        if (border >= hi) return 0.0;
+        return (lo + hi) / 2.0 > border ? border - lo : border - hi;
+    };
+    const double dLat = shift(lat0, lat1), dLon = shift(lon0, lon1);
+    if (dLat == 0.0 && dLon == 0.0) return pairs;
+    return FieldPairsAt(f, {ref.lat + dLat, ref.lon + dLon});
 }
 
 std::vector<Runway> OtherRunways(void)
 {
     std::vector<Runway> out;
-    for (const Field &f : kFields) {
-        std::string list = f.runways;
-        size_t at = 0;
-        while (at < list.size()) {
-            size_t end = list.find(' ', at);
-            if (end == std::string::npos) end = list.size();
-            std::string item = list.substr(at, end - at);
-            size_t colon = item.find(':');
-            AddRunway(out, f, item.substr(0, colon), std::atof(item.substr(colon + 1).c_str()));
-            at = end + 1;
+    for (const Field &f : kFields)
+        for (const Pair &p : FieldPairs(f)) {
+            out.push_back({std::string(f.code) + "_" + p.d1, p.end1, p.end2});
+            out.push_back({std::string(f.code) + "_" + p.d2, p.end2, p.end1});
         }
-    }
     return out;
+}
+
+// The width and approach light types of a field runway by its length.
+double WidthFtFor(double lengthFt)
+{
+    return lengthFt >= 10000 ? 200 : lengthFt >= 7000 ? 160 : lengthFt >= 4000 ? 100 : 75;
+}
+uint16_t ApproachFor(double lengthFt, int end)
+{
+    if (end == 0) return lengthFt >= 10000 ? 11 : lengthFt >= 7000 ? 5 : lengthFt >= 4000 ? 2 : 0;
+    return lengthFt >= 10000 ? 8 : lengthFt >= 7000 ? 3 : 0;
 }
 
 const MkwAirfield &Airfield(const char *runway)
@@ -159,8 +211,8 @@ const MkwAirfield &Airfield(const char *runway)
 
 // One airport record of the .APT file.
 struct Airport {
-    const char *runway;
-    const char *ends;      // "01R/19L"
+    std::string runway;
+    std::string ends;      // "01R/19L"
     MkwLatLon end1, end2;  // ends given
     bool byCentre;         // instead: centre end1, heading and length
     double headingDeg, lengthFt;
@@ -169,6 +221,7 @@ struct Airport {
 };
 
 std::vector<Airport> Airports(void);
+Airport SfoLeft(void);
 
 // The ends of an airport given by its centre, heading and length.
 void CentreEnds(const Airport &a, MkwLatLon *end1, MkwLatLon *end2)
@@ -183,8 +236,8 @@ void CentreEnds(const Airport &a, MkwLatLon *end1, MkwLatLon *end2)
 std::vector<Runway> AllRunways(void)
 {
     std::vector<Runway> others = OtherRunways();
-    for (const Airport &a : Airports()) {
-        if (!a.byCentre) continue;
+    {
+        const Airport a = SfoLeft();
         MkwLatLon e1, e2;
         CentreEnds(a, &e1, &e2);
         std::string ends = a.ends, code = std::string(a.runway).substr(0, 4);
@@ -218,6 +271,41 @@ MkwAptRegion RegionOf(MkwLatLon p)
 }
 MkwLatLon Mid(MkwLatLon a, MkwLatLon b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }
 
+// San Francisco's 01L: by its centre, 750 ft west of 01R's axis, on 01R's heading and length.
+Airport SfoLeft(void)
+{
+    const MkwAirfield &r = Airfield("KSFO_01R");
+    double cosLat = std::cos(r.end1.lat * kPi / 180.0);
+    double east = (r.end2.lon - r.end1.lon) * kMetresPerDegree * cosLat, north = (r.end2.lat - r.end1.lat) * kMetresPerDegree;
+    double length = std::hypot(east, north), heading = std::atan2(east, north);
+    MkwLatLon centre = Moved(Mid(r.end1, r.end2), -std::cos(heading) * 750 * kFt, std::sin(heading) * 750 * kFt);
+    return {"KSFO_01L", "01L/19R", centre, {}, true, heading * 180.0 / kPi, length / kFt, 200, 8, 2};
+}
+
+// The same runway seen from its other end: ends, designations and approach lights exchanged.
+Airport Reversed(const Airport &a)
+{
+    Airport r = a;
+    const size_t slash = a.ends.find('/');
+    r.runway = a.runway.substr(0, 5) + a.ends.substr(slash + 1);
+    r.ends = a.ends.substr(slash + 1) + "/" + a.ends.substr(0, slash);
+    if (a.byCentre) {
+        r.headingDeg = a.headingDeg + 180.0;
+    } else {
+        r.end1 = a.end2, r.end2 = a.end1;
+    }
+    r.approach1 = a.approach2, r.approach2 = a.approach1;
+    return r;
+}
+
+int InsideArea(MkwAptRegion r)
+{
+    return r.x >= MKW_TERRAIN_X0 && r.x <= MKW_TERRAIN_X1 && r.z >= MKW_TERRAIN_Z0 && r.z <= MKW_TERRAIN_Z1;
+}
+
+// Every runway of the file whose midpoint lies inside the area gets an airport of its name:
+// the menu's four and San Francisco's 01L as they always were, then their other ends, then
+// both ends of every other field's runways.
 std::vector<Airport> Airports(void)
 {
     std::vector<Airport> out;
@@ -226,13 +314,16 @@ std::vector<Airport> Airports(void)
         const MkwAirfield &a = MkwAirfields[i];
         out.push_back({a.runway, a.ends, a.end1, a.end2, false, 0, 0, a.widthFt, approach[i][0], approach[i][1]});
     }
-    // San Francisco's 01L: by its centre, 750 ft west of 01R's axis, on 01R's heading and length.
-    const MkwAirfield &r = Airfield("KSFO_01R");
-    double cosLat = std::cos(r.end1.lat * kPi / 180.0);
-    double east = (r.end2.lon - r.end1.lon) * kMetresPerDegree * cosLat, north = (r.end2.lat - r.end1.lat) * kMetresPerDegree;
-    double length = std::hypot(east, north), heading = std::atan2(east, north);
-    MkwLatLon centre = Moved(Mid(r.end1, r.end2), -std::cos(heading) * 750 * kFt, std::sin(heading) * 750 * kFt);
-    out.push_back({"KSFO_01L", "01L/19R", centre, {}, true, heading * 180.0 / kPi, length / kFt, 200, 8, 2});
+    out.push_back(SfoLeft());
+    for (size_t i = 0, n = out.size(); i < n; i++) out.push_back(Reversed(out[i]));
+    for (const Field &f : kFields)
+        for (const Pair &p : FieldPairs(f)) {
+            const Airport a{std::string(f.code) + "_" + p.d1, p.d1 + "/" + p.d2, p.end1, p.end2, false, 0, 0,
+                            (int32_t)WidthFtFor(p.lengthFt), ApproachFor(p.lengthFt, 0), ApproachFor(p.lengthFt, 1)};
+            if (!InsideArea(RegionOf(Mid(a.end1, a.end2)))) continue;
+            out.push_back(a);
+            out.push_back(Reversed(a));
+        }
     return out;
 }
 
@@ -298,7 +389,7 @@ std::vector<uint8_t> MkwAptFile(int32_t x, int32_t z)
         const Airport &a = here[i];
         const size_t at = table + i * AIRPORT_RECORD_BYTES;
         Put32At(b, i * 4, (uint32_t)at);
-        std::memcpy(&b[at], a.runway, std::min(std::strlen(a.runway), sizeof(AirportRecord::name)));
+        std::memcpy(&b[at], a.runway.c_str(), std::min(a.runway.size(), sizeof(AirportRecord::name)));
         if (a.byCentre) {
             Put32At(b, at + offsetof(AirportRecord, end1X), (uint32_t)Mas(a.end1.lon));
             Put32At(b, at + offsetof(AirportRecord, end1Z), (uint32_t)Mas(a.end1.lat));
@@ -330,6 +421,51 @@ std::string MkwAptName(int32_t x, int32_t z)
     std::string name = std::string("scenery/") + path + ".APT";
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
+}
+
+int MkwInsideArea(int32_t x, int32_t z) { return InsideArea({x, z}); }
+
+const std::vector<MkwField> &MkwFields(void)
+{
+    static const std::vector<MkwField> fields = [] {
+        std::vector<MkwField> out;
+        auto field = [&](const std::string &code) -> MkwField & {
+            for (MkwField &f : out)
+                if (f.code == code) return f;
+            out.push_back({code, -1.0, {}, 1e9, -1e9, 1e9, -1e9});
+            return out.back();
+        };
+        for (const MkwAirfield &a : MkwAirfields) {
+            MkwField &f = field(std::string(a.runway).substr(0, 4));
+            f.elevationFt = a.fieldFt;
+            f.runways.push_back({a.end1, a.end2, (double)a.widthFt});
+        }
+        {
+            const Airport a = SfoLeft();
+            MkwLatLon e1, e2;
+            CentreEnds(a, &e1, &e2);
+            field("KSFO").runways.push_back({e1, e2, (double)a.widthFt});
+        }
+        for (const Field &k : kFields)
+            for (const Pair &p : FieldPairs(k)) field(k.code).runways.push_back({p.end1, p.end2, WidthFtFor(p.lengthFt)});
+        for (MkwField &f : out) {
+            double sum = 0;
+            int n = 0;
+            for (const MkwFieldStrip &r : f.runways) {
+                f.lat0 = std::min({f.lat0, r.end1.lat, r.end2.lat}), f.lat1 = std::max({f.lat1, r.end1.lat, r.end2.lat});
+                f.lon0 = std::min({f.lon0, r.end1.lon, r.end2.lon}), f.lon1 = std::max({f.lon1, r.end1.lon, r.end2.lon});
+                for (MkwLatLon q : {r.end1, Mid(r.end1, r.end2), r.end2}) {
+                    const MkwTerrainPost post = MkwNaturalTerrainAt(q.lat, q.lon);
+                    sum += post.texType == MKW_TEX_WATER && post.heightFt == MKW_SEA_FT ? 0.0 : post.heightFt;
+                    n++;
+                }
+            }
+            // A field of its own takes the mean height of the land along its runways.
+            if (f.elevationFt < 0) f.elevationFt = std::max(6.0, std::round(sum / n));
+        }
+        return out;
+    }();
+    return fields;
 }
 
 int MkwWriteRunways(const std::string &root)

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tools/mkworld/mkw_airfields.h"
+#include "tools/mkworld/mkw_runways.h"
 #include "tools/mkworld/mkworld.h"
 #include "world/regionname.h"
 
@@ -274,23 +274,49 @@ MkwTerrainPost NaturalAt(double lat, double lon)
     return {(float)std::max(h, 3.0), MKW_TEX_LAND, 0};
 }
 
-// Flat within a kilometre of the runway (and its half width), blended over three more.
-constexpr double kFieldFlatKm = 1.0, kFieldBlendKm = 3.0;
+// Flat within 1.3 km of the runway (and its half width), so that the ground under the approach
+// lights and the quads around them is flat too, blended over three more.
+constexpr double kFieldFlatKm = 1.3, kFieldBlendKm = 3.0;
 
 }  // namespace
 
+MkwTerrainPost MkwNaturalTerrainAt(double lat, double lon) { return NaturalAt(lat, lon); }
+
+// Each field near the post pulls the land towards its elevation with a weight of 1 on the
+// field and 0 beyond its blend; where the blends of several fields meet, each field's pull
+// is damped by the others' (so that the result is continuous and still exactly flat on each
+// field). Water stays water outside the fields.
 MkwTerrainPost MkwTerrainAt(double lat, double lon)
 {
     MkwTerrainPost post = NaturalAt(lat, lon);
-    for (const MkwAirfield &field : MkwAirfields) {
-        double flat = kFieldFlatKm + field.widthFt * 0.0003048 / 2.0;
-        double d = SegmentKm(lat, lon, field.end1.lat, field.end1.lon, field.end2.lat, field.end2.lon);
-        if (d <= flat) {
-            post = {(float)field.fieldFt, MKW_TEX_LAND, 0};
-        } else if (d < flat + kFieldBlendKm && post.texType == MKW_TEX_LAND) {
-            post.heightFt = (float)Lerp(field.fieldFt, post.heightFt, Smooth(flat, flat + kFieldBlendKm, d));
+    constexpr double kReachLat = (kFieldFlatKm + kFieldBlendKm + 0.1) / kKmPerDegLat;
+    const double reachLon = kReachLat / std::cos(lat * 3.14159265358979323846 / 180.0);
+    double weights[8], heights[8];
+    int n = 0;
+    for (const MkwField &field : MkwFields()) {
+        if (lat < field.lat0 - kReachLat || lat > field.lat1 + kReachLat || lon < field.lon0 - reachLon ||
+            lon > field.lon1 + reachLon)
+            continue;
+        double d = 1e9;
+        for (const MkwFieldStrip &r : field.runways)
+            d = std::min(d, SegmentKm(lat, lon, r.end1.lat, r.end1.lon, r.end2.lat, r.end2.lon) - r.widthFt * 0.0003048 / 2.0);
+        if (d <= kFieldFlatKm) return {(float)field.elevationFt, MKW_TEX_LAND, 0};
+        if (d < kFieldFlatKm + kFieldBlendKm && n < 8) {
+            weights[n] = 1.0 - Smooth(kFieldFlatKm, kFieldFlatKm + kFieldBlendKm, d);
+            heights[n++] = field.elevationFt;
         }
     }
+    if (n == 0 || post.texType != MKW_TEX_LAND) return post;
+    double natural = 1.0, sum = 0.0, total = 0.0;
+    for (int i = 0; i < n; i++) natural *= 1.0 - weights[i];
+    for (int i = 0; i < n; i++) {
+        double w = weights[i];
+        for (int j = 0; j < n; j++)
+            if (j != i) w *= 1.0 - weights[j];
+        sum += w * heights[i];
+        total += w;
+    }
+    post.heightFt = (float)((natural * post.heightFt + sum) / (natural + total));
     return post;
 }
 
@@ -349,12 +375,18 @@ std::string MkwElpName(int32_t x, int32_t z)
     return name;
 }
 
+std::vector<std::pair<int32_t, int32_t>> MkwTerrainRegions(void)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t z = MKW_TERRAIN_Z0; z <= MKW_TERRAIN_Z1; z++)
+        for (int32_t x = MKW_SEA_X0; x <= MKW_TERRAIN_X1; x++) out.push_back({x, z});
+    return out;
+}
+
 int MkwWriteTerrain(const std::string &root)
 {
     int failed = 0;
-    for (int32_t z = MKW_TERRAIN_Z0; z <= MKW_TERRAIN_Z1; z++)
-        for (int32_t x = MKW_TERRAIN_X0; x <= MKW_TERRAIN_X1; x++)
-            failed |= MkwWriteFile(root, MkwElpName(x, z), MkwElpFile(x, z));
+    for (const auto &[x, z] : MkwTerrainRegions()) failed |= MkwWriteFile(root, MkwElpName(x, z), MkwElpFile(x, z));
     return failed ? -1 : 0;
 }
 
