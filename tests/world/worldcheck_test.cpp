@@ -361,3 +361,23 @@ TEST_F(WorldCheck, TheStartRunwaysLieAheadOfTheirThresholdsBesideTheirWater)
     }
     for (int k : {7, 15}) EXPECT_GT(CountGround(TestReadFile(r.frames[(size_t)k])).water, 4000) << "frame " << k;
 }
+
+// The scenes at two of the area's other fields: each runway straight ahead from its threshold,
+// and the bay beside Oakland's from above.
+TEST_F(WorldCheck, OtherFieldsRunwaysLieAheadOfTheirThresholds)
+{
+    const int frames = 12;
+    SceneRun r = TestRunScene("worldcheck_fields", ZR4_SOURCE_DIR "/tests/world/scenes/fields.scene", frames,
+                              "[Sim Display]\r\nsimClouds=0\r\n");
+    ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+    ASSERT_EQ(r.frames.size(), (size_t)frames) << r.run.log;
+    EXPECT_EQ(r.run.log.find("ERROR"), std::string::npos) << r.run.log.substr(0, 4000);
+    for (int k : {3, 11}) {
+        SCOPED_TRACE(k == 3 ? "KOAK_12" : "KSJC_12L");
+        const Ground g = CountGround(TestReadFile(r.frames[(size_t)k]));
+        EXPECT_GT(g.asphaltLeft + g.asphaltRight, 800 * 300 / 5);
+        EXPECT_GT(g.asphaltLeft, g.asphaltRight * 3 / 4);
+        EXPECT_GT(g.asphaltRight, g.asphaltLeft * 3 / 4);
+    }
+    EXPECT_GT(CountGround(TestReadFile(r.frames[7])).water, 4000);
+}
