@@ -1,11 +1,13 @@
 // The sample world checked whole in the game tree of the build, through the system's own
 // readers, where the format's own tests do not already cover the whole tree: every file the
 // world's start-up reads is there and holds the builder's bytes by its hash list, the world
-// stays under 200 MB, every runway finds its region and, inside the area, the airport of its
-// name, every airport's patches and lights lie inside its region, every model record loads and
+// stays under 200 MB, every runway finds its region and, inside the area, every one links to
+// the airport of its name, every airport's patches and lights lie inside its region on flat
+// ground, the sea regions west of the area load as open water, every model record loads and
 // every region object finds its model, every texture of the lists is a square power of two and
 // every geo tile of the levels written whole reads as 8-bit colour-mapped; and the scenes at
-// the two start runways show each runway ahead of its threshold and the water beside it.
+// the two start runways and at two other fields show each runway ahead of its threshold and
+// the water beside it.
 #include <gtest/gtest.h>
 
 #include <cmath>
