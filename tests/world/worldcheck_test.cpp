@@ -10,6 +10,7 @@
 // the water beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "world/sceneworld.h"
 #include "world/terrain.h"
 #include "world/region.h"
+#include "world/regionname.h"
 #include "world/world.h"
 #include "world/worldtexlists.h"
 
@@ -198,9 +200,23 @@ TEST_F(WorldCheck, EveryRunwayInsideTheAreaLinksToAFlatAirportInsideItsRegion)
 }
 
 // West of the area the sea regions that the window around a flight off the Golden Gate asks
-// for load with no error line, open water at sea level where the coast is far.
+// for load with no error line, open water at sea level where the coast is far; and the default
+// window (3 x 3) around every point of the sample missions' tracks over the sea, the carrier
+// steaming west from 122.75 to 123.38 degrees and the bandits 25 miles west of San Francisco,
+// finds every region's elevation file.
 TEST_F(WorldCheck, TheSeaRegionsWestOfTheAreaLoadAsOpenWater)
 {
+    for (double lon = -122.375; lon >= -123.54; lon -= 0.01) {
+        const int32_t x = (int32_t)std::floor((lon + 360.0) * 2), z = (int32_t)std::floor((37.70 + 90.0) * 2);
+        for (int32_t dz = -1; dz <= 1; dz++)
+            for (int32_t dx = -1; dx <= 1; dx++) {
+                char path[REGION_PATH_BYTES];
+                MakeRegionPath(path, sizeof path, x + dx, z + dz, 0);
+                std::string name = std::string(ZR4_GAME_DIR "/scenery/") + path + ".ELP";
+                std::replace(name.begin(), name.end(), '\\', '/');
+                ASSERT_TRUE(fs::exists(name)) << name << " for the eye at " << lon;
+            }
+    }
     g_simConfig.elevBlend = (1.086f - 1.0f) / 4.0f;
     UpdateElevScaleFactor();
     for (int32_t z = kZ0; z <= kZ1; z++)
