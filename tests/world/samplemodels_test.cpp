@@ -241,7 +241,7 @@ TEST_F(SampleModels, GenMrfAndTheAirfieldListsLoadTheirFiles)
     WorldDataFiles.genModelList = saved;
 
     const auto regions = MkwAirfieldRegions();
-    EXPECT_EQ(regions.size(), 4u);
+    EXPECT_GE(regions.size(), 20u) << "the menu's four airfields and the other fields of the area";
     for (const auto &[x, z] : regions) {
         std::string name = MkwRegionModelListName(x, z);
         ModelRefList *l = Attach(Read(name), name.c_str());

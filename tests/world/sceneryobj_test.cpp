@@ -21,6 +21,7 @@
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_airfields.h"
 #include "tools/mkworld/mkw_models.h"
+#include "tools/mkworld/mkw_runways.h"
 #include "tools/mkworld/mkw_scenery.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "world/loader.h"
@@ -569,9 +570,20 @@ TEST_F(SampleScenery, EveryAirfieldRegionsObjectsReadBackWithTheirModelsOnLevelG
         std::vector<SceneryObject *> objects = Objects(r.objects, r.objectsSize);
         EXPECT_EQ(objects.size(), MkwRegionSceneryItems(x, z).size());
         int hangars = 0, towers = 0, terminals = 0, tanks = 0, boxes = 0;
-        float fieldFt = 0;
+        bool menuField = false;
         for (const MkwAirfield &a : MkwAirfields)
-            if ((int32_t)std::floor(((a.end1.lon + a.end2.lon) / 2 + 360.0) * 2) == x) fieldFt = (float)a.fieldFt;
+            menuField |= (int32_t)std::floor(((a.end1.lon + a.end2.lon) / 2 + 360.0) * 2) == x &&
+                         (int32_t)std::floor(((a.end1.lat + a.end2.lat) / 2 + 90.0) * 2) == z;
+        // The elevation of the field an object stands beside: the nearest one.
+        auto fieldFtAt = [](const SceneryObject *o) {
+            const double lat = (o->cellRow + o->z / 16384.0) / 16.0 - 90.0, lon = (o->cellColumn + o->x / 16384.0) / 16.0 - 360.0;
+            double best = 1e9, ft = 0;
+            for (const MkwField &f : MkwFields()) {
+                const double d = std::hypot(std::clamp(lat, f.lat0, f.lat1) - lat, std::clamp(lon, f.lon0, f.lon1) - lon);
+                if (d < best) best = d, ft = f.elevationFt;
+            }
+            return (float)ft;
+        };
         for (SceneryObject *o : objects) {
             EXPECT_EQ(o->heightAboveGround, 0);
             EXPECT_EQ(o->state[0] | o->state[1], 0);
@@ -605,15 +617,21 @@ TEST_F(SampleScenery, EveryAirfieldRegionsObjectsReadBackWithTheirModelsOnLevelG
             for (int32_t i = 0; ModelRefEntry *e = ModelRefEntryAt(r.modelList, i); i++)
                 listed |= ModelRefCode(e) == o->typeCode;
             EXPECT_TRUE(listed) << std::hex << o->typeCode;
-            EXPECT_NEAR(centre, fieldFt, 2.0f) << x << ", " << z << " " << std::hex << o->typeCode;
+            EXPECT_NEAR(centre, fieldFtAt(o), 2.0f) << x << ", " << z << " " << std::hex << o->typeCode;
             hangars += o->typeCode == 0x220016, towers += o->typeCode == 0x21001D;
             terminals += o->typeCode == 0x208003, tanks += o->typeCode == 0x248028;
         }
-        EXPECT_EQ(hangars, 4);
-        EXPECT_EQ(towers, 1);
-        EXPECT_EQ(terminals, 1);
-        EXPECT_EQ(tanks, 3);
-        EXPECT_GE(boxes, 10) << x << ", " << z;
+        if (menuField) {
+            // A menu airfield's buildings and its town, and other fields' hangars beside.
+            EXPECT_GE(hangars, 4);
+            EXPECT_EQ(towers, 1);
+            EXPECT_EQ(terminals, 1);
+            EXPECT_EQ(tanks, 3);
+            EXPECT_GE(boxes, 10) << x << ", " << z;
+        } else {
+            EXPECT_GE(hangars, 3) << x << ", " << z;
+            EXPECT_EQ(towers + terminals + tanks + boxes, 0);
+        }
         FreeRegion(&r);
     }
     std::string log = TestReadFile(logDir + "debug.txt");

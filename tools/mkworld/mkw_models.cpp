@@ -11,6 +11,7 @@
 
 #include "tools/mkworld/mkw_airfields.h"
 #include "tools/mkworld/mkw_modelshapes.h"
+#include "tools/mkworld/mkw_runways.h"
 #include "tools/mkworld/mkw_stores.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "tools/mkworld/mkworld.h"
@@ -29,6 +30,11 @@ std::vector<std::pair<int32_t, int32_t>> MkwAirfieldRegions(void)
     for (const MkwAirfield &a : MkwAirfields) {
         double lat = (a.end1.lat + a.end2.lat) / 2, lon = (a.end1.lon + a.end2.lon) / 2;
         regions.insert({(int32_t)std::floor((lon + 360.0) * 2), (int32_t)std::floor((lat + 90.0) * 2)});
+    }
+    // The other fields' regions, where their hangars stand.
+    for (const MkwField &f : MkwFields()) {
+        const int32_t x = (int32_t)std::floor(((f.lon0 + f.lon1) / 2 + 360.0) * 2), z = (int32_t)std::floor(((f.lat0 + f.lat1) / 2 + 90.0) * 2);
+        if (MkwInsideArea(x, z)) regions.insert({x, z});
     }
     return {regions.begin(), regions.end()};
 }

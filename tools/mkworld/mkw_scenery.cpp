@@ -4,7 +4,7 @@
 // airfield's region: box buildings on a street grid, taller towards the centre, wherever the
 // ground under them is dry and level. Every object stands on the ground (height above ground
 // 0) in cell-local coordinates with its states 0. Beside the first airfield's runway also a
-// row of tall box buildings.
+// row of tall box buildings; beside the longest runway of every other field a row of hangars.
 #include "tools/mkworld/mkw_scenery.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "cockpit/editor.h"
 #include "tools/mkworld/mkw_airfields.h"
 #include "tools/mkworld/mkw_models.h"
+#include "tools/mkworld/mkw_runways.h"
 #include "tools/mkworld/mkw_terrain.h"
 #include "tools/mkworld/mkworld.h"
 
@@ -113,6 +114,59 @@ void AirfieldItems(const MkwAirfield &a, std::vector<MkwSceneryItem> &items)
     }
 }
 
+// Distance in feet from a point to a runway's centre line.
+double RunwayDistanceFt(MkwLatLon p, const MkwFieldStrip &r)
+{
+    const double cosLat = std::cos(p.lat * kPi / 180.0);
+    const double ax = (r.end1.lon - p.lon) * cosLat * kFtPerDegree, az = (r.end1.lat - p.lat) * kFtPerDegree;
+    const double bx = (r.end2.lon - p.lon) * cosLat * kFtPerDegree, bz = (r.end2.lat - p.lat) * kFtPerDegree;
+    const double dx = bx - ax, dz = bz - az;
+    const double t = std::clamp(-(ax * dx + az * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+    return std::hypot(ax + t * dx, az + t * dz);
+}
+
+// Beside the longest runway of each other field inside the area, a row of three hangars facing
+// it, on whichever side of it the field's other runways leave free.
+void FieldItems(const MkwField &field, std::vector<MkwSceneryItem> &items)
+{
+    const MkwFieldStrip *longest = nullptr;
+    double length = 0;
+    for (const MkwFieldStrip &r : field.runways) {
+        const double cosLat = std::cos(r.end1.lat * kPi / 180.0);
+        const double l = std::hypot((r.end2.lon - r.end1.lon) * cosLat * kFtPerDegree, (r.end2.lat - r.end1.lat) * kFtPerDegree);
+        if (l > length) longest = &r, length = l;
+    }
+    if (!longest) return;
+    const MkwFieldStrip &a = *longest;
+    const MkwLatLon mid = {(a.end1.lat + a.end2.lat) / 2, (a.end1.lon + a.end2.lon) / 2};
+    const double cosLat = std::cos(mid.lat * kPi / 180.0);
+    const double ue = (a.end2.lon - a.end1.lon) * cosLat * kFtPerDegree / length, un = (a.end2.lat - a.end1.lat) * kFtPerDegree / length;
+    for (double side : {1.0, -1.0}) {
+        const double le = -un * side, ln = ue * side;
+        const double facing = std::atan2(-le, -ln) * 180.0 / kPi;
+        std::vector<MkwSceneryItem> row;
+        for (int k = 0; k < 3; k++) {
+            const double along = -0.15 * length + k * 260.0;
+            const MkwLatLon p = Offset(mid, ue * along + le * 900.0, un * along + ln * 900.0);
+            bool clear = DryAndLevel(p, 90.0, 1.0);
+            for (const MkwFieldStrip &r : field.runways) clear = clear && RunwayDistanceFt(p, r) > r.widthFt / 2 + 300.0;
+            if (!clear) break;
+            row.push_back({MkwSceneryObjectAt(kHangar, p.lat, p.lon, facing), SCENERY_OBJECT_BYTES});
+        }
+        if (row.size() < 3) continue;
+        items.insert(items.end(), row.begin(), row.end());
+        return;
+    }
+}
+
+// The fields other than the menu's four whose runways all lie inside the area.
+bool OtherFieldInside(const MkwField &f)
+{
+    for (const MkwAirfield &a : MkwAirfields)
+        if (f.code == std::string(a.runway).substr(0, 4)) return false;
+    return f.lat0 > 37.0 && f.lat1 < 40.0 && f.lon0 > -123.0 && f.lon1 < -118.0;
+}
+
 void TownItems(int32_t t, std::vector<MkwSceneryItem> &items)
 {
     const Town &town = kTowns[t];
@@ -191,6 +245,8 @@ std::vector<MkwSceneryItem> MkwRegionSceneryItems(int32_t x, int32_t z)
 {
     std::vector<MkwSceneryItem> all, mine;
     for (const MkwAirfield &a : MkwAirfields) AirfieldItems(a, all);
+    for (const MkwField &f : MkwFields())
+        if (OtherFieldInside(f)) FieldItems(f, all);
     for (int32_t t = 0; t < (int32_t)(sizeof kTowns / sizeof kTowns[0]); t++) TownItems(t, all);
     for (const MkwSceneryItem &item : all) {
         int32_t rz, rx = RegionOf(item.object, &rz);
