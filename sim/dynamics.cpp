@@ -708,7 +708,10 @@ static LevelChoice AiLevelling(MOBJ *obj)
         WingLevel(obj);
         return LevelChoice::Dispatch;
     }
-    if (aiFlown) return LevelChoice::Dispatch;
+    // The AI-flown bit of the fourth flag byte, not the pilot's bit: an AI-piloted aircraft
+    // (and the player under the autopilot) rolls out of its turns by the control bits below;
+    // the steering law itself never commands a roll back to level.
+    if (Has(obj->Flags3, FLAGS3_AI_FLOWN)) return LevelChoice::Dispatch;
     if (SimSwitches.steeringLimit && category != OBJCAT_MISSILE &&
         category != OBJCAT_CRUISE_MISSILE && category != OBJCAT_GUIDED_BOMB) {
         g_dynamicsOps.SteeringLimitStep(obj);
