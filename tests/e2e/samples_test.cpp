@@ -16,7 +16,7 @@ namespace {
 
 // Scan codes of the flight keys the scripts press.
 enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A, KS_T = 0x14 };
-enum : int { KS_BACKSLASH = 0x2B, KS_N = 0x31, KS_SHIFT = 0x2A, KS_BACKSPACE = 0x0E, KS_F = 0x21 };
+enum : int { KS_BACKSLASH = 0x2B, KS_N = 0x31, KS_SHIFT = 0x2A, KS_BACKSPACE = 0x0E, KS_F = 0x21, KS_A = 0x1E };
 
 struct SampleRun {
     SimRun run;
@@ -84,6 +84,32 @@ TEST(SampleMissions, FreeFlightFromSanFrancisco)
                               "Initialization complete - game is now running..."});
     EXPECT_GT(r.Word(RES_END_CLOCK), 0) << "the flight time";
     EXPECT_GT(r.Word(RES_LARGEST_380), FeetToUnits(4000)) << "the largest altitude";
+}
+
+TEST(SampleMissions, Training)
+{
+    // The three waypoints lie some ten to fifteen miles apart around the bay at 3,000 feet; the
+    // autopilot flies them in turn and steps the steerpoint at each. The landing on 01R is not
+    // flown: the run quits once the tower's objective is met and answered.
+    KeyScript keys;
+    keys.Mission(3)
+        .Wait(30).Key(KS_ENTER)         // the briefing page: start the mission on 01R
+        .Wait(10).Key(KS_0)             // full military power down the runway
+        .Wait(250).Hold(KS_DOWN, 7)     // about 150 knots: the stick back to rotate
+        .Wait(60).Key(KS_G)             // airborne and climbing: gear up
+        .Wait(100).Chord(KS_SHIFT, KS_A)  // clear of the ground: the autopilot takes WP1
+        .Wait(20).Chord(KS_ALT, KS_T)   // time compression for the legs, 2:1
+        .Wait(4).Chord(KS_ALT, KS_T)    // and 3:1
+        .Wait(1500).Key(KS_1)           // WP3 passed some 1,300 frames on: "OBJECTIVE ACHIEVED!",
+                                        // answered "continue and return to base"
+        .Wait(30);
+    Quit(keys);
+    SampleRun r = FlySample("e2e_training", "m03-training", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    ExpectQuit(r);
+    ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "Starting player at runway Id: 104", "runway Z:", "runway X:",
+                              "select1d()", "Initialization complete - game is now running..."});
+    EXPECT_EQ(r.run.log.find("Player has died - ending mission."), std::string::npos) << r.Tail();
+    EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
 }
 
 TEST(SampleMissions, CarrierStart)

@@ -24,6 +24,7 @@
 #include "core/scaledtables.h"
 #include "core/viewcore.h"
 #include "core/worldpos.h"
+#include "sim/aipilot.h"
 #include "sim/controls.h"
 #include "sim/dynamics.h"
 #include "sim/mobj.h"
@@ -444,6 +445,35 @@ TEST_F(DynamicsTest, TheControlBitsOfAnUnpilotedObjectAskForLevelling)
     s_calls.clear();
     FlightDynamicsStep(Spawn(3, 0x001, 0));
     EXPECT_FALSE(Called("steeringlimit"));
+}
+
+TEST_F(DynamicsTest, APilotedAircraftWhoseErrorsAreSmallLevelsItsWings)
+{
+    // Banked 38 degrees with the destination ahead and below: the steering law holds the bank
+    // (a small lateral error, a descent waiting for the wings to level) and commands nothing,
+    // so only the control bits' levelling rolls the aircraft out. Without it the aircraft
+    // circled on, climbing, and the autopilot never reached its waypoints.
+    const struct {
+        int slot;
+        uint8_t flags3;
+        bool autopilot;
+        int16_t rollCommand;
+    } cases[] = {
+        {3, 0, false, -900},              // an AI-piloted aircraft on its route
+        {0, 0, true, -900},               // the player under the autopilot
+        {3, FLAGS3_AI_FLOWN, false, 0},   // flown by the AI as a whole: no levelling here
+    };
+    for (const auto &c : cases) {
+        MOBJ *obj = Spawn(c.slot, 0x203);
+        obj->Flags3 = c.flags3;
+        if (c.autopilot) obj->Flags2 |= FLAGS2_AUTOPILOT;
+        obj->aiState = AI_STATE_ROUTE;
+        obj->aiControlBits = 0x76;  // small lateral and vertical errors, the destination ahead
+        SetAttitude(obj, 0, 0, 3040);
+        FlightDynamicsStep(obj);
+        EXPECT_EQ(obj->rollCommand, c.rollCommand) << c.slot << " " << (int)c.flags3;
+        EXPECT_EQ(obj->aiState, AI_STATE_ROUTE);
+    }
 }
 
 // ---- Guided, scripted and remote attitudes -------------------------------------------------
