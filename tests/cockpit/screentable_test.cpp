@@ -265,7 +265,7 @@ TEST_F(ScreenTableTest, ValueFieldsLieInTheirLinesWithTheirStartTexts)
     // The button list lines sit at rows 95 to 193 in steps of 7.
     for (int i = 0; i < 15; ++i) {
         ScreenScriptRef s = ScreenBuiltinScript(392 + i);
-        char row[8];
+        char row[12];
         snprintf(row, sizeof row, "%03d", 95 + 7 * i);
         EXPECT_EQ(std::string((const char *)s.start, 3), row) << i;
         std::string label = std::string("B") + std::to_string(i + 1);
