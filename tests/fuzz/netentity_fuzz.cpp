@@ -22,44 +22,13 @@
 #include "platform/plnet.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
+#include "tests/fuzz/fuzz_net.h"
 
 static uint8_t s_retransmit[RETRANSMIT_BUFFER_BYTES];
 static std::vector<uint8_t> s_table((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
 static std::vector<uint8_t> s_records((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
 
-static NetAddress Address(uint8_t last)
-{
-    NetAddress a;
-    memset(&a, 0, sizeof a);
-    a.protocol = NET_PROTO_UDP;
-    NetSockAddr sa;
-    memset(&sa, 0, sizeof sa);
-    sa.family = 2;
-    sa.port = 0x7676;
-    uint8_t ip[4] = {127, 0, 0, last};
-    memcpy(&sa.addr, ip, 4);
-    memcpy(a.sockAddr, &sa, sizeof sa);
-    return a;
-}
-
-struct Input {
-    const uint8_t *p;
-    size_t n;
-    uint8_t U8()
-    {
-        if (!n)
-            return 0;
-        n--;
-        return *p++;
-    }
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; i++)
-            v |= (uint32_t)U8() << (8 * i);
-        return v;
-    }
-};
+using Input = FuzzInput;
 
 static void Prepare(Input &in, bool atHost)
 {
@@ -70,8 +39,8 @@ static void Prepare(Input &in, bool atHost)
     StaticObjectListClear();
     NetPacketStateInit();
     NetNode.gameId = 0;
-    NetNode.host = Address(1);
-    NetNode.own = atHost ? Address(1) : Address(2);
+    NetNode.host = FuzzNetAddress(1);
+    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
     memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
     NetFlowFlags.hosting = atHost;
     NetLinkState = 0;
@@ -87,7 +56,7 @@ static void Prepare(Input &in, bool atHost)
         r->objectRef = MissionRefOfSlot(i);
         r->id = i;
         obj->missionRecordHandle = HandleOfIndex(i);
-        NetAddress a = Address((uint8_t)(i + 1));
+        NetAddress a = FuzzNetAddress((uint8_t)(i + 1));
         int entry = NetEntityAllocate(0, &a, "Player");
         NetClientSlotAllocate(i + 1, i, &a, "Player");
         bool own = (i == 0) == atHost;
@@ -115,7 +84,7 @@ static void Message(Input &in)
     static const uint8_t kIds[] = {NetMsgCreateEntity, NetMsgEntityRemove, NetMsgEntityIdQuery,
                                    NetMsgMissionObjectQuery, NetMsgMissionObjectReply, NetMsgMissionObjectState};
     uint8_t id = kIds[in.U8() % sizeof kIds];
-    const NetAddress source = Address((uint8_t)(1 + in.U8() % 3));
+    const NetAddress source = FuzzNetAddress((uint8_t)(1 + in.U8() % 3));
     int length = NetMessageTable[id].length;
     uint8_t packet[NET_RX_BUFFER_BYTES];
     memset(packet, 0, sizeof packet);

@@ -23,6 +23,7 @@
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "tests/fuzz/fuzz_net.h"
 
 static uint8_t s_retransmit[RETRANSMIT_BUFFER_BYTES];
 static std::vector<uint8_t> s_table((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
@@ -30,40 +31,7 @@ static std::vector<uint8_t> s_records((size_t)MISSION_OBJECT_RECORDS * MISSION_O
 
 enum : int { PLAYERS = 4 };
 
-static NetAddress Address(uint8_t last)
-{
-    NetAddress a;
-    memset(&a, 0, sizeof a);
-    a.protocol = NET_PROTO_UDP;
-    NetSockAddr sa;
-    memset(&sa, 0, sizeof sa);
-    sa.family = 2;
-    sa.port = 0x7676;
-    uint8_t ip[4] = {127, 0, 0, last};
-    memcpy(&sa.addr, ip, 4);
-    memcpy(a.sockAddr, &sa, sizeof sa);
-    return a;
-}
-
-// A byte reader over the input that answers 0 once it is used up.
-struct Input {
-    const uint8_t *p;
-    size_t n;
-    uint8_t U8()
-    {
-        if (!n)
-            return 0;
-        n--;
-        return *p++;
-    }
-    int32_t I32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; i++)
-            v |= (uint32_t)U8() << (8 * i);
-        return (int32_t)v;
-    }
-};
+using Input = FuzzInput;
 
 static void Prepare(Input &in, bool atHost)
 {
@@ -73,8 +41,8 @@ static void Prepare(Input &in, bool atHost)
     MissionObjectVars = s_records.data();
     NetPacketStateInit();
     NetNode.gameId = 0;
-    NetNode.host = Address(1);
-    NetNode.own = atHost ? Address(1) : Address(2);
+    NetNode.host = FuzzNetAddress(1);
+    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
     memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
     NetFlowFlags.hosting = atHost;
     NetFlowFlags.client = !atHost;
@@ -103,7 +71,7 @@ static void Prepare(Input &in, bool atHost)
         r->stores[0].code = 1001;
         r->stores[0].count = (uint16_t)in.I32();
         obj->missionRecordHandle = HandleOfIndex(i);
-        NetAddress a = Address((uint8_t)(i + 1));
+        NetAddress a = FuzzNetAddress((uint8_t)(i + 1));
         int entry = NetEntityAllocate(0, &a, "Player");
         NetClientSlotAllocate(i + 1, i, &a, "Player");
         if ((i == 0) == atHost)
@@ -124,7 +92,7 @@ static void Message(Input &in)
     static const uint8_t kIds[] = {NetMsgPlayerRoster, NetMsgEntityStatus, NetMsgRestartRequest,
                                    NetMsgRestart, NetMsgPlayerDown};
     uint8_t id = kIds[in.U8() % sizeof kIds];
-    const NetAddress source = Address((uint8_t)(1 + in.U8() % 5));
+    const NetAddress source = FuzzNetAddress((uint8_t)(1 + in.U8() % 5));
     int length = NetMessageTable[id].length;
     uint8_t packet[NET_RX_BUFFER_BYTES];
     memset(packet, 0, sizeof packet);

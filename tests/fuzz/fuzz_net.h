@@ -1,0 +1,44 @@
+// What the network fuzz targets share: a loopback address by its last byte (the game's port
+// unless another is named), and a byte reader over the input that answers 0 once it is used
+// up, so a target's steps run to their end whatever the input's length.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/plnet.h"
+
+inline NetAddress FuzzNetAddress(uint8_t last, uint16_t port = 0x7676)
+{
+    NetAddress a;
+    memset(&a, 0, sizeof a);
+    a.protocol = NET_PROTO_UDP;
+    NetSockAddr sa;
+    memset(&sa, 0, sizeof sa);
+    sa.family = 2;
+    sa.port = port;
+    uint8_t ip[4] = {127, 0, 0, last};
+    memcpy(&sa.addr, ip, 4);
+    memcpy(a.sockAddr, &sa, sizeof sa);
+    return a;
+}
+
+struct FuzzInput {
+    const uint8_t *p;
+    size_t n;
+    uint8_t U8()
+    {
+        if (!n)
+            return 0;
+        n--;
+        return *p++;
+    }
+    uint32_t U32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v |= (uint32_t)U8() << (8 * i);
+        return v;
+    }
+    int32_t I32() { return (int32_t)U32(); }
+};
