@@ -34,7 +34,10 @@ TEST(NetRun, OneFailedRunEndsTheOthers)
     // Alt+X and the yes key end a run with status 255.
     failing.tag = "netrun_fail";
     failing.ini = kTestIniDebugOn;
-    failing.env = {{"ZR4_FRAMES", "10000000"}};
+    // Fixed 33 ms frames, so that the keys meet the menu at the same frame however slowly a
+    // loaded machine steps them (with real frame times the start-up's timed screens could
+    // still hold the keys, and the run never quit).
+    failing.env = {{"ZR4_FRAMES", "10000000"}, {"ZR4_FRAME_MS", "33"}};
     KeyScriptInstall(KeyScript().Chord(KS_ALT, KS_X).Wait(4).Key(KS_Y), &failing.extras, &failing.env);
     auto start = std::chrono::steady_clock::now();
     SimGroup g = TestStartSims({longRun, failing});
