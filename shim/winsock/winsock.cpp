@@ -77,6 +77,47 @@ static uint32_t WsTestAddress(void)
     return 0;
 }
 
+// The test control ZR4_NET_LOSS=PERCENT (0 to 100): the share of datagrams `sendto` drops while
+// still reporting them sent, as a lossy network would. The choice comes from one fixed-seed
+// sequence per process, so a run's losses repeat. Read at each call like ZR4_NET_ADDR; a value
+// outside 0 to 100 (or not a whole number) is reported on standard error once and ignored.
+static int WsTestLossPercent(void)
+{
+    const char *text = getenv("ZR4_NET_LOSS");
+    if (!text || !text[0])
+        return 0;
+    char *end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end && *end == '\0' && value >= 0 && value <= 100)
+        return (int)value;
+    static std::mutex reportedLock;
+    static char reported[64];
+    std::lock_guard<std::mutex> lock(reportedLock);
+    if (strncmp(reported, text, sizeof reported - 1) != 0) {
+        snprintf(reported, sizeof reported, "%s", text);
+        fprintf(stderr, "ZR4_NET_LOSS=%s is not a percentage from 0 to 100; ignored\n", text);
+    }
+    return 0;
+}
+
+// Whether this datagram is lost: a xorshift sequence from a fixed seed, shared by every socket
+// of the process so the losses depend only on the order of the sends.
+static bool WsTestDropDatagram(void)
+{
+    int percent = WsTestLossPercent();
+    if (percent <= 0)
+        return false;
+    static std::atomic<uint32_t> state{0x2545F491u};
+    uint32_t x = state.load(std::memory_order_relaxed), next;
+    do {
+        next = x;
+        next ^= next << 13;
+        next ^= next >> 17;
+        next ^= next << 5;
+    } while (!state.compare_exchange_weak(x, next, std::memory_order_relaxed));
+    return (int)(next % 100u) < percent;
+}
+
 // Reads an IPv4 socket address given by the caller; the bytes may lie anywhere in memory.
 static int WsReadAddr(const SOCKADDR *name, int namelen, uint32_t *addr, uint16_t *port)
 {
@@ -225,6 +266,8 @@ int sendto(SOCKET s, const char *buf, int len, int flags, const SOCKADDR *to, in
     int r = WsReadAddr(to, tolen, &addr, &port);
     if (r < 0)
         return WsFail(r);
+    if (WsTestDropDatagram())
+        return len;
     long n = WsPosixSendTo(fd, buf, (size_t)len, addr, port);
     return n < 0 ? WsFail((int)n) : (int)n;
 }

@@ -1,5 +1,5 @@
 // Winsock stand-in: version grants and the start-up count, what is refused, non-blocking
-// receives, oversized datagrams and the own host entry. Loopback traffic only.
+// receives, oversized datagrams, the own host entry and the loss control. Loopback traffic only.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -192,4 +192,35 @@ TEST_F(Winsock, OwnHostEntryListsOtherInterfacesFirst)
     ASSERT_NE(h, nullptr);
     memcpy(&v, h->h_addr_list[0], 4);
     EXPECT_EQ(ntohl(v), 0x7F000001u);
+}
+
+// ZR4_NET_LOSS drops the given share of sends while reporting every one sent; an unset, zero or
+// invalid value loses nothing.
+TEST_F(Winsock, NetLossDropsItsShareOfSendsAndStillReportsThemSent)
+{
+    struct Case {
+        const char *value;  // nullptr: unset
+        int least, most;    // datagrams of 200 that arrive
+    } cases[] = {
+        {nullptr, 200, 200}, {"0", 200, 200}, {"10", 160, 196}, {"50", 70, 130},
+        {"100", 0, 0},       {"150", 200, 200}, {"-5", 200, 200}, {"ten", 200, 200},
+    };
+    for (const Case &c : cases) {
+        if (c.value)
+            setenv("ZR4_NET_LOSS", c.value, 1);
+        else
+            unsetenv("ZR4_NET_LOSS");
+        WsPair p;
+        DWORD on = 1;
+        ASSERT_EQ(ioctlsocket(p.s[1], FIONBIO, &on), 0);
+        for (int i = 0; i < 200; i++)
+            ASSERT_EQ(p.Send(0, &i, (int)sizeof i), (int)sizeof i) << (c.value ? c.value : "unset");
+        unsetenv("ZR4_NET_LOSS");
+        int arrived = 0, value = 0;
+        while (recvfrom(p.s[1], (char *)&value, (int)sizeof value, 0, nullptr, nullptr) == (int)sizeof value)
+            arrived++;
+        EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+        EXPECT_GE(arrived, c.least) << (c.value ? c.value : "unset");
+        EXPECT_LE(arrived, c.most) << (c.value ? c.value : "unset");
+    }
 }
