@@ -23,6 +23,7 @@
 #include "gfx/tfdfont.h"
 #include "gfx/vertexlists.h"
 #include "tests/gfx/d3d_fixture.h"
+#include "tests/gfx/tfd_sheets_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/mkworld/mkw_tfdfont.h"
 
@@ -381,42 +382,8 @@ TEST(NamedColors, PackForTheScreenFormat) {
 
 namespace {
 
-class TfdFontD3dTest : public D3dTest {
+class TfdFontD3dTest : public TfdSheetsTest {
 protected:
-    TexSlot slots[20] = {};
-    std::vector<IDirectDrawSurface7 *> sheets;
-    void SetUp() override {
-        D3dTest::SetUp();
-        ASSERT_EQ(Open(1), 0);
-        Target2d(800, 600);
-        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {slots, 19};
-        int id = 13;
-        for (const MkwTfdFontData &f : MkwTfdFonts())
-            for (const MkwTfdSheet &s : f.sheets) {
-                DWORD w = MKW_TFD_SHEET_SIDE, h = MKW_TFD_SHEET_SIDE;
-                D3DX_SURFACEFORMAT format = D3DX_SF_A8R8G8B8;
-                IDirectDrawSurface7 *surface = nullptr;
-                ASSERT_EQ(D3DXCreateTexture(g_d3d.D3dDevice, nullptr, &w, &h, &format, nullptr, &surface, nullptr), DD_OK);
-                ASSERT_EQ(D3DXLoadTextureFromMemory(g_d3d.D3dDevice, surface, 0, s.bgra.data(), nullptr, format,
-                                                    4 * MKW_TFD_SHEET_SIDE, nullptr, 0), DD_OK);
-                slots[id] = TexSlot{};
-                slots[id].state = 1;
-                slots[id].width = slots[id].height = MKW_TFD_SHEET_SIDE;
-                slots[id].format = IMG_ARGB_8888;
-                slots[id].hasAlpha = 1;
-                pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = surface;
-                sheets.push_back(surface);
-                ++id;
-            }
-    }
-    void TearDown() override {
-        for (int id = 13; id < 13 + (int)sheets.size(); ++id) pDD7TextureLists[TFD_EFFECTS_LIBRARY].surfaces[id] = nullptr;
-        if (g_d3d.D3dDevice) g_d3d.D3dDevice->SetTexture(0, nullptr);
-        for (IDirectDrawSurface7 *s : sheets) s->Release();
-        TexSlotArrays[TFD_EFFECTS_LIBRARY] = {nullptr, 0};
-        FontState.font = nullptr;
-        D3dTest::TearDown();
-    }
     // The green channel of a region as characters by brightness.
     std::string Picture(int x0, int y0, int w, int h) {
         std::string s;
