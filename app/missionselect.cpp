@@ -177,7 +177,12 @@ void FlowClientStartWait(void)
         FlowNetFail();
         return;
     }
-    if (NetFlowFlags.roster && EndRequest == 0) {
+    // The roster can reach a new client before the create of its own aircraft (the host sends
+    // each on its own timer); a client that went on then would come back to the selection
+    // without being a client, join again, and lose the aircraft the create set up to the second
+    // join's mission reset. So a player waits for its own create as well; an observer has none.
+    bool ownAircraft = NetFlowFlags.client || NetFlowFlags.observer;
+    if (NetFlowFlags.roster && ownAircraft && EndRequest == 0) {
         DebugMsg(1, 0, NetFlowFlags.observer ? "Observer ready to start\n" : "Client ready to start\n");
         MissionLoaded = 1;
         NetLinkState = 10;

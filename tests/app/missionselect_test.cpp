@@ -275,7 +275,13 @@ TEST_F(MissionSelectTest, ClientJoinsWhenTheHostAnswers)
     NetFlowFlags.joinPercent = 100;
     GameFrame();
     EXPECT_EQ(FlowSecondsLeft, 40);
+    // The roster before the create of the client's own aircraft: still waiting, or the client
+    // would join again and lose the aircraft.
     NetFlowFlags.roster = 1;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &FlowClientStartWait);
+    EXPECT_EQ(Log().find("Client ready to start\n"), std::string::npos);
+    NetFlowFlags.client = 1;
     GameFrame();
     EXPECT_EQ(GameFlowState, &FlowFadeWaitReselect);
     EXPECT_EQ(NetLinkState, 10);

@@ -118,7 +118,13 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     ASSERT_NE(at, std::string::npos) << c.log;
     const std::string id = c.log.substr(at + idLine.size(), c.log.find(' ', at + idLine.size()) - at - idLine.size());
     ExpectInOrder(c.log.substr(at), {"Received - create entity ID:  " + id + " \n"});
-    ExpectInOrder(c.log.substr(at), {"Client ready to start\n", "game0a()\n"});
+    ExpectInOrder(c.log.substr(at), {"Client ready to start\n", "game0a()\n",
+                                      "Initialization complete - game is now running...\n"});
+    // One join: a client that went on before its own create joined again and lost its aircraft
+    // to the second join's mission reset (it died at once, at the world's origin).
+    const std::string join = "T: join request\n";
+    EXPECT_EQ(c.log.find(join, c.log.find(join) + 1), std::string::npos) << c.log;
+    EXPECT_EQ(c.log.find("Player has died"), std::string::npos) << c.log;
     for (const SimRun *r : {&h, &c})
         EXPECT_EQ(r->log.find("ERROR: Number of objects discrepancy"), std::string::npos) << r->log;
 }
