@@ -15,6 +15,7 @@
 #include "core/debuglog.h"
 #include "core/format.h"
 #include "core/framestate.h"
+#include "core/inputstate.h"
 #include "core/simclock.h"
 #include "core/simconfig.h"
 #include "core/viewcore.h"
@@ -28,10 +29,17 @@
 #include "mission/missionimage.h"
 #include "mission/misnobj.h"
 #include "mission/script.h"
+#include "net/netentity.h"
 #include "net/netgame.h"
+#include "net/netpacket.h"
+#include "render/earth.h"
+#include "render/worldrender.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
+#include "sim/simswitches.h"
+#include "world/loader.h"
+#include "world/modellib.h"
 #include "world/sceneryobj.h"
 
 int32_t ScriptWatchCountdown;
@@ -49,6 +57,8 @@ struct Colour {
 constexpr Colour kAmber = {255, 210, 40, 0xD0}, kGrey = {200, 200, 200, 0xF7}, kRed = {255, 40, 40, 4},
                  kDarkRed = {180, 40, 40, 4}, kBlue = {60, 80, 150, 1}, kGreen = {40, 170, 40, 2},
                  kBlack = {0, 0, 0, 0};
+// The time-of-day pixel's day and night colours of the 2D palette.
+constexpr Colour kDay = {255, 255, 160, 0xFB}, kNight = {40, 60, 160, 1};
 
 int Sx(int x) { return (int)((int64_t)x * ScreenMetrics.width / 800); }
 int Sy(int y) { return (int)((int64_t)y * ScreenMetrics.height / 600); }
@@ -162,17 +172,57 @@ void PanelDraw(Panel &p, const char *const *labels, const void *values, int n, i
     G2dWatchPanelDraw(&d);
 }
 
-// The counters the panels show, gathered from their keepers in this frame.
+// The counters the panels show, gathered from their keepers in this frame. Rows whose keeper
+// this system does not have stay 0 (README: the developer overlays).
+enum : int {
+    ENG_POLYS_RENDERED = 7, ENG_POLYS_CLIPPED = 8, ENG_ACTIVE_MOBJS = 11, ENG_JOY_X = 13, ENG_JOY_Y = 14,
+    ENG_NEEDED_MODELS = 18, ENG_OBJECTS_LOADED = 19, ENG_TCP_COMMANDS = 35,
+    NET_ROW_ID = 0, NET_ROW_DYNAMIC = 1, NET_ROW_STATIC = 2, NET_ROW_ACTIVE = 3, NET_ROW_SEND = 4, NET_ROW_RECV = 5,
+    NET_ROW_SEND_ERRORS = 6, NET_ROW_CHECKSUM = 8, NET_ROW_BUFFERED = 10, NET_ROW_KINDS = 12,
+};
+// The message kinds of the network panel that name one of this system's messages, by row after
+// NET_ROW_KINDS: the messages that passed every check and reached their handler.
+struct KindRow {
+    int row;
+    int id;
+};
+constexpr KindRow kKindRows[] = {
+    {0, 1},    // Acknowledge
+    {9, 7},    // CreateEntity
+    {10, 42},  // Player Down
+    {11, 5},   // Collision
+    {13, 16},  // RemoveEntity
+    {15, 12},  // EntityState
+};
 void CountersGather(void)
 {
-    DevEngineCounters[7] = FrameStatCounters[FSTAT_SUBMITTED_POLYGONS];
-    DevEngineCounters[8] = FrameStatCounters[FSTAT_CLIPPED_POLYGONS];
+    DevEngineCounters[ENG_POLYS_RENDERED] = FrameStatCounters[FSTAT_SUBMITTED_POLYGONS];
+    DevEngineCounters[ENG_POLYS_CLIPPED] = FrameStatCounters[FSTAT_CLIPPED_POLYGONS];
+    int32_t active = 0;
+    for (int i = 0; i < OBJECT_TABLE_SLOTS; i++)
+        if (const MOBJ *o = SimObjectSlot(i)) active += (o->Flags0 & FLAGS0_ACTIVE) ? 1 : 0;
+    DevEngineCounters[ENG_ACTIVE_MOBJS] = active;
+    DevEngineCounters[ENG_JOY_X] = JoyControls.roll;
+    DevEngineCounters[ENG_JOY_Y] = JoyControls.pitch;
+    DevEngineCounters[ENG_NEEDED_MODELS] = ModelLibCounters.modelsNeeded.load();
+    DevEngineCounters[ENG_OBJECTS_LOADED] = ModelLibCounters.objectsCached.load();
+    DevEngineCounters[ENG_TCP_COMMANDS] = SimTcpControl ? SimTcpControl->pending.load() : 0;
     DevRenderCounters[2] = FrameStatCounters[FSTAT_DEPTH_WRITES];
     DevRenderCounters[4] = FrameStatCounters[FSTAT_DEPTH_TEST];
     DevRenderCounters[6] = FrameStatCounters[FSTAT_CLAMP];
     DevRenderCounters[10] = FrameStatCounters[FSTAT_CULL];
     DevRenderCounters[12] = FrameStatCounters[FSTAT_FOG];
     DevRenderCounters[14] = FrameStatCounters[FSTAT_FILTER];
+    DevNetCounters[NET_ROW_ID] = NetNode.gameId;
+    DevNetCounters[NET_ROW_DYNAMIC] = NetEntityCount();
+    DevNetCounters[NET_ROW_STATIC] = (int32_t)NetEntityStats.missionObjects;
+    DevNetCounters[NET_ROW_ACTIVE] = NetFlowFlags.hosting || NetFlowFlags.client;
+    DevNetCounters[NET_ROW_SEND] = (int32_t)NetStats.sent;
+    DevNetCounters[NET_ROW_RECV] = (int32_t)NetStats.received;
+    DevNetCounters[NET_ROW_SEND_ERRORS] = (int32_t)NetStats.sendErrors;
+    DevNetCounters[NET_ROW_CHECKSUM] = (int32_t)NetStats.checksumErrors;
+    DevNetCounters[NET_ROW_BUFFERED] = NetNode.frameMessages;
+    for (const KindRow &k : kKindRows) DevNetCounters[NET_ROW_KINDS + k.row] = (int32_t)NetStats.acceptedById[k.id];
 }
 
 }  // namespace
@@ -202,8 +252,22 @@ void DevStatusDraw(void)
         if (NetFlowFlags.hosting || NetFlowFlags.client) Dot(315, 2 * h, kBlue);
         if (KeyDispatch.devSwitch) Dot(312, 2 * h, kBlue);
         if (NetFlowFlags.hosting) Dot(315, 3 * h, kAmber);
+        if (NetEntityStats.creates != 0) Dot(315, 3 * h, kGreen);
     }
-    if (SimPaused || g_displayModeParams.letterboxBand != 0) return;
+    // The rest only over a running flight's own frame: not frozen, no menu screen up, the
+    // frame buffer's rows known and no letterbox band.
+    if (SimPaused || InFlightMenuActive || !g_g2dRowTable.rows[1] || g_displayModeParams.letterboxBand != 0) return;
+    if (!SimSwitches.noMotion) {
+        // The time-of-day pixel: day from 4:00 to 20:00, night otherwise, on a black big pixel.
+        Dot(0, h, kBlack);
+        const uint32_t t = TimeOfDaySeconds;
+        const Colour &c = t >= 14400 && t <= 72000 ? kDay : kNight;
+        Use(c);
+        if (g_driverVect.G2dLineDraw) {
+            const int x = 0, y = h * ScreenMetrics.height / 240;
+            g_driverVect.G2dLineDraw(x, y, x, y);
+        }
+    }
     if (g_simConfig.simDevMode) {
         const int8_t level = DebugErrorLevel();
         if (level >= 1 && level <= 3) {
@@ -305,9 +369,39 @@ void ScriptDebugDraw(void)
 
 // ---- The editor's captions -------------------------------------------------------------------
 
+static void EditorModeCaptionsDraw(void);
+
+// The debug view of the editor (the developer switch, C+S+Y, in slew mode): the view's number
+// and the globe view matrix with its two intermediates, 16 values of five decimals each in a
+// 4 x 4 grid.
+static void EditorDebugViewDraw(void)
+{
+    if (!EditorSlewMode || !KeyDispatch.devSwitch) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "View %d", (int)CameraSelectors.outsideView);
+    Put(6, 120, text, kGrey, true);
+    const Mat4f *const m[3] = {&g_earthEye.globeFrameMatrix, &g_earthEye.globeFrameView, &g_earthEye.globeViewMatrix};
+    int y = 134;
+    for (const Mat4f *mat : m) {
+        for (int r = 0; r < 4; r++, y += 11) {
+            const float *e = mat->e + r * 4;
+            std::snprintf(text, sizeof text, "%10.5f%10.5f%10.5f%10.5f", (double)e[0], (double)e[1], (double)e[2],
+                          (double)e[3]);
+            Put(6, y, text, kGrey, true, 40);
+        }
+        y += 6;
+    }
+}
+
 void OverlayEditorCaptionsDraw(void)
 {
     if (!g_simConfig.simDevMode) return;
+    EditorModeCaptionsDraw();
+    EditorDebugViewDraw();
+}
+
+static void EditorModeCaptionsDraw(void)
+{
     static const char *const kObjectModes[8] = {" Position Object ", "  Scale Model  ",   "  Scale Width  ",
                                                 "  Scale Height ",   "  Scale Depth  ",   "  Scale Texture X",
                                                 "  Scale Texture Y", "  Select Roof"};
@@ -327,6 +421,7 @@ void OverlayEditorCaptionsDraw(void)
         const MissionObjectRecord *r = EditSelectedMission;
         if (!o && !r) return;
         Put(160, 538, EditModelListName(EditModel.list), kGrey, false);
+        Put(330, 514, EditModelClassName(), kGrey, false);
         const bool dot7 = o && (o->flags & (1u << 21));
         const bool dot4 = (o && (o->flags & (1u << 18))) || (r && (r->markFlags & MREC_M_EDITED));
         if (dot7 || dot4) {

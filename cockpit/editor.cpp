@@ -36,6 +36,7 @@
 #include "world/sceneryobj.h"
 #include "world/terrain.h"
 #include "world/terraincell.h"
+#include "world/terrainview.h"
 #include "world/worlddata.h"
 
 uint8_t BuildingTexEdited;
@@ -221,6 +222,7 @@ void Select(MissionObjectRecord *mission, SceneryObject *scenery)
     } else {
         EditModel.lastModel[EditModel.list] = mission->varType;
     }
+    EditModel.classIndex = ModelClassRowOf(EditModel.lastModel[EditModel.list]);
     ShowName();
 }
 
@@ -447,7 +449,9 @@ int EditAddObject(void)
     return 1;
 }
 
-int EditModelStep(int step)
+// The model change of a step within the current class; MODEL_PICK_FIRST (the class step) takes
+// the class's first model when the current one is not of it.
+static int ModelChange(int step, uint32_t pickFlags)
 {
     SceneryObject *o = EditSelectedScenery;
     MissionObjectRecord *r = EditSelectedMission;
@@ -483,7 +487,9 @@ int EditModelStep(int step)
     }
     const uint32_t current = o ? o->typeCode : r->varType;
     ModelRefEntry *e = nullptr;
-    if (PickModelRefEntry(list == 2 ? region : nullptr, (int32_t)FlagsOfList(list), current, 0, 0, step, &e) != 0 ||
+    const int32_t row = EditModel.classIndex >= 0 && EditModel.classIndex < MODEL_CLASS_ROWS ? EditModel.classIndex : 0;
+    if (PickModelRefEntry(list == 2 ? region : nullptr, (int32_t)FlagsOfList(list), current, ModelClassTable[row].cls,
+                          pickFlags, step, &e) != 0 ||
         !e)
         return 0;
     const uint32_t model = ModelRefCode(e);
@@ -503,6 +509,8 @@ int EditModelStep(int step)
     return 1;
 }
 
+int EditModelStep(int step) { return ModelChange(step, 0); }
+
 void EditModelListCycle(void)
 {
     EditModel.list = (uint8_t)(EditModel.list == 0 ? 1 : EditModel.list == 1 ? 2 : 1);
@@ -511,11 +519,21 @@ void EditModelListCycle(void)
 
 void EditModelClassStep(int step)
 {
-    // Up to one pass through the classes: the first class whose model change is accepted.
-    for (int i = 0; i < 32; i++) {
-        EditModel.classIndex = ((EditModel.classIndex + (step < 0 ? -1 : 1)) % 32 + 32) % 32;
-        if (EditModelStep(0)) return;
+    // A building's type is stepped by its own keys; the class step is for models.
+    if ((!EditSelectedScenery && !EditSelectedMission) || IsBuilding(EditSelectedScenery)) return;
+    // Up to one pass through the class table: the first class whose model change is accepted.
+    const int32_t start = EditModel.classIndex >= 0 && EditModel.classIndex < MODEL_CLASS_ROWS ? EditModel.classIndex : 0;
+    for (int32_t i = 1; i <= MODEL_CLASS_ROWS; i++) {
+        EditModel.classIndex = ((start + (step < 0 ? -i : i)) % MODEL_CLASS_ROWS + MODEL_CLASS_ROWS) % MODEL_CLASS_ROWS;
+        if (ModelChange(0, MODEL_PICK_FIRST)) return;
     }
+    EditModel.classIndex = start;
+}
+
+const char *EditModelClassName(void)
+{
+    const int32_t row = EditModel.classIndex;
+    return row >= 0 && row < MODEL_CLASS_ROWS ? ModelClassTable[row].name : "";
 }
 
 void EditHideObject(void)
@@ -776,6 +794,12 @@ void EditOverlayDraw(void)
         if (b & 1) post->lodFlags |= LOD_NORMAL_DISPLAY;
         else if (b & 2) post->lodFlags &= ~(uint32_t)LOD_NORMAL_DISPLAY;
         EditSelectedTerrainPost = post;
+    }
+    if (EditMode == 20 && post && (InputEventState.mouseButtons & 1) && post->postIndex < TERRAIN_POSTS) {
+        // The left button gives the post under the cursor the terrain tint as its colour.
+        uint8_t rgb[3];
+        for (int i = 0; i < 3; i++) rgb[i] = ColourByte(EditColours.tint[i]);
+        TerrainPostColourSet(EditCursor.cellColumn, EditCursor.cellRow, post->postIndex, rgb);
     }
     // The cross through the cursor's screen point, without depth test.
     const ViewCoreParams &e = g_viewCore;

@@ -110,7 +110,7 @@ enum : int { EDIT_MODEL_LISTS = 3, EDIT_TEXT_CHARS = 40 };
 struct EditModelStateRec {
     uint8_t list;
     uint32_t lastModel[EDIT_MODEL_LISTS];
-    int32_t classIndex;
+    int32_t classIndex;  // the current class: a row of ModelClassTable (world/modelref.h)
     char name[EDIT_TEXT_CHARS];   // the current item text (model or "Building Type:" number)
     char value[EDIT_TEXT_CHARS];  // the value readout of the mode
     char terrain[EDIT_TEXT_CHARS];  // "Texture Id = %d" in the terrain modes
@@ -176,7 +176,11 @@ SceneryObject *EditFindNearestObject(int32_t worldX, int32_t worldZ, int32_t rad
 // Keyboard operations.
 int EditModelStep(int step);  // 1 when the step was accepted
 void EditModelListCycle(void);
+// The next (step > 0) or previous class of the class table whose first model the selection
+// can take; the selection keeps its model when none can.
 void EditModelClassStep(int step);
+// The name of the current model class (the captions show it).
+const char *EditModelClassName(void);
 void EditHideObject(void);
 void EditRestoreObject(void);
 void EditObjectInfo(void);

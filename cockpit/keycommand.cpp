@@ -16,6 +16,7 @@
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
+#include "cockpit/radar.h"
 #include "cockpit/screens.h"
 #include "cockpit/screentable.h"
 #include "cockpit/statusline.h"
@@ -91,7 +92,7 @@ const KeyCommandOps KeyCommandOpsOfOwners = {
     MenuClickFeedback, MenuClickQuiet, OwnerStatusMessage, SoundsStopLoops, GearToggle,
     ObjectEjectStart, OwnerViewToggle, OwnerNavigationStep, HudWeaponCycle, OwnerScreenShot,
     SoundLevelClamp, MusicResume, MusicPause, SoundPlayVoice, SoundPlayTimeVoice,
-    EjectedPilotNetLanded, OwnerNetLayerToggle,
+    EjectedPilotNetLanded, OwnerNetLayerToggle, ObjectDeveloperHit,
 };
 KeyCommandOps g_keyCommandOps = KeyCommandOpsOfOwners;
 
@@ -212,6 +213,7 @@ bool NetworkKeyDeadlinePending()
 // Modifier conditions of a row; the first row of a code whose conditions hold runs.
 enum : uint8_t {
     M_ANY = 0, M_NONE = 1, M_SHIFT = 2, M_CTRL = 4, M_ALT = 8, M_CTRL_SHIFT = 16, M_ALT_SHIFT = 32,
+    M_CTRL_ALT = 64,  // Ctrl and Alt, with or without Shift
 };
 // State conditions: the row is skipped in these states.
 enum : uint8_t { S_ANY = 0, S_NOT_EJECT = 1, S_NOT_FROZEN = 2, S_NOT_FLOW5 = 4, S_STARTED = 8 };
@@ -236,6 +238,7 @@ bool ModsMatch(uint8_t m)
     case M_ALT: return Alt() && !Ctrl() && !Shift();
     case M_CTRL_SHIFT: return Ctrl() && Shift();
     case M_ALT_SHIFT: return Alt() && Shift();
+    case M_CTRL_ALT: return Ctrl() && Alt();
     }
     return false;
 }
@@ -488,6 +491,18 @@ void KChaff(uint8_t)
 }
 void KCmProgram(uint8_t) { StepOptionValue(&KeyDispatch.cmProgram, KeyDispatch.cmProgramLimit ? 1 : 2, Shift()); }
 void KQuit(uint8_t) { QuitAsk(); }
+// Ctrl+Alt+X with simDevMode: the player's target (with Shift the viewed object, when that is
+// not the player) takes a hit; the click when there is none. Without the setting it is Alt+X.
+void KDevHit(uint8_t code)
+{
+    if (!g_simConfig.simDevMode) return KQuit(code);
+    MOBJ *target = RadarTarget.object;
+    if (Shift()) {
+        MOBJ *viewed = g_viewCore.viewedObject;
+        target = viewed && viewed != Player() ? viewed : nullptr;
+    }
+    if (!Ops().DeveloperHit(target)) Ops().Click();
+}
 void KScreenShot(uint8_t) { Ops().ScreenShot(); }
 void KEngineSound(uint8_t) { Ops().EngineSoundStep(); }
 void KEject(uint8_t)
@@ -771,6 +786,7 @@ constexpr KeyRow kKeyMap[] = {
     {0x76, M_ANY, S_ANY, KBackspace},
     {0x2C, M_ANY, S_ANY, KYawLeft},
     {0x52, M_ANY, S_ANY, KYawLeft},
+    {0x2D, M_CTRL_ALT, S_ANY, KDevHit},
     {0x2D, M_ALT, S_ANY, KQuit},
     {0x2D, M_ANY, S_ANY, KYawRight},
     {0x4E, M_ANY, S_ANY, KYawRight},

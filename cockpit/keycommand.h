@@ -116,7 +116,8 @@ extern uint8_t PendingDisplayKey;
     X(Voice, void, (const char *name))                              \
     X(TimeVoice, void, (const char *name))                          \
     X(EjectLanded, int, (MOBJ * aircraft))                          \
-    X(NetLayerToggle, void, (void))
+    X(NetLayerToggle, void, (void))                                 \
+    X(DeveloperHit, int, (MOBJ * obj))
 
 #define KEY_OPS_SLOT(name, ret, args) ret(*name) args;
 struct KeyCommandOps {

@@ -90,13 +90,14 @@ void GlobeViewMatrixBuild(int32_t colatitude, int32_t longitude)
     EarthEyeState &g = g_earthEye;
     int32_t heading = 14400 - longitude;
     if (heading < 0) heading += 28800;
-    Mat4f globeToLocal, view, t;
-    Mat4fViewFromAngles(28800 - colatitude, heading, 0, &globeToLocal);
+    // The two intermediates stay in the record: the editor's debug view prints them.
+    Mat4f view;
+    Mat4fViewFromAngles(28800 - colatitude, heading, 0, &g.globeFrameMatrix);
     int32_t a[3];
     ViewAnglesInUse(a);
     Mat4fViewFromAngles(a[0], a[1], a[2], &view);
-    Mat4fMultiply(&globeToLocal, &view, &t);
-    Mat4fMultiply(&g_globe.earthMatrixT, &t, &g.globeViewMatrix);
+    Mat4fMultiply(&g.globeFrameMatrix, &view, &g.globeFrameView);
+    Mat4fMultiply(&g_globe.earthMatrixT, &g.globeFrameView, &g.globeViewMatrix);
     g.globeViewMatrixZoom = g.globeViewMatrix;
     Mat4fScaleRows(&g.globeViewMatrixZoom, g_viewCore.scaleX, g_viewCore.scaleY, g_viewCore.scaleZ);
 }

@@ -23,7 +23,9 @@ struct EarthEyeState {
     uint8_t nearEarthFlag;     // globeDistance below 1,300,000
     double atmosphereFactor;   // 1 near the ground, fading to 0 with height
     int32_t atmosphereLevel;   // atmosphereFactor x 65,535
-    Mat4f globeViewMatrix;     // the view in the earth-centred frame
+    Mat4f globeFrameMatrix;    // the eye's place on the globe (colatitude, longitude)
+    Mat4f globeFrameView;      // that times the view angles in use
+    Mat4f globeViewMatrix;     // the view in the earth-centred frame: earthMatrixT times the last
     Mat4f globeViewMatrixZoom; // its rows scaled by the zoom factors: stars, sun and moon
     Mat4f localFrameMatrix;    // the earth's frame to the eye's local vertical frame
 };

@@ -516,6 +516,21 @@ static void Wreck(MOBJ *obj, uint16_t code, int kind)
 
 static void Respond(MOBJ *obj);
 
+int ObjectDeveloperHit(MOBJ *obj)
+{
+    if (!obj || !ObjectNamesActive(obj) || IsExploding(obj)) return 0;
+    // The hit is the response to a weapon hit of no partner, as a projectile's would be; the
+    // step's own collision, if one is being stepped, is left as it was.
+    const uint16_t code = ObjectStep.collisionCode;
+    MOBJ *partner = ObjectStep.collisionPartner;
+    ObjectStep.collisionCode = COLL_OBJECT;
+    ObjectStep.collisionPartner = nullptr;
+    ObjectCollisionResponse(obj);
+    ObjectStep.collisionCode = code;
+    ObjectStep.collisionPartner = partner;
+    return 1;
+}
+
 void ObjectCollisionResponse(MOBJ *obj)
 {
     if (!obj) return;

@@ -18,6 +18,10 @@ struct CrashSite;
 // checked to name an active object, a record of the mission's list or a loaded scenery record
 // before it is used: a stale one makes the code 0 with an internal error.
 void ObjectCollisionResponse(MOBJ *obj);
+// The developer's hit (Ctrl+Alt+X with simDevMode): the object takes a weapon hit without a
+// partner, answered at once by the response. 0 for null, an object that is not active or one
+// exploding already (nothing happens); 1 when the hit was applied.
+int ObjectDeveloperHit(MOBJ *obj);
 // The player's hit or crash: 1 survived, 0 destroyed.
 int ObjectApplyHit(MOBJ *player);
 // Damage by the object to the ground target, scenery record or building of the current

@@ -412,3 +412,19 @@ int PickModelRefEntry(const RegionRecord *region, int32_t mode, uint32_t code, u
     if (out) *out = pick;
     return notFound;
 }
+
+const ModelClassRow ModelClassTable[MODEL_CLASS_ROWS] = {
+    {0x000000, "All Classes"},      {0x1C0000, "Aircraft"},      {0x1A0000, "Helicopters"},
+    {0x148000, "Ground Vehicles"},  {0x130000, "Warships"},      {0x128000, "Civil Ships"},
+    {0x228000, "Farm Buildings"},   {0x220000, "Military Buildings"}, {0x238000, "Bridges"},
+    {0x208000, "Buildings"},        {0x210000, "Towers"},        {0x248000, "Industrial"},
+    {0x240000, "Water Towers"},     {0x1000000, "Explosions"},
+};
+
+int32_t ModelClassRowOf(uint32_t code)
+{
+    const uint32_t cls = code & MODEL_REF_CLASS_MASK;
+    for (int32_t i = 0; i < MODEL_CLASS_ROWS; i++)
+        if (ModelClassTable[i].cls == cls) return i;
+    return 0;
+}

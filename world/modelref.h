@@ -125,3 +125,15 @@ ModelRefEntry *NextModelRef(const ModelRefList *list, const ModelRefEntry *entry
 enum : uint32_t { MODEL_PICK_FIRST = 0x80 };  // flags: fall back to the first entry kept
 int PickModelRefEntry(const RegionRecord *region, int32_t mode, uint32_t code, uint32_t cls, uint32_t flags,
                       int32_t step, ModelRefEntry **out);
+
+// The editor's model class table: the classes (code & MODEL_REF_CLASS_MASK) of the built-in
+// generic list in the order they first appear there, each with its name. Row 0 is class 0,
+// which the choice above takes as no class given: every class.
+struct ModelClassRow {
+    uint32_t cls;
+    const char *name;
+};
+enum : int32_t { MODEL_CLASS_ROWS = 14 };
+extern const ModelClassRow ModelClassTable[MODEL_CLASS_ROWS];
+// The row of a type code's class; 0 (every class) for a class in no row.
+int32_t ModelClassRowOf(uint32_t code);

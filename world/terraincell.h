@@ -60,8 +60,10 @@ struct TerrainPost {
     uint16_t textureIdPlus1;   // 84
     uint16_t libraryId;        // 86
     uint32_t geoTileState[4];  // 88: tile-state record indices of geo levels 3 to 6
-    uint32_t spare104;
+    uint32_t editColour;       // 104: the editor's colour of the post: 0 none, else
+                               // TERRAIN_POST_COLOUR_SET | blue | green << 8 | red << 16
 };
+enum : uint32_t { TERRAIN_POST_COLOUR_SET = 0x01000000u };
 static_assert(sizeof(TerrainPost) == TERRAIN_POST_BYTES);
 static_assert(offsetof(TerrainPost, plane) == 16 && offsetof(TerrainPost, normal) == 48);
 static_assert(offsetof(TerrainPost, lodFlags) == 8 && offsetof(TerrainPost, postIndex) == 14);

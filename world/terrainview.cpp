@@ -32,6 +32,7 @@
 #include "world/region.h"
 #include "world/sceneworld.h"
 #include "world/streaming.h"
+#include "world/terrain.h"
 #include "world/terraincell.h"
 #include "world/terrainmesh.h"
 #include "world/terrainstrip.h"
@@ -392,6 +393,17 @@ static int32_t SampleLevelOf(const TerrainPost *quad)
 int SampleTerrainTile(TerrainCell *cell, TerrainPost *quad, int32_t x, int32_t z, uint8_t *c1, uint8_t *c2,
                       uint8_t *c3)
 {
+    if (cell && quad && (quad->editColour & TERRAIN_POST_COLOUR_SET)) {
+        // The editor's colour of the post stands for its texture's.
+        const uint32_t v = quad->editColour;
+        for (uint8_t *c : {c1, c2, c3}) {
+            if (!c) continue;
+            c[0] = (uint8_t)v;  // blue first, as the texel samples
+            c[1] = (uint8_t)(v >> 8);
+            c[2] = (uint8_t)(v >> 16);
+        }
+        return 0;
+    }
     if (!cell || !quad || quad->postIndex >= TERRAIN_POSTS || !MeshMemory.templates) return 1;
     if (quad->lodFlags & LOD_GEO_TEXTURE) {
         int32_t level = SampleLevelOf(quad);
@@ -456,6 +468,25 @@ int GetNeighbourCellPlanes(RegionRecord *region, int32_t post, int32_t regionX, 
         found = 1;
     }
     return found ? 0 : 1;
+}
+
+int TerrainPostColourSet(int32_t column, int32_t row, int32_t post, const uint8_t rgb[3])
+{
+    RegionRecord *region = nullptr;
+    int32_t cellColumn = 0, cellRow = 0;
+    if (!rgb || post < 0 || post >= TERRAIN_POSTS || !FindLoadedRegion(column, row, &region, &cellColumn, &cellRow) ||
+        !region->terrainMesh)
+        return 0;
+    TerrainCell *cell = RegionMeshCell(region->terrainMesh, cellRow * 8 + cellColumn);
+    if (!cell) return 0;
+    const uint32_t colour = TERRAIN_POST_COLOUR_SET | rgb[2] | (uint32_t)rgb[1] << 8 | (uint32_t)rgb[0] << 16;
+    cell->posts[post].editColour = colour;
+    TerrainPost *match[3] = {};
+    GetNeighbourCellPlanes(region, post, region->regionX, region->regionZ, cellColumn, cellRow, &match[0], &match[1],
+                           &match[2]);
+    for (TerrainPost *m : match)
+        if (m) m->editColour = colour;
+    return 1;
 }
 
 void GatherPosts5x5(const int32_t position[3])

@@ -93,6 +93,12 @@ int SampleTexel(TerrainCell *cell, int32_t library, int32_t texture, float stepU
 // that cell is not loaded): 0 when any was found, 1 otherwise or for a post inside the cell.
 int GetNeighbourCellPlanes(RegionRecord *region, int32_t post, int32_t regionX, int32_t regionZ, int32_t cellColumn,
                            int32_t cellRow, TerrainPost **first, TerrainPost **second, TerrainPost **third);
+// The editor's colour of post `post` (0 .. 288) of the cell at grid column and row: the post and,
+// for a border post, the matching posts of the loaded neighbour cells take it (red, green,
+// blue), so one world point keeps one colour; the quad's colour samples then answer it. 1 set;
+// 0 when no loaded region holds the cell or the post is outside it. It lives while the region
+// does: the elevation file keeps no colour of a post.
+int TerrainPostColourSet(int32_t column, int32_t row, int32_t post, const uint8_t rgb[3]);
 
 // The flat sea-level quad from (x0, z0) to (x1, z1) (units of 2^16, relative to the eye): the
 // submission's result. Its shade is 0 and it is submitted with the blend flag set, unless it is

@@ -24,6 +24,13 @@
 #include "mission/misnobj.h"
 #include "mission/script.h"
 #include "tests/support/objtable_fixture.h"
+#include "net/netentity.h"
+#include "net/netgame.h"
+#include "net/netpacket.h"
+#include "render/earth.h"
+#include "render/worldrender.h"
+#include "sim/simswitches.h"
+#include "world/modellib.h"
 #include "world/sceneryobj.h"
 #include "world/worlddata.h"
 
@@ -43,7 +50,20 @@ void FakeText(int x, int y, int xShift, const char *text, const uint8_t *)
     for (int i = 0; i < limit && text[i] && text[i] != 13; i++) d.text += text[i];
     g_drawn.push_back(d);
 }
-void FakeLine(int, int, int, int) {}
+struct Line {
+    int x0, y0, x1, y1;
+    uint32_t colour;
+};
+std::vector<Line> g_lines;
+void FakeLine(int x0, int y0, int x1, int y1) { g_lines.push_back({x0, y0, x1, y1, G2dTextState.colour2d}); }
+// The colours of the lines drawn through the point.
+std::vector<uint32_t> ColoursAt(int x, int y)
+{
+    std::vector<uint32_t> c;
+    for (const Line &l : g_lines)
+        if (y >= l.y0 && y <= l.y1 && x >= l.x0 && x <= l.x1) c.push_back(l.colour);
+    return c;
+}
 int FakeLock(void) { return 0; }
 
 constexpr uint32_t Rgb565(int r, int g, int b) { return (uint32_t)(r & 0xF8) << 8 | (uint32_t)(g & 0xFC) << 3 | b >> 3; }
@@ -104,6 +124,7 @@ protected:
         EditorSlewMode = 0;
         EditMode = 0;
         g_drawn.clear();
+        g_lines.clear();
     }
     void TearDown() override
     {
@@ -235,6 +256,141 @@ TEST_F(DevOverlaysTest, EditorCaptions)
         OverlayEditorCaptionsDraw();
         EXPECT_NE(Find(m.caption), nullptr) << (int)m.mode << All();
     }
+}
+
+// The status dots: the editor's change flags, the network's, the developer switch's and the
+// created entity's in developer mode; the time-of-day pixel over a running flight only (day
+// from 4:00 to 20:00), none while frozen or with a menu screen up.
+TEST_F(DevOverlaysTest, StatusDots)
+{
+    uint8_t row[4] = {};
+    uint8_t *savedRow = g_g2dRowTable.rows[1];
+    g_g2dRowTable.rows[1] = row;
+    const NetEntityStatsRec savedStats = NetEntityStats;
+    const uint32_t savedTime = TimeOfDaySeconds;
+    const int h = 15 * 240 / 600;
+    auto dotAt = [&](int gx, int gy) { return ColoursAt(gx * 1024 / 320 + 2, gy * 768 / 240); };
+    constexpr uint32_t kBlue = Rgb565(60, 80, 150), kGreen = Rgb565(40, 170, 40), kDark = Rgb565(180, 40, 40);
+    constexpr uint32_t kDay = Rgb565(255, 255, 160), kNight = Rgb565(40, 60, 160);
+
+    EditChanges.mission = 1;
+    NetFlowFlags.client = 1;
+    KeyDispatch.devSwitch = 1;
+    NetEntityStats.creates = 1;
+    TimeOfDaySeconds = 12 * 3600;
+    DevStatusDraw();
+    EXPECT_EQ(dotAt(0, 0), std::vector<uint32_t>{kDark});
+    EXPECT_EQ(dotAt(315, 2 * h), std::vector<uint32_t>{kBlue});
+    EXPECT_EQ(dotAt(312, 2 * h), std::vector<uint32_t>{kBlue});
+    EXPECT_EQ(dotAt(315, 3 * h), std::vector<uint32_t>{kGreen});
+    // The black big pixel with the day pixel on its first point.
+    const std::vector<uint32_t> noon = ColoursAt(0, h * 768 / 240);
+    ASSERT_EQ(noon.size(), 2u);
+    EXPECT_EQ(noon[0], 0u);
+    EXPECT_EQ(noon[1], kDay);
+
+    struct Case {
+        uint32_t time;
+        uint8_t paused, menu, noMotion;
+        int expected;  // 0 no pixel, 1 day, 2 night
+    } cases[] = {
+        {14400, 0, 0, 0, 1}, {72000, 0, 0, 0, 1}, {14399, 0, 0, 0, 2}, {72001, 0, 0, 0, 2},
+        {43200, 1, 0, 0, 0}, {43200, 0, 1, 0, 0}, {43200, 0, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        g_lines.clear();
+        TimeOfDaySeconds = c.time;
+        SimPaused = c.paused;
+        InFlightMenuActive = c.menu;
+        SimSwitches.noMotion = c.noMotion;
+        DevStatusDraw();
+        const std::vector<uint32_t> at = ColoursAt(0, h * 768 / 240);
+        if (c.expected == 0) {
+            EXPECT_TRUE(at.empty()) << c.time;
+        } else {
+            ASSERT_EQ(at.size(), 2u) << c.time;
+            EXPECT_EQ(at[1], c.expected == 1 ? kDay : kNight) << c.time;
+        }
+        // The developer's dots stay while frozen or under a menu.
+        EXPECT_EQ(dotAt(0, 0), std::vector<uint32_t>{kDark});
+    }
+    SimPaused = 0;
+    InFlightMenuActive = 0;
+    SimSwitches = SimSwitchesDefaults;
+    g_g2dRowTable.rows[1] = nullptr;  // the frame buffer's rows not yet known: no time pixel
+    g_lines.clear();
+    DevStatusDraw();
+    EXPECT_TRUE(ColoursAt(0, h * 768 / 240).empty());
+    g_g2dRowTable.rows[1] = savedRow;
+    EditChanges = EditChangesRec{};
+    NetFlowFlags = NetFlowFlagsRec{};
+    KeyDispatch.devSwitch = 0;
+    NetEntityStats = savedStats;
+    TimeOfDaySeconds = savedTime;
+}
+
+// The panels' values from their keepers: the active objects and the model counts of the
+// engine panel, the network's errors and the accepted messages of a kind.
+TEST_F(DevOverlaysTest, PanelValuesComeFromTheirKeepers)
+{
+    Aircraft(5, 0x203);  // with the viewed object of the fixture: two active objects
+    const int32_t needed = ModelLibCounters.modelsNeeded.load();
+    ModelLibCounters.modelsNeeded = 17;
+    const NetStatsRec savedNet = NetStats;
+    NetStats.checksumErrors = 4;
+    NetStats.acceptedById[7] = 9;
+    g_driverVect = g_driverNoopSet;  // the panel's box is filled through the driver
+    g_driverVect.G2dTextDraw = FakeText;
+    g_driverVect.G2dLineDraw = FakeLine;
+    KeyDispatch.debugPage = 2;
+    DebugPanelsDraw();
+    EXPECT_EQ(DevEngineCounters[11], 2);
+    EXPECT_EQ(DevEngineCounters[18], 17);
+    EXPECT_EQ(DevNetCounters[8], 4);
+    EXPECT_EQ(DevNetCounters[12 + 9], 9);  // " CreateEntity "
+    // The row on the screen: the label and its value on one line.
+    int labelY = -1, valueY = -2;
+    for (const Drawn &d : g_drawn) {
+        if (d.text == " Active MOBJS     ") labelY = d.y;
+        if (d.text == "         2") valueY = d.y;
+    }
+    EXPECT_EQ(labelY, valueY) << All();
+    ModelLibCounters.modelsNeeded = needed;
+    NetStats = savedNet;
+}
+
+// The editor's class caption beside the mode, and with the developer switch in slew mode the
+// debug view: the view's number and three 4 x 4 matrices of five decimals.
+TEST_F(DevOverlaysTest, ClassCaptionAndTheDebugView)
+{
+    SceneryObject o{};
+    o.flags = SCENERY_FULL_OFFSETS;
+    EditSelectedScenery = &o;
+    EditMode = 1;
+    EditModel.classIndex = 2;
+    EditorSlewMode = 1;
+    OverlayEditorCaptionsDraw();
+    const Drawn *cls = Find("Helicopters");
+    ASSERT_NE(cls, nullptr) << All();
+    EXPECT_EQ(cls->x, X(330));
+    EXPECT_EQ(cls->y, Y(514));
+    EXPECT_EQ(Find("View 0"), nullptr);
+
+    const EarthEyeState saved = g_earthEye;
+    CameraSelectors.outsideView = 0;
+    for (int i = 0; i < 16; i++) g_earthEye.globeViewMatrix.e[i] = i == 5 ? -0.5f : (i % 5 == 0 ? 1.0f : 0.0f);
+    KeyDispatch.devSwitch = 1;
+    g_drawn.clear();
+    OverlayEditorCaptionsDraw();
+    EXPECT_NE(Find("View 0"), nullptr) << All();
+    // The third matrix's second row: 0, -0.5, 0, 0.
+    EXPECT_NE(Find("   0.00000  -0.50000   0.00000   0.00000"), nullptr) << All();
+    int rows = 0;
+    for (const Drawn &d : g_drawn) rows += d.text.size() == 40 && d.colour != 0;
+    EXPECT_EQ(rows, 12);
+    KeyDispatch.devSwitch = 0;
+    g_earthEye = saved;
+    EditModel = EditModelStateRec{};
 }
 
 }  // namespace

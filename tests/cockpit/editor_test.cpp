@@ -315,6 +315,37 @@ TEST_F(EditorTest, MissingModelListWarnsOnceAndKeepsTheModel)
     EXPECT_EQ(log.find("WARNING: CAN'T CHANGE OBJECT", first + 1), std::string::npos);
 }
 
+// Tab steps the selection through the model classes: the first model of the next class whose
+// change is accepted; = then steps within the class; the class's name follows.
+TEST_F(EditorTest, ModelClassStepTakesTheFirstModelOfTheNextClass)
+{
+    SceneryObject *o = Added(0, 100000, 200000);
+    o->typeCode = kF22;
+    o->flags |= SCENERY_TYPED;  // list 0, the generic models
+    CursorAt(100000, 200000, 100);
+    Frame(0, 0, 0);
+    ASSERT_EQ(EditSelectedScenery, o);
+    EXPECT_EQ(EditModel.list, 0);
+    EXPECT_STREQ(EditModelClassName(), "Aircraft");
+    const struct {
+        int step;        // class step, or 0 for a model step (=)
+        uint32_t model;  // the object's model after it
+        const char *cls;
+    } steps[] = {
+        {1, 0x1A0022, "Helicopters"},  // SEA KING, the first helicopter of the list
+        {0, 0x1A001E, "Helicopters"},  // the next one: the Mi-24 HIND
+        {-1, 0x1C0001, "Aircraft"},    // back: the F-14 heads the aircraft
+        {-1, 0x1000000, "Explosions"}, // before Aircraft the class of every model is passed by
+    };
+    for (const auto &s : steps) {
+        if (s.step) EditModelClassStep(s.step);
+        else EXPECT_EQ(EditModelStep(1), 1);
+        EXPECT_EQ(o->typeCode, s.model) << s.cls;
+        EXPECT_STREQ(EditModelClassName(), s.cls);
+    }
+    EXPECT_EQ(EditChanges.scenery, 1);
+}
+
 TEST_F(EditorTest, HideAndRestore)
 {
     SceneryObject *o = Added(0, 100000, 200000);

@@ -15,6 +15,7 @@
 #include "cockpit/optionpages.h"
 #include "cockpit/overlays.h"
 #include "cockpit/panel.h"
+#include "cockpit/radar.h"
 #include "sim/aipilot.h"
 #include "cockpit/viewcmds.h"
 #include "core/flowstate.h"
@@ -24,6 +25,7 @@
 #include "core/keystate.h"
 #include "core/settingsrec.h"
 #include "core/worldpos.h"
+#include "core/simconfig.h"
 #include "core/simglobals.h"
 #include "core/simclock.h"
 #include "core/viewcore.h"
@@ -65,6 +67,10 @@ const KeyCommandOps kFakes = {
     [](const char *name) { Rec(std::string("timevoice ") + name); },
     [](MOBJ *) { Rec("ejectlanded"); return 1; },
     [] { Rec("netlayer"); },
+    [](MOBJ *o) {
+        Rec("hit " + std::to_string(o ? ObjectSlotOf(o) : -1));
+        return o ? 1 : 0;
+    },
 };
 
 class KeyCommandTest : public ObjectTableFixture {
@@ -558,6 +564,41 @@ TEST_F(KeyCommandTest, EjectionSpaceAndTheViewKeys)
          [](MOBJ *) { NetFlowFlags.client = 1; NetworkKeyDeadline = 90; }, {0x49},
          [](MOBJ *) { EXPECT_EQ(g_viewState.lookDirection, 11); }, {}},
     }, RESET);
+}
+
+// Ctrl+Alt+X with simDevMode hits the player's target, with Shift the viewed object unless it is
+// the player; with neither the click. Without the setting it asks to quit as Alt+X.
+TEST_F(KeyCommandTest, DeveloperHitKey)
+{
+    auto dev = [](MOBJ *) { g_simConfig.simDevMode = 1; };
+    auto target = [this](MOBJ *p) {
+        g_simConfig.simDevMode = 1;
+        RadarTarget.object = Aircraft(5, 0x203);
+        (void)p;
+    };
+    auto viewed = [this](MOBJ *) {
+        g_simConfig.simDevMode = 1;
+        g_viewCore.viewedObject = Aircraft(7, 0x203);
+    };
+    RunCases(this, player, {
+        {"Ctrl+Alt+X: the target takes the hit", target, {0x1D, 0x38, 0x2D}, nullptr, {"hit 5"}},
+        {"Ctrl+Alt+X with no target: the click", dev, {0x1D, 0x38, 0x2D}, nullptr, {"hit -1", "click"}},
+        {"Ctrl+Alt+Shift+X: the viewed object, not the target", [&](MOBJ *p) { target(p); viewed(p); },
+         {0x1D, 0x38, 0x2A, 0x2D}, nullptr, {"hit 7"}},
+        {"Ctrl+Alt+Shift+X viewing the player: the click", target, {0x1D, 0x38, 0x2A, 0x2D}, nullptr,
+         {"hit -1", "click"}},
+        {"without simDevMode Ctrl+Alt+X asks to quit", nullptr, {0x1D, 0x38, 0x2D},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 1); }, {"stoploops"}},
+        {"Alt+X still asks to quit with simDevMode", dev, {0x38, 0x2D},
+         [](MOBJ *) { EXPECT_EQ(SimExitCode, 1); }, {"stoploops"}},
+    }, [this] {
+        TearDown();
+        SetUp();
+        g_simConfig.simDevMode = 0;
+        RadarTarget.object = nullptr;
+    });
+    g_simConfig.simDevMode = 0;
+    RadarTarget.object = nullptr;
 }
 
 TEST_F(KeyCommandTest, MenuViewActionAndViewStateResetB)

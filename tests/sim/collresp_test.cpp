@@ -505,3 +505,32 @@ TEST_F(CollResponse, SceneryRecordsTakeDamageOnlyWhileALoadedRegionHoldsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// The developer's hit: an AI aircraft answers it as a weapon hit without a partner (it
+// explodes), the stepped object's own collision is left as it was, and null, inactive and
+// exploding objects are refused.
+TEST_F(CollResponse, TheDeveloperHitIsAWeaponHitWithoutAPartner)
+{
+    MOBJ *a = Aircraft(3, 0x200);
+    a->heightAboveGround = COLLRESP_HIGH_HIT;
+    MOBJ *other = Aircraft(4, 0x200);
+    ObjectStep.collisionCode = COLL_GROUND;
+    ObjectStep.collisionPartner = other;
+    EXPECT_EQ(ObjectDeveloperHit(a), 1);
+    EXPECT_TRUE(Destroyed(a));
+    EXPECT_TRUE(a->Flags5 & FLAGS5_DAMAGED);
+    EXPECT_EQ(ObjectStep.collisionCode, COLL_GROUND);
+    EXPECT_EQ(ObjectStep.collisionPartner, other);
+    EXPECT_FALSE(Destroyed(other));
+    EXPECT_EQ(ObjectDeveloperHit(a), 0);  // exploding already
+    EXPECT_EQ(ObjectDeveloperHit(nullptr), 0);
+    other->Flags0 &= (uint8_t)~FLAGS0_ACTIVE;
+    EXPECT_EQ(ObjectDeveloperHit(other), 0);
+    EXPECT_FALSE(Destroyed(other));
+    uint8_t outside[sizeof(MOBJ)] = {};
+    EXPECT_EQ(ObjectDeveloperHit(reinterpret_cast<MOBJ *>(outside)), 0);
+}
+
+}  // namespace

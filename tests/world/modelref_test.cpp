@@ -4,7 +4,9 @@
 // hostile list images, the walks, handles, and the editor's model choice.
 #include "tests/world/model_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cockpit/editor.h"
 #include "render/modelslot.h"
@@ -422,3 +424,33 @@ TEST_F(ModelRefLists, PickModelRefEntryStepsThroughTheKeptEntries)
     EXPECT_STREQ(ModelRefDisplayName(out), "B2");
     EditFallbackModelEntry = nullptr;
 }
+
+namespace {
+
+// The editor's class table: row 0 is class 0 (every class), then every other class of the
+// built-in generic list once, in the order the list first shows it, each with a name; a class
+// in no row answers row 0.
+TEST(ModelClassTable, HoldsTheClassesOfTheGenericListInTheirOrder)
+{
+    std::vector<uint32_t> seen;
+    for (int32_t i = 0; i < GenericModelList->count; i++) {
+        const uint32_t code = ModelRefCode(ModelRefEntryAt(GenericModelList, i));
+        if (code == MODEL_REF_DELETED) continue;
+        const uint32_t cls = code & MODEL_REF_CLASS_MASK;
+        if (cls && std::find(seen.begin(), seen.end(), cls) == seen.end()) seen.push_back(cls);
+        const int32_t row = ModelClassRowOf(code);
+        EXPECT_EQ(ModelClassTable[row].cls, cls) << std::hex << code;
+    }
+    ASSERT_EQ(seen.size() + 1, (size_t)MODEL_CLASS_ROWS);
+    EXPECT_EQ(ModelClassTable[0].cls, 0u);
+    for (int32_t i = 0; i < MODEL_CLASS_ROWS; i++) {
+        if (i > 0) {
+            EXPECT_EQ(ModelClassTable[i].cls, seen[(size_t)i - 1]) << i;
+        }
+        EXPECT_TRUE(ModelClassTable[i].name && ModelClassTable[i].name[0]) << i;
+    }
+    EXPECT_EQ(ModelClassRowOf(0x3FE001), 0);
+    EXPECT_EQ(ModelClassRowOf(0x1C0004), 1);
+}
+
+}  // namespace

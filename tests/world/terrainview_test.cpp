@@ -607,4 +607,51 @@ TEST(GatherPosts, ACellCornerMarksPostsAcrossTheNeighbouringCellsAndFindsTheirTw
     SimLogSetOutputs(0);
 }
 
+// The editor's colour of a post: a corner post colours its twins in the three cells to the
+// south-west, an inner post only itself; the quad's samples then answer the colour (blue
+// first); a cell of no loaded region and a post outside the cell are refused.
+TEST(TerrainPostColour, APostAndItsTwinsTakeTheColourAndTheSamplesAnswerIt)
+{
+    std::string dir = TestTempDir("postcolour") + "/";
+    DebugLogStart(dir.c_str());
+    ASSERT_EQ(AllocMeshMemory(), 0);
+    const std::vector<uint8_t> elp = TestElpWithHeights([](int32_t, int32_t) { return 100.0f; });
+    TestPlaceRegion(0, 478, 256, elp, REGION_LOADED);
+    RegionRecord *region = &regionTable[0];
+    const int32_t column = 478 * 8 + 3, row = 256 * 8 + 3;
+    for (int32_t cell = 0; cell < 64; cell++) InitCellLodFlags(RegionMeshCell(region->terrainMesh, cell));
+    const uint8_t rgb[3] = {200, 100, 50};
+    const uint32_t set = TERRAIN_POST_COLOUR_SET | 50 | 100 << 8 | 200 << 16;
+    ASSERT_EQ(TerrainPostColourSet(column, row, 0, rgb), 1);
+    EXPECT_EQ(GetTerrainCellC(column, row)->posts[0].editColour, set);
+    EXPECT_EQ(GetTerrainCellC(column - 1, row - 1)->posts[288].editColour, set);
+    EXPECT_EQ(GetTerrainCellC(column - 1, row)->posts[16].editColour, set);
+    EXPECT_EQ(GetTerrainCellC(column, row - 1)->posts[272].editColour, set);
+    EXPECT_EQ(GetTerrainCellC(column, row)->posts[1].editColour, 0u);
+
+    ASSERT_EQ(TerrainPostColourSet(column, row, 20, rgb), 1);  // inside: the post alone
+    int32_t coloured = 0;
+    for (int32_t dc = -1; dc <= 1; dc++)
+        for (int32_t dr = -1; dr <= 1; dr++)
+            for (const TerrainPost &p : GetTerrainCellC(column + dc, row + dr)->posts) coloured += p.editColour != 0;
+    EXPECT_EQ(coloured, 5);
+
+    TerrainCell *cell = GetTerrainCellC(column, row);
+    uint8_t c1[3] = {}, c2[3] = {}, c3[3] = {};
+    ASSERT_EQ(SampleTerrainTile(cell, &cell->posts[20], 0x100, 0x100, c1, c2, c3), 0);
+    for (const uint8_t *c : {c1, c2, c3}) {
+        EXPECT_EQ(c[0], 50);
+        EXPECT_EQ(c[1], 100);
+        EXPECT_EQ(c[2], 200);
+    }
+    EXPECT_EQ(TerrainPostColourSet(column, row, TERRAIN_POSTS, rgb), 0);
+    EXPECT_EQ(TerrainPostColourSet(column, row, -1, rgb), 0);
+    EXPECT_EQ(TerrainPostColourSet(column + 8, row, 0, rgb), 0) << "the next region is not loaded";
+    EXPECT_EQ(TerrainPostColourSet(column, row, 0, nullptr), 0);
+    FreeRegionMemory();
+    for (RegionRecord &r : regionTable) r = RegionRecord{};
+    FreeMeshMemory();
+    SimLogSetOutputs(0);
+}
+
 }  // namespace
