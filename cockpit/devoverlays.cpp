@@ -21,9 +21,11 @@
 #include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "gfx/cockpitdraw.h"
+#include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
+#include "gfx/polydraw.h"
 #include "gfx/rstate.h"
 #include "gfx/tfdfont.h"
 #include "mission/missionimage.h"
@@ -67,6 +69,19 @@ void Use(const Colour &c)
     G2dTextState.colour2d = (uint32_t)(c.r & 0xF8) << 8 | (uint32_t)(c.g & 0xFC) << 3 | c.b >> 3;
     G2dTextState.colourIndex = c.index;
 }
+// A horizontal run of pixels x0 .. x1 of row y in the colour, both ends drawn: the hardware
+// drivers draw lines in the flat colour (not the 2D pixel value), and the Direct3D device's
+// lines leave out their last pixel. The flat colour of whoever draws next is left as it was.
+void Run(int x0, int x1, int y, const Colour &c)
+{
+    if (!g_driverVect.G2dLineDraw) return;
+    Use(c);
+    const float flat[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    const float *saved = g_polyDraw.flatColour;
+    g_polyDraw.flatColour = flat;
+    g_driverVect.G2dLineDraw(x0, y, g_driverSwitch.currentDriver == DRIVER_D3D ? x1 + 1 : x1, y);
+    g_polyDraw.flatColour = saved;
+}
 bool Shadowed() { return g_displayModeParams.letterboxBand == 0; }
 // A text of at most `limit` characters at the design point (x, y).
 void Put(int x, int y, const char *text, const Colour &c, bool shadow, int limit = 0)
@@ -101,8 +116,7 @@ void Dot(int gx, int gy, const Colour &c)
     const bool mode16 = g_displayMode.current == 16;
     const int w = mode16 ? px : 4 * px, h = mode16 ? px : 2 * px;
     const int x = gx * ScreenMetrics.width / 320, y = gy * ScreenMetrics.height / 240;
-    Use(c);
-    for (int r = 0; r < h; r++) g_driverVect.G2dLineDraw(x, y + r, x + w - 1, y + r);
+    for (int r = 0; r < h; r++) Run(x, x + w - 1, y + r, c);
 }
 
 const MissionObjectRecord *ViewedRecord(void)
@@ -262,11 +276,7 @@ void DevStatusDraw(void)
         Dot(0, h, kBlack);
         const uint32_t t = TimeOfDaySeconds;
         const Colour &c = t >= 14400 && t <= 72000 ? kDay : kNight;
-        Use(c);
-        if (g_driverVect.G2dLineDraw) {
-            const int x = 0, y = h * ScreenMetrics.height / 240;
-            g_driverVect.G2dLineDraw(x, y, x, y);
-        }
+        Run(0, 0, h * ScreenMetrics.height / 240, c);
     }
     if (g_simConfig.simDevMode) {
         const int8_t level = DebugErrorLevel();

@@ -23,6 +23,7 @@
 #include "core/viewcore.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtext.h"
+#include "gfx/polydraw.h"
 #include "gfx/viewparams.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
@@ -812,12 +813,17 @@ void EditOverlayDraw(void)
     const bool selected = EditSelectedMission || EditSelectedScenery;
     const uint32_t c565 = selected ? 0xF81F : (uint32_t)(0xF8 << 8 | (128 & 0xFC) << 3 | 32 >> 3);
     G2dTextState.colour2d = c565;
+    // The hardware drivers draw lines in the flat colour: orange, or magenta with a selection.
+    static const float kOrange[3] = {1.0f, 128.0f / 255.0f, 32.0f / 255.0f}, kMagenta[3] = {1.0f, 0.0f, 1.0f};
+    const float *flat = g_polyDraw.flatColour;
+    g_polyDraw.flatColour = selected ? kMagenta : kOrange;
     DriverVect &d = g_driverVect;
     if (d.DepthTestOff) d.DepthTestOff();
     if (d.G2dLineDraw) {
         d.G2dLineDraw(s[0] - 16, s[1], s[0] + 16, s[1]);
         d.G2dLineDraw(s[0], s[1] - 16, s[0], s[1] + 16);
     }
+    g_polyDraw.flatColour = flat;
 }
 
 int EditHighlightLit(int32_t now)

@@ -27,6 +27,9 @@
 #include "gfx/tfdfont.h"
 #include "mission/misnobj.h"
 #include "mission/script.h"
+#include "render/earth.h"
+#include "render/worldrender.h"
+#include "world/sceneryobj.h"
 #include "shim/raster/presenter.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
@@ -106,6 +109,76 @@ TEST_F(DevOverlayCaptureTest, FrameRateSlewCaptionAndOpcodeNameAreInTheFrame)
     EXPECT_GT(count(676, 800, 15, 33, true), 20) << "the opcode name at (676, 17)";
     EXPECT_GT(count(160, 260, 512, 530, false), 20) << "\" Slew Mode \" at (160, 514)";
     EXPECT_EQ(count(300, 600, 100, 500, true) + count(300, 600, 100, 500, false), 0) << "nothing elsewhere";
+}
+
+// The editor in its first mode with a scenery object selected and the developer switch on: the
+// mode caption, the class name beside it, the debug view's number and matrices on the left and
+// the mission-changed dot in the corner are in the captured frame.
+TEST_F(DevOverlayCaptureTest, EditorCaptionsClassNameDebugViewAndDotsAreInTheFrame)
+{
+    SceneryObject o{};
+    o.flags = SCENERY_FULL_OFFSETS;
+    o.zoneX = o.zoneZ = 5;
+    o.worldX = 5 * kZoneWorldWidth + 100, o.worldZ = 5 * kZoneWorldWidth + 200;
+    o.heading = 80 * 270;
+    EditSelectedScenery = &o;
+    g_simConfig.simDevMode = 1;
+    EditorSlewMode = 1;
+    EditMode = 1;
+    EditModel.list = 0;
+    EditModel.classIndex = 9;  // "Buildings"
+    std::snprintf(EditModel.name, sizeof EditModel.name, "BUILDING 1");
+    EditChanges.mission = 1;
+    KeyDispatch.devSwitch = 1;
+    CameraSelectors.outsideView = 0;
+    const EarthEyeState savedEarth = g_earthEye;
+    for (Mat4f *m : {&g_earthEye.globeFrameMatrix, &g_earthEye.globeFrameView, &g_earthEye.globeViewMatrix})
+        for (int i = 0; i < 16; i++) m->e[i] = i % 5 == 0 ? 1.0f : (i == 6 ? -0.70711f : 0.0f);
+
+    std::string cap = dir + "capture";
+    ASSERT_EQ(mkdir(cap.c_str(), 0755), 0);
+    setenv("ZR4_CAPTURE", cap.c_str(), 1);
+    PresenterCaptureReload();
+    ClearBack(0);
+    g_driverVect.DepthTestOff();
+    G2dTextState.textRowTop = 0, G2dTextState.textRowBottom = 599;
+    OverlayAiDebugDraw();
+    OverlayEditorCaptionsDraw();
+    PresentFrame();
+    unsetenv("ZR4_CAPTURE");
+    PresenterCaptureReload();
+    if (const char *keep = std::getenv("ZR4_TEST_KEEP_FRAME_EDITOR")) std::filesystem::copy_file(
+        std::filesystem::directory_iterator(cap)->path(), keep, std::filesystem::copy_options::overwrite_existing);
+
+    g_simConfig.simDevMode = 0;
+    EditorSlewMode = 0;
+    EditMode = 0;
+    EditSelectedScenery = nullptr;
+    EditModel = EditModelStateRec{};
+    EditChanges = EditChangesRec{};
+    KeyDispatch.devSwitch = 0;
+    g_earthEye = savedEarth;
+
+    std::vector<std::string> frames;
+    for (const auto &e : std::filesystem::directory_iterator(cap)) frames.push_back(e.path().string());
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string tga = TestReadFile(frames[0]);
+    ASSERT_EQ(tga.size(), 18u + 800u * 600u * 3u);
+    auto count = [&](int x0, int x1, int y0, int y1, int kind) {  // 0 grey, 1 dark red
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t *p = TestTgaPixel(tga, x, y);
+                const uint8_t b = p[0], g = p[1], r = p[2];
+                if (kind == 0 ? (r > 150 && g > 150 && b > 150) : (r > 150 && g < 70 && b < 70)) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(count(160, 300, 512, 530, 0), 20) << "\" Position Object \" at (160, 514)";
+    EXPECT_GT(count(330, 420, 512, 530, 0), 20) << "\"Buildings\" at (330, 514)";
+    EXPECT_GT(count(6, 60, 118, 134, 0), 10) << "\"View 0\" at (6, 120)";
+    EXPECT_GT(count(6, 330, 134, 300, 0), 200) << "the three matrices below it";
+    EXPECT_GT(count(0, 10, 0, 6, 1), 10) << "the mission-changed dot at (0, 0)";
 }
 
 }  // namespace

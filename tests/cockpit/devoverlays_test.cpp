@@ -18,6 +18,7 @@
 #include "core/simconfig.h"
 #include "core/viewcore.h"
 #include "core/worldpos.h"
+#include "gfx/drvswitch.h"
 #include "gfx/drvvect.h"
 #include "gfx/g2dtarget.h"
 #include "gfx/g2dtext.h"
@@ -268,6 +269,8 @@ TEST_F(DevOverlaysTest, StatusDots)
     g_g2dRowTable.rows[1] = row;
     const NetEntityStatsRec savedStats = NetEntityStats;
     const uint32_t savedTime = TimeOfDaySeconds;
+    const uint8_t savedDriver = g_driverSwitch.currentDriver;
+    g_driverSwitch.currentDriver = DRIVER_SOFTWARE;  // lines with both ends drawn
     const int h = 15 * 240 / 600;
     auto dotAt = [&](int gx, int gy) { return ColoursAt(gx * 1024 / 320 + 2, gy * 768 / 240); };
     constexpr uint32_t kBlue = Rgb565(60, 80, 150), kGreen = Rgb565(40, 170, 40), kDark = Rgb565(180, 40, 40);
@@ -327,6 +330,7 @@ TEST_F(DevOverlaysTest, StatusDots)
     KeyDispatch.devSwitch = 0;
     NetEntityStats = savedStats;
     TimeOfDaySeconds = savedTime;
+    g_driverSwitch.currentDriver = savedDriver;
 }
 
 // The panels' values from their keepers: the active objects and the model counts of the
