@@ -26,6 +26,7 @@
 #include "core/simglobals.h"
 #include "mission/mission.h"
 #include "net/netgame.h"
+#include "net/netreplay.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
 #include "sound/sound.h"
@@ -180,6 +181,8 @@ void FlowMenuOpen(void)
         ScreenStateReset();
         FlightKind = 2;
         MissionInit();
+        // The backdrop is no flight of the player's: nothing of it is recorded.
+        if (NetFlowFlags.replayMode == REPLAY_RECORDING) ReplayModeOff();
         FlowMenuBackdropRender();
         // Under a hardware driver the world is drawn behind the screens every frame (and the
         // frame's buffers are cleared): the paused backdrop flight keeps being drawn and fades

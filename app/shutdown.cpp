@@ -149,6 +149,8 @@ void SimShutdown(void)
             BinaryConfigCapture();
             NetWriteResults();
         }
+        // The flight under way when the program ends is saved as every other one.
+        ReplaySave();
     }
     SimLog(LOG_STARTSTOP, "Flushing command buffer\n");
     TcpFlush(SimTcpControl);

@@ -32,6 +32,7 @@
 #include "gfx/g2dtarget.h"
 #include "gfx/palette.h"
 #include "mission/mission.h"
+#include "net/netreplay.h"
 #include "platform/plcore.h"
 #include "platform/pldig.h"
 #include "render/clipper.h"
@@ -194,6 +195,8 @@ void SimStartup(void)
         SimMemoryOk = 1;
         DebugMsg(0, 0, "Memory allocated\n");
     }
+    // After the simulation memory: every mission a host or a single-player node flies records.
+    ReplayAllocMemory();
 
     g_displayMode.requested = (uint8_t)VidResGet();
     g_displayMode.startCode = DisplayModeCode(g_displayMode.requested);

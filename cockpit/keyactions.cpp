@@ -1,7 +1,7 @@
 // Key action routines: the flight-control request setters, fire and fire release, the
 // toggles, the view state resets of the mission start and the view keys, slew mode off, the
 // sweep setters, time compression off, the cockpit pages' redraw request, the target snapshot
-// and the runway index check. The dispatcher (cockpit/keycommand.cpp) and the mission reset
+// the runway index check and Esc's end mark of a recorded flight. The dispatcher (cockpit/keycommand.cpp) and the mission reset
 // call them.
 #include "cockpit/editor.h"
 #include "cockpit/keycommand.h"
@@ -12,6 +12,7 @@
 #include "core/framestate.h"
 #include "core/simclock.h"
 #include "core/worldpos.h"
+#include "net/netreplay.h"
 #include "gfx/cockpitdraw.h"
 #include "render/camera.h"
 #include "render/head.h"
@@ -155,6 +156,14 @@ void KeyTargetSnapshot(void)
 {
     RadarTarget.displayDirty = 1;
     if (g_viewState.podViewMode == 0 && RadarTarget.object) RadarTarget.displayedTarget = 0;
+}
+
+int KeyRecordedStreamEnd(void)
+{
+    // A playback of this flight ends where its pilot pressed Esc.
+    if (!ReplayEndMarkWrite()) return 0;
+    EndRequest = -1;
+    return 1;
 }
 
 bool KeyRunwayIndexValid(int index, int runwayCount)

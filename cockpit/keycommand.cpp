@@ -940,6 +940,7 @@ void KeyEsc()
         NetworkKeyDeadline = 0;
         return;
     }
+    if (KeyRecordedStreamEnd()) return;
     if (EndRequest == 3) return;
     EndRequest = Shift() ? -1 : 1;
     if (FlowMode == 4 || FlowMode == 10 || FlowMode == 14) GameMode = 0x7F;

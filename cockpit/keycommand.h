@@ -157,6 +157,9 @@ void KeyViewModeReset(void);
 // airport (-1 carrier and -2 none accepted).
 void KeyTimeCompressionOff(void);
 void KeyPageRedrawRequest(void);
+// Esc in a flight being recorded: the recording's end mark written and the menu request -1
+// (1), or 0 when no recording runs or fewer than 0x500 bytes of it are left.
+int KeyRecordedStreamEnd(void);
 void KeyTargetSnapshot(void);
 bool KeyRunwayIndexValid(int index, int runwayCount);
 

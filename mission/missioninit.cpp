@@ -27,6 +27,7 @@
 #include "mission/script.h"
 #include "mission/scriptcmd.h"
 #include "net/netgame.h"
+#include "net/netreplay.h"
 #include "render/grounddetail.h"
 #include "render/lighting.h"
 #include "render/modelformat.h"
@@ -523,12 +524,18 @@ static int MissionInitSteps(void)
 {
     PanelFlowVariables.redrawCount = 3;
     if (!NetFlowFlags.client) {
+        // The flight that ended is saved before this mission's recording takes the memory.
+        ReplaySave();
         MissionResetGlobals();
         MissionLoaded = 0;
-        if (MissionLoadData() != 0) return 1;
+        // A requested replay takes the mission file's place; when it cannot be played the
+        // mission file is loaded and recorded as any other.
+        bool playback = NetFlowFlags.replayMode == REPLAY_REQUESTED && ReplayLoad() == 0;
+        if (!playback && MissionLoadData() != 0) return 1;
         MissionLoaded = 1;
         // The editor's override file refers to the data as this mission starts with it.
         SnapshotMissionData();
+        if (!playback) ReplayStartRecord();
     }
     MissionImageRef img = MissionImage();
     uint16_t startTime = 0, options = 0;

@@ -68,7 +68,9 @@ int NetDispatch(int, uint8_t *packet, int length, const NetAddress *source, int 
         ErrorLevelAtLeast2();
         return 1;
     }
-    if (h.id != NetMsgEntryStatus && h.id != NetMsgGameAnnounce && !NetGameIdMatches(h.gameId)) {
+    // A replayed packet is the recorded game's, whatever game id the recording node held (a
+    // single-player node holds 0xFF, which matches nothing).
+    if (!fromReplay && h.id != NetMsgEntryStatus && h.id != NetMsgGameAnnounce && !NetGameIdMatches(h.gameId)) {
         NetEdgeDrops[NET_RULE_GAME_ID]++;
         return 1;
     }

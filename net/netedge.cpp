@@ -138,8 +138,8 @@ int NetEdgeCheckSender(const NetInPacket *in, int id)
     if (id < NET_MSG_FIRST || id > NET_MSG_LAST)
         return NET_RULE_ID;
     const NetMessageRow &row = NetMessageTable[id];
-    if (in->fromReplay)  // the recorded host's; nothing in the system sends 43
-        return id == NetMsgSimControl ? NET_RULE_NOBODY : -1;
+    if (in->fromReplay)  // the recorded host's: 43 and 44 are taken from a recording only
+        return -1;
     bool atHost = NetFlowFlags.hosting != 0;
     switch (atHost ? row.atHost : row.atClient) {
     case NET_FROM_HOST: return FromHost(in) ? -1 : NET_RULE_HOST;

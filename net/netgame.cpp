@@ -289,7 +289,6 @@ int NetWriteResults(void)
     SimLogLevel(1, "closed net results write file\n");
     return 0;
 }
-void ReplayFreeMemory(void) {}
 void NetEntryStatusService(void) {}
 int NetCountClients(void)
 {
@@ -312,7 +311,6 @@ int NetIsInvalidVehicleType(int type)
 }
 uint32_t NetTextLinesSent;
 void NetSendTextLine(const char *) { NetTextLinesSent++; }
-void ReplaySave(void) {}
 uint8_t ChatMode;
 uint8_t NetRearmPermitted;
 void NetPlayerRestartNotice(void) {}

@@ -48,6 +48,7 @@ extern int32_t NetHostEntityId;
 void NetSendEntryStatus(int status, int arg);
 // After a normal quit: the 20 client slots into "ZR3NET.RES" of the current folder; 0.
 int NetWriteResults(void);
+// Replay memory freed at shut-down, the recording saved at a flight's end (net/netreplay).
 void ReplayFreeMemory(void);
 // Every game frame: takes and dispatches every waiting datagram (net/netpacket).
 void NetReceiveAll(void);

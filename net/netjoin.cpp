@@ -16,6 +16,7 @@
 #include "net/netentity.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
+#include "net/netreplay.h"
 #include "net/netslots.h"
 #include "platform/plcore.h"
 #include "sim/mobj.h"
@@ -281,7 +282,7 @@ int NetRecvJoinRequest(NetInPacket *in)
     NetPacketBegin(p, sizeof p, NET_FLAG_RELIABLE);
     PutAddr(p, MSG_TEST_CLIENT_ADDR, &in->source);
     PutAddr(p, MSG_TEST_HOST_ADDR, &NetNode.own);
-    NetStore32(p + MSG_TEST_PROTOCOL, NET_PROTOCOL_VERSION);
+    NetStore32(p + MSG_TEST_PROTOCOL, ReplayProtocolValue());  // the replay's version in playback
     NetStore32(p + MSG_TEST_SEQUENCE_BASE, base);
     // Kept out of the retransmit buffer: the source is unproven, and the request is its resend.
     NetXmitOnce(&in->source, NetMsgTest, p, sizeof p);

@@ -209,13 +209,13 @@ TEST_F(NetEdgeAtHost, AClientSpeaksOnlyForItsOwnAircraftAndTheHandShakeIsOpen)
         Run(c);
 }
 
-TEST_F(NetEdgeAtHost, ReplayedPacketsAreTheRecordedHostsExceptSimControl)
+TEST_F(NetEdgeAtHost, ReplayedPacketsAreTheRecordedHosts)
 {
     struct Case {
         uint8_t id;
         bool taken;
     } cases[] = {{NetMsgCreateEntity, true}, {NetMsgWorldState, true}, {NetMsgRestart, true},
-                 {NetMsgEntityStates, true}, {NetMsgSimControl, false}};
+                 {NetMsgEntityStates, true}, {NetMsgSimControl, true}};
     for (const Case &c : cases) {
         std::vector<uint8_t> p = peer.Sample(c.id, NetNode.host);
         NetPeer::Put16(p, 12, 0xD000);  // reliable: a replayed packet is still not acknowledged
@@ -225,7 +225,7 @@ TEST_F(NetEdgeAtHost, ReplayedPacketsAreTheRecordedHostsExceptSimControl)
         EXPECT_EQ(NetStats.acceptedById[c.id] - before, c.taken ? 1u : 0u) << (int)c.id;
     }
     EXPECT_EQ(NetStats.acksSent, 0u);
-    EXPECT_EQ(NetEdgeDrops[NET_RULE_NOBODY], 1u);
+    EXPECT_EQ(NetEdgeDrops[NET_RULE_NOBODY], 0u) << "43 and 44 are the recording's own";
 
     // Replayed or not, the lengths hold.
     std::vector<uint8_t> cut = peer.Sample(NetMsgCreateEntity, NetNode.host);
