@@ -20,6 +20,7 @@
 #include "mission/missionimage.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
+#include "render/lighting.h"
 #include "sim/mobj.h"
 #include "sound/sound.h"
 #include "sound/tones.h"
@@ -510,6 +511,7 @@ int NetRecvWorldState(NetInPacket *in)
     SimClockSetSeconds(seconds);
     SimClock.timeOfDaySeconds = seconds;
     TimeOfDaySeconds = (uint32_t)seconds;
+    SkyFogColorByTime();  // the sky's shading follows the hour
     ReplayViewpoint.active = 1;
     ReplayViewpoint.altitude = w[1];
     ReplayViewpoint.heightAboveGround = w[2];

@@ -1,21 +1,31 @@
 // Replays: the recorder's rules, the file's checks, the playback feed's timing and order, the
-// start and stop requests of message 43, and the world state of message 44.
+// start and stop requests of message 43, the world state of message 44, and whole-program runs:
+// a host's flight recorded, and played back in the simulator.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/gameflow.h"
+#include "app/missionselect.h"
+#include "app/shell.h"
 #include "cockpit/optionpages.h"
 #include "core/framestate.h"
 #include "core/memory.h"
 #include "core/netgamedata.h"
 #include "mission/missionimage.h"
 #include "net/netreplay.h"
+#include "platform/plcore.h"
+#include "shim/win32/win32_module.h"
+#include "shim/win32/win32_testctl.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/keyscript.h"
 #include "world/worlddata.h"
 
 namespace {
@@ -515,6 +525,186 @@ TEST_F(Replay, APlaybackHostTellsItsPlayers)
     Deliver(host, p);
     EXPECT_EQ(NetLinkState, 17);
     NetLinkState = 0;
+}
+
+}  // namespace
+
+// ---- Whole-program runs ------------------------------------------------------------------------
+
+namespace {
+
+void InstallNetworkMission(SimRunExtras *extras)
+{
+    const std::string from = std::string(ZR4_GAME_DIR) + "/samples/missions/m07-net/";
+    extras->files["simdata/ZR4X10.DAT"] = TestReadFile(from + "ZR4X10.DAT");
+    extras->files["simdata/ZR4X10.TXT"] = TestReadFile(from + "ZR4X10.TXT");
+}
+
+uint32_t FileU32(const std::string &b, size_t at)
+{
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// A host flies the network mission from the preview until ZR4_FRAMES ends the run; its
+// recording is in the run's folder.
+SimRun RecordHostFlight(int flightFrames)
+{
+    KeyScript keys;
+    keys.Mission(7);
+    SimRunPlan host;
+    host.tag = "replay_host";
+    host.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=1\r\nserverPort=" +
+               std::to_string(20000 + (int)(getpid() * 53 % 20000)) + "\r\n";
+    host.env = {{"ZR4_FRAMES", std::to_string(keys.Frame() + flightFrames)}, {"ZR4_FRAME_MS", "33"},
+                {"ZR4_NET_ADDR", "127.0.0.1"}};
+    InstallNetworkMission(&host.extras);
+    KeyScriptInstall(keys, &host.extras, &host.env);
+    SimGroup g = TestStartSims({host});
+    TestWaitSims(g, 90);
+    return g.runs[0];
+}
+
+TEST(ReplayRun, AHostsFlightLeavesItsRecording)
+{
+    SimRun r = RecordHostFlight(600);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    ExpectInOrder(r.log, {"successful allocation size = 16777216\n", "starting server\n",
+                          "opening replay file to write\n", "writing out playback file\n",
+                          "closing replay write file\n", "Freed playback memory\n"});
+    const std::string f = TestReadFile(r.dir + "/ZRRUN.DAT");
+    ASSERT_GE(f.size(), (size_t)REPLAY_IMAGE_AT);
+    EXPECT_EQ(FileU32(f, RH_VERSION), 5u);
+    EXPECT_EQ(FileU32(f, RH_TOTAL), f.size());
+    EXPECT_EQ(FileU32(f, RH_CLIENT), 0u);
+    EXPECT_EQ(FileU32(f, RH_DATA_AT), 3244u);
+    EXPECT_EQ(FileU32(f, RH_DATA_SIZE), 832u);
+    const uint32_t first = FileU32(f, RH_FIRST_PACKET);
+    EXPECT_EQ(first, REPLAY_IMAGE_AT + ((FileU32(f, RH_IMAGE_SIZE) + 3) & ~3u));
+    // The mission file as it was loaded, and the flight's packets behind it: the world state
+    // once a second among them.
+    const std::string mission = TestReadFile(std::string(ZR4_GAME_DIR) + "/samples/missions/m07-net/ZR4X10.DAT");
+    EXPECT_EQ(f.compare(REPLAY_IMAGE_AT, mission.size(), mission), 0);
+    int worldStates = 0;
+    for (size_t at = first; at + NET_HEADER_BYTES <= f.size();) {
+        uint16_t length = (uint16_t)((uint8_t)f[at + 4] | ((uint8_t)f[at + 5] << 8));
+        ASSERT_GE(length, NET_HEADER_BYTES);
+        worldStates += f[at + 15] == NetMsgWorldState;
+        at += (length + 3u) & ~3u;
+    }
+    EXPECT_GE(worldStates, 5);
+}
+
+// The played-back flight, in a child process that runs the simulator's own WinMain: the test
+// asks for the replay as the preview's mission is about to load (nothing in the menus asks for
+// one), and the child reports what the flight showed.
+struct PlaybackReport {
+    int flightFramesPlaying = 0;  // flight frames in replay mode 5
+    int finished = 0;             // replay mode 6 was reached
+    int32_t timeOfDay = -1;       // at the last playing flight frame
+};
+PlaybackReport s_report;
+bool s_requested = false;
+
+int PlaybackFrame(void)
+{
+    if (!s_requested && GameFlowState == select1c) {
+        NetFlowFlags.replayMode = REPLAY_REQUESTED;
+        s_requested = true;
+    }
+    const int r = SimRunFrame();
+    if (FlightActive && NetFlowFlags.replayMode == REPLAY_PLAYING) {
+        s_report.flightFramesPlaying++;
+        s_report.timeOfDay = (int32_t)TimeOfDaySeconds;
+    }
+    if (NetFlowFlags.replayMode == REPLAY_FINISHED) s_report.finished = 1;
+    return r;
+}
+
+bool RunPlayback(const std::string &dir, const std::string &replay, int frames, PlaybackReport *out)
+{
+    KeyScript keys;
+    keys.Mission(7);
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        TestCopyGameTree(dir);
+        SimRunExtras extras;
+        InstallNetworkMission(&extras);
+        for (const auto &[name, bytes] : extras.files) TestWriteFile(dir + "/" + name, bytes);
+        TestWriteFile(dir + "/ZRRUN.DAT", replay);
+        TestWriteFile(dir + "/keys.txt", keys.Text());
+        TestWriteFile(dir + "/ZR4.INI", kTestIniDebugOn);
+        mkdir((dir + "/frames").c_str(), 0700);
+        setenv("ZR4_HEADLESS", "1", 1);
+        setenv("ZR4_FRAME_MS", "33", 1);
+        setenv("ZR4_INPUT", (dir + "/keys.txt").c_str(), 1);
+        setenv("ZR4_FRAMES", std::to_string(keys.Frame() + frames).c_str(), 1);
+        setenv("ZR4_CAPTURE", (dir + "/frames").c_str(), 1);
+        setenv("ZR4_CAPTURE_EVERY", "30", 1);
+        Win32TestControlsReload();
+        if (chdir(dir.c_str()) != 0) _exit(2);
+        Win32ModuleFolderSet(dir.c_str());
+        std::string program = dir + "/zr4sim";
+        char *argv[] = {program.data(), nullptr};
+        PlSetArgs(1, argv);
+        g_shellSteps.runFrame = PlaybackFrame;
+        char empty[1] = "";
+        WinMain(nullptr, nullptr, empty, SW_SHOWDEFAULT);
+        const ssize_t n = write(fds[1], &s_report, sizeof s_report);
+        _exit(n == (ssize_t)sizeof s_report ? 0 : 3);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    char *bytes = reinterpret_cast<char *>(out);
+    for (ssize_t n; got < sizeof *out && (n = read(fds[0], bytes + got, sizeof *out - got)) > 0;) got += (size_t)n;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == sizeof *out && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ReplayRun, ARecordedFlightPlaysBackToItsEndInTheSimulator)
+{
+    SimRun host = RecordHostFlight(600);
+    ASSERT_EQ(host.status, 0) << host.stderrText;
+    std::string replay = TestReadFile(host.dir + "/ZRRUN.DAT");
+    ASSERT_FALSE(replay.empty());
+    // The recorded flight at a time of day of its own: its world state sets the playback's.
+    const uint32_t first = FileU32(replay, RH_FIRST_PACKET);
+    int states = 0;
+    for (size_t at = first; at + 68 <= replay.size();) {
+        uint16_t length = (uint16_t)((uint8_t)replay[at + 4] | ((uint8_t)replay[at + 5] << 8));
+        if (length < NET_HEADER_BYTES) break;
+        if (replay[at + 15] == NetMsgWorldState) {
+            uint32_t seconds = 19 * 3600 + 30 * 60 + (uint32_t)states++;
+            memcpy(&replay[at + MSG_WORLD_WORDS], &seconds, 4);
+            replay[at + 0] = replay[at + 1] = replay[at + 2] = replay[at + 3] = 0;
+            uint32_t sum = 0;
+            for (size_t i = 4; i < length; i++) sum += (uint8_t)replay[at + i];
+            memcpy(&replay[at], &sum, 4);
+        }
+        at += (length + 3u) & ~3u;
+    }
+    ASSERT_GE(states, 5);
+
+    const std::string dir = TestTempDir("replay_playback");
+    PlaybackReport report;
+    ASSERT_TRUE(RunPlayback(dir, replay, 800, &report));
+    const std::string log = TestReadFile(dir + "/debug.txt");
+    ExpectInOrder(log, {"successful allocation size = ", "select1c()\n", "opening replay file to read\n",
+                        "reading playback file header\n", "reading in the playback file\n", "Playback data loaded\n",
+                        "closed replay read file\n", "playback vehicle type = ", "playback vehicle OK\n"});
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Recorded message too big"), std::string::npos);
+    EXPECT_GT(report.flightFramesPlaying, 30);
+    EXPECT_GE(report.timeOfDay, 19 * 3600 + 30 * 60);
+    EXPECT_LT(report.timeOfDay, 19 * 3600 + 31 * 60);
+    EXPECT_EQ(report.finished, 1) << "the playback reaches the end of the recording";
 }
 
 }  // namespace
