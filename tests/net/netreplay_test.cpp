@@ -15,6 +15,7 @@
 #include "app/gameflow.h"
 #include "app/missionselect.h"
 #include "app/shell.h"
+#include "cockpit/keycommand.h"
 #include "cockpit/optionpages.h"
 #include "core/framestate.h"
 #include "core/memory.h"
@@ -24,6 +25,7 @@
 #include "platform/plcore.h"
 #include "shim/win32/win32_module.h"
 #include "shim/win32/win32_testctl.h"
+#include "sim/simloop.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/keyscript.h"
 #include "world/worlddata.h"
@@ -404,7 +406,10 @@ TEST_F(Replay, EscMarksTheRecordedStreamsEndWhereThePlaybackEnds)
     Send(NetMsgPlayerInfo, 52, NET_FLAG_RECORD, 10, 2);
     ASSERT_EQ(ReplayEndMarkWrite(), 1);  // Esc, then the flight goes on
     Send(NetMsgPlayerInfo, 52, NET_FLAG_RECORD, 20, 3);
-    ASSERT_EQ(ReplayEndMarkWrite(), 1);  // Esc ends it
+    EndRequest = 0;
+    ASSERT_EQ(KeyRecordedStreamEnd(), 1);  // Esc ends it: the menu request of a recorded flight
+    EXPECT_EQ(EndRequest, -1);
+    EndRequest = 0;
     const uint32_t packets = ReplayMemory.write;
     ReplaySave();
     std::string f = File();
@@ -705,6 +710,24 @@ TEST(ReplayRun, ARecordedFlightPlaysBackToItsEndInTheSimulator)
     EXPECT_GE(report.timeOfDay, 19 * 3600 + 30 * 60);
     EXPECT_LT(report.timeOfDay, 19 * 3600 + 31 * 60);
     EXPECT_EQ(report.finished, 1) << "the playback reaches the end of the recording";
+}
+
+
+TEST(ReplayRun, ARefusedReplayLeavesTheMissionFileToLoadAndRecord)
+{
+    const std::string dir = TestTempDir("replay_refused");
+    PlaybackReport report;
+    ASSERT_TRUE(RunPlayback(dir, std::string(100, 'x'), 200, &report));
+    const std::string log = TestReadFile(dir + "/debug.txt");
+    ExpectInOrder(log, {"opening replay file to read\n", "ERROR: replay file ZRRUN.DAT refused: shorter than its header\n",
+                        "closed replay read file\n", "Initialization complete - game is now running...\n",
+                        "opening replay file to write\n", "closing replay write file\n"});
+    EXPECT_EQ(report.flightFramesPlaying, 0);
+    EXPECT_EQ(log.find("MISSION INITIALIZATION ERROR"), std::string::npos);
+    // The flight flown in its place was recorded over the refused file.
+    const std::string f = TestReadFile(dir + "/ZRRUN.DAT");
+    EXPECT_EQ(FileU32(f, RH_VERSION), 5u);
+    EXPECT_EQ(FileU32(f, RH_TOTAL), f.size());
 }
 
 }  // namespace
