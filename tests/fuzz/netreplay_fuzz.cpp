@@ -33,13 +33,15 @@ static void Prepare(void)
     memset(f.missionData, 0, MHDR_BYTES);
     f.missionDataSize = MHDR_BYTES;
     f.missionDataEnd = f.missionData + MHDR_BYTES;
-    SimClock.stamp60ths = INT32_MAX;
     SimPaused = 0;
 }
 
 static void PlayToTheEnd(void)
 {
-    for (int frame = 0; frame < 4 && NetFlowFlags.replayMode == REPLAY_PLAYING; frame++) NetReceiveAll();
+    for (int frame = 0; frame < 4 && NetFlowFlags.replayMode == REPLAY_PLAYING; frame++) {
+        SimClock.stamp60ths = INT32_MAX;  // the playback's start counts from 0: every stamp due
+        NetReceiveAll();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
