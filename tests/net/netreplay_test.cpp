@@ -186,6 +186,16 @@ TEST_F(Replay, TheRecorderTakesOnlyRecordPacketsOfAHostPaddedToFour)
     size_t a = log.find("opening replay file to write"), b = log.find("writing out playback file"),
            c = log.find("closing replay write file");
     EXPECT_TRUE(a != std::string::npos && a < b && b < c && c != std::string::npos);
+
+    // The temporary name taken by a folder: the next save fails and the last replay stays whole.
+    ASSERT_EQ(mkdir((dir + "/ZRRUN.DAT.tmp").c_str(), 0700), 0);
+    ASSERT_EQ(ReplayStartRecord(), 0);
+    Send(NetMsgPlayerInfo, 52, NET_FLAG_RECORD, 7, 0);
+    size_t from = Log().size();
+    EXPECT_EQ(ReplayWriteFile("ZRRUN.DAT"), 1);
+    EXPECT_EQ(File(), f);
+    EXPECT_EQ(Log().find("closing replay write file", from), std::string::npos);
+    rmdir((dir + "/ZRRUN.DAT.tmp").c_str());
 }
 
 TEST_F(Replay, WithoutMemoryNothingRecordsOrLoadsAndAFullMemoryStopsTheRecording)
