@@ -122,8 +122,9 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
                                       "Initialization complete - game is now running...\n"});
     // One join: a client that went on before its own create joined again and lost its aircraft
     // to the second join's mission reset (it died at once, at the world's origin).
-    const std::string join = "T: join request\n";
-    EXPECT_EQ(c.log.find(join, c.log.find(join) + 1), std::string::npos) << c.log;
+    // (The join request itself repeats every half second until the host's test arrives.)
+    for (const std::string once : {"Looking For Host\n", "Client start data\n"})
+        EXPECT_EQ(c.log.find(once, c.log.find(once) + 1), std::string::npos) << once << c.log;
     EXPECT_EQ(c.log.find("Player has died"), std::string::npos) << c.log;
     for (const SimRun *r : {&h, &c})
         EXPECT_EQ(r->log.find("ERROR: Number of objects discrepancy"), std::string::npos) << r->log;
