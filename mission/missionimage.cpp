@@ -94,6 +94,7 @@ bool MissionHeaderRead(MissionImageRef img, MissionHeader *out)
     Load(img, MHDR_NAV_TABLE, &h.navTable);
     Load(img, MHDR_SN_TABLE, &h.snTable);
     Load(img, MHDR_OPTIONS, &h.options);
+    Load(img, MHDR_NET_OBJECTS, &h.netObjects);
     *out = h;
     return true;
 }
@@ -113,6 +114,7 @@ static uint32_t TableAt(MissionImageRef img, uint32_t field)
 uint32_t MissionScriptListAt(MissionImageRef img) { return TableAt(img, MHDR_SCRIPT_LIST); }
 uint32_t MissionNavTableAt(MissionImageRef img) { return TableAt(img, MHDR_NAV_TABLE); }
 uint32_t MissionSnTableAt(MissionImageRef img) { return TableAt(img, MHDR_SN_TABLE); }
+uint32_t MissionNetObjectListAt(MissionImageRef img) { return TableAt(img, MHDR_NET_OBJECTS); }
 
 // ---- Tables -----------------------------------------------------------------------------------
 
@@ -172,6 +174,16 @@ bool MissionScriptPositionPut(MissionImageRef img, int index, uint32_t position)
     uint32_t at = 0;
     if (TableEntry(img, MissionScriptListAt(img), index, SCRIPT_ENTRY_BYTES, &at) != MISSION_ENTRY) return false;
     return Store(img, at + 4, position);
+}
+
+int MissionNetObjectRead(MissionImageRef img, int index, int32_t *id)
+{
+    uint32_t at = 0;
+    *id = -1;
+    if (index >= NET_OBJECT_LIST_MAX) return MISSION_TABLE_END;
+    int r = TableEntry(img, MissionNetObjectListAt(img), index, 4, &at);
+    if (r == MISSION_ENTRY) Load(img, at, id);
+    return r;
 }
 
 int MissionNavPointRead(MissionImageRef img, int index, NavPointRecord *out)

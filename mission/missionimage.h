@@ -2,7 +2,8 @@
 // mission start, addressed by byte offsets from its first byte. This module is the one reader
 // of it: every field is a little-endian load that fails unless it lies wholly inside the image,
 // texts stop at the image end, and the header, the script list, the script commands, the
-// navigation points and the scenery records are walked here and nowhere else.
+// navigation points, the scenery records and the network object list are walked here and
+// nowhere else.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ enum MissionHeaderOffset : uint32_t {
     MHDR_VEHICLE = 0x1A4,          // u32 ObjectTypeId of the player's vehicle
     MHDR_FUEL = 0x1AA,             // u16
     MHDR_STORES = 0x1AC,           // u16 x 8, in the order of the player's store loadout
+    MHDR_NET_OBJECTS = 0x1BC,      // i32 offset of the network object list; 0 or less none
     MHDR_COUNTERMEASURES = 0x1C0,  // u16 x 2: stores 6001 and 6002
     MHDR_SCRIPT_LIST = 0x1C4,      // i32 offset; 0 or less none
     MHDR_NAV_TABLE = 0x1C8,        // i32 offset; 0 or less none
@@ -82,6 +84,7 @@ struct MissionHeader {
     uint16_t countermeasures[MHDR_COUNTERMEASURE_WORDS];
     int32_t scriptList, navTable, snTable;  // as stored
     uint16_t options;
+    int32_t netObjects;  // as stored
 };
 // All named fields; false (and a zeroed header) for an image shorter than the header.
 bool MissionHeaderRead(MissionImageRef img, MissionHeader *out);
@@ -91,6 +94,7 @@ bool MissionHeaderRead(MissionImageRef img, MissionHeader *out);
 uint32_t MissionScriptListAt(MissionImageRef img);
 uint32_t MissionNavTableAt(MissionImageRef img);
 uint32_t MissionSnTableAt(MissionImageRef img);
+uint32_t MissionNetObjectListAt(MissionImageRef img);
 
 // ---- Tables -----------------------------------------------------------------------------------
 // The walks below take an entry by its index from 0 and answer 1 for an entry, 0 at the end
@@ -153,6 +157,11 @@ bool MissionSnRecordPut(MissionImageRef img, int index, const SnRecord &rec);
 // ignored); 0 with no table. An index at or past the table's end counts an internal error and
 // gives 0.
 uint32_t MissionSnObject(int index);
+
+// Network object list: the mission-object ids a host registers as its entities when it starts,
+// 4 bytes an entry, -1 ends it. At most 1000 entries are honoured.
+enum : int { NET_OBJECT_LIST_MAX = 1000 };
+int MissionNetObjectRead(MissionImageRef img, int index, int32_t *id);
 
 // ---- Mission text -----------------------------------------------------------------------------
 // Section `n` of the loaded "ZR4X10.TXT": sections are separated by '~' and a zero byte ends the

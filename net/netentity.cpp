@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cockpit/radar.h"
+#include "cockpit/viewcmds.h"
 #include "core/debuglog.h"
 #include "core/fixmat.h"
 #include "core/framestate.h"
@@ -33,8 +34,10 @@
 #include "sim/simloop.h"
 #include "sim/simworld.h"
 #include "sim/weapons.h"
+#include "render/camera.h"
 #include "render/effects.h"
 #include "render/trails.h"
+#include "world/modelref.h"
 
 NetEntityStatsRec NetEntityStats;
 
@@ -61,6 +64,7 @@ static int s_answerNext;
 enum : int { CREATE_BYTES = 283, REMOVE_BYTES = 28, QUERY_BYTES = 64, MOQUERY_BYTES = 136,
              MOREPLY_BYTES = 88, MOSTATE_BYTES = 148 };
 enum : uint32_t { TYPE_CARRIER = 0x400, TYPE_TRACKED_WEAPON = 0x50B };
+enum : uint8_t { CARRIER_CATAPULTS = 4 };
 
 static void RecordClear(NetEntityRecord *r)
 {
@@ -392,7 +396,7 @@ int NetEntityBuildCreate(int entry, uint8_t *p, int answer)
     p[MSG_CREATE_GROUP_D] = GroupState(obj, PartAirBrakeList(obj->type));
     p[MSG_CREATE_ZERO] = 0;
     p[MSG_CREATE_FLAG0_STATE] = !(obj->Flags0 & FLAGS0_SMOKE_TRAIL) ? 0 : (obj->Flags0 & FLAGS0_SIDE) ? 1 : 2;
-    p[MSG_CREATE_STATUS] = rec ? rec->deckSpot : 0;
+    p[MSG_CREATE_STATUS] = obj->catapultNumber;
     const uint8_t *flags = &obj->Flags0;
     for (int i = 0; i < 10; i++)
         p[MSG_CREATE_FLAGS + i] = flags[i];
@@ -521,10 +525,21 @@ static void PartSwitch(MOBJ *obj, uint8_t state, void (*set)(MOBJ *), void (*cle
         clear(obj);
 }
 
+// The view on an object a create moves: a cut to its new place, so the jump reads as no swing
+// of the camera.
+static void ViewFollowAnew(MOBJ *obj)
+{
+    g_viewCore.viewedObject = obj;
+    CameraOrbit.lastObjectHeading = -1;
+    g_viewState.viewChanged = 1;
+}
+
 // Step 7: the packet applied to the object.
 static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj, MOBJ *parent, bool restart,
                         bool own)
 {
+    if (g_viewCore.viewedObject == obj)
+        ViewFollowAnew(obj);
     NetObjectStateClear(obj);
     obj->lifetime = 0;
     obj->Flags2 &= (uint8_t)~FLAGS2_ON_GROUND;
@@ -615,8 +630,16 @@ static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj,
     PartSwitch(obj, In8(in, MSG_CREATE_GROUP_B), PartGroupBSet, PartGroupBClear);
     PartSwitch(obj, In8(in, MSG_CREATE_GROUP_C), PartGroupCSet, PartGroupCClear);
     PartSwitch(obj, In8(in, MSG_CREATE_GROUP_D), PartGroupDSet, PartGroupDClear);
-    if ((f.flags[7] & FLAGS7_ATTACHED) && parent && parent->type == TYPE_CARRIER && f.status >= 1 && f.status <= 4 && rec)
-        rec->deckSpot = f.status;
+    // On the carrier's catapult: its number, and the catapult's part moves as the deck placement
+    // moves it.
+    if ((f.flags[7] & FLAGS7_ATTACHED) && parent && parent->type == TYPE_CARRIER && f.status >= 1 &&
+        f.status <= CARRIER_CATAPULTS) {
+        obj->catapultNumber = f.status;
+        if (rec)
+            rec->deckSpot = f.status;
+        parent->parts[PART_CATAPULT_BASE + f.status].state |= PART_STATE_DOWN;
+        parent->Flags9 |= FLAGS9_STATE_CHANGED;
+    }
     if (f.flags[4] & FLAGS4_CATAPULT_HOLD)
         obj->Flags4 |= FLAGS4_CATAPULT_HOLD;
     if (f.flags[6] & FLAGS6_WHEEL_BRAKES) {
@@ -638,11 +661,23 @@ static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj,
                 rec->varSide = friendly ? 1 : 2;
         }
     }
+    if (ObjectCategoryOf(obj) == OBJCAT_SHIP)
+        WeaponLoadStations(obj, WEAPON_KEY_AIRCRAFT, 1);
     if (f.flags[2] & FLAGS2_ON_GROUND)
         obj->Flags2 |= FLAGS2_ON_GROUND;
     obj->Flags0 |= FLAGS0_ACTIVE | FLAGS0_AI_PILOTED;
     obj->Flags1 |= FLAGS1_FLYING;
     obj->Flags5 &= (uint8_t)~(FLAGS5_HELD | FLAGS5_DAMAGED);
+}
+
+// Step 8's ejection: the canopy is gone, and the seats and pilots have left their stations.
+static void CreateEjected(MOBJ *obj)
+{
+    if (obj->ejectionState == 0)
+        return;
+    obj->canopyGone = 1;
+    WeaponUnloadStations(obj, WEAPON_KEY_SEAT, 2);
+    WeaponUnloadStations(obj, WEAPON_KEY_PILOT, 2);
 }
 
 // A create dropped by a check: counted, not acknowledged.
@@ -693,6 +728,7 @@ int CreateEntity(const NetInPacket *in)
             HudResetOnRestart(obj);
         DebugMsgInt(1, 0, "restarted player-C ", f.id);
         CreateApply(in, f, obj, parent, true, own);
+        CreateEjected(obj);
         obj->Flags9 &= (uint8_t)~(FLAGS9_RETIRED | FLAGS9_RESTART_PENDING);
         if (own)
             NetRearmObject(obj);
@@ -734,6 +770,14 @@ int CreateEntity(const NetInPacket *in)
         launcher = NetEntityFindById_C(launcherId);
         if (!launcher)
             return CreateDrop("launcher unknown", f.id);
+    }
+    // The type's model is found before any slot is touched: a host's type this node cannot give a
+    // model is refused, where a mission's own object stops the mission with "OBJECT MODEL NOT
+    // FOUND". A later create of it, once the model is there, is taken.
+    if (!FindObjectModel((f.type2 & OBJID_MODEL_BY_ID) ? f.type2 : f.type, 0, nullptr)) {
+        SimLogLevel(1, "Warning: create entity refused, object model not found: %i %X %X\n", (int)f.id,
+                    (unsigned)f.type, (unsigned)f.type2);
+        return CreateDrop("object model not found", f.id);
     }
     bool own = f.isPlayer && NetAddrEqual(&f.owner, &NetNode.own);
     MOBJ *obj = nullptr;
@@ -792,8 +836,7 @@ int CreateEntity(const NetInPacket *in)
     }
     // 7. and 8.
     CreateApply(in, f, obj, parent, false, own);
-    if (obj->ejectionState != 0)
-        obj->canopyGone = 1;
+    CreateEjected(obj);
     // 9.
     if (!own)
         obj->Flags8 |= FLAGS8_REMOTE;
@@ -852,7 +895,23 @@ void NetRegisterObject(MOBJ *obj)
     NetEntityOwnLocal(entry, obj);
 }
 
-void NetEntityRegisterNetworkObjects(void) {}
+void NetEntityRegisterNetworkObjects(void)
+{
+    MissionImageRef img = MissionImage();
+    int32_t id = -1;
+    for (int i = 0; MissionNetObjectRead(img, i, &id) == MISSION_ENTRY; i++) {
+        // The lookup counts an id outside the records as an internal error; a record not placed
+        // yet, or one without an object of the table, has nothing to register.
+        MissionLookup look = MissionObjectLookup(id);
+        if (!look.record || look.invalid)
+            continue;
+        int slot = MissionRefSlot(look.record->objectRef);
+        if (MOBJ *obj = slot >= 0 ? SimObjectSlot(slot) : nullptr) {
+            NetRegisterObject(obj);
+            SimLog(LOG_NET1, "Network object %i is entity %i\n", (int)id, (int)NetGetEntityId(obj));
+        }
+    }
+}
 
 void NetHostWeaponEvent(MOBJ *weapon)
 {

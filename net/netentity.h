@@ -117,7 +117,8 @@ int NetRecvCreateEntity(NetInPacket *in);
 // ---- Ownership -------------------------------------------------------------------------------
 // Host: a mission object a script has just placed becomes an entity this node owns.
 void NetRegisterObject(MOBJ *obj);
-// Host: registers the mission image's network object list. The image holds none yet.
+// Host, as it starts: the objects of the mission image's network object list that are placed
+// become entities this node owns.
 void NetEntityRegisterNetworkObjects(void);
 // Host: a weapon its simulation launched becomes an entity this node owns, created on all.
 void NetHostWeaponEvent(MOBJ *weapon);

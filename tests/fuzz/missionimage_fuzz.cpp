@@ -1,6 +1,7 @@
 // Fuzz target: the mission image as every consumer reads it once "simdata\ZR4X10.DAT" is
 // loaded: the header, the id cross tables, the navigation points with their texts, the scenery
-// records and every script of the list command by command with all of its arguments.
+// records, the network object list and every script of the list command by command with all
+// of its arguments.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     SnRecord s;
     for (int i = 0; MissionSnRecordRead(img, i, &s) == MISSION_ENTRY; i++) MissionSnObject(i);
+    int32_t netId;
+    for (int i = 0; MissionNetObjectRead(img, i, &netId) == MISSION_ENTRY; i++) MissionObjectLookup(netId);
     ScriptListEntry e;
     for (int i = 0; i < SCRIPT_LIST_MAX && MissionScriptEntryRead(img, i, &e) == MISSION_ENTRY; i++) {
         MissionLookup l = MissionObjectLookup(e.id);

@@ -98,6 +98,7 @@ TEST(MissionImageReader, HeaderFieldsAtTheirOffsets)
     img.Put16(0x1BA, 8);
     img.Put16(0x1C2, 30);
     img.Put16(0x1D2, 0xA5);
+    img.Put32(0x1BC, 0x300);
     r = img.Ref();
     ASSERT_TRUE(MissionHeaderRead(r, &h));
     EXPECT_EQ(h.missionNumber, 7);
@@ -116,6 +117,7 @@ TEST(MissionImageReader, HeaderFieldsAtTheirOffsets)
     EXPECT_EQ(h.stores[7], 8);
     EXPECT_EQ(h.countermeasures[1], 30);
     EXPECT_EQ(h.options, 0xA5);
+    EXPECT_EQ(h.netObjects, 0x300);
     EXPECT_EQ(h.scriptList, 0);
 }
 
@@ -162,6 +164,28 @@ TEST(MissionImageReader, TableWalksStopAtTheMarkerOrTheImageEnd)
     EXPECT_EQ(n.number, 0);
     EXPECT_FALSE(MissionNavPointPut(r, 1, n));
     EXPECT_EQ(ErrorsOf([&] { EXPECT_EQ(MissionNavPointRead(r, 1000000000, &n), MISSION_TABLE_CUT); }), 1u);
+}
+
+// The network object list: ids up to its -1, cut at the image end, at most 1000 honoured.
+TEST(MissionImageReader, TheNetworkObjectListEndsAtItsMarkerTheImageEndOrAThousand)
+{
+    TestImage img;
+    int32_t id = 0;
+    EXPECT_EQ(MissionNetObjectRead(img.Ref(), 0, &id), MISSION_TABLE_END) << "no list";
+    EXPECT_EQ(id, -1);
+    img.Put32(MHDR_NET_OBJECTS, img.Append({5, 7}));  // no end marker
+    MissionImageRef r = img.Ref();
+    ASSERT_EQ(MissionNetObjectRead(r, 1, &id), MISSION_ENTRY);
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(ErrorsOf([&] { EXPECT_EQ(MissionNetObjectRead(r, 2, &id), MISSION_TABLE_CUT); }), 1u);
+    TestImage many;
+    uint32_t at = (uint32_t)many.b.size();
+    for (int i = 0; i < 1001; i++) many.Append({3});
+    many.Append({-1});
+    many.Put32(MHDR_NET_OBJECTS, at);
+    r = many.Ref();
+    EXPECT_EQ(MissionNetObjectRead(r, 999, &id), MISSION_ENTRY);
+    EXPECT_EQ(MissionNetObjectRead(r, 1000, &id), MISSION_TABLE_END);
 }
 
 TEST(MissionImageReader, SceneryRecordsAndTheirBoundObjects)

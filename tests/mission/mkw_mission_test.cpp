@@ -115,6 +115,20 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
         }
         EXPECT_EQ(ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_MULTIPLAYER, OP_SETPOS})) << i;
     }
+    // The carrier at sea is the one network object: its script is the list's only id.
+    int32_t id = -1;
+    ASSERT_EQ(MissionNetObjectRead(img, 0, &id), MISSION_ENTRY);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(MissionNetObjectRead(img, 1, &id), MISSION_TABLE_END);
+    ScriptListEntry carrier;
+    ASSERT_EQ(MissionScriptEntryRead(img, 5, &carrier), MISSION_ENTRY);
+    EXPECT_EQ(carrier.id, 5);
+    ScriptCommand first;
+    ASSERT_EQ(ScriptCommandRead(img, carrier.position, &first), SCRIPT_CMD_OK);
+    int32_t type = 0;
+    ScriptArgI32(img, first, 8, &type);
+    EXPECT_EQ((uint32_t)type, 0xA0130032u) << "the carrier row";
+    EXPECT_NE(MkwMissionDump(a).find("  id 5\nscript list at"), std::string::npos);
 }
 
 TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
@@ -388,6 +402,7 @@ TEST(MissionWriter, TheFreeFlightDumpsAsItsGoldenText)
         "  2: kind 0, ref 0xFFFF, (136177200, -440722800, 4000), radius 35, flags 0x0, \"ALCATRAZ\" "
         "\"Alcatraz island, north of the city\"\n"
         "scenery records at 0x0\n"
+        "network objects at 0x0\n"
         "script list at 0x200\n"
         "  id 0 at 0x270\n"
         "script 0\n"
@@ -468,8 +483,12 @@ TEST(MissionWriter, DescriptionsThatCannotBeLaidOutAreRefused)
     EXPECT_TRUE(Refused(MkwCmd(OP_OBJVAR, 0, {MkwText("x"), 1})));  // a text in a u16 field
     EXPECT_TRUE(Refused(MkwCmd(OP_PLAYSND, 0, {MkwText(std::string(128, 'a'))})));
     EXPECT_FALSE(Refused(MkwCmd(OP_PLAYSND, 0, {MkwText(std::string(127, 'a'))})));
-    MkwMission none;
+    MkwMission listed;
+    listed.scripts = {MkwScript{}};
+    listed.networkObjects = {1000};  // outside the records
     std::vector<uint8_t> b;
+    EXPECT_FALSE(MkwMissionImage(listed, &b, nullptr));
+    MkwMission none;
     EXPECT_FALSE(MkwMissionImage(none, &b, nullptr));
 }
 

@@ -1,12 +1,16 @@
 // Network entities: the compact index and the next id, the creates at a client (the own
 // aircraft, remote copies, attached objects waiting for their parent, restarts and repeats),
-// the silence check, and the checks every entity message passes against its tables.
+// the silence check, the host's network objects, and the checks every entity message passes
+// against its tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "cockpit/viewcmds.h"
+#include "core/debuglog.h"
+#include "core/fatalmsg.h"
 #include "core/framestate.h"
 #include "core/netgamedata.h"
 #include "core/viewcore.h"
@@ -14,10 +18,16 @@
 #include "mission/missionimage.h"
 #include "mission/misnobj.h"
 #include "net/netentity.h"
+#include "render/camera.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
+#include "sim/parts.h"
+#include "sim/weapons.h"
+#include "tests/mission/image_fixture.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/world_fake.h"
+#include "world/modelref.h"
+#include "world/modelrefdata.h"
 
 class NetEntityTest : public NetTest {
 protected:
@@ -445,4 +455,144 @@ TEST_F(NetEntityTest, APlayersRemovalTakesItsGroupsEntitiesAlong)
     EXPECT_FALSE(SimObjectSlot(1)->Flags0 & FLAGS0_ACTIVE);
     EXPECT_EQ(Count(Log(), "ERROR: Number of objects discrepancy"), 0u);
     EXPECT_EQ(NetSlotFindByObject(SimObjectSlot(1)), -1) << "the player left";
+}
+
+// A create whose model this node cannot give is refused before any slot is touched: logged,
+// counted, not acknowledged, so the host sends it again; no fatal text is kept, which stays the
+// mission's own object's.
+TEST_F(NetEntityTest, ACreateWithoutAModelIsRefusedUnacknowledgedWhereAMissionObjectStops)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress other = NetPeerAddress("127.0.0.3", 4000);
+    // The first generic entry's model is on its way: the lookup gives none.
+    ModelRefEntry *entry = ModelRefEntryAt(GenericModelList, 0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(GenericModelList->models[0].model.load(), nullptr);
+    const uint32_t type = ModelRefCode(entry);
+    const uint8_t savedFlags = entry->flags[0];
+    entry->flags[0] |= MODEL_REF_LOAD_REQUESTED;
+    FatalMessagesClear();
+    MOBJ *self = SimObjectSlot(0);
+    self->altitude = 1234;
+    auto own = Create(host, 2, NetNode.own, type);
+    Player(own, host, 1);
+    auto copy = Create(host, 3, other, type);
+    NetPeer::Put16(copy, 12, NET_FLAG_RECORD | NET_FLAG_RELIABLE);
+    host.Finish(copy);
+    NetInPacket in = In(own, host.Address());
+    EXPECT_EQ(CreateEntity(&in), 1);
+    EXPECT_EQ(self->altitude, 1234) << "the own slot is untouched";
+    EXPECT_EQ(NetFlowFlags.clientId, 0);
+    EXPECT_EQ(NetFlowFlags.client, 0);
+    Deliver(host, copy);
+    EXPECT_FALSE(host.Receive(50).has_value()) << "no acknowledgement";
+    EXPECT_EQ(NetEntityCount(), 0);
+    EXPECT_EQ(NetEntityStats.createsDropped, 2u);
+    EXPECT_EQ(Count(Log(), "Warning: create entity refused, object model not found: "), 2u);
+    EXPECT_EQ(FatalMessages[0], nullptr);
+    // The mission's own object of that type keeps its fatal stop.
+    EXPECT_EQ(MissionCreateDynamicObject_C(SimObjectSlot(9), nullptr, type, 0x1C0001), 1);
+    ASSERT_NE(FatalMessages[0], nullptr);
+    EXPECT_STREQ(FatalMessages[0], "OBJECT MODEL NOT FOUND\n");
+    FatalMessagesClear();
+    // Once a model can be given, the create sent again is taken and acknowledged.
+    entry->flags[0] = savedFlags;
+    Deliver(host, copy);
+    EXPECT_TRUE(host.Receive(200).has_value());
+    EXPECT_NE(NetEntityFindById_C(3), nullptr);
+}
+
+// The rest of a create's apply: the view on the object cuts to it, an ejecting copy has no
+// canopy, seats or pilots, and an aircraft attached on the carrier's catapult takes its number
+// and moves the catapult.
+TEST_F(NetEntityTest, ACreateCutsTheViewEmptiesAnEjectingCopyAndMovesTheCarriersCatapult)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress other = NetPeerAddress("127.0.0.3", 4000);
+    g_viewCore.viewedObject = SimObjectSlot(0);
+    g_viewState.viewChanged = 0;
+    CameraOrbit.lastObjectHeading = 1200;
+    auto own = Create(host, 2, NetNode.own);
+    Player(own, host, 1);
+    NetInPacket in = In(own, host.Address());
+    ASSERT_EQ(CreateEntity(&in), 0);
+    EXPECT_EQ(g_viewCore.viewedObject, SimObjectSlot(0));
+    EXPECT_EQ(g_viewState.viewChanged, 1);
+    EXPECT_EQ(CameraOrbit.lastObjectHeading, -1);
+
+    auto flying = Create(host, 3, other);
+    auto ejecting = Create(host, 4, other);
+    NetPeer::Put8(ejecting, MSG_CREATE_EJECT, 3);
+    host.Finish(ejecting);
+    for (auto *p : {&flying, &ejecting}) {
+        NetInPacket i = In(*p, host.Address());
+        ASSERT_EQ(CreateEntity(&i), 0);
+    }
+    const int f = ObjectSlotOf(NetEntityFindById_C(3)), e = ObjectSlotOf(NetEntityFindById_C(4));
+    enum { SEAT_STATION = 3, PILOT_STATION = 5 };
+    EXPECT_EQ(StationTable[f][SEAT_STATION], WEAPON_KEY_SEAT);
+    EXPECT_EQ(StationTable[f][PILOT_STATION], WEAPON_KEY_PILOT);
+    EXPECT_EQ(SimObjectSlot(f)->canopyGone, 0);
+    EXPECT_EQ(StationTable[e][SEAT_STATION], 0);
+    EXPECT_EQ(StationTable[e][PILOT_STATION], 0);
+    EXPECT_EQ(SimObjectSlot(e)->canopyGone, 1);
+
+    auto carrier = Create(host, 5, other, 0x400);
+    NetInPacket cin = In(carrier, host.Address());
+    ASSERT_EQ(CreateEntity(&cin), 0);
+    MOBJ *ship = NetEntityFindById_C(5);
+    ASSERT_NE(ship, nullptr);
+    ship->Flags9 = 0;
+    struct Case {
+        int32_t id;
+        uint8_t status;
+        bool catapult;
+    } cases[] = {{6, 2, true}, {7, 5, false}};
+    for (const Case &c : cases) {
+        auto p = Create(host, c.id, other);
+        NetPeer::Put8(p, MSG_CREATE_FLAGS + 7, FLAGS7_ATTACHED);
+        NetPeer::Put32(p, MSG_CREATE_PARENT_ID, 5);
+        NetPeer::Put8(p, MSG_CREATE_STATUS, c.status);
+        host.Finish(p);
+        NetInPacket i = In(p, host.Address());
+        ASSERT_EQ(CreateEntity(&i), 0);
+        EXPECT_EQ(NetEntityFindById_C(c.id)->catapultNumber, c.catapult ? c.status : 0) << c.id;
+    }
+    EXPECT_TRUE(ship->parts[PART_CATAPULT_BASE + 2].state & PART_STATE_DOWN);
+    EXPECT_EQ(ship->Flags9 & FLAGS9_STATE_CHANGED, FLAGS9_STATE_CHANGED);
+    for (int n : {1, 3, 4})
+        EXPECT_FALSE(ship->parts[PART_CATAPULT_BASE + n].state & PART_STATE_DOWN) << n;
+    // The copy's own create carries the catapult number again.
+    uint8_t bytes[283] = {};
+    ASSERT_EQ(NetEntityBuildCreate(NetEntityIndexFind(6), bytes, 0), 0);
+    EXPECT_EQ(bytes[MSG_CREATE_STATUS], 2);
+}
+
+// The host's network objects: the placed objects of the mission image's list become entities
+// it owns; a record without an object of the table, and an id outside the records, give none.
+TEST_F(NetEntityTest, AHostRegistersThePlacedObjectsOfTheNetworkObjectList)
+{
+    NetFlowFlags.hosting = 1;
+    NetFlowFlags.networkGame = 1;
+    NetNode.host = NetNode.own;
+    TestImage img;
+    img.AppendScriptList({0, 3, 4, 7});
+    img.Put32(MHDR_NET_OBJECTS, img.Append({3, 4, 1000, 7, -1}));
+    LoadedImageScope loaded(img);
+    ASSERT_EQ(InitObjectsXrefs(), 0);
+    MOBJ *ship = Active(10, 0x400);
+    MissionRecord(3)->objectRef = MissionRefOfSlot(10);
+    MissionRecord(7)->objectRef = MREC_OBJECT_PLACED;  // record-only: its state goes by 38 to 40
+    const uint32_t errors = DebugInternalErrors();
+    NetEntityRegisterNetworkObjects();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(NetEntityFindById_C(1), ship);
+    EXPECT_EQ(NetEntityRecordById(1)->ownership, NET_OWN_LOCAL);
+    EXPECT_TRUE(ship->Flags8 & FLAGS8_REPORTED_HERE);
+    EXPECT_EQ(DebugInternalErrors(), errors + 1) << "the id outside the records";
+    // Registered once: a second pass finds it networked already.
+    NetEntityRegisterNetworkObjects();
+    EXPECT_EQ(NetEntityCount(), 1);
 }

@@ -198,6 +198,7 @@ static void EmitHeader(std::vector<uint8_t> &b, const MissionHeader &h)
     Put32At(b, MHDR_NAV_TABLE, (uint32_t)h.navTable);
     Put32At(b, MHDR_SN_TABLE, (uint32_t)h.snTable);
     Put16At(b, MHDR_OPTIONS, h.options);
+    Put32At(b, MHDR_NET_OBJECTS, (uint32_t)h.netObjects);
 }
 
 bool MkwMissionImage(const MkwMission &m, std::vector<uint8_t> *out, std::string *error)
@@ -217,6 +218,11 @@ bool MkwMissionImage(const MkwMission &m, std::vector<uint8_t> *out, std::string
     if (!m.navPoints.empty()) at += (uint32_t)(m.navPoints.size() + 1) * sizeof(NavPointRecord);
     h.snTable = m.scenery.empty() ? 0 : (int32_t)at;
     if (!m.scenery.empty()) at += (uint32_t)(m.scenery.size() + 1) * sizeof(SnRecord);
+    h.netObjects = m.networkObjects.empty() ? 0 : (int32_t)at;
+    if (!m.networkObjects.empty()) at += (uint32_t)(m.networkObjects.size() + 1) * 4;
+    if (m.networkObjects.size() > (size_t)NET_OBJECT_LIST_MAX) Fail(L, "more than 1000 network objects");
+    for (int32_t id : m.networkObjects)
+        if (id < 0 || id >= MISSION_OBJECT_RECORDS) Fail(L, "network object id out of 0..999");
     std::vector<uint32_t> starts;
     for (const MkwScript &s : m.scripts) {
         if (s.id < 0 || s.id >= MISSION_OBJECT_RECORDS) Fail(L, "script id out of 0..999");
@@ -279,6 +285,14 @@ bool MkwMissionImage(const MkwMission &m, std::vector<uint8_t> *out, std::string
         for (const SnRecord &s : m.scenery) {
             std::memcpy(L.b.data() + p, &s, sizeof s);
             p += sizeof s;
+        }
+        Put32At(L.b, p, (uint32_t)-1);
+    }
+    if (h.netObjects) {
+        p = (uint32_t)h.netObjects;
+        for (int32_t id : m.networkObjects) {
+            Put32At(L.b, p, (uint32_t)id);
+            p += 4;
         }
         Put32At(L.b, p, (uint32_t)-1);
     }
@@ -457,6 +471,11 @@ std::string MkwMissionDump(const std::vector<uint8_t> &bytes)
     for (int i = 0; (r = MissionSnRecordRead(img, i, &s)) == MISSION_ENTRY; i++)
         Line(out, "  %d: (%d, %d), key 0x%X, bound 0x%X, state %d", i, s.latitude, s.longitude, s.key, s.boundObject,
              s.state);
+    if (r == MISSION_TABLE_CUT) Line(out, "  cut at the image end");
+
+    Line(out, "network objects at 0x%X", MissionNetObjectListAt(img));
+    int32_t netId = -1;
+    for (int i = 0; (r = MissionNetObjectRead(img, i, &netId)) == MISSION_ENTRY; i++) Line(out, "  id %d", netId);
     if (r == MISSION_TABLE_CUT) Line(out, "  cut at the image end");
 
     Line(out, "script list at 0x%X", MissionScriptListAt(img));

@@ -58,6 +58,9 @@ struct MkwMission {
     std::vector<MkwNavPoint> navPoints;
     std::vector<SnRecord> scenery;
     std::vector<MkwScript> scripts;
+    // The mission-object ids a host registers as its network entities when it starts; the
+    // header names no list when it is empty.
+    std::vector<int32_t> networkObjects;
     // Sections of the text file: 0 the map name, 4 the orders, 5 the objective.
     std::vector<std::string> text;
 };
@@ -84,5 +87,6 @@ MkwMission MkwAirToAirMission(void);
 // 5, air to ground: the player and a friendly striker east of the bay against a bunker guarded
 // by a SAM site.
 MkwMission MkwAirToGroundMission(void);
-// 7, the network mission: four multiplayer start objects in the air near KSFO.
+// 7, the network mission: four multiplayer start objects in the air near KSFO, and the carrier
+// at sea, the one network object its host registers.
 MkwMission MkwNetworkMission(void);

@@ -280,13 +280,29 @@ MkwMission MkwNetworkMission(void)
         };
         m.scripts.push_back(start);
     }
+    // The carrier steams west beyond the Golden Gate, the same ship on every node: the host
+    // registers it as its own entity when it starts, and the players' nodes mirror it.
+    const int16_t carrierId = 5;
+    MkwScript carrier;
+    carrier.id = carrierId;
+    carrier.commands = {
+        MkwCmd(OP_OBJVAR, carrierId, {0xC0, CARRIER_ID}),
+        MkwCmd(OP_OBJVAR, carrierId, {0xCC, 1}),
+        MkwCmd(OP_SETPOS, carrierId, {Arc(kCarrierLat), Arc(kCarrierLon), 0, 270, 20}),
+        MkwCmd(OP_SEEKPOS, carrierId, {Arc(kCarrierLat), Arc(kCarrierGoalLon), 0, 20}),
+        MkwCmd(OP_DELAY, carrierId, {600}, "steam"),
+        MkwCmd(OP_JUMP, carrierId, {MkwLabel("steam")}),
+    };
+    m.scripts.push_back(carrier);
+    m.networkObjects = {carrierId};
     m.text = {
         "San Francisco Bay",
         "NETWORK GAME",
         "Mission 7",
         "Over San Francisco Int'l, 12:00",
         "A network game over the bay. Four aircraft wait in the air north of San Francisco Int'l, "
-        "one mile apart and heading north: two for each side. Join a host or host a game.",
+        "one mile apart and heading north: two for each side. A carrier steams west beyond the "
+        "Golden Gate. Join a host or host a game.",
         "Fly against the other players.",
     };
     return m;
