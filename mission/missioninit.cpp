@@ -499,7 +499,7 @@ void MissionReloadPlayerStores(void)
 void MissionReleasePlayerObject(MOBJ *obj)
 {
     if (!obj || IsOutsideObjectPool(obj)) return;
-    NetObjectStateClear(obj);
+    ObjectClearNetState(obj);
     obj->ejectionState = 0;
     obj->Flags9 &= ~FLAGS9_CREW_CONTROLLED;
     MissionObjectRecord *rec = reinterpret_cast<MissionObjectRecord *>(ObjectMissionRecord(obj));

@@ -411,7 +411,7 @@ int NetSendCreateEntity(int entry, int mode, const NetAddress *to, int keepState
         return 1;
     MOBJ *obj = s_index[entry].record->object;
     if (!keepState)
-        NetObjectStateClear(obj);
+        ObjectClearNetState(obj);
     bool player = NetFindClientById(s_index[entry].id, nullptr, nullptr) == 0;
     uint16_t flags = NET_FLAG_RECORD;
     if (mode == NET_CREATE_DISTRIBUTED && (player || obj->type == TYPE_TRACKED_WEAPON))
@@ -540,7 +540,7 @@ static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj,
 {
     if (g_viewCore.viewedObject == obj)
         ViewFollowAnew(obj);
-    NetObjectStateClear(obj);
+    ObjectClearNetState(obj);
     obj->lifetime = 0;
     obj->Flags2 &= (uint8_t)~FLAGS2_ON_GROUND;
     ObjectCollisionInit(obj);
@@ -1422,7 +1422,4 @@ void NetRemoveSilentEntities(void)
 
 // ---- Left for the entity reports and commands ------------------------------------------------
 
-void NetEntityFireCommand(MOBJ *, uint8_t) {}
 void NetWeaponLaunched(MOBJ *, MOBJ *) {}
-void NetSendEntityEvent(MOBJ *, int, int) {}
-void NetEntityCommandSend(MOBJ *, int) {}

@@ -156,11 +156,9 @@ int NetRecvMissionObjectState(NetInPacket *in);
 void NetRemoveSilentEntities(void);
 
 // ---- Left for the entity reports and commands ------------------------------------------------
-void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);
 void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon);
-// An entity event of the object (1 flares, 2 chaff dispensed, with their count) sent to the
-// peers. Not built yet: nothing is sent.
+// The weapon code's fire command (the selected weapon class as its code) and the entity events
+// of the object (1 flares, 2 chaff requested, with their count), sent to the peers
+// (net/netreport.cpp).
+void NetEntityFireCommand(MOBJ *obj, uint8_t weaponClass);
 void NetSendEntityEvent(MOBJ *obj, int event, int value);
-// An entity command of the object sent to the peers (6: the seat separated). Not built yet:
-// nothing is sent.
-void NetEntityCommandSend(MOBJ *obj, int command);

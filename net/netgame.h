@@ -144,8 +144,9 @@ void NetDropEntity(MOBJ *obj);
 void NetEntityTablesReset(void);
 // 1 when a network entity names the object's slot.
 int NetEntityRefersTo(const MOBJ *obj);
-// The object's network state cleared (a player left). Not built yet: nothing is kept.
-void NetObjectStateClear(MOBJ *obj);
+// Resets the object's transient flight and network state: its flag bits, rates and commands,
+// and for the player's aircraft the seat handles and the fuel status byte (net/netreport.cpp).
+void ObjectClearNetState(MOBJ *obj);
 
 // The chat mode: 0 none, 3 the chat menus take the digits and A..K, 5 the message line opens,
 // 6 the message line is open. The chat's keys are not built yet: it stays 0.

@@ -506,6 +506,5 @@ void NetPlayersReset(void)
 
 // ---- Left for the entities --------------------------------------------------------------------
 
-void NetObjectStateClear(MOBJ *) {}
 void NetRestartTimeTake(void) {}
 int NetClientKillRule(const MOBJ *) { return NET_KILL_RULE_ORDINARY; }

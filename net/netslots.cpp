@@ -394,7 +394,7 @@ void NetSpawnPlayer(int slot)
     rec->invalid = 0;
     obj->Flags8 |= FLAGS8_REMOTE;
     obj->Flags0 |= FLAGS0_SMOKE_TRAIL;
-    NetObjectStateClear(obj);
+    ObjectClearNetState(obj);
     obj->ejectionState = 0;
     int free = -1;
     for (int i = 0; i < NET_WAITING_PLAYERS; i++) {

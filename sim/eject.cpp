@@ -18,6 +18,7 @@
 #include "core/viewcore.h"
 #include "net/netentity.h"
 #include "net/netgame.h"
+#include "net/netreport.h"
 #include "render/camera.h"
 #include "render/effects.h"
 #include "sim/mobj.h"
@@ -212,7 +213,7 @@ void EjectionSeatStep(MOBJ *seat)
     const bool low = seat->fuel == 0 && h < SEAT_SEPARATE_LOW;
     const bool coasted = h <= SEAT_SEPARATE_HIGH && seat->lifetime < 0;
     if ((low || coasted) && ActsHere() && SeatSeparate(seat) == 0)
-        g_ejectOps.NetEntityCommandSend(seat, NET_ENTITY_SEPARATE);
+        g_ejectOps.NetSendEntityCommand(seat, NET_ENTITY_SEPARATE);
 }
 
 int SeatSeparate(MOBJ *seat)

@@ -106,7 +106,7 @@ int EjectGroundIsWater(MOBJ *obj);
     X(WeaponSelectionRefresh, void, (int slot))                       \
     X(NetRestartTimeTake, void, (void))                               \
     X(NetHostCall, void, (MOBJ * obj))                                \
-    X(NetEntityCommandSend, void, (MOBJ * obj, int command))          \
+    X(NetSendEntityCommand, void, (MOBJ * obj, int command))          \
     X(EjectedPilotNetLanded, int, (MOBJ * aircraft))                  \
     X(EjectGroundIsWater, int, (MOBJ * obj))
 

@@ -612,7 +612,7 @@ void ObjectPartsUpdate(MOBJ *obj)
     if (const DrivenPartRow *main = MainTable(type)) DrivenPartsApply(main, obj, nullptr, 0);
     if (EyeDistance(obj) > (uint32_t)NEAR_DISTANCE) return;
     if (ObjectIsRemote(obj)) {
-        g_partOps.NetObjectPartsInterpolate(obj);
+        g_partOps.NetPartsInterpolate(obj);
         if (category == OBJCAT_PILOT) return;
     } else {
         if (category == OBJCAT_PILOT) return;

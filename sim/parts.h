@@ -22,7 +22,7 @@ struct PartRecord;
     X(ParticleStartPartEffect, void, (MOBJ * obj, const uint8_t *part)) \
     X(ParticlesOffForParent, void, (const MOBJ *obj, const uint8_t *part)) \
     X(FirstMissileReady, int, (const MOBJ *obj, int *hardpoint))        \
-    X(NetObjectPartsInterpolate, void, (MOBJ * obj))
+    X(NetPartsInterpolate, void, (MOBJ * obj))
 
 struct SimPartOps {
     SIM_PART_OPS(SIM_OPS_SLOT)

@@ -58,7 +58,7 @@ const EjectOps kRecordingOps = [] {
     ops.ViewFollowPilot = [](MOBJ *o) { rec.pilotViews.push_back(o); };
     ops.CockpitInstrumentsOff = [] { rec.instrumentsOff++; };
     ops.NetHostCall = [](MOBJ *) { rec.hostCalls++; };
-    ops.NetEntityCommandSend = [](MOBJ *, int c) { rec.commands.push_back(c); };
+    ops.NetSendEntityCommand = [](MOBJ *, int c) { rec.commands.push_back(c); };
     ops.EjectGroundIsWater = [](MOBJ *) { return rec.water; };
     ops.EjectedPilotNetLanded = [](MOBJ *) { return rec.netLanded++, rec.netLandedAnswer; };
     ops.WeaponSelectionRefresh = [](int slot) { rec.refreshedSlot = slot; };

@@ -33,7 +33,7 @@ const SimPartOps RecordingPartOps = {
             *hardpoint = s_readyHardpoint;
             return s_readyHardpoint != 0 ? 1 : 0;
         },
-    .NetObjectPartsInterpolate = [](MOBJ *) { s_calls.emplace_back("net parts"); },
+    .NetPartsInterpolate = [](MOBJ *) { s_calls.emplace_back("net parts"); },
 };
 
 }  // namespace
