@@ -19,6 +19,7 @@
 #include "net/netentity.h"
 #include "net/netjoin.h"
 #include "net/netpacket.h"
+#include "net/netreport.h"
 #include "net/netreplay.h"
 #include "net/netserverlist.h"
 #include "net/netslots.h"
@@ -109,6 +110,7 @@ void NetGameReset(void)
 void NetworkShutdown(void)
 {
     NetEdgeLogDrops();
+    NetReportLogCounts();
     NetCloseGameChannel();
     NetFlowFlags.networkUp = 0;
     SimLogLevel(1, "Network shutdown\n");

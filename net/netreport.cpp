@@ -19,7 +19,9 @@
 #include "net/netentity.h"
 #include "net/netgame.h"
 #include "net/netjoin.h"
+#include "net/netdispatch.h"
 #include "net/netpacket.h"
+#include "net/netreplay.h"
 #include "net/netslots.h"
 #include "render/trails.h"
 #include "sim/eject.h"
@@ -39,6 +41,15 @@ enum : uint8_t { PART_END_KEY = 0xFF };
 
 // An object's collision came to the host from the network: its relay leaves out the reporter.
 static uint8_t s_collisionFromNet[OBJECT_TABLE_SLOTS];
+
+void NetReportLogCounts(void)
+{
+    const NetReportStatsRec &s = NetReportStats;
+    SimLogLevel(1, "Entity reports: sent %u, applied %u, stale %u, same frame %u, unknown %u, snaps %u, parts refused %u, "
+                   "commands refused %u\n",
+                s.reportsSent, s.reportsApplied, s.reportsStale, s.reportsSameFrame, s.reportsUnknown, s.snaps,
+                s.partsRefused, s.commandsRefused);
+}
 
 // ---- Small readers -----------------------------------------------------------------------------
 
@@ -86,6 +97,23 @@ static int32_t Fold(int32_t d)
 
 // A position as one number: zones of 0x5A000000 units each.
 static int64_t Absolute(uint32_t fraction, uint8_t zone) { return (int64_t)zone * kZoneWidth + fraction; }
+
+// A message of every node's: the host sends it to every player; a client to its host, whose
+// aircraft it may not know yet, and to the other players it knows.
+static void SendToAll(int id, uint8_t *p, int length)
+{
+    if (NetFlowFlags.hosting) {
+        NetXmitAll(-1, id, p, length, 1);
+        return;
+    }
+    NetXmitTo(&NetNode.host, id, p, length);
+    ReplayRecordPacket(p, length);
+    for (int i = 0; i < NET_CLIENT_SLOTS; i++) {
+        const ClientSlot &s = NetClientSlots[i];
+        if ((s.flags & CLIENT_SLOT_IN_USE) && i != NetOwnSlotIndex && !NetAddrEqual(&s.address, &NetNode.host))
+            NetXmitTo(&s.address, id, p, length);
+    }
+}
 
 // ---- The type's part list ----------------------------------------------------------------------
 
@@ -184,7 +212,7 @@ void NetObjectCheckRef(MOBJ *obj)
     const int length = BuildStates(obj, id, r->player != 0, p);
     NetInPacket self{p, length, NetNode.own, 0};
     NetEntityConsistencyCheck(&self, 1);
-    NetXmitAll(-1, NetMsgEntityStates, p, length, 1);
+    SendToAll(NetMsgEntityStates, p, length);
     NetReportStats.reportsSent++;
 }
 
@@ -440,7 +468,7 @@ void NetSendObjectState(MOBJ *obj)
     p[MSG_OBJSTATE_GROUP_C] = GroupState(obj, PartHookList(obj->type));
     p[MSG_OBJSTATE_GROUP_D] = GroupState(obj, PartAirBrakeList(obj->type));
     p[MSG_OBJSTATE_FLAG6] = obj->Flags6;
-    NetXmitAll(-1, NetMsgObjectState, p, sizeof p, 1);
+    SendToAll(NetMsgObjectState, p, (int)sizeof p);
 }
 
 // The step sends only when the object's parts or state changed.

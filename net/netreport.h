@@ -26,6 +26,8 @@ struct NetReportStatsRec {
     int32_t hostInterval;        // the last report interval of entity 1
 };
 extern NetReportStatsRec NetReportStats;
+// One line of the counters, at the end of a run with the network up.
+void NetReportLogCounts(void);
 
 // Report codes of the commands (message 15).
 enum : int {

@@ -576,3 +576,63 @@ TEST_F(NetReportTest, AHostsCopyFollowsAClientsCircleAt400KnotsThroughLostReport
     FlightBits = flightBits;
     MissionScriptGate = gate;
 }
+
+// The owner's side at a client: the report goes to the host with the type's parts and the
+// end entry, and stamps the object's report time and attitude; a seat command is reliable and
+// carries the sender's address.
+TEST_F(NetReportTest, AClientsOwnAircraftReportsToItsHostAndItsSeatCommandIsReliable)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetFlowFlags.clientId = 5;
+    int entry = NetEntityAllocate(5, &NetNode.own, "Kilo");
+    MOBJ *own = Active(0);
+    NetEntityOwnLocal(entry, own);
+    own->positionX = 0x01020304;
+    own->velocity[2] = -77;
+    own->heading = 1234;
+    const int gear = GearRecord();
+    ASSERT_GE(gear, 0);
+    own->parts[gear].angle = 3000;
+    SimClock.ticks60 = 5000;
+    NetObjectCheckRef(own);
+    auto report = host.Receive(500);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->id, NetMsgEntityStates);
+    EXPECT_TRUE(report->checksumOk);
+    EXPECT_EQ(report->U32(MSG_STATES_ID), 5u);
+    EXPECT_EQ(report->U32(MSG_STATES_X), 0x01020304u);
+    EXPECT_EQ((int32_t)report->U32(MSG_STATES_VEL_Z), -77);
+    EXPECT_EQ(report->U16(MSG_STATES_HEADING), 1234);
+    bool gearSent = false, ended = false;
+    for (int at = MSG_STATES_PARTS; at + 8 <= (int)report->bytes.size(); at += 8) {
+        if (report->U8(at) == 0xFF && report->U16(at + 2) == 0xFFFF) {
+            ended = true;
+            break;
+        }
+        if (report->U16(at + 2) == gear * 8) gearSent = (int32_t)report->U32(at + 4) == 3000;
+    }
+    EXPECT_TRUE(gearSent);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(own->lastSendTick, 5000);
+    EXPECT_EQ(own->sentAttitude[1], 1234);
+    EXPECT_EQ(NetReportStats.reportsSent, 1u);
+
+    own->networkReference = 5;
+    NetSendEntityCommand(own, NET_COMMAND_EJECT);
+    auto command = host.Receive(500);
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->id, NetMsgEntityCommand);
+    EXPECT_EQ(command->flags & 0x5000, 0x5000);
+    EXPECT_EQ(NetPeerPortOf(command->Addr(MSG_COMMAND_SENDER_ADDR)), NetPeerPortOf(NetNode.own));
+    EXPECT_EQ(command->U32(MSG_COMMAND_NETREF), 0x01000005u) << "the launch count in the high byte";
+    EXPECT_TRUE(own->Flags9 & FLAGS9_FIRED_ON_COMMAND) << "a report follows at once";
+    EXPECT_NE(Log().find("Sent: 'Fire ejection seat' for: 5"), std::string::npos);
+
+    // An object that is not its entity's is never reported.
+    MOBJ *stray = Active(6);
+    stray->Flags8 = FLAGS8_REPORTED_HERE;
+    NetObjectCheckRef(stray);
+    EXPECT_NE(Log().find("ERROR: MOBJ ptr discrepancy: "), std::string::npos);
+    EXPECT_EQ(NetReportStats.reportsSent, 1u);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -22,6 +23,15 @@ void InstallNetworkMission(SimRunExtras *extras)
 
 // A port of its own for each test program that CTest runs side by side.
 int FreeishPort() { return 20000 + (int)(getpid() * 37 % 20000); }
+
+// A counter of the entity-report line a run logs at its network shut-down, -1 without one.
+int ReportCount(const std::string &log, const std::string &name)
+{
+    size_t at = log.find("Entity reports: ");
+    if (at == std::string::npos) return -1;
+    at = log.find(name + " ", at);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + name.size() + 1);
+}
 
 }  // namespace
 
@@ -128,6 +138,14 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     EXPECT_EQ(c.log.find("Player has died"), std::string::npos) << c.log;
     for (const SimRun *r : {&h, &c})
         EXPECT_EQ(r->log.find("ERROR: Number of objects discrepancy"), std::string::npos) << r->log;
+    // The host reports the entities it owns and the client takes them in past the checked
+    // edge: its reports come from their owner.
+    for (const SimRun *r : {&h, &c}) {
+        EXPECT_EQ(r->log.find("ERROR: MOBJ ptr discrepancy"), std::string::npos);
+        EXPECT_NE(r->log.find("Network packets dropped under the entity owner rule: 0\n"), std::string::npos);
+    }
+    EXPECT_GT(ReportCount(h.log, "sent"), 0) << h.log;
+    EXPECT_GT(ReportCount(c.log, "applied") + ReportCount(c.log, "unknown"), 0) << c.log;
 }
 
 // A host that quits normally (Alt+X, then yes: exit code -1) leaves the results file: the 20
