@@ -2,6 +2,7 @@
 // host, replayed packets, and the drop counts with their shut-down lines.
 #include <functional>
 
+#include "net/netreport.h"
 #include "tests/net/net_fixture.h"
 
 enum class Sender { Host, Peer, Stranger };
@@ -245,6 +246,7 @@ TEST_F(NetEdgeAtHost, TheShutDownLogsOneLinePerRuleWithItsCount)
     SimLogSetCategories(LOG_ALL & ~(LOG_NET1 | LOG_NET2 | LOG_NET3));
     DebugLogStart((dir + "/").c_str());  // a fresh log: the run's end alone
     SimLogSetCategories(0);              // the summary is at the normal level, whatever the categories
+    memset(&NetReportStats, 0, sizeof NetReportStats);
     NetworkShutdown();
     EXPECT_EQ(Log(), "Network packets dropped under the length rule: 1\n"
                      "Network packets dropped under the id rule: 0\n"
@@ -255,6 +257,8 @@ TEST_F(NetEdgeAtHost, TheShutDownLogsOneLinePerRuleWithItsCount)
                      "Network packets dropped under the entity owner rule: 0\n"
                      "Network packets dropped under the participant rule: 1\n"
                      "Network packets dropped under the nobody rule: 0\n"
+                     "Entity reports: sent 0, applied 0, stale 0, same frame 0, unknown 0, snaps 0, parts refused 0, "
+                     "commands refused 0\n"
                      "Network shutdown\n");
     EXPECT_EQ(NetFlowFlags.networkUp, 0);
 }
