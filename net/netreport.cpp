@@ -627,7 +627,7 @@ int NetRecvEntityUpdate(NetInPacket *in)
     if ((bits & NET_UPDATE_TRAIL) && !(obj->Flags3 & FLAGS3_ATTACHMENT)) ObjectTrailAttach(obj);
     if (bits & NET_UPDATE_GROUND_MARK) obj->Flags2 |= FLAGS2_ON_GROUND;
     // The other players learn of a client's loss from the host.
-    if (NetFlowFlags.hosting && in->length >= UPDATE_BYTES) {
+    if (NetFlowFlags.hosting && !in->fromReplay && in->length >= UPDATE_BYTES) {
         uint8_t p[UPDATE_BYTES];
         NetPacketBegin(p, sizeof p, NET_FLAG_RECORD);
         memcpy(p + NET_HEADER_BYTES, in->bytes + NET_HEADER_BYTES, (int)UPDATE_BYTES - (int)NET_HEADER_BYTES);
@@ -791,7 +791,8 @@ int NetRecvEntityCommand(NetInPacket *in)
     uint16_t code = 0, value = 0;
     NetInU16(in, MSG_COMMAND_CODE, &code);
     NetInU16(in, MSG_COMMAND_VALUE, &value);
-    if (NetFlowFlags.hosting) RelayCommand(in, id, code);
+    // A replayed command is local input: nobody else is told of it.
+    if (NetFlowFlags.hosting && !in->fromReplay) RelayCommand(in, id, code);
     if (NetFlowFlags.clientId > 0 && id == NetFlowFlags.clientId) return 0;
     if (code == NET_COMMAND_SITE_GUN || code == NET_COMMAND_SITE_SAM) {
         SiteCommand(id, netRef, (int32_t)target, code);

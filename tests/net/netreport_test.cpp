@@ -554,7 +554,7 @@ TEST_F(NetReportTest, AHostsCopyFollowsAClientsCircleAt400KnotsThroughLostReport
                 r.zoneZ = 4;
                 r.velocity[0] = (int32_t)(-speed * std::sin(omega * t) * 256 / 15);
                 r.velocity[2] = (int32_t)(speed * std::cos(omega * t) * 256 / 15);
-                Apply(States(client, r, sequence++), client.Address());
+                Deliver(client, States(client, r, sequence++));  // through the receive loop
             }
         }
         // The host's own step of the copy: its attitude toward the reported one, its position
