@@ -356,6 +356,11 @@ int NetEntityConsistencyCheck(const NetInPacket *in, int selfCheck)
             NetSendEntityIdQuery(id, 0);
         return 0;
     }
+    // What this node owns it reports itself: no report from elsewhere steers it.
+    if (!self && r->ownership == NET_OWN_LOCAL) {
+        NetReportStats.reportsUnknown++;
+        return 0;
+    }
     // 2, 3. The counts and the type.
     r->queryCounter++;
     obj->Flags8 |= FLAGS8_NET_REPORT_RECEIVED;

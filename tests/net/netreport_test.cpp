@@ -629,6 +629,14 @@ TEST_F(NetReportTest, AClientsOwnAircraftReportsToItsHostAndItsSeatCommandIsReli
     EXPECT_TRUE(own->Flags9 & FLAGS9_FIRED_ON_COMMAND) << "a report follows at once";
     EXPECT_NE(Log().find("Sent: 'Fire ejection seat' for: 5"), std::string::npos);
 
+    // A report of this node's own aircraft, whoever sends it, steers nothing.
+    Report mine;
+    mine.id = 5;
+    mine.x = 0x0ABCDEF0;
+    Apply(States(host, mine, 7000), host.Address());
+    EXPECT_EQ(own->positionX, 0x01020304u);
+    EXPECT_NE(own->netPositionX, 0x0ABCDEF0u);
+
     // An object that is not its entity's is never reported.
     MOBJ *stray = Active(6);
     stray->Flags8 = FLAGS8_REPORTED_HERE;
