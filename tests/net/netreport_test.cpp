@@ -644,3 +644,29 @@ TEST_F(NetReportTest, AClientsOwnAircraftReportsToItsHostAndItsSeatCommandIsReli
     EXPECT_NE(Log().find("ERROR: MOBJ ptr discrepancy: "), std::string::npos);
     EXPECT_EQ(NetReportStats.reportsSent, 1u);
 }
+
+// A client's update of its own aircraft: the host's copy is destroyed where the client says,
+// and the other players hear of it from the host, the sender not again.
+TEST_F(NetReportTest, AClientsUpdateDestroysTheHostsCopyAndGoesOnToTheOtherPlayers)
+{
+    NetPeer second(NetPeerRole::Client, "127.0.0.1");
+    SetSlot(2, 3, second.Address());
+    auto update = client.Build(NetMsgEntityUpdate, 100, 0x1000);
+    NetPeer::Put32(update, MSG_UPDATE_ID, 2);
+    NetPeer::Put32(update, MSG_UPDATE_X, 0x01234567);
+    NetPeer::Put32(update, MSG_UPDATE_ALT, 4000);
+    NetPeer::Put16(update, MSG_UPDATE_ZONE_X, 0x1F);
+    NetPeer::Put32(update, MSG_UPDATE_BITS, NET_UPDATE_GROUND | NET_UPDATE_GROUND_MARK);
+    client.Finish(update);
+    Deliver(client, update);
+    EXPECT_TRUE(copy->Flags1 & FLAGS1_DESTROYED);
+    EXPECT_TRUE(copy->Flags2 & FLAGS2_ON_GROUND);
+    EXPECT_EQ(copy->positionX, 0x01234567u);
+    EXPECT_EQ(copy->altitude, 4000);
+    EXPECT_EQ(copy->zoneX, 15);
+    auto relayed = second.Receive(500);
+    ASSERT_TRUE(relayed.has_value());
+    EXPECT_EQ(relayed->id, NetMsgEntityUpdate);
+    EXPECT_EQ(relayed->U32(MSG_UPDATE_ID), 2u);
+    EXPECT_FALSE(client.Receive(100).has_value()) << "not back to its sender";
+}
