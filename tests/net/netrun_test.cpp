@@ -138,14 +138,17 @@ TEST(NetRun, AHostAndAClientRunTheJoinTrail)
     EXPECT_EQ(c.log.find("Player has died"), std::string::npos) << c.log;
     for (const SimRun *r : {&h, &c})
         EXPECT_EQ(r->log.find("ERROR: Number of objects discrepancy"), std::string::npos) << r->log;
-    // The host reports the entities it owns and the client takes them in past the checked
-    // edge: its reports come from their owner.
+    // Each node reports the entities it owns and the other takes the reports in past the
+    // checked edge: the client's reports steer the host's copy of its aircraft.
     for (const SimRun *r : {&h, &c}) {
         EXPECT_EQ(r->log.find("ERROR: MOBJ ptr discrepancy"), std::string::npos);
         EXPECT_NE(r->log.find("Network packets dropped under the entity owner rule: 0\n"), std::string::npos);
     }
     EXPECT_GT(ReportCount(h.log, "sent"), 0) << h.log;
     EXPECT_GT(ReportCount(c.log, "applied") + ReportCount(c.log, "unknown"), 0) << c.log;
+    EXPECT_GT(ReportCount(c.log, "sent"), 0) << c.log;
+    EXPECT_GT(ReportCount(h.log, "applied"), 0) << h.log;
+    EXPECT_EQ(ReportCount(h.log, "stale"), 0);
 }
 
 // A host that quits normally (Alt+X, then yes: exit code -1) leaves the results file: the 20
