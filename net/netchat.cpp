@@ -6,3 +6,7 @@ int NetRecvChat(NetInPacket *) { return 0; }
 int NetRecvGameAnnounce(NetInPacket *) { return 0; }
 int NetRecvTextLine(NetInPacket *) { return 0; }
 int NetKnownGameFindFree(void) { return 0; }
+void NetChatReset(void) {}
+void NetGameListReset(void) {}
+void NetSendGameAnnounce(void) {}
+void NetAgeGameList(void) {}

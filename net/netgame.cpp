@@ -23,6 +23,7 @@
 #include "net/netreplay.h"
 #include "net/netserverlist.h"
 #include "net/netslots.h"
+#include "net/netstatus.h"
 #include "platform/plfile.h"
 #include "platform/plnet.h"
 #include "sim/simloop.h"
@@ -100,11 +101,28 @@ void NetCloseGameChannel(void)
     NetFlowFlags.networkUp = 0;
 }
 
+// Every multiplayer table back to its start: no game, no host, no entities or players, the
+// counters, the name field, the chat and the games list.
 void NetGameReset(void)
 {
     NetFlowFlags.hosting = 0;
     NetFlowFlags.client = 0;
+    NetGameListReset();
+    memset(&NetNode.host, 0, sizeof NetNode.host);
+    NetHostSilenceDeadline = 0;
+    NetStatusReset();
+    int32_t deadline = SimClock.simTimeMs > INT32_MAX - NET_ENTITY_SILENCE_MS ? INT32_MAX
+                                                                               : SimClock.simTimeMs + NET_ENTITY_SILENCE_MS;
+    for (int i = 0; i < NET_ENTITY_SLOTS; i++)
+        if (const NetEntityIndexEntry *e = NetEntityIndexAt(i))
+            NetEntitySetReportDeadline(e->id, deadline);
+    NetEntityTablesReset();
+    NetCountersClear();
+    NetNameFieldClear();
+    NetChatReset();
 }
+
+void NetNameFieldClear(void) { memset(NetNameEntryField, '_', sizeof NetNameEntryField); }
 
 // The drops of the checked edge are logged once, at the end of a run with the network up.
 void NetworkShutdown(void)
@@ -268,7 +286,6 @@ void NetLeaveGame(void)
     NetFlowFlags.client = 0;
 }
 
-void NetSendEntryStatus(int, int) {}
 // Written to a temporary file and renamed over the results, so a failed write never leaves a
 // cut file in place of the last good one.
 int NetWriteResults(void)
@@ -291,7 +308,6 @@ int NetWriteResults(void)
     SimLogLevel(1, "closed net results write file\n");
     return 0;
 }
-void NetEntryStatusService(void) {}
 int NetCountClients(void)
 {
     int n = 0;

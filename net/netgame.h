@@ -10,7 +10,11 @@
 int NetworkInit(void);
 // Opens the game channel on serverPort: 0, or 1 when the socket layer or the channel failed.
 int NetOpenGameChannel(void);
+// Resets every multiplayer state: start-up, the return to the set-up screens, the client's
+// start wait when it gives up.
 void NetGameReset(void);
+// The set-up screen's name entry field filled with '_'.
+void NetNameFieldClear(void);
 // Closes the channel and the server list; only when the network is up.
 void NetworkShutdown(void);
 void NetCloseGameChannel(void);
@@ -44,8 +48,9 @@ extern int32_t NetTimeLimitEnd;
 extern int64_t NetNextAnnounceMs;
 // The host's own entity id, -1 while it has none.
 extern int32_t NetHostEntityId;
-// Sends the entry-status message (a host broadcasts it, a client sends it to the host).
-void NetSendEntryStatus(int status, int arg);
+// Sends the entry-status message with its code (1 pause, 2 leaving): a host to all, marked
+// for a pause (reliable when `changed`); a client unmarked to its host (net/netstatus).
+void NetSendEntryStatus(int code, int changed);
 // After a normal quit: the 20 client slots into "ZR3NET.RES" of the current folder; 0.
 int NetWriteResults(void);
 // Replay memory freed at shut-down, the recording saved at a flight's end (net/netreplay).
@@ -54,6 +59,7 @@ void ReplayFreeMemory(void);
 void NetReceiveAll(void);
 // Every game frame while the network is up: the retransmit pass once per 1000 ms.
 void NetRetransmitTick(void);
+// Every game frame: a change of the paused value in a game is sent (net/netstatus).
 void NetEntryStatusService(void);
 int NetCountClients(void);
 // Starts hosting once; NetLinkState 8 afterwards is a refusal.

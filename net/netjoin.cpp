@@ -18,6 +18,7 @@
 #include "net/netpacket.h"
 #include "net/netreplay.h"
 #include "net/netslots.h"
+#include "net/netstatus.h"
 #include "platform/plcore.h"
 #include "sim/mobj.h"
 #include "sim/simloop.h"
@@ -798,6 +799,8 @@ int NetRecvReset(NetInPacket *in)
         return ClientRecvReset(in);
     if (sub == RESET_SUB_BLOCK)
         return ClientRecvBlock(in);
+    if (sub == RESET_SUB_CHUNK)
+        return NetRecvSlotChunk(in);
     return 0;
 }
 

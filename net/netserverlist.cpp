@@ -3,3 +3,4 @@
 
 void GsInit(void) {}
 void GsShutdown(void) {}
+void GsProcess(void) {}

@@ -4,3 +4,5 @@
 
 void GsInit(void);
 void GsShutdown(void);
+// Every 100 ms in a network game: the server list's pending queries. Not built yet: nothing.
+void GsProcess(void);
