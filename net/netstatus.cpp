@@ -238,6 +238,8 @@ static bool FromOwnHost(const NetInPacket *in) { return NetAddrEqual(&in->source
 // Play stops as for a pause: the looping sounds and the music.
 static void PauseFromHost(void)
 {
+    if (SimPaused != 1)
+        SimLog(LOG_NET1, "Paused by the host\n");
     NetFlowFlags.entryStatus = 1;
     SimPaused = 1;
     SoundsStopLoops();
@@ -252,8 +254,11 @@ int NetRecvStatus(NetInPacket *in)
     bool wasPaused = SimPaused != 0;
     SimPaused = 0;
     // The host repeats its state every second: only a pause that ends resumes the music.
-    if (wasPaused && g_settingsRecord.soundMode != 0)
-        MusicResume();
+    if (wasPaused) {
+        SimLog(LOG_NET1, "Resumed by the host\n");
+        if (g_settingsRecord.soundMode != 0)
+            MusicResume();
+    }
     return 0;
 }
 
