@@ -39,6 +39,7 @@ static void Prepare(FuzzInput &in, bool atHost)
 {
     std::fill(s_table.begin(), s_table.end(), 0);
     ObjectTableBase = s_table.data();
+    SimClockInit();  // the clock the steps move starts afresh for every input
     NetPacketStateInit();
     NetStatusReset();
     NetNode.gameId = 0;
