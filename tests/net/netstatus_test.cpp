@@ -447,3 +447,34 @@ TEST_F(NetStatusTest, ThePeriodicPassAlternatesAPlayersStatisticsAndObjectStateA
     NetPeriodicChecks();
     EXPECT_EQ(statsTables(), 1u);
 }
+
+// ---- The reset ----------------------------------------------------------------------------------
+
+TEST_F(NetStatusTest, TheGameResetLeavesNoGameNoHostNoEntitiesAndAFreshNameField)
+{
+    NetPeer client(NetPeerRole::Client);
+    HostWithPlayers(3, client.Address());
+    NetFlowFlags.client = 1;
+    NetStats.sent = 40;
+    NetHostSilenceDeadline = 5000;
+    NetStatus.armed = 1;
+    NetStatus.chunkCursor = 2;
+    snprintf(NetNameEntryField, sizeof NetNameEntryField, "Kilo");
+    NetGameReset();
+    EXPECT_EQ(NetFlowFlags.hosting, 0);
+    EXPECT_EQ(NetFlowFlags.client, 0);
+    EXPECT_EQ(NetFlowFlags.networkGame, 0);
+    const NetAddress none{};
+    EXPECT_EQ(memcmp(&NetNode.host, &none, sizeof none), 0);
+    EXPECT_EQ(NetEntityCount(), 0);
+    EXPECT_EQ(NetCountClients(), 0);
+    EXPECT_EQ(NetStats.sent, 0u);
+    EXPECT_EQ(NetHostSilenceDeadline, 0);
+    EXPECT_EQ(NetStatus.armed, 0);
+    EXPECT_EQ(NetStatus.chunkCursor, 0);
+    EXPECT_EQ(std::string(NetNameEntryField, sizeof NetNameEntryField), std::string(NET_NAME_FIELD_BYTES, '_'));
+    // The name the field then gives an entity is empty.
+    char name[40];
+    NetNameFieldTake(name, (int)sizeof name);
+    EXPECT_STREQ(name, "");
+}
