@@ -526,10 +526,7 @@ int NetRecvPlayerRoster(NetInPacket *in)
     // The edge lets only the host's roster reach a client.
     if (NetFlowFlags.hosting || !NetAddrEqual(&in->source, &NetNode.host))
         return 0;
-    // Ready to start only once the host's create of this client's own aircraft was applied: a
-    // roster that came before it would start the flight without the aircraft, and the
-    // reselect would join again from the start.
-    if (NetFlowFlags.clientId > 0 && NetFlowFlags.client)
+    if (NetFlowFlags.clientId > 0)
         NetFlowFlags.roster = 1;
     int32_t id = -1;
     if (NetInI32(in, MSG_ROSTER_ID, &id) != 0 || id <= 0)

@@ -315,7 +315,7 @@ TEST_F(NetSlotsTest, TheRosterSkipsTheHostAndUnusedSlotsOneMessageEach1800Ms)
     EXPECT_EQ(b.ReceiveAll(30).size(), 2u);
 }
 
-TEST_F(NetSlotsTest, TheRosterFlagComesOnlyFromTheHostAfterTheClientIdAndItsOwnCreate)
+TEST_F(NetSlotsTest, TheRosterFlagComesOnlyFromTheHostAfterTheClientId)
 {
     NetPeer host(NetPeerRole::Host), other(NetPeerRole::Host, "127.0.0.2");
     NetFlowFlags.client = 1;
@@ -324,12 +324,6 @@ TEST_F(NetSlotsTest, TheRosterFlagComesOnlyFromTheHostAfterTheClientIdAndItsOwnC
     auto p = other.Sample(NetMsgPlayerRoster, other.Address());
     Deliver(other, p);
     EXPECT_EQ(NetFlowFlags.roster, 0);
-    // Before the host's create of the client's own aircraft made it a client: not yet.
-    NetFlowFlags.client = 0;
-    p = host.Sample(NetMsgPlayerRoster, host.Address());
-    Deliver(host, p);
-    EXPECT_EQ(NetFlowFlags.roster, 0);
-    NetFlowFlags.client = 1;
     p = host.Sample(NetMsgPlayerRoster, host.Address());
     Deliver(host, p);
     EXPECT_EQ(NetFlowFlags.roster, 1);
