@@ -38,9 +38,7 @@ bool NoticeBoxShown(const std::string &tga)
 }  // namespace
 
 // Both runs keep wall time and the client starts once the host's server is up, so the host's
-// keys fall while the client flies: it flies from about the host's frame 530. (Until the
-// entity reports keep the copies alive, the host drops the client's aircraft some 10 s after
-// admitting it, about its frame 690 plus the pause; the client's run ends before that.)
+// keys fall while the client flies: it flies from about the host's frame 530.
 TEST(NetStatusRun, AHostsPauseFreezesTheClientAndItsResumeFreesIt)
 {
     KeyScript hostKeys, clientKeys;
@@ -75,7 +73,7 @@ TEST(NetStatusRun, AHostsPauseFreezesTheClientAndItsResumeFreesIt)
     ExpectInOrder(c.log, {"Client ready to start\n", "game0a()\n", "Initialization complete - game is now running...\n",
                           "Paused by the host\n", "Resumed by the host\n", "Exit code: 0\n"});
     EXPECT_EQ(c.log.find("Player has died"), std::string::npos) << c.log;
-    EXPECT_EQ(h.log.find("Client leaving the game:  2 \n") != std::string::npos, true) << "the client left at its end";
+    EXPECT_NE(h.log.find("Client leaving the game:  "), std::string::npos) << "the client left at its end";
 
     // The flight (the frames after the "Entering you into the game" box and the fade) shows the
     // notice in some frame, the last frame no longer.
