@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/disptables.h"
+#include "app/flightstart.h"
 #include "app/frame.h"
 #include "app/joystick.h"
 #include "app/missionend.h"
@@ -14,6 +15,7 @@
 #include "cockpit/overlays.h"
 #include "gfx/gfxhooks.h"
 #include "mission/mission.h"
+#include "net/netchat.h"
 #include "render/lighting.h"
 #include "render/polypipe.h"
 #include "render/renderhooks.h"
@@ -34,6 +36,8 @@ static void MessageLineShowLocal(const char *line)
 }
 
 static const char *MessageLineText(void) { return MessageLineBuffer.text; }
+
+static int OutcomeChoiceUp(void) { return OutcomeChoicePending != 0; }
 
 static int StickAccepted(void) { return JoyPresent.stick; }
 static int ThrottleAccepted(void) { return JoyPresent.throttle; }
@@ -76,4 +80,6 @@ void AppHooksInstall(void)
         RadarScopePass,
     };
     RenderHooksInstall(&renderHooks);
+    static const NetChatHooks chatHooks = {MessageLinePostRemote, RequestGameEndRemote, OutcomeChoiceUp};
+    NetChatHooksInstall(&chatHooks);
 }

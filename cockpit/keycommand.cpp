@@ -40,6 +40,7 @@
 #include "mission/mission.h"
 #include "mission/misnobj.h"
 #include "mission/script.h"
+#include "net/netchat.h"
 #include "net/netgame.h"
 #include "net/netslots.h"
 #include "render/camera.h"
@@ -584,11 +585,22 @@ void KJammer(uint8_t)
     p->Flags6 ^= FLAGS6_ECM;
     Ops().Voice((p->Flags6 & FLAGS6_ECM) ? "mjameron.wav" : "mjamroff.wav");
 }
+// K: the chat reset (Alt+K keeps the destination chosen last), then the line opens for typing
+// where chat is allowed, else the click. Ctrl+M: the destination menu with the canned messages.
 void KChat(uint8_t)
 {
     if (!NetGame()) return;
-    ChatMode = 5;
+    if (!Alt()) NetChatReset();
+    if (NetChatAllowed()) NetChatOpenLine();
+    else Ops().Click();
 }
+void KChatMenu(uint8_t)
+{
+    if (!NetGame()) return;
+    if (NetChatAllowed()) NetLoadTaunts();
+    else Ops().Click();
+}
+void KGamesScreen(uint8_t) { NetGamesScreenOpen(); }
 void KPod(uint8_t) { g_viewState.podViewMode = g_viewState.podViewMode ? 0 : 1; }
 void KLadder(uint8_t) { StepOptionValue(&g_hudOptions.attitudeLadder, 2, 0); }
 void KDataMonitor(uint8_t) { KeyToggle(&KeyDispatch.dataMonitor); }
@@ -827,7 +839,7 @@ constexpr KeyRow kKeyMap[] = {
     {0x21, M_SHIFT, S_ANY, KRefuel},
     {0x21, M_ANY, NF, KFlare},
     {0x22, M_ALT, S_ANY, KWingAttack},
-    {0x22, M_CTRL_SHIFT, S_ANY, KNothing},  // the games screen is the network's
+    {0x22, M_CTRL_SHIFT, S_ANY, KGamesScreen},
     {0x22, M_ANY, S_ANY, KGear},
     {0x23, M_CTRL, S_ANY, KHudColour},
     {0x23, M_ALT, S_ANY, KWingHold},
@@ -840,7 +852,7 @@ constexpr KeyRow kKeyMap[] = {
     {0x26, M_CTRL, S_ANY, KDataMonitor},
     {0x26, M_ANY, NE, KPod},
     {0x32, M_SHIFT, S_ANY, KRearm},
-    {0x32, M_CTRL, S_ANY, KNothing},  // the chat menu is the network's
+    {0x32, M_CTRL, S_ANY, KChatMenu},
     {0x32, M_ANY, S_ANY, KMap},
     {0x19, M_CTRL, S_ANY, KFreeze},
     {0x19, M_ANY, S_ANY, KPanel},
@@ -1295,6 +1307,10 @@ void KeyCommand(uint8_t key)
     if (ChatMode == 3 && ((key >= 0x02 && key <= 0x0B) || key == 0x1E || key == 0x30 || key == 0x2E ||
                           key == 0x20 || key == 0x12 || key == 0x21 || key == 0x22 || key == 0x23 ||
                           key == 0x17 || key == 0x24 || key == 0x25)) {
+        KeyCommandDone();
+        return;
+    }
+    if (NetChat.gamesScreen && key >= 0x02 && key <= 0x05) {  // the games screen's choice
         KeyCommandDone();
         return;
     }

@@ -54,6 +54,8 @@ static bool InverseDepth(int32_t depth, int32_t *out) {
     return true;
 }
 
+int G2dPointInverseDepth(int32_t depth, int32_t *out) { return InverseDepth(depth, out) ? 1 : 0; }
+
 int G2dPointProject(int32_t x, int32_t y, int32_t z, int16_t *sx, int16_t *sy) {
     if (!InCone(x, y, z, 4)) {
         *sx = *sy = G2D_POINT_HIDDEN;

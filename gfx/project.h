@@ -15,6 +15,9 @@ enum : int16_t { G2D_POINT_HIDDEN = 0x5555 };
 // 1 when the point lies in a cone four times as wide as the view pyramid, with its screen
 // point (also stored in ProjectedPoint); else 0 and the point (0x5555, 0x5555).
 int G2dPointProject(int32_t x, int32_t y, int32_t z, int16_t *sx, int16_t *sy);
+// The inverse depth the depth probe compares for a view depth: 1 with it, 0 when the depth is
+// too near the eye.
+int G2dPointInverseDepth(int32_t depth, int32_t *out);
 // Projects a point inside the view pyramid to ProjectedPoint, clamped to the view window, or
 // stores (-1, -1). 1 when inside, else 0. The first entry only projects; the second then puts
 // a marker pixel of the given kind (-5 .. -3 big, -2 wide, -6 none, others one pixel).

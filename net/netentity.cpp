@@ -22,6 +22,7 @@
 #include "mission/missionimage.h"
 #include "mission/misnobj.h"
 #include "mission/scriptcmd.h"
+#include "net/netchat.h"
 #include "net/netdispatch.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
@@ -99,6 +100,7 @@ void NetEntityTablesReset(void)
     s_missingId = -1;
     s_ownCreateDone = 0;
     s_syncStepCursor = 0;
+    NetChatLinesReset();
 }
 
 static bool EntryValid(int entry) { return entry >= 0 && entry < NET_ENTITY_SLOTS; }

@@ -316,10 +316,6 @@ int NetCountClients(void)
             n++;
     return n;
 }
-void NetChatFrame(void) {}
-void NetGamesScreenDraw(void) {}
-void NetChatScreenDraw(void) {}
-void NetDrawPlayerTags(void) {}
 int NetIsInvalidVehicleType(int type)
 {
     for (int32_t v : NetVehicleTypes)
@@ -328,7 +324,6 @@ int NetIsInvalidVehicleType(int type)
     return 1;
 }
 uint32_t NetTextLinesSent;
-void NetSendTextLine(const char *) { NetTextLinesSent++; }
 uint8_t ChatMode;
 uint8_t NetRearmPermitted;
 void NetPlayerRestartNotice(void) {}

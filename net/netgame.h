@@ -72,11 +72,13 @@ void NetAckTest(void);
 void NetLeaveGame(void);
 // 1 when the vehicle type is not a network vehicle type.
 int NetIsInvalidVehicleType(int type);
-// Broadcasts a text line of at most 128 characters to the other players.
+// A local message line (at most 80 characters) to the other players of a network game, unless
+// it is blank or "NO NAME" (net/netchat.cpp).
 void NetSendTextLine(const char *text);
 // Text lines handed to NetSendTextLine since start.
 extern uint32_t NetTextLinesSent;
 void ReplaySave(void);
+// The chat's frame step and the network overlays (net/netchat.cpp).
 void NetChatFrame(void);
 void NetGamesScreenDraw(void);
 void NetChatScreenDraw(void);
@@ -154,8 +156,8 @@ int NetEntityRefersTo(const MOBJ *obj);
 // and for the player's aircraft the seat handles and the fuel status byte (net/netreport.cpp).
 void ObjectClearNetState(MOBJ *obj);
 
-// The chat mode: 0 none, 3 the chat menus take the digits and A..K, 5 the message line opens,
-// 6 the message line is open. The chat's keys are not built yet: it stays 0.
+// The chat state (net/netchat.h): 0 none, 2 the destination menu, 3 the player menu (it takes
+// the digits and A..K), 4 the canned messages, 5 the message line opens, 6 it is open.
 extern uint8_t ChatMode;
 // The host's permission to re-arm and re-fuel in a network game (the game set-up grants it), and
 // the player's restart notice after a re-arm: a client sends the restart request, the host the
