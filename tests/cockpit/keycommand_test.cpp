@@ -30,6 +30,7 @@
 #include "core/simclock.h"
 #include "core/viewcore.h"
 #include "gfx/drvvect.h"
+#include "net/netchat.h"
 #include "gfx/glidetex.h"
 #include "gfx/cockpitdraw.h"
 #include "net/netgame.h"
@@ -499,6 +500,36 @@ TEST_F(KeyCommandTest, DivertedKeys)
         {"Esc in flow mode 4 also sets game mode 0x7F", [](MOBJ *) { FlowMode = 4; }, {0x01},
          [](MOBJ *) { EXPECT_EQ(GameMode, 0x7F); EXPECT_EQ(EndRequest, 1); }, {}},
     }, RESET);
+}
+
+// K resets the chat to everyone and opens the line (Alt+K keeps the last destination), Ctrl+M
+// opens the destination menu, Ctrl+Shift+G the games screen; where chat is not allowed (outside
+// a network game's hosting or joining, or in a replay's playback) K and Ctrl+M click.
+TEST_F(KeyCommandTest, TheChatKeysOpenTheLineTheMenuAndTheGamesScreen)
+{
+    auto game = [](MOBJ *) {
+        NetChatReset();
+        NetFlowFlags.networkGame = 1;
+        NetFlowFlags.networkUp = 1;
+        NetFlowFlags.client = 1;
+        NetChat.destKind = CHAT_TO_HOSTILES;
+    };
+    RunCases(this, player, {
+        {"K: everyone, the line opens", game, {0x25},
+         [](MOBJ *) { EXPECT_EQ(ChatMode, CHAT_OPENING); EXPECT_EQ(NetChat.destKind, CHAT_TO_ALL); }, {}},
+        {"Alt+K keeps the destination", game, {0x38, 0x25},
+         [](MOBJ *) { EXPECT_EQ(ChatMode, CHAT_OPENING); EXPECT_EQ(NetChat.destKind, CHAT_TO_HOSTILES); }, {}},
+        {"Ctrl+M: the destination menu", game, {0x1D, 0x32},
+         [](MOBJ *) { EXPECT_EQ(ChatMode, CHAT_DESTINATION); EXPECT_EQ(MapViewFlags.mapView, 0); }, {}},
+        {"playback: K clicks", [&](MOBJ *p) { game(p); NetFlowFlags.replayMode = 5; }, {0x25},
+         [](MOBJ *) { EXPECT_EQ(ChatMode, CHAT_IDLE); }, {"click"}},
+        {"no network game: nothing", nullptr, {0x25, 0x1D, 0x32},
+         [](MOBJ *) { EXPECT_EQ(ChatMode, CHAT_IDLE); }, {}},
+        {"Ctrl+Shift+G: the games screen, its digits swallowed", game, {0x1D, 0x2A, 0x22, 0x04},
+         [](MOBJ *) { EXPECT_EQ(NetChat.gamesScreen, 1); EXPECT_EQ(PowerRequest, 0); }, {}},
+    }, RESET);
+    NetChatReset();
+    NetFlowFlags = {};
 }
 
 TEST_F(KeyCommandTest, EjectionSpaceAndTheViewKeys)
