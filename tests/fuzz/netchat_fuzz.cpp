@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/framestate.h"
 #include "core/keylatches.h"
 #include "core/keystate.h"
 #include "core/netgamedata.h"

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "sim/objtable.h"
 #include "sim/simloop.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/keyscript.h"
 
 namespace {
 
@@ -508,4 +511,66 @@ TEST_F(NetChatTest, TagsShowWithinTheirSidesRangesAndABlankNameIsAnonymous)
     g_viewParams = savedView;
     CameraSelectors.outsideView = 0;
     memset(&g_viewCore, 0, sizeof g_viewCore);
+}
+
+// ---- Whole-program runs --------------------------------------------------------------------
+
+namespace {
+
+void InstallNetworkMission(SimRunExtras *extras)
+{
+    const std::string from = std::string(ZR4_GAME_DIR) + "/samples/missions/m07-net/";
+    extras->files["simdata/ZR4X10.DAT"] = TestReadFile(from + "ZR4X10.DAT");
+    extras->files["simdata/ZR4X10.TXT"] = TestReadFile(from + "ZR4X10.TXT");
+}
+
+int FreeishPort() { return 20000 + (int)(getpid() * 53 % 20000); }
+
+}  // namespace
+
+// A host and a client of the network mission: K, a line and Enter on the flying host put the
+// line with the host's name on its chat lines (the host captures its frames, so the line and
+// the input screen can be looked at). The client's own side is not checked here: in this run
+// its flight ends at once (its aircraft's create comes after its start), so the in-process
+// tests carry the client-to-host path.
+TEST(NetChatRun, ALineTypedOnTheHostShowsOnItsChatLinesWithItsName)
+{
+    KeyScript hostKeys, clientKeys;
+    hostKeys.Mission(7);
+    clientKeys.Mission(7);
+    hostKeys.Wait(1300).Key(KS_K);
+    for (uint8_t k : {0x23, 0x12, 0x26, 0x26, 0x18, 0x39, 0x2E, 0x26, 0x17, 0x12, 0x31, 0x14})  // HELLO CLIENT
+        hostKeys.Key(k);
+    hostKeys.Key(KS_ENTER);
+    const std::string port = std::to_string(FreeishPort() + 3);
+    const std::string net = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=3\r\n[Sim Net]\r\nnetGame=1\r\n"
+                            "serverAdrStr=127.0.0.1\r\nserverPort=" + port + "\r\n";
+    const std::string frames = TestTempDir("netchat_frames");
+    SimRunPlan host, client;
+    host.tag = "netchat_host";
+    host.ini = net + "playerName=Lima\r\nnetNodeType=1\r\n";
+    host.env = {{"ZR4_FRAMES", std::to_string(hostKeys.Frame() + 300)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"},
+                {"ZR4_NET_ADDR", "127.0.0.1"}, {"ZR4_CAPTURE", frames}, {"ZR4_CAPTURE_EVERY", "10"}};
+    InstallNetworkMission(&host.extras);
+    KeyScriptInstall(hostKeys, &host.extras, &host.env);
+    host.nextAfter = "starting server\n";
+    client.tag = "netchat_client";
+    client.ini = net + "playerName=Kilo\r\nnetNodeType=0\r\n";
+    client.env = {{"ZR4_FRAMES", "1400"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
+    InstallNetworkMission(&client.extras);
+    KeyScriptInstall(clientKeys, &client.extras, &client.env);
+
+    SimGroup g = TestStartSims({host, client});
+    TestWaitSims(g, 120);
+    const SimRun &h = g.runs[0], &c = g.runs[1];
+    EXPECT_EQ(h.status, 0) << h.stderrText;
+    EXPECT_EQ(c.status, 0) << c.stderrText;
+    ExpectInOrder(h.log, {"Initialization complete - game is now running...\n", "Chat: Lima:       HELLO CLIENT "});
+    // ZR4_KEEP_FRAMES=DIR (a switch of the test program) keeps the host's frames to look at.
+    if (const char *keep = getenv("ZR4_KEEP_FRAMES")) {
+        std::error_code ec;
+        std::filesystem::copy(frames, keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ec);
+        std::filesystem::copy(h.dir + "/debug.txt", std::string(keep) + "/host.txt", ec);
+        std::filesystem::copy(c.dir + "/debug.txt", std::string(keep) + "/client.txt", ec);
+    }
 }
