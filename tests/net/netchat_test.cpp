@@ -574,3 +574,51 @@ TEST(NetChatRun, ALineTypedOnTheHostShowsOnItsChatLinesWithItsName)
         std::filesystem::copy(c.dir + "/debug.txt", std::string(keep) + "/client.txt", ec);
     }
 }
+
+// A headless node with the network up flies a free flight; a test peer announces its game to
+// the node's own address (broadcasts do not cross loopback addresses), and Ctrl+Shift+G shows
+// it on the games screen. The frames are captured.
+TEST(NetChatRun, AnAnnouncedGameShowsOnTheGamesScreen)
+{
+    KeyScript keys;
+    keys.FreeFlight();
+    keys.Wait(200);
+    std::string script = keys.Text();
+    const int at = keys.Frame();
+    script += std::to_string(at) + " key down 0x1d\n" + std::to_string(at + 2) + " key down 0x2a\n" +
+              std::to_string(at + 4) + " key down 0x22\n" + std::to_string(at + 6) + " key up 0x22\n" +
+              std::to_string(at + 8) + " key up 0x2a\n" + std::to_string(at + 10) + " key up 0x1d\n";
+    const uint16_t port = (uint16_t)(FreeishPort() + 5);
+    const std::string frames = TestTempDir("netchat_games_frames");
+    SimRunPlan node;
+    node.tag = "netchat_games";
+    node.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=3\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=0\r\n"
+               "serverAdrStr=127.0.0.1\r\nserverPort=" + std::to_string(port) + "\r\n";
+    node.env = {{"ZR4_FRAMES", std::to_string(at + 120)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"},
+                {"ZR4_NET_ADDR", "127.0.0.3"}, {"ZR4_CAPTURE", frames}, {"ZR4_CAPTURE_EVERY", "10"},
+                {"ZR4_INPUT", "keys.txt"}};
+    node.extras.files["keys.txt"] = script;
+    SimGroup g = TestStartSims({node});
+    NetPeer peer(NetPeerRole::Host);
+    ASSERT_TRUE(peer.Ok());
+    const NetAddress to = NetPeerAddress("127.0.0.3", port);
+    for (int i = 0; i < 400; i++) {
+        std::vector<uint8_t> p = peer.Sample(NetMsgGameAnnounce, peer.Address());
+        peer.Finish(p);
+        peer.Send(to, p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(frames + "/frame" + std::string(5 - std::to_string(at + 110).size(), '0') +
+                                    std::to_string(at + 110) + ".tga"))
+            break;
+    }
+    TestWaitSims(g, 120);
+    const SimRun &r = g.runs[0];
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    ExpectInOrder(r.log, {"Network initialized: 0\n", "RECEIVED PACKET: 0x1e "});
+    if (const char *keep = getenv("ZR4_KEEP_FRAMES")) {
+        std::error_code ec;
+        std::filesystem::copy(frames, keep,
+                              std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ec);
+        std::filesystem::copy(r.dir + "/debug.txt", std::string(keep) + "/games.txt", ec);
+    }
+}
