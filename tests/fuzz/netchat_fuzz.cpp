@@ -45,6 +45,16 @@ static void PostRemote(const char *text, size_t length)
 }
 static void EndRemote(void) {}
 
+// A text field from a few input bytes: a length, that many bytes of the input, and the rest
+// filled with a byte of the input (often not a terminator).
+static void Field(Input &in, char *out, int room)
+{
+    int n = in.U8() % (room + 1);
+    char fill = (char)in.U8();
+    for (int i = 0; i < room; i++)
+        out[i] = i < n ? (char)in.U8() : fill;
+}
+
 static void Prepare(Input &in, bool atHost)
 {
     std::fill(s_table.begin(), s_table.end(), 0);
@@ -65,10 +75,8 @@ static void Prepare(Input &in, bool atHost)
     NetChatReset();
     memset(&g_netGameData, 0, sizeof g_netGameData);
     for (auto &t : g_netGameData.taunts)
-        for (char &c : t)
-            c = (char)in.U8();
-    for (char &c : g_netGameData.serverName)
-        c = (char)in.U8();
+        Field(in, t, (int)sizeof t);
+    Field(in, g_netGameData.serverName, (int)sizeof g_netGameData.serverName);
     g_netGameData.teamMode = in.U8() & 1;
     for (int i = 0; i < PLAYERS; i++) {
         MOBJ *obj = SimObjectSlot(i);
@@ -76,8 +84,7 @@ static void Prepare(Input &in, bool atHost)
         obj->type = 0x203;
         NetAddress a = FuzzNetAddress((uint8_t)(i + 1));
         char name[40];
-        for (int k = 0; k < (int)sizeof name - 1; k++)
-            name[k] = (char)in.U8();
+        Field(in, name, (int)sizeof name - 1);
         name[sizeof name - 1] = 0;
         int entry = NetEntityAllocate(0, &a, name);
         int slot = NetClientSlotAllocate(i + 1, i, &a, name);
@@ -89,8 +96,7 @@ static void Prepare(Input &in, bool atHost)
             NetEntityBindRemote(entry, obj);
     }
     NetOwnSlotIndex = atHost ? 0 : 1;
-    for (char &c : NetNameEntryField)
-        c = (char)in.U8();
+    Field(in, NetNameEntryField, NET_NAME_FIELD_BYTES);
 }
 
 static const uint8_t kIds[] = {NetMsgChat, NetMsgTextLine, NetMsgGameAnnounce};

@@ -491,6 +491,16 @@ TEST_F(NetChatTest, TagsShowWithinTheirSidesRangesAndABlankNameIsAnonymous)
         EXPECT_EQ(NetDrawPlayerTag(c.obj, "  Viper  1  ", 1), 0);
         EXPECT_EQ(Drawn("Viper"), c.shown) << c.miles;
     }
+    // The viewed aircraft itself: tagged from an outside eye behind it, never in the cockpit.
+    g_viewParams.eyeGlobalZ = -500;
+    s_texts.clear();
+    EXPECT_EQ(NetDrawPlayerTag(me, "Lima", 1), 0);
+    EXPECT_TRUE(Drawn("Lima"));
+    CameraSelectors.outsideView = 0;
+    s_texts.clear();
+    EXPECT_EQ(NetDrawPlayerTag(me, "Lima", 1), 0);
+    EXPECT_FALSE(Drawn("Lima"));
+    g_viewParams.eyeGlobalZ = 0;
     // An inactive object has no tag; a bad reference is an error.
     friendly->worldZ = 3790;
     friendly->Flags0 = 0;
