@@ -563,7 +563,9 @@ void NetGameListRemove(int entry)
     if (entry < 0 || entry >= NET_KNOWN_GAMES)
         return;
     KnownGameEntry &e = NetKnownGames[entry];
-    if (e.state == KNOWN_GAME_LISTED && !NetFlowFlags.hosting && NetAddrEqual(&e.host, &NetNode.host))
+    // Only a joined client loses its game with its host's entry.
+    if (e.state == KNOWN_GAME_LISTED && NetFlowFlags.client && !NetFlowFlags.hosting &&
+        NetAddrEqual(&e.host, &NetNode.host))
         NetLinkState = 13;
     EntryFree(entry);
 }
