@@ -355,9 +355,18 @@ int NetSendChatTo(const NetAddress *address, uint8_t *record)
     return NetXmitTo(address, NetMsgChat, record, NET_CHAT_MSG_BYTES);
 }
 
+// To every player slot; a client that holds no slot of its host yet (the host's aircraft not
+// created here) still reaches the host.
 int NetSendChatAll(uint8_t *record)
 {
-    return NetXmitAll((int32_t)NetLoad32(record + MSG_CHAT_SENDER_ID), NetMsgChat, record, NET_CHAT_MSG_BYTES, 1);
+    int r = NetXmitAll((int32_t)NetLoad32(record + MSG_CHAT_SENDER_ID), NetMsgChat, record, NET_CHAT_MSG_BYTES, 1);
+    if (NetFlowFlags.hosting)
+        return r;
+    for (int i = 0; i < NET_CLIENT_SLOTS; i++)
+        if (i != NetOwnSlotIndex && (NetClientSlots[i].flags & CLIENT_SLOT_IN_USE) &&
+            NetAddrEqual(&NetClientSlots[i].address, &NetNode.host))
+            return r;
+    return NetXmitTo(&NetNode.host, NetMsgChat, record, NET_CHAT_MSG_BYTES);
 }
 
 static bool SlotSide(int slot) { return (NetClientSlots[slot].flags & CLIENT_SLOT_SIDE) != 0; }

@@ -229,6 +229,23 @@ TEST_F(NetChatTest, TheCannedMessagesComeFromTheTauntsAndKOpensTheLineToEveryone
     EXPECT_EQ(NetFlowFlags.chatState, CHAT_TYPING);
 }
 
+TEST_F(NetChatTest, AClientWithoutItsHostsSlotStillReachesTheHost)
+{
+    // This node as the client of slot 1, its host A in no slot yet.
+    NetFlowFlags.hosting = 0;
+    NetFlowFlags.client = 1;
+    NetNode.host = a.Address();
+    NetClientSlots[1].flags = 0;
+    NetChatOpenLine();
+    Key(0);
+    Type("OK");
+    Key(0x1C);
+    std::vector<NetPeerPacket> atA = a.ReceiveAll(50), atB = b.ReceiveAll(20);
+    ASSERT_EQ(atA.size(), 1u);
+    EXPECT_EQ(atA[0].id, NetMsgChat);
+    EXPECT_EQ(atB.size(), 1u);  // B holds a slot: reached directly
+}
+
 // ---- The line editor -------------------------------------------------------------------------
 
 TEST_F(NetChatTest, TheLineEditorInsertsOverwritesDeletesMovesAndNeverGrowsPast64)
@@ -538,16 +555,21 @@ int FreeishPort() { return 20000 + (int)(getpid() * 53 % 20000); }
 
 }  // namespace
 
-// A host and a client of the network mission: K, a line and Enter on the flying host put the
-// line with the host's name on its chat lines (the host captures its frames, so the line and
-// the input screen can be looked at). The client's own side is not checked here: in this run
-// its flight ends at once (its aircraft's create comes after its start), so the in-process
-// tests carry the client-to-host path.
-TEST(NetChatRun, ALineTypedOnTheHostShowsOnItsChatLinesWithItsName)
+// A host and a client of the network mission: once both fly, K, a line and Enter on the
+// client put the line with the client's name on the host's chat lines, and the host's own line
+// follows it there (the host captures its frames, so the lines and the input screen can be
+// looked at). The client shows its own line; the host's line reaches the client but is not
+// shown there while the client has no create of the host's aircraft (it names an entity the
+// client does not know).
+TEST(NetChatRun, ALineTypedOnTheClientShowsOnTheHostWithTheClientsName)
 {
     KeyScript hostKeys, clientKeys;
     hostKeys.Mission(7);
     clientKeys.Mission(7);
+    clientKeys.Wait(900).Key(KS_K);
+    for (uint8_t k : {0x23, 0x12, 0x26, 0x26, 0x18, 0x39, 0x23, 0x18, 0x1F, 0x14})  // HELLO HOST
+        clientKeys.Key(k);
+    clientKeys.Key(KS_ENTER);
     hostKeys.Wait(1300).Key(KS_K);
     for (uint8_t k : {0x23, 0x12, 0x26, 0x26, 0x18, 0x39, 0x2E, 0x26, 0x17, 0x12, 0x31, 0x14})  // HELLO CLIENT
         hostKeys.Key(k);
@@ -566,7 +588,7 @@ TEST(NetChatRun, ALineTypedOnTheHostShowsOnItsChatLinesWithItsName)
     host.nextAfter = "starting server\n";
     client.tag = "netchat_client";
     client.ini = net + "playerName=Kilo\r\nnetNodeType=0\r\n";
-    client.env = {{"ZR4_FRAMES", "1400"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
+    client.env = {{"ZR4_FRAMES", std::to_string(clientKeys.Frame() + 500)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.2"}};
     InstallNetworkMission(&client.extras);
     KeyScriptInstall(clientKeys, &client.extras, &client.env);
 
@@ -575,7 +597,9 @@ TEST(NetChatRun, ALineTypedOnTheHostShowsOnItsChatLinesWithItsName)
     const SimRun &h = g.runs[0], &c = g.runs[1];
     EXPECT_EQ(h.status, 0) << h.stderrText;
     EXPECT_EQ(c.status, 0) << c.stderrText;
-    ExpectInOrder(h.log, {"Initialization complete - game is now running...\n", "Chat: Lima:       HELLO CLIENT "});
+    ExpectInOrder(h.log, {"Allocating new player:  Kilo \n", "Chat: Kilo:       HELLO HOST ",
+                          "Chat: Lima:       HELLO CLIENT "});
+    ExpectInOrder(c.log, {"Initialization complete - game is now running...\n", "Chat: Kilo:       HELLO HOST "});
     // ZR4_KEEP_FRAMES=DIR (a switch of the test program) keeps the host's frames to look at.
     if (const char *keep = getenv("ZR4_KEEP_FRAMES")) {
         std::error_code ec;
