@@ -12,6 +12,8 @@ PKGS = cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev li
        zlib1g-dev libmpg123-dev
 PKGS += zip
 PKGS += imagemagick
+# The server-list test reads a running host with qstat's query tool (quakestat).
+PKGS += qstat
 PKGS += libfreetype-dev fonts-dejavu-core
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZR4_WERROR=ON,)

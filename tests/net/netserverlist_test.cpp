@@ -263,7 +263,7 @@ TEST(GsRun, QstatReadsAHeadlessHost)
     host.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=1\r\nuseGameSpy=1\r\n"
                "serverPort=" + std::to_string(gamePort) + "\r\ngameSpyPort=" + std::to_string(queryPort) +
                "\r\n[GameSpy]\r\nmaster=\r\nsecretKey=\r\n";
-    host.env = {{"ZR4_FRAMES", std::to_string(keys.Frame() + 1500)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"},
+    host.env = {{"ZR4_FRAMES", std::to_string(keys.Frame() + 700)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"},
                 {"ZR4_NET_ADDR", "127.0.0.1"}};
     const std::string from = std::string(ZR4_GAME_DIR) + "/samples/missions/m07-net/";
     host.extras.files["simdata/ZR4X10.DAT"] = TestReadFile(from + "ZR4X10.DAT");
@@ -296,6 +296,6 @@ TEST(GsRun, QstatReadsAHeadlessHost)
     EXPECT_NE(status.find(",Game1," + mapName + ",8,1,"), std::string::npos) << status << r.log;
     EXPECT_NE(full.find("timelimit="), std::string::npos) << full;
     EXPECT_NE(full.find("teamplay="), std::string::npos) << full;
-    EXPECT_NE(full.find("Host"), std::string::npos) << full;
+    EXPECT_NE(full.find("\nHost,0,0,Team 0"), std::string::npos) << full;
     EXPECT_NE(TestReadFile(r.dir + "/ZR4.INI").find("[GameSpy]\r\nmaster=\r\nsecretKey=\r\n"), std::string::npos);
 }
