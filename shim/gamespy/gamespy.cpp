@@ -179,7 +179,7 @@ static void HandleDatagram(const char *data, int len, uint32_t addr, uint16_t po
     bool fromMaster = q.masterSet && addr == q.masterAddr;
     if ((req.keys & QR_SECURE) && fromMaster && QrLimiterTake(&q.limiter, addr, s_clock(), 1))
         fprintf(stderr, "gamespy: \\secure\\ challenge from the master; not answered\n");
-    if (answerable != 0 || !Answerable(addr, port))
+    if (answerable != 0 || !Answerable(addr, port) || !QrLimiterMayAnswer(&q.limiter, addr, s_clock()))
         return;
     static QrReply reply;
     QrBuildReply(&req, &q.cb, q.queriesAnswered + 1, &reply);

@@ -187,18 +187,10 @@ void QrBuildReply(const QrRequest *req, const QrCallbacks *cb, uint32_t queryNum
 
 void QrLimiterReset(QrLimiter *lim) { memset(lim, 0, sizeof *lim); }
 
-bool QrLimiterTake(QrLimiter *lim, uint32_t addr, uint32_t nowMs, int datagrams)
+// The address's entry, its bucket refilled to now; a new address takes a free entry or the one
+// seen longest ago.
+static QrLimiter::Source *QrSource(QrLimiter *lim, uint32_t addr, uint32_t nowMs)
 {
-    if (datagrams <= 0 || datagrams > QR_GLOBAL_PER_SECOND)
-        return false;
-    int recent = 0;
-    for (int i = 0; i < QR_GLOBAL_PER_SECOND; i++)
-        if (lim->sentUsed[i] && nowMs - lim->sentMs[i] < 1000u)
-            recent++;
-    if (recent + datagrams > QR_GLOBAL_PER_SECOND)
-        return false;
-
-    // The address's entry; a new address takes a free one or the one seen longest ago.
     QrLimiter::Source *src = nullptr, *oldest = &lim->sources[0];
     for (QrLimiter::Source &s : lim->sources) {
         if (s.addr == addr && s.addr != 0) {
@@ -224,6 +216,30 @@ bool QrLimiterTake(QrLimiter *lim, uint32_t addr, uint32_t nowMs, int datagrams)
     }
     if (src->tokens >= QR_BURST)
         src->refillMs = nowMs;  // a full bucket starts its refill from now
+    return src;
+}
+
+static int QrRecentSends(const QrLimiter *lim, uint32_t nowMs)
+{
+    int recent = 0;
+    for (int i = 0; i < QR_GLOBAL_PER_SECOND; i++)
+        if (lim->sentUsed[i] && nowMs - lim->sentMs[i] < 1000u)
+            recent++;
+    return recent;
+}
+
+bool QrLimiterMayAnswer(QrLimiter *lim, uint32_t addr, uint32_t nowMs)
+{
+    return QrRecentSends(lim, nowMs) < QR_GLOBAL_PER_SECOND && QrSource(lim, addr, nowMs)->tokens > 0;
+}
+
+bool QrLimiterTake(QrLimiter *lim, uint32_t addr, uint32_t nowMs, int datagrams)
+{
+    if (datagrams <= 0 || datagrams > QR_GLOBAL_PER_SECOND)
+        return false;
+    if (QrRecentSends(lim, nowMs) + datagrams > QR_GLOBAL_PER_SECOND)
+        return false;
+    QrLimiter::Source *src = QrSource(lim, addr, nowMs);
     if (src->tokens <= 0)
         return false;
     src->tokens--;

@@ -69,6 +69,8 @@ struct QrLimiter {
     int next;
 };
 void QrLimiterReset(QrLimiter *lim);
+// true when the address would be answered now (a reply is only built then); nothing is taken.
+bool QrLimiterMayAnswer(QrLimiter *lim, uint32_t addr, uint32_t nowMs);
 // true when a reply of `datagrams` datagrams may go to the address now; it is then counted.
 bool QrLimiterTake(QrLimiter *lim, uint32_t addr, uint32_t nowMs, int datagrams);
 

@@ -76,13 +76,13 @@ struct Client {
         ioctlsocket(s, FIONBIO, &on);
     }
     ~Client() { closesocket(s); }
-    void Send(uint16_t port, const std::string &bytes) const
+    void Send(uint16_t port, const std::string &bytes, const char *toIp = "127.0.0.1") const
     {
         SOCKADDR_IN to;
         memset(&to, 0, sizeof to);
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
-        to.sin_addr.s_addr = inet_addr("127.0.0.1");
+        to.sin_addr.s_addr = inet_addr(toIp);
         sendto(s, bytes.data(), (int)bytes.size(), 0, (SOCKADDR *)&to, (int)sizeof to);
     }
     // Every datagram waiting now.
@@ -387,4 +387,19 @@ TEST_F(GsService, AnUnsetKeyAndOneServiceAtATime)
     qr_shutdown(qr);
     qr = nullptr;
     EXPECT_EQ(qr_init(&qr, nullptr, port, "zephyrider4", "", Basic, Info, Rules, Players, nullptr), E_GOA_NOERROR);
+}
+
+// The query socket is bound as every socket is: ZR4_NET_ADDR stands for this process.
+TEST_F(GsService, TheQuerySocketBindsTheProcesssOwnAddress)
+{
+    setenv("ZR4_NET_ADDR", "127.0.0.2", 1);
+    Start();
+    unsetenv("ZR4_NET_ADDR");
+    Client c;
+    c.Send(port, "\\basic\\", "127.0.0.1");
+    c.Send(port, "\\echo\\two", "127.0.0.2");
+    Settle();
+    qr_process_queries(qr);
+    Settle();
+    EXPECT_EQ(c.Take(), std::vector<std::string>{"\\echo\\two\\final\\\\queryid\\1.1"});
 }
