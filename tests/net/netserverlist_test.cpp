@@ -185,6 +185,13 @@ TEST_F(GsTest, OffModeBindsNothingSendsNothingAndLogsTheScratchReply)
     g_simConfig.useGameSpy = 0;
     for (int i = 0; i < NET_CLIENT_SLOTS; i++)
         Player(i, std::string(31, (char)('A' + i)).c_str(), 0, 0, 0);
+    // A node that does not host starts nothing either.
+    g_simConfig.useGameSpy = 1;
+    NetFlowFlags.hosting = 0;
+    GsInit();
+    GsProcess();
+    g_simConfig.useGameSpy = 0;
+    NetFlowFlags.hosting = 1;
     GsInit();
     for (int i = 0; i < 800; i++)
         GsProcess();
@@ -257,7 +264,7 @@ TEST(GsRun, QstatReadsAHeadlessHost)
     KeyScript keys;
     keys.Mission(7);
     const uint16_t queryPort = FreeQueryPort();
-    const uint16_t gamePort = (uint16_t)(queryPort >= 39000 ? queryPort - 1000 : queryPort + 1000);
+    const uint16_t gamePort = FreeQueryPort();
     SimRunPlan host;
     host.tag = "gsrun_host";
     host.ini = "[Sim Modes]\r\nsimDebugOutput=1\r\n[Sim Net]\r\nnetGame=1\r\nnetNodeType=1\r\nuseGameSpy=1\r\n"
