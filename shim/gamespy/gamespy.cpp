@@ -34,6 +34,8 @@ struct QrService {
     uint16_t masterPort;  // network order
     uint32_t lastHeartbeatMs;
     bool stateChanged;
+    bool secureLogged;
+    uint32_t secureLogMs;
 };
 static QrService s_service;
 
@@ -177,8 +179,13 @@ static void HandleDatagram(const char *data, int len, uint32_t addr, uint16_t po
     QrRequest req;
     int answerable = QrParseRequest(data, len, &req);
     bool fromMaster = q.masterSet && addr == q.masterAddr;
-    if ((req.keys & QR_SECURE) && fromMaster && QrLimiterTake(&q.limiter, addr, s_clock(), 1))
+    // Logged once a minute at most: the master's address can be forged as well as any.
+    bool logDue = !q.secureLogged || s_clock() - q.secureLogMs >= (uint32_t)HEARTBEAT_MS;
+    if ((req.keys & QR_SECURE) && fromMaster && logDue) {
         fprintf(stderr, "gamespy: \\secure\\ challenge from the master; not answered\n");
+        q.secureLogged = true;
+        q.secureLogMs = s_clock();
+    }
     if (answerable != 0 || !Answerable(addr, port) || !QrLimiterMayAnswer(&q.limiter, addr, s_clock()))
         return;
     static QrReply reply;
