@@ -70,18 +70,21 @@ struct Client {
             a.sin_addr.s_addr = inet_addr(ip);
             if (bind(s, (SOCKADDR *)&a, (int)sizeof a) == 0)
                 break;
-            EXPECT_TRUE(freePort) << ip;
+            if (!freePort) {
+                ADD_FAILURE() << "cannot bind " << ip;
+                break;
+            }
         }
         DWORD on = 1;
         ioctlsocket(s, FIONBIO, &on);
     }
     ~Client() { closesocket(s); }
-    void Send(uint16_t port, const std::string &bytes, const char *toIp = "127.0.0.1") const
+    void Send(uint16_t toPort, const std::string &bytes, const char *toIp = "127.0.0.1") const
     {
         SOCKADDR_IN to;
         memset(&to, 0, sizeof to);
         to.sin_family = AF_INET;
-        to.sin_port = htons(port);
+        to.sin_port = htons(toPort);
         to.sin_addr.s_addr = inet_addr(toIp);
         sendto(s, bytes.data(), (int)bytes.size(), 0, (SOCKADDR *)&to, (int)sizeof to);
     }
