@@ -7,8 +7,18 @@
 #include "core/simconfig.h"
 #include "mission/missionimage.h"
 #include "mission/script.h"
+#include "core/worldpos.h"
+#include "mission/misnobj.h"
 #include "world/editenv.h"
+#include "world/region.h"
+#include "world/terrain.h"
+#include "world/terrainmesh.h"
 #include "world/worlddata.h"
+
+// The grid has 360 cells of 1/16 degree to a zone; bit 31 of a record's requested altitude
+// marks a height above the ground.
+enum : int32_t { PLACE_GRID_CELLS_PER_ZONE = 360 };
+enum : uint32_t { PLACE_AGL_BIT = 0x80000000u };
 
 static uint32_t s_areaOffsets[MISSION_AREAS];
 static int s_areaCount;
@@ -18,7 +28,27 @@ uint8_t MissionScriptGate;
 
 void MissionObjectSwap(MOBJ *, MOBJ *) {}
 
-void MissionObjectPlaceOnTerrain(MissionObjectRecord *) {}
+void MissionObjectPlaceOnTerrain(MissionObjectRecord *rec)
+{
+    if (!rec) return;
+    rec->worldX = ZoneToWorld((int32_t)rec->fracX, rec->zoneX);
+    rec->worldZ = ZoneToWorld((int32_t)rec->fracZ, rec->zoneZ);
+    rec->gridColumn = (int32_t)(rec->fracX >> 22) + rec->zoneX * PLACE_GRID_CELLS_PER_ZONE;
+    rec->gridRow = (int32_t)(rec->fracZ >> 22) + rec->zoneZ * PLACE_GRID_CELLS_PER_ZONE;
+    RegionRecord *region = nullptr;
+    int32_t column = 0, row = 0;
+    if (!FindLoadedRegion(rec->gridColumn, rec->gridRow, &region, &column, &row) || !region->terrainMesh) return;
+    TerrainCell *cell = RegionMeshCell(region->terrainMesh, row * TERRAIN_REGION_CELLS_SIDE + column);
+    const int32_t ground = GetCellGroundHeight(cell, (int32_t)(rec->fracX & TERRAIN_CELL_MASK),
+                                               (int32_t)(rec->fracZ & TERRAIN_CELL_MASK));
+    if (!GroundQueryState.quad) return;
+    // The height without its above-ground flag; a record written at sea level stands on the ground.
+    const int32_t height = (int32_t)((uint32_t)rec->requestedAltitude & ~PLACE_AGL_BIT);
+    rec->altitude = ground + height;
+    rec->origin[1] = rec->altitude;
+    rec->terrainCell = (uint32_t)(row * TERRAIN_REGION_CELLS_SIDE + column) + 1;
+    rec->terrainCell2 = (uint32_t)(region - regionTable) + 1;
+}
 
 int MissionCloudLayers(uint16_t *base, uint16_t *top)
 {

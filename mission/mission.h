@@ -154,8 +154,11 @@ void MissionObjectPosFromScript(MissionObjectRecord *rec);
 int ObjectIdValid(MissionObjectRecord *rec, uint32_t typeId);
 
 // ---- What the scene reads of the mission -----------------------------------------------------
-// Derives a record's world position, grid cells, terrain cell and region and its altitude above
-// sea level. Not built yet: no terrain is known, so the record is left as it is.
+// Derives a record's world position, grid cells, terrain cell (its index in the region + 1) and
+// region (its handle) and its altitude above sea level: the ground under it plus the record's
+// requested height, taken as a height above the ground. Where the cell is not loaded yet (or
+// has no planes) the position is derived but the cell stays 0 and the altitude as it was, so
+// the next draw tries again.
 void MissionObjectPlaceOnTerrain(MissionObjectRecord *rec);
 // 0 with the two cloud-layer words (feet) of the loaded image, 1 without them; the cloud
 // set-up writes its clamped values back.

@@ -336,6 +336,8 @@ static ScriptAnswer SetPosRecord(const ScriptCommand &cmd, MissionObjectRecord *
     rec->altitude = height;
     rec->gridColumn = (int32_t)((uint32_t)x.offset >> 22) + x.zone * GRID_CELLS_PER_ZONE;
     rec->gridRow = (int32_t)((uint32_t)z.offset >> 22) + z.zone * GRID_CELLS_PER_ZONE;
+    // Placed anew: the scene finds its cell, region and ground again at its next draw.
+    rec->terrainCell = rec->terrainCell2 = 0;
     int32_t ground = 0;
     if (GroundAt(rec->fracX, rec->fracZ, rec->zoneX, rec->zoneZ, &ground) && (units & ALT_AGL_BIT))
         rec->altitude = ground + height;

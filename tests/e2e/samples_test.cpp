@@ -4,6 +4,7 @@
 // pilot does at that frame and why; the frame time is 66 ms (a frame factor of about 1.0).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // Scan codes of the flight keys the scripts press.
-enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_9 = 0x0A, KS_T = 0x14 };
+enum : int { KS_0 = 0x0B, KS_G = 0x22, KS_B = 0x30, KS_1 = 0x02, KS_3 = 0x04, KS_4 = 0x05, KS_9 = 0x0A, KS_T = 0x14 };
 enum : int { KS_BACKSLASH = 0x2B, KS_N = 0x31, KS_SHIFT = 0x2A, KS_BACKSPACE = 0x0E, KS_F = 0x21, KS_A = 0x1E };
 
 struct SampleRun {
@@ -89,8 +90,9 @@ TEST(SampleMissions, FreeFlightFromSanFrancisco)
 TEST(SampleMissions, Training)
 {
     // The three waypoints lie some ten to fifteen miles apart around the bay at 3,000 feet; the
-    // autopilot flies them in turn and steps the steerpoint at each. The landing on 01R is not
-    // flown: the run quits once the tower's objective is met and answered.
+    // autopilot flies them in turn and steps the steerpoint at each, and after WP3 goes on to
+    // the two steerpoints home: APPR, 12 miles out on the centre line of 01R over the sea, and
+    // FINAL, 6 miles out. Near FINAL the pilot takes over and flies the approach by hand.
     KeyScript keys;
     keys.Mission(3)
         .Wait(30).Key(KS_ENTER)         // the briefing page: start the mission on 01R
@@ -101,15 +103,45 @@ TEST(SampleMissions, Training)
         .Wait(20).Chord(KS_ALT, KS_T)   // time compression for the legs, 2:1
         .Wait(4).Chord(KS_ALT, KS_T)    // and 3:1
         .Wait(1500).Key(KS_1)           // WP3 passed some 1,300 frames on: "OBJECTIVE ACHIEVED!",
-                                        // answered "continue and return to base"
-        .Wait(30);
+                                        // answered "continue and return to base"; the autopilot
+                                        // flies on by APPR toward FINAL
+        .Wait(1155).Key(KS_A)           // near FINAL at 4,000 feet and 450 knots, 700 feet east of
+                                        // the centre line on 017: the autopilot off,
+        .Chord(KS_ALT, KS_T)            // time compression off,
+        .Key(KS_1)                      // idle power (the "1" answer's 10 percent was the
+                                        // autopilot's to change) to slow down,
+        .Key(KS_G)                      // and the gear down
+        .Wait(2).Hold(KS_RIGHT, 3)      // a 16-degree bank to the right, onto the centre line
+        .Wait(73).Key(KS_3)             // slowed to 200 knots: 30 percent power
+        .Wait(4).Hold(KS_LEFT, 3)       // wings level on 028, the runway's heading
+        .Wait(47).Hold(KS_UP, 2)        // 3,400 feet, 5 miles out: far above the glide path,
+        .Wait(2).Hold(KS_UP, 2)         // so the nose 9 degrees down to meet it
+        .Wait(624).Hold(KS_DOWN, 2)     // 840 feet, 2.3 miles out, on the 3-degree path: the
+        .Wait(2).Hold(KS_DOWN, 2)       // nose up to 3 degrees below the horizon
+        .Wait(2).Hold(KS_DOWN, 2)
+        .Wait(2).Hold(KS_DOWN, 1)
+        .Wait(1).Key(KS_4)              // and 40 percent power: about 235 knots down the path
+        .Wait(528).Key(KS_1)            // 50 feet over the runway: idle power
+        .Hold(KS_DOWN, 2)               // and the flare, the nose 1 degree up
+        .Wait(2).Hold(KS_DOWN, 2)
+        .Wait(100);                     // the touchdown some 3,000 feet down the runway at about
+                                        // 125 knots; the quit comes during the roll-out
     Quit(keys);
-    SampleRun r = FlySample("e2e_training", "m03-training", keys, "simNoCrashes=1\r\nsimInvulnerable=1\r\n");
+    // Crashes are not cheated away: the touchdown must be a landing.
+    SampleRun r = FlySample("e2e_training", "m03-training", keys, "simNoCrashes=0\r\nsimInvulnerable=1\r\n");
     ExpectQuit(r);
     ExpectInOrder(r.run.log, {"redoselect()", "select1c()", "Starting player at runway Id: 104", "runway Z:", "runway X:",
                               "select1d()", "Initialization complete - game is now running..."});
     EXPECT_EQ(r.run.log.find("Player has died - ending mission."), std::string::npos) << r.Tail();
     EXPECT_EQ(r.Word(RES_END_FLAG), 1) << r.Tail();
+    // The touchdown on the runway (not a deck) at a landing speed, wings and nose near level.
+    EXPECT_EQ(r.Word(RES_LANDING_STATE), 0) << r.Tail();
+    EXPECT_GE(r.Word(RES_LANDING_104), 100) << "the touchdown airspeed";
+    EXPECT_LE(r.Word(RES_LANDING_104), 180) << "the touchdown airspeed";
+    // Roll and pitch are whole degrees of a full turn: 359 is a degree below level.
+    const auto fromLevel = [](int32_t degrees) { return std::min(degrees, 360 - degrees); };
+    EXPECT_LE(fromLevel(r.Word(RES_LANDING_108)), 10) << "the touchdown roll " << r.Word(RES_LANDING_108);
+    EXPECT_LE(fromLevel(r.Word(RES_LANDING_112)), 10) << "the touchdown pitch " << r.Word(RES_LANDING_112);
 }
 
 TEST(SampleMissions, CarrierStart)

@@ -168,6 +168,15 @@ static const TrainingPoint kTrainingPoints[] = {
     {"WP2", "Bay Bridge, between the city and Oakland", "FLY TO WP3", 37.800, -122.360},
     {"WP3", "Golden Gate bridge", "RETURN TO KSFO AND LAND", 37.820, -122.478},
 };
+// Runway 01R of San Francisco runs 028 degrees true from its threshold. The way back lies on
+// its extended centre line, over the sea 12 miles out and at the final approach fix 6 miles
+// out, from where a 3-degree path clears the hills under it by some 400 feet.
+struct LatLon {
+    double lat, lon;
+};
+constexpr LatLon kThreshold01R = {37.6066, -122.3811};
+constexpr LatLon kApproachFix = {37.4300, -122.4993};
+constexpr LatLon kFinalFix = {37.5183, -122.4402};
 enum : int16_t { TOWER = 1 };
 // The player's record variable the tower's bounds tests write, and the tower's end condition.
 enum : uint16_t { VAR_IN_AREA = 0xEC };
@@ -192,6 +201,13 @@ MkwMission MkwTrainingMission(void)
     int32_t number = 1;
     for (const TrainingPoint &p : kTrainingPoints)
         m.navPoints.push_back({number++, 0, NAV_REF_FIXED, Arc(p.lat), Arc(p.lon), 3000, 35, 0, p.name, p.text});
+    // The way home, so the steerpoints (and the autopilot) lead the pilot onto final.
+    m.navPoints.push_back({number++, 0, NAV_REF_FIXED, Arc(kApproachFix.lat), Arc(kApproachFix.lon), 3000, 35, 0,
+                           "APPR", "Approach, 12 miles out on the centre line of 01R"});
+    m.navPoints.push_back({number++, 0, NAV_REF_FIXED, Arc(kFinalFix.lat), Arc(kFinalFix.lon), 2000, 35, 0, "FINAL",
+                           "Final approach fix, 6 miles out"});
+    m.navPoints.push_back({number++, 0, NAV_REF_FIXED, Arc(kThreshold01R.lat), Arc(kThreshold01R.lon), 0, 35, 0,
+                           "KSFO", "San Francisco Int'l, runway 01R"});
 
     MkwScript player;
     player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1}),
