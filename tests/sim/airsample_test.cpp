@@ -60,7 +60,11 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
 // kind 5, no target) again and again, running out to some 25 miles from its evade point and back
 // on its way to the player, so nobody is left to shoot it and the timer's END MISSION 3 ends the
 // flight. The player's own AIM-120s (as the end-to-end run flies it) would end it won, but that
-// is the player's kill, which this flight must not have.
+// is the player's kill, which this flight must not have. Nor does another placement within the
+// sample's set-up (VIPER 2 left or right, 500 to 3,000 feet out, above or below; the bandits
+// 0 to 10 miles apart, at 5,000 to 25,000 feet, or BANDIT 2 up to 20 miles behind BANDIT 1):
+// VIPER 2 is shot down every time, one against one as well (BANDIT 1 and VIPER 2 then shoot
+// each other down).
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
