@@ -670,3 +670,25 @@ TEST_F(NetReportTest, AClientsUpdateDestroysTheHostsCopyAndGoesOnToTheOtherPlaye
     EXPECT_EQ(relayed->U32(MSG_UPDATE_ID), 2u);
     EXPECT_FALSE(client.Receive(100).has_value()) << "not back to its sender";
 }
+
+// The type check: a copy whose record has a type that differs from the report's logs the
+// mismatch; a record without one (a client never runs the scripts that set it) does not.
+TEST_F(NetReportTest, OnlyARecordWithATypeCanDisagreeWithTheReportsType)
+{
+    Report r;
+    MissionObjectRecord *rec = MissionRecord(4);
+    copy->missionRecordHandle = 4 + 1;
+    const struct {
+        uint32_t recordType;
+        bool logged;
+    } cases[] = {{0, false}, {0x203, false}, {0x208, true}};
+    uint32_t sequence = 100;
+    for (const auto &c : cases) {
+        rec->varType = c.recordType;
+        const size_t before = Log().size();
+        NetEntityFrameFlagsClear();
+        Apply(States(client, r, sequence++), client.Address());
+        EXPECT_EQ(Log().find("ERROR: Entity type mismatch: ", before) != std::string::npos, c.logged)
+            << std::hex << c.recordType;
+    }
+}
