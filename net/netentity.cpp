@@ -1137,9 +1137,11 @@ int NetHostAnswerIdQuery(int32_t asker, int32_t id, int reason, const NetAddress
     if (!r->object || r->object->type == TYPE_TRACKED_WEAPON)
         return 1;
     if (reason != 1) {
-        int n = r->queryCounter++;
-        if (r->queryCounter >= 10)
-            r->queryCounter = 0;
+        // A counter of its own: the reports' count, which grows with every report the host
+        // sends of its own objects, would let only the very first query through.
+        int n = r->answerCounter++;
+        if (r->answerCounter >= 10)
+            r->answerCounter = 0;
         if (n != 0)
             return 1;
     }

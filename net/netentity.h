@@ -30,7 +30,8 @@ struct NetEntityRecord {
     uint8_t discrepancyCount;
     uint8_t chunkIndex;         // the slot broadcast's chunk
     int32_t reportDeadline;     // simulation ms after which the entity counts as silent
-    int32_t queryCounter;       // queries and reports of the entity
+    int32_t queryCounter;       // reports of the entity
+    int32_t answerCounter;      // identity queries about it at the host: every tenth is answered
     MOBJ *object;               // the bound object, null none
     int32_t collisionPartner;
     int32_t collisionValue;

@@ -18,6 +18,7 @@
 #include "mission/missionimage.h"
 #include "mission/misnobj.h"
 #include "net/netentity.h"
+#include "net/netreport.h"
 #include "render/camera.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
@@ -282,11 +283,13 @@ TEST_F(NetEntityTest, IdentityQueriesAreAnsweredOncePerSecondAndSourceAndOnlyFor
     Deliver(client, query(2, 77, 1));
     EXPECT_TRUE(client.ReceiveAll(50).empty());
     EXPECT_EQ(Count(Log(), "Warning: Host has no info on ID:  77 "), 1u);
-    // Other reasons: every tenth query of the entity is answered.
+    // Other reasons: every tenth query of the entity is answered, however many reports of it
+    // the host sends meanwhile.
     SimClock.elapsedMs += 5000;
     int answered = 0;
     for (int i = 0; i < 20; i++) {
         SimClock.elapsedMs += 1500;
+        NetObjectCheckRef(SimObjectSlot(0));
         answered += NetHostAnswerIdQuery(2, 1, 0, &client.Address()) == 0;
     }
     EXPECT_EQ(answered, 2);
