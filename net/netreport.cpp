@@ -368,11 +368,13 @@ int NetEntityConsistencyCheck(const NetInPacket *in, int selfCheck)
         r->receivedThisFrame = (uint8_t)std::min(r->receivedThisFrame + 1, 255);
         NetReportStats.highestInFrame = std::max<uint32_t>(NetReportStats.highestInFrame, r->receivedThisFrame);
     }
-    // A client never runs the mission's scripts, so the records of the host's objects carry no
-    // type there: only a record that has one can disagree (else every report would log).
+    // A client never runs the mission's scripts, so its records (its own aircraft's among them)
+    // carry no type: only two records that both have one can disagree (else every report would
+    // log).
     const MissionObjectRecord *rec = RecordOf(obj);
-    if (rec && rec->varType != 0 && rec->varType != (uint32_t)In32(in, MSG_STATES_TYPE)) {
-        SimLogLevel(0, "ERROR: Entity type mismatch: %i %u %u\n", (int)id, rec->varType, (uint32_t)In32(in, MSG_STATES_TYPE));
+    const uint32_t reportedType = (uint32_t)In32(in, MSG_STATES_TYPE);
+    if (rec && rec->varType != 0 && reportedType != 0 && rec->varType != reportedType) {
+        SimLogLevel(0, "ERROR: Entity type mismatch: %i %u %u\n", (int)id, rec->varType, reportedType);
         ErrorLevelAtLeast1();
     }
     // 4. The order, in serial-number arithmetic so the numbers after 0xFFFFFFFF still count as

@@ -28,6 +28,7 @@ struct Report {
     int32_t velocity[3] = {0, 0, 0};
     int16_t pitch = 0, heading = 0, roll = 0;
     uint8_t bits = NET_STATE_FLYING;
+    uint32_t type = 0x203;
     struct Part {
         uint8_t key;
         uint16_t offset;
@@ -85,7 +86,7 @@ protected:
         int length = r.length ? r.length : std::max(end, 100);
         auto p = from.Build(NetMsgEntityStates, length, 0x1000);
         NetPeer::Put32(p, MSG_STATES_ID, (uint32_t)r.id);
-        NetPeer::Put32(p, MSG_STATES_TYPE, 0x203);
+        NetPeer::Put32(p, MSG_STATES_TYPE, r.type);
         NetPeer::Put8(p, MSG_STATES_BITS, r.bits);
         for (int i = 0; i < 3; i++) NetPeer::Put32(p, MSG_STATES_VEL_X + 4 * i, (uint32_t)r.velocity[i]);
         NetPeer::Put32(p, MSG_STATES_X, r.x);
@@ -672,19 +673,21 @@ TEST_F(NetReportTest, AClientsUpdateDestroysTheHostsCopyAndGoesOnToTheOtherPlaye
 }
 
 // The type check: a copy whose record has a type that differs from the report's logs the
-// mismatch; a record without one (a client never runs the scripts that set it) does not.
-TEST_F(NetReportTest, OnlyARecordWithATypeCanDisagreeWithTheReportsType)
+// mismatch; a record without one on either side (a client never runs the scripts that set it)
+// does not.
+TEST_F(NetReportTest, OnlyRecordsWithATypeCanDisagreeWithEachOther)
 {
     Report r;
     MissionObjectRecord *rec = MissionRecord(4);
     copy->missionRecordHandle = 4 + 1;
     const struct {
-        uint32_t recordType;
+        uint32_t recordType, reportedType;
         bool logged;
-    } cases[] = {{0, false}, {0x203, false}, {0x208, true}};
+    } cases[] = {{0, 0x203, false}, {0x203, 0x203, false}, {0x208, 0x203, true}, {0x208, 0, false}};
     uint32_t sequence = 100;
     for (const auto &c : cases) {
         rec->varType = c.recordType;
+        r.type = c.reportedType;
         const size_t before = Log().size();
         NetEntityFrameFlagsClear();
         Apply(States(client, r, sequence++), client.Address());
