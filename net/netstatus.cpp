@@ -287,7 +287,16 @@ int NetRecvEntryStatus(NetInPacket *in)
             HostRecvLeaving(in, id);
         return 0;
     }
-    if (!FromOwnHost(in) || id != 1)
+    if (!FromOwnHost(in)) {
+        // Another host leaving its game: its entry goes from the known-games list. Only the
+        // entry whose address is the datagram's source, so no node can remove another's game.
+        if (id == 1 && code == ENTRY_CODE_LEAVING && NetFlowFlags.networkGame)
+            for (int i = 0; i < NET_KNOWN_GAMES; i++)
+                if (NetKnownGames[i].state == KNOWN_GAME_LISTED && NetAddrEqual(&NetKnownGames[i].host, &in->source))
+                    NetGameListRemove(i);
+        return 0;
+    }
+    if (id != 1)
         return 0;
     switch (code) {
     case ENTRY_CODE_LEAVING:

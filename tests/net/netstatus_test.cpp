@@ -13,6 +13,7 @@
 #include "core/simconfig.h"
 #include "mission/mission.h"
 #include "mission/misnobj.h"
+#include "net/netchat.h"
 #include "net/netentity.h"
 #include "net/netjoin.h"
 #include "net/netstatus.h"
@@ -354,8 +355,16 @@ TEST_F(NetStatusTest, StatusAndEntryStatusFromAnotherAddressChangeNothingAtAClie
     SimPaused = 0;
     Deliver(stranger, EntryStatus(stranger, host.Address(), 1, ENTRY_CODE_PAUSE, 0xC000));
     EXPECT_EQ(SimPaused, 0);
+    // Another host's leaving notice removes its own games-list entry only.
+    NetGameListReset();
+    NetFlowFlags.networkGame = 1;
+    NetKnownGames[0].state = NetKnownGames[1].state = KNOWN_GAME_LISTED;
+    NetKnownGames[0].host = host.Address();
+    NetKnownGames[1].host = stranger.Address();
     Deliver(stranger, EntryStatus(stranger, host.Address(), 1, ENTRY_CODE_LEAVING, 0));
     EXPECT_EQ(NetLinkState, 0);
+    EXPECT_EQ(NetKnownGames[0].state, KNOWN_GAME_LISTED);
+    EXPECT_EQ(NetKnownGames[1].state, KNOWN_GAME_FREE);
     // The host's pause stands against a stranger's resume; straight to the handlers too.
     Deliver(host, EntryStatus(host, host.Address(), 1, ENTRY_CODE_PAUSE, 0));
     ASSERT_EQ(SimPaused, 1);
