@@ -38,12 +38,19 @@ bool NoticeBoxShown(const std::string &tga)
 }  // namespace
 
 // Both runs keep wall time and the client starts once the host's server is up, so the host's
-// keys fall while the client flies: it flies from about the host's frame 530.
+// keys fall while the client flies: it flies from about the host's frame 530, later in a slow
+// (sanitizer) build, so the pause comes at frame 1000 and the client runs to about the host's
+// frame 1350.
 TEST(NetStatusRun, AHostsPauseFreezesTheClientAndItsResumeFreesIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the host steps its frames slower than real time and the client does
+    // not, so no fixed host frame meets the client's flight; the handlers' own tests run there.
+    GTEST_SKIP() << "frame-timed across two processes of unequal speed";
+#endif
     KeyScript hostKeys, clientKeys;
     hostKeys.Mission(7);
-    hostKeys.Wait(580 - hostKeys.Frame()).Chord(KS_CTRL, KS_P).Wait(60).Key(KS_P);
+    hostKeys.Wait(1000 - hostKeys.Frame()).Chord(KS_CTRL, KS_P).Wait(60).Key(KS_P);
     clientKeys.Mission(7);
     const std::string port = std::to_string(FreeishPort());
     const std::string net = "[Sim Modes]\r\nsimDebugOutput=1\r\nnetDebugOutput=1\r\n[Sim Net]\r\nnetGame=1\r\n"
@@ -52,13 +59,13 @@ TEST(NetStatusRun, AHostsPauseFreezesTheClientAndItsResumeFreesIt)
     SimRunPlan host, client;
     host.tag = "netstatus_run_host";
     host.ini = net + "netNodeType=1\r\n";
-    host.env = {{"ZR4_FRAMES", "1000"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.1"}};
+    host.env = {{"ZR4_FRAMES", "1500"}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"}, {"ZR4_NET_ADDR", "127.0.0.1"}};
     InstallNetworkMission(&host.extras);
     KeyScriptInstall(hostKeys, &host.extras, &host.env);
     host.nextAfter = "starting server\n";
     client.tag = "netstatus_run_client";
     client.ini = net + "netNodeType=0\r\n";
-    const int clientFrames = 480, every = 10;
+    const int clientFrames = 1100, every = 10;
     client.env = {{"ZR4_FRAMES", std::to_string(clientFrames)}, {"ZR4_FRAME_MS", "33"}, {"ZR4_PACE", "1"},
                   {"ZR4_NET_ADDR", "127.0.0.2"}, {"ZR4_CAPTURE", capture},
                   {"ZR4_CAPTURE_EVERY", std::to_string(every)}};
@@ -66,7 +73,7 @@ TEST(NetStatusRun, AHostsPauseFreezesTheClientAndItsResumeFreesIt)
     KeyScriptInstall(clientKeys, &client.extras, &client.env);
 
     SimGroup g = TestStartSims({host, client});
-    TestWaitSims(g, 150);
+    TestWaitSims(g, 240);
     const SimRun &h = g.runs[0], &c = g.runs[1];
     EXPECT_EQ(h.status, 0) << h.stderrText;
     EXPECT_EQ(c.status, 0) << c.stderrText;
