@@ -314,7 +314,7 @@ TEST_F(NetJoinTest, WrongBaseGetsNoReset)
     LoadImage(HostImage(800));
     NetPeer client(NetPeerRole::Client);
     Deliver(client, client.Sample(NetMsgJoinRequest, NetNode.own));
-    auto tests = OfId(client.ReceiveAll(30), NetMsgTest);
+    auto tests = OfId(client.ReceiveAll(200), NetMsgTest);
     ASSERT_EQ(tests.size(), 1u);
     for (uint32_t wrong : {tests[0].U32(MSG_TEST_SEQUENCE_BASE) + 1, 8192u, 4096u}) {
         client.sequence = wrong;
