@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "net/netgame.h"
+#include "net/netpacket.h"
 #include "platform/plnet.h"
 
 inline NetAddress FuzzNetAddress(uint8_t last, uint16_t port = 0x7676)
@@ -42,3 +44,15 @@ struct FuzzInput {
     }
     int32_t I32() { return (int32_t)U32(); }
 };
+
+// A node of the targets' game: fresh packet state and game id 0, the host at 127.0.0.1, this
+// node the host or 127.0.0.2, and of the flow flags only hosting set.
+inline void FuzzNetNodeReset(bool atHost)
+{
+    NetPacketStateInit();
+    NetNode.gameId = 0;
+    NetNode.host = FuzzNetAddress(1);
+    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
+    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
+    NetFlowFlags.hosting = atHost;
+}

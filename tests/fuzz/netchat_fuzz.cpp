@@ -59,12 +59,7 @@ static void Prepare(Input &in, bool atHost)
 {
     std::fill(s_table.begin(), s_table.end(), 0);
     ObjectTableBase = s_table.data();
-    NetPacketStateInit();
-    NetNode.gameId = 0;
-    NetNode.host = FuzzNetAddress(1);
-    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
-    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
-    NetFlowFlags.hosting = atHost;
+    FuzzNetNodeReset(atHost);
     NetFlowFlags.client = !atHost;
     NetFlowFlags.networkUp = 1;
     NetFlowFlags.networkGame = 1;

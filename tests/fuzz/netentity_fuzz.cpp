@@ -37,12 +37,7 @@ static void Prepare(Input &in, bool atHost)
     ObjectTableBase = s_table.data();
     MissionObjectVars = s_records.data();
     StaticObjectListClear();
-    NetPacketStateInit();
-    NetNode.gameId = 0;
-    NetNode.host = FuzzNetAddress(1);
-    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
-    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
-    NetFlowFlags.hosting = atHost;
+    FuzzNetNodeReset(atHost);
     NetLinkState = 0;
     SimClock.simTimeMs = 0;
     NetEntityTablesReset();

@@ -39,12 +39,7 @@ static void Prepare(Input &in, bool atHost)
     std::fill(s_records.begin(), s_records.end(), 0);
     ObjectTableBase = s_table.data();
     MissionObjectVars = s_records.data();
-    NetPacketStateInit();
-    NetNode.gameId = 0;
-    NetNode.host = FuzzNetAddress(1);
-    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
-    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
-    NetFlowFlags.hosting = atHost;
+    FuzzNetNodeReset(atHost);
     NetFlowFlags.client = !atHost;
     NetFlowFlags.gameDataPresent = 1;
     NetFlowFlags.clientId = atHost ? 1 : 2;

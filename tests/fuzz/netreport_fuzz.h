@@ -38,12 +38,7 @@ inline void Prepare(FuzzInput &in, bool atHost)
     std::fill(s_records.begin(), s_records.end(), 0);
     ObjectTableBase = s_table.data();
     MissionObjectVars = s_records.data();
-    NetPacketStateInit();
-    NetNode.gameId = 0;
-    NetNode.host = FuzzNetAddress(1);
-    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
-    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
-    NetFlowFlags.hosting = atHost;
+    FuzzNetNodeReset(atHost);
     NetFlowFlags.networkGame = 1;
     SimClock.simTimeMs = 0;
     SimClock.ticks60 = 0;

@@ -40,14 +40,9 @@ static void Prepare(FuzzInput &in, bool atHost)
     std::fill(s_table.begin(), s_table.end(), 0);
     ObjectTableBase = s_table.data();
     SimClockInit();  // the clock the steps move starts afresh for every input
-    NetPacketStateInit();
+    FuzzNetNodeReset(atHost);
     NetStatusReset();
-    NetNode.gameId = 0;
-    NetNode.host = FuzzNetAddress(1);
-    NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
-    memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
     NetFlowFlags.networkUp = 1;
-    NetFlowFlags.hosting = atHost;
     NetFlowFlags.client = !atHost;
     NetFlowFlags.clientId = atHost ? 1 : 2;
     NetLinkState = 0;
