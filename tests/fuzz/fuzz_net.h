@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/debuglog.h"
 #include "net/netgame.h"
 #include "net/netpacket.h"
 #include "platform/plnet.h"
@@ -55,4 +56,16 @@ inline void FuzzNetNodeReset(bool atHost)
     NetNode.own = atHost ? FuzzNetAddress(1) : FuzzNetAddress(2);
     memset(&NetFlowFlags, 0, sizeof NetFlowFlags);
     NetFlowFlags.hosting = atHost;
+}
+
+// Once per process: the log silent and the retransmit buffer on `buffer`.
+inline void FuzzNetStartOnce(uint8_t *buffer, size_t bytes)
+{
+    static bool started = [&] {
+        SimLogSetOutputs(0);
+        RetransmitBuffer.start = buffer;
+        RetransmitBuffer.end = buffer + bytes;
+        return true;
+    }();
+    (void)started;
 }

@@ -13,22 +13,14 @@
 #include "net/netpacket.h"
 #include "net/netslots.h"
 #include "platform/plnet.h"
+#include "tests/fuzz/fuzz_net.h"
 
 static uint8_t s_retransmit[RETRANSMIT_BUFFER_BYTES];
 
+// A loopback address with its port in network order.
 static NetAddress Address(uint8_t last, uint16_t port)
 {
-    NetAddress a;
-    memset(&a, 0, sizeof a);
-    a.protocol = NET_PROTO_UDP;
-    NetSockAddr sa;
-    memset(&sa, 0, sizeof sa);
-    sa.family = 2;
-    sa.port = (uint16_t)((port >> 8) | (port << 8));
-    uint8_t ip[4] = {127, 0, 0, last};
-    memcpy(&sa.addr, ip, 4);
-    memcpy(a.sockAddr, &sa, sizeof sa);
-    return a;
+    return FuzzNetAddress(last, (uint16_t)((port >> 8) | (port << 8)));
 }
 
 // The game as both roles see it: the host in slot 0 with entity 1, a client in slot 1 with
@@ -54,13 +46,7 @@ static void Prepare(bool atHost, const NetAddress &host, const NetAddress &clien
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool started = [] {
-        SimLogSetOutputs(0);
-        RetransmitBuffer.start = s_retransmit;
-        RetransmitBuffer.end = s_retransmit + sizeof s_retransmit;
-        return true;
-    }();
-    (void)started;
+    FuzzNetStartOnce(s_retransmit, sizeof s_retransmit);
 
     const NetAddress host = Address(1, 30326), client = Address(2, 30326), stranger = Address(9, 4000);
     const NetAddress *sources[3] = {&host, &client, &stranger};

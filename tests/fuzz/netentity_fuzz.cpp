@@ -116,13 +116,7 @@ static void Message(Input &in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool started = [] {
-        SimLogSetOutputs(0);
-        RetransmitBuffer.start = s_retransmit;
-        RetransmitBuffer.end = s_retransmit + sizeof s_retransmit;
-        return true;
-    }();
-    (void)started;
+    FuzzNetStartOnce(s_retransmit, sizeof s_retransmit);
     Input in{data, size};
     Prepare(in, (in.U8() & 1) != 0);
     for (int step = 0; step < 64 && in.n; step++) {

@@ -158,13 +158,7 @@ inline void Step(FuzzInput &in)
 
 inline int Run(const uint8_t *data, size_t size, uint8_t id)
 {
-    static bool started = [] {
-        SimLogSetOutputs(0);
-        RetransmitBuffer.start = s_retransmit;
-        RetransmitBuffer.end = s_retransmit + sizeof s_retransmit;
-        return true;
-    }();
-    (void)started;
+    FuzzNetStartOnce(s_retransmit, sizeof s_retransmit);
     FuzzInput in{data, size};
     Prepare(in, (in.U8() & 1) != 0);
     for (int step = 0; step < 48 && in.n; step++) {
