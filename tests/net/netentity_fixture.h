@@ -1,6 +1,7 @@
-// The entity tests' set-up: the packet layer of the network tests (net_fixture.h) with an
-// object table and a mission-object block of the test's own, the entity tables reset and the
-// fake world, and the builders of creates from a test peer.
+// The set-up of the tests over the network's tables: the packet layer of the network tests
+// (net_fixture.h) with an object table and a mission-object block of the test's own
+// (NetTablesTest), and for the entity tests the entity tables reset, the fake world and the
+// builders of creates from a test peer (NetEntityTest).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include "tests/net/net_fixture.h"
 #include "tests/support/world_fake.h"
 
-class NetEntityTest : public NetTest {
+// An object table and a mission-object block of the test's own over the packet layer's
+// fixture, the game data and the link state put back afterwards.
+class NetTablesTest : public NetTest {
 protected:
     std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
     std::vector<uint8_t> records = std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
@@ -33,8 +36,24 @@ protected:
         savedGame = g_netGameData;
         ObjectTableBase = table.data();
         MissionObjectVars = records.data();
-        StaticObjectListClear();
         NetLinkState = 0;
+    }
+    void TearDown() override
+    {
+        ObjectTableBase = nullptr;
+        MissionObjectVars = savedVars;
+        g_netGameData = savedGame;
+        NetLinkState = 0;
+        NetTest::TearDown();
+    }
+};
+
+class NetEntityTest : public NetTablesTest {
+protected:
+    void SetUp() override
+    {
+        NetTablesTest::SetUp();
+        StaticObjectListClear();
         SimPaused = 0;
         g_viewCore.viewedObject = nullptr;
         NetEntityTablesReset();
@@ -47,11 +66,7 @@ protected:
         NetEntityTablesReset();
         g_viewCore.viewedObject = nullptr;  // the own create may have pointed it into the table
         StaticObjectListClear();
-        ObjectTableBase = nullptr;
-        MissionObjectVars = savedVars;
-        g_netGameData = savedGame;
-        NetLinkState = 0;
-        NetTest::TearDown();
+        NetTablesTest::TearDown();
     }
 
     static MOBJ *Active(int slot, uint32_t type = 0x203)

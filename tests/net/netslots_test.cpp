@@ -16,34 +16,16 @@
 #include "net/netentity.h"
 #include "sim/objtable.h"
 #include "sim/simloop.h"
-#include "tests/net/net_fixture.h"
+#include "tests/net/netentity_fixture.h"
 
 // A host (slot 0, entity 1, object 0) and one client (slot 1, entity 2, object 1) over an
 // object table and a mission-object block of the test's own.
-class NetSlotsTest : public NetTest {
+class NetSlotsTest : public NetTablesTest {
 protected:
-    std::vector<uint8_t> table = std::vector<uint8_t>((size_t)OBJECT_TABLE_SLOTS * kMobjSize);
-    std::vector<uint8_t> records = std::vector<uint8_t>((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
-    uint8_t *savedVars = nullptr;
-    NetGameData savedGame{};
-
-    void SetUp() override
-    {
-        NetTest::SetUp();
-        savedVars = MissionObjectVars;
-        savedGame = g_netGameData;
-        ObjectTableBase = table.data();
-        MissionObjectVars = records.data();
-        NetLinkState = 0;
-    }
     void TearDown() override
     {
         NetClearClientSlots();
-        ObjectTableBase = nullptr;
-        MissionObjectVars = savedVars;
-        g_netGameData = savedGame;
-        NetLinkState = 0;
-        NetTest::TearDown();
+        NetTablesTest::TearDown();
     }
     void Players()
     {
