@@ -78,9 +78,10 @@ static uint32_t WsTestAddress(void)
 }
 
 // The test control ZR4_NET_LOSS=PERCENT (0 to 100): the share of datagrams `sendto` drops while
-// still reporting them sent, as a lossy network would. The choice comes from one fixed-seed
-// sequence per process, so a run's losses repeat. Read at each call like ZR4_NET_ADDR; a value
-// outside 0 to 100 (or not a whole number) is reported on standard error once and ignored.
+// still reporting them sent, as a lossy network would. The choice comes from one pseudo-random
+// sequence per process that always starts from the same value, so a run's losses repeat. Read
+// at each call like ZR4_NET_ADDR; a value outside 0 to 100 (or not a whole number) is reported
+// on standard error once and ignored.
 static int WsTestLossPercent(void)
 {
     const char *text = getenv("ZR4_NET_LOSS");
@@ -100,8 +101,8 @@ static int WsTestLossPercent(void)
     return 0;
 }
 
-// Whether this datagram is lost: a xorshift sequence from a fixed seed, shared by every socket
-// of the process so the losses depend only on the order of the sends.
+// Whether this datagram is lost: one xorshift sequence, always started from the same value and
+// shared by every socket of the process, so the losses depend only on the order of the sends.
 static bool WsTestDropDatagram(void)
 {
     int percent = WsTestLossPercent();
