@@ -83,6 +83,17 @@ static MissionObjectRecord *RecordOf(const MOBJ *obj)
     return obj && obj->missionRecordHandle ? MissionRecord((int)obj->missionRecordHandle - 1) : nullptr;
 }
 
+// An object put where a packet says, its zone bytes masked to the map's 16 by 8 zones.
+static void PlaceAt(MOBJ *obj, uint32_t x, int32_t altitude, uint32_t z, uint32_t zoneX, uint32_t zoneZ)
+{
+    obj->positionX = x;
+    obj->altitude = altitude;
+    obj->positionZ = z;
+    obj->zoneX = (uint8_t)(zoneX & 0x0F);
+    obj->zoneZ = (uint8_t)(zoneZ & 0x07);
+    ObjectUpdateWorldCoords(obj);
+}
+
 static int32_t ClampI32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 static int16_t ClampI16(int64_t v) { return (int16_t)std::clamp<int64_t>(v, INT16_MIN, INT16_MAX); }
 
@@ -574,12 +585,8 @@ int NetRecvCollision(NetInPacket *in)
         const int slot = ObjectSlotOf(obj);
         if (slot >= 0) s_collisionFromNet[slot] = 1;
     }
-    obj->positionX = (uint32_t)In32(in, MSG_COLLISION_X);
-    obj->altitude = In32(in, MSG_COLLISION_ALT);
-    obj->positionZ = (uint32_t)In32(in, MSG_COLLISION_Z);
-    obj->zoneX = (uint8_t)(In8(in, MSG_COLLISION_ZONE_X) & 0x0F);
-    obj->zoneZ = (uint8_t)(In8(in, MSG_COLLISION_ZONE_Z) & 0x07);
-    ObjectUpdateWorldCoords(obj);
+    PlaceAt(obj, (uint32_t)In32(in, MSG_COLLISION_X), In32(in, MSG_COLLISION_ALT), (uint32_t)In32(in, MSG_COLLISION_Z),
+            In8(in, MSG_COLLISION_ZONE_X), In8(in, MSG_COLLISION_ZONE_Z));
     return 0;
 }
 
@@ -626,12 +633,8 @@ int NetRecvEntityUpdate(NetInPacket *in)
         return 0;
     }
     obj->Flags1 |= FLAGS1_DESTROYED;
-    obj->positionX = (uint32_t)In32(in, MSG_UPDATE_X);
-    obj->altitude = In32(in, MSG_UPDATE_ALT);
-    obj->positionZ = (uint32_t)In32(in, MSG_UPDATE_Z);
-    obj->zoneX = (uint8_t)(In16(in, MSG_UPDATE_ZONE_X) & 0x0F);
-    obj->zoneZ = (uint8_t)(In16(in, MSG_UPDATE_ZONE_Z) & 0x07);
-    ObjectUpdateWorldCoords(obj);
+    PlaceAt(obj, (uint32_t)In32(in, MSG_UPDATE_X), In32(in, MSG_UPDATE_ALT), (uint32_t)In32(in, MSG_UPDATE_Z),
+            (uint16_t)In16(in, MSG_UPDATE_ZONE_X), (uint16_t)In16(in, MSG_UPDATE_ZONE_Z));
     const uint32_t bits = (uint32_t)In32(in, MSG_UPDATE_BITS);
     if ((bits & NET_UPDATE_TRAIL) && !(obj->Flags3 & FLAGS3_ATTACHMENT)) ObjectTrailAttach(obj);
     if (bits & NET_UPDATE_GROUND_MARK) obj->Flags2 |= FLAGS2_ON_GROUND;
