@@ -40,7 +40,30 @@
 
 namespace {
 
-class DevOverlayCaptureTest : public TfdCaptureTest {};
+class DevOverlayCaptureTest : public TfdCaptureTest {
+protected:
+    // One frame of the overlays (the engine statistics too when asked) presented through the
+    // driver and captured; kept at the path `keepEnv` names, when set. The capture's folder.
+    std::string CaptureOverlays(bool engineStats, const char *keepEnv)
+    {
+        std::string cap = dir + "capture";
+        EXPECT_EQ(mkdir(cap.c_str(), 0755), 0);
+        setenv("ZR4_CAPTURE", cap.c_str(), 1);
+        PresenterCaptureReload();
+        ClearBack(0);
+        g_driverVect.DepthTestOff();
+        G2dTextState.textRowTop = 0, G2dTextState.textRowBottom = 599;
+        if (engineStats) OverlayEngineStatsDraw();
+        OverlayAiDebugDraw();
+        OverlayEditorCaptionsDraw();
+        PresentFrame();
+        unsetenv("ZR4_CAPTURE");
+        PresenterCaptureReload();
+        if (const char *keep = std::getenv(keepEnv)) std::filesystem::copy_file(
+            std::filesystem::directory_iterator(cap)->path(), keep, std::filesystem::copy_options::overwrite_existing);
+        return cap;
+    }
+};
 
 TEST_F(DevOverlayCaptureTest, FrameRateSlewCaptionAndOpcodeNameAreInTheFrame)
 {
@@ -65,21 +88,7 @@ TEST_F(DevOverlayCaptureTest, FrameRateSlewCaptionAndOpcodeNameAreInTheFrame)
     WatchedMissionOpcode = 3;
     MissionRecord(5)->delayDeadline = SimClock.simTimeMs + 2500;
 
-    std::string cap = dir + "capture";
-    ASSERT_EQ(mkdir(cap.c_str(), 0755), 0);
-    setenv("ZR4_CAPTURE", cap.c_str(), 1);
-    PresenterCaptureReload();
-    ClearBack(0);
-    g_driverVect.DepthTestOff();
-    G2dTextState.textRowTop = 0, G2dTextState.textRowBottom = 599;
-    OverlayEngineStatsDraw();
-    OverlayAiDebugDraw();
-    OverlayEditorCaptionsDraw();
-    PresentFrame();
-    unsetenv("ZR4_CAPTURE");
-    PresenterCaptureReload();
-    if (const char *keep = std::getenv("ZR4_TEST_KEEP_FRAME")) std::filesystem::copy_file(
-        std::filesystem::directory_iterator(cap)->path(), keep, std::filesystem::copy_options::overwrite_existing);
+    const std::string cap = CaptureOverlays(true, "ZR4_TEST_KEEP_FRAME");
 
     g_simConfig.simDevMode = 0;
     KeyDispatch.debugPage = 0;
@@ -135,20 +144,7 @@ TEST_F(DevOverlayCaptureTest, EditorCaptionsClassNameDebugViewAndDotsAreInTheFra
     for (Mat4f *m : {&g_earthEye.globeFrameMatrix, &g_earthEye.globeFrameView, &g_earthEye.globeViewMatrix})
         for (int i = 0; i < 16; i++) m->e[i] = i % 5 == 0 ? 1.0f : (i == 6 ? -0.70711f : 0.0f);
 
-    std::string cap = dir + "capture";
-    ASSERT_EQ(mkdir(cap.c_str(), 0755), 0);
-    setenv("ZR4_CAPTURE", cap.c_str(), 1);
-    PresenterCaptureReload();
-    ClearBack(0);
-    g_driverVect.DepthTestOff();
-    G2dTextState.textRowTop = 0, G2dTextState.textRowBottom = 599;
-    OverlayAiDebugDraw();
-    OverlayEditorCaptionsDraw();
-    PresentFrame();
-    unsetenv("ZR4_CAPTURE");
-    PresenterCaptureReload();
-    if (const char *keep = std::getenv("ZR4_TEST_KEEP_FRAME_EDITOR")) std::filesystem::copy_file(
-        std::filesystem::directory_iterator(cap)->path(), keep, std::filesystem::copy_options::overwrite_existing);
+    const std::string cap = CaptureOverlays(false, "ZR4_TEST_KEEP_FRAME_EDITOR");
 
     g_simConfig.simDevMode = 0;
     EditorSlewMode = 0;
