@@ -381,6 +381,19 @@ void ScriptDebugDraw(void)
 
 static void EditorModeCaptionsDraw(void);
 
+// The caption of the object list the selection belongs to, above the mode caption: the
+// mission's own objects amber, mission objects beside them red, the editor's added scenery
+// objects green; an object of a region's lists has none (its model list's name says it).
+static void EditorListCaptionDraw(void)
+{
+    switch (EditSelectionList()) {
+    case EDIT_LIST_MISSION: Put(160, 502, "Mission Objects", kAmber, true); break;
+    case EDIT_LIST_ADDED_MISSION: Put(160, 502, "Added Mission Objects", kRed, true); break;
+    case EDIT_LIST_ADDED_SCENERY: Put(160, 502, "Added Scenery Objects", kGreen, true); break;
+    default: break;
+    }
+}
+
 // The debug view of the editor (the developer switch, C+S+Y, in slew mode): the view's number
 // and the globe view matrix with its two intermediates, 16 values of five decimals each in a
 // 4 x 4 grid.
@@ -432,6 +445,7 @@ static void EditorModeCaptionsDraw(void)
         if (!o && !r) return;
         Put(160, 538, EditModelListName(EditModel.list), kGrey, false);
         Put(330, 514, EditModelClassName(), kGrey, false);
+        EditorListCaptionDraw();
         const bool dot7 = o && (o->flags & (1u << 21));
         const bool dot4 = (o && (o->flags & (1u << 18))) || (r && (r->markFlags & MREC_M_EDITED));
         if (dot7 || dot4) {

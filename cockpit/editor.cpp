@@ -32,6 +32,7 @@
 #include "render/glows.h"
 #include "render/projection.h"
 #include "sound/effects.h"
+#include "sound/tones.h"
 #include "world/modelref.h"
 #include "world/region.h"
 #include "world/sceneryobj.h"
@@ -85,8 +86,7 @@ enum : int32_t {
 };
 // Scenery flag bits the editor sets.
 enum : uint32_t {
-    EDIT_FLAG_REGION_LIST_A = 1u << 11, EDIT_FLAG_REGION_LIST_B = 1u << 12,
-    EDIT_FLAG_CHANGED = 1u << 18, EDIT_FLAG_SWITCHABLE = 1u << 21, EDIT_FLAG_MOVED_CLEAR = 1u << 24,
+    EDIT_FLAG_CHANGED = SCENERY_STATE_CHANGED, EDIT_FLAG_MOVED_CLEAR = 1u << 24,
     EDIT_ADD_FLAGS = (1u << 4) | (1u << 15) | (1u << 21) | (1u << 23),
     EDIT_LIST_BITS = SCENERY_TYPED | SCENERY_MISSION_MODELS,
 };
@@ -310,11 +310,12 @@ void ChangeDone(void)
 {
     if (SceneryObject *o = EditSelectedScenery) {
         o->flags |= EDIT_FLAG_CHANGED;
+        // The region of its list is marked so that its release writes the edit: the .OVR file
+        // for its own objects, the .SUP file for its supplemental ones. The added objects are
+        // saved at shut-down and mark nothing.
         int list = 0;
-        if (RegionRecord *r = RegionOf(o, &list)) {
-            (void)r;
-            o->flags |= list == 1 ? EDIT_FLAG_REGION_LIST_A : EDIT_FLAG_REGION_LIST_B;
-        }
+        if (RegionRecord *r = RegionOf(o, &list))
+            r->stateFlags.fetch_or(list == 1 ? REGION_OBJECTS_EDITED : REGION_SUPPLEMENTAL_EDITED);
         EditChanges.scenery = 1;
         int32_t ground = 0;
         if (GroundHeightAtGlobal(SceneryWorldX(o), SceneryWorldZ(o), &ground) != 0)
@@ -567,6 +568,41 @@ void EditObjectInfo(void)
         DebugMsgHex2(0, 0, "EDIT: scenery object type, flags ", o->typeCode, o->flags);
     else if (MissionObjectRecord *r = EditSelectedMission)
         DebugMsgInt2(0, 0, "EDIT: mission object id, type ", r->id, (int32_t)r->varType);
+}
+
+EditToneOps g_editToneOps = {ToneCue11, ToneCue15};
+
+int EditSwitchableToggle(void)
+{
+    SceneryObject *o = EditSelectedScenery;
+    if (!SceneryValid(o)) {
+        g_editToneOps.ToneCue15();
+        return 0;
+    }
+    o->flags ^= SCENERY_SWITCHABLE;
+    ChangeDone();
+    g_editToneOps.ToneCue11();
+    return 1;
+}
+
+// True when an entry of the mission's script list names the record: one of the file's own.
+static bool MissionFileRecord(const MissionObjectRecord *r)
+{
+    const int index = MissionRecordIndex(r);
+    if (index < 0) return false;
+    MissionImageRef img = MissionImage();
+    ScriptListEntry e;
+    for (int i = 0; i < SCRIPT_LIST_MAX && MissionScriptEntryRead(img, i, &e) == MISSION_ENTRY; i++)
+        if (e.id >= 0 && e.id < MISSION_OBJECT_RECORDS && MissionXrefs.commands[e.id] == index) return true;
+    return false;
+}
+
+int EditSelectionList(void)
+{
+    if (const MissionObjectRecord *r = EditSelectedMission)
+        return MissionFileRecord(r) ? EDIT_LIST_MISSION : EDIT_LIST_ADDED_MISSION;
+    if (EditSelectedScenery && IsAdded(EditSelectedScenery)) return EDIT_LIST_ADDED_SCENERY;
+    return EDIT_LIST_NONE;
 }
 
 void EditReset(void)

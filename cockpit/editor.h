@@ -184,6 +184,21 @@ const char *EditModelClassName(void);
 void EditHideObject(void);
 void EditRestoreObject(void);
 void EditObjectInfo(void);
+// Backspace: toggles the selected scenery object's switchable mark (SCENERY_SWITCHABLE), marks
+// the object changed like the other edits, so the region's save keeps it, and plays tone cue
+// 11: 1. With no scenery object selected (nothing, or a mission object) tone cue 15: 0.
+int EditSwitchableToggle(void);
+// The tone cues of the editor's keys, through a table so that their choice can be watched.
+struct EditToneOps {
+    void (*ToneCue11)(void);
+    void (*ToneCue15)(void);
+};
+extern EditToneOps g_editToneOps;
+// The object list of the selection the list caption names: none (nothing selected, or an
+// object of a region's own or supplemental lists), the mission file's own objects, mission
+// objects beside them (created at run time), or the scenery objects the editor added.
+enum : int { EDIT_LIST_NONE, EDIT_LIST_MISSION, EDIT_LIST_ADDED_MISSION, EDIT_LIST_ADDED_SCENERY };
+int EditSelectionList(void);
 // Places a new object at the cursor in the first free record of the added-objects buffer: 1
 // added, 0 refused ("OUT OF ROOM FOR NEW OBJECT" or no model list).
 int EditAddObject(void);

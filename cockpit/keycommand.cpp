@@ -1158,6 +1158,9 @@ void EdHide(uint8_t)
     if (Shift()) EditRestoreObject();
     else EditHideObject();
 }
+// Backspace (and its joystick code) toggles the selected scenery object's switchable mark in
+// place of the weapon cycle; the editor answers with its tone cue.
+void EdSwitchable(uint8_t) { EditSwitchableToggle(); }
 void EdSwitch(uint8_t) { KeyToggle(&EditSlew.switches[Ctrl() ? 1 : 0]); }
 void EdSecondDisplay(uint8_t) { KeyToggle(&EditSlew.switches[1]); }
 void EdDisplayStep(uint8_t code)
@@ -1175,6 +1178,7 @@ struct EditKeyRow {
 constexpr EditKeyRow kEditKeys[] = {
     {0x39, M_SHIFT, 0, EdModeStep}, {0x39, M_CTRL, 0, EdModeStep}, {0x39, M_ANY, 0, EdSpace},
     {0x3C, M_ANY, 0, EdDisplayStep}, {0x3D, M_ANY, 0, EdDisplayStep}, {0x3F, M_ANY, 0, EdDisplayStep},
+    {0x0E, M_ANY, 0, EdSwitchable}, {0x76, M_ANY, 0, EdSwitchable},
     {0x0F, M_ANY, 1, EdClassStep},
     {0x0C, M_ANY, 1, EdModelStep}, {0x0D, M_ANY, 1, EdModelStep},
     {0x1C, M_ANY, 1, EdInfo}, {0x74, M_ANY, 1, EdInfo},

@@ -31,8 +31,8 @@ enum : int8_t {
 extern uint8_t StartWaitFlag;
 extern uint8_t FlightStartedFlag;
 // The network's key deadline (whole seconds of the clock, 0 none): while the network is up and
-// it lies ahead, keypad 9 and keypad 3 do nothing and Esc only clears it. No network step sets
-// it yet.
+// it lies ahead, keypad 9 and keypad 3 do nothing and Esc only clears it. The chat sets it
+// whenever it shows its lines (they page with the same two keys).
 extern int32_t NetworkKeyDeadline;
 extern uint8_t GameMode;
 // Set by the scoreboard on the host when its own player has no lives left. The flow decides

@@ -9,6 +9,7 @@
 
 #include "core/approx.h"
 #include "core/debuglog.h"
+#include "core/flowstate.h"
 #include "core/framestate.h"
 #include "core/keylatches.h"
 #include "core/keystate.h"
@@ -107,7 +108,14 @@ static void DestinationSet(uint8_t kind, int slot, const char *name)
     memcpy(NetChat.destName, name, strnlen(name, sizeof NetChat.destName - 1));
 }
 
-static void DisplayFor(int seconds) { NetChat.displayDeadline = SimClock.realSeconds + seconds; }
+// While the lines show, keypad 9 and 3 (Page Up and Down) page them, so the core's network key
+// deadline holds the look keys off until the lines are gone: the lines show through their
+// deadline's own second, the key check holds while the deadline lies ahead.
+static void DisplayFor(int seconds)
+{
+    NetChat.displayDeadline = SimClock.realSeconds + seconds;
+    NetworkKeyDeadline = NetChat.displayDeadline + 1;
+}
 
 // ---- Chat state ------------------------------------------------------------------------------
 

@@ -141,6 +141,10 @@ static bool ObjectIsRemoteHidden(const MOBJ *obj)
     return (obj->Flags8 & FLAGS8_REMOTE) && !(obj->Flags8 & FLAGS8_NET_REPORT_RECEIVED);
 }
 
+// The renderer's display switch (Ctrl+Enter with the camera on the player) leaves the player's
+// own aircraft out of the scene, with its stores and shadow: a clear view of the world around it.
+static bool ObjectLeftOut(const MOBJ *obj) { return RendererDisplaySwitch && obj == SimObjectSlot(0); }
+
 // ---- palettes -------------------------------------------------------------------------------
 
 static void PaletteLoad(const PaletteSet &set, uint8_t state)
@@ -494,7 +498,7 @@ void SceneDrawObjects(void)
         MOBJ *obj = SimObjectSlot(slot);
         if (!obj || !(obj->Flags0 & FLAGS0_ACTIVE)) continue;
         if (obj->Flags7 & FLAGS7_NEAR_LISTED) continue;
-        if (ObjectIsRemoteHidden(obj)) continue;
+        if (ObjectIsRemoteHidden(obj) || ObjectLeftOut(obj)) continue;
         if (obj == viewed && InsideView()) continue;
         uint32_t limit = (obj->Flags0 & FLAGS0_LARGE) ? MOBJ_LARGE_DRAW_LIMIT : MOBJ_DRAW_LIMIT;
         if (obj->eyeDistance > limit) continue;
@@ -511,7 +515,7 @@ void SceneDrawObjects(void)
 
 void SceneDrawObjectModel(MOBJ *obj)
 {
-    if (!obj || MapViewOn() || ObjectIsRemoteHidden(obj)) return;
+    if (!obj || MapViewOn() || ObjectIsRemoteHidden(obj) || ObjectLeftOut(obj)) return;
     ItemFromObject(obj);
     bool fromInside = obj == g_viewCore.viewedObject && InsideView();
     if (fromInside) {

@@ -105,8 +105,8 @@ struct CameraSelectorsRec {
     uint16_t cameraHeading;    // AngleUnits, turned by the end screens and wrapped at 28,800
 };
 extern CameraSelectorsRec CameraSelectors;
-// The renderer's display switch Ctrl+Enter toggles with the camera on the player, for the
-// object draw code. Nothing reads it yet.
+// The renderer's display switch Ctrl+Enter toggles with the camera on the player: while it is
+// set the scene's object passes leave the player's own aircraft out (render/scene.cpp).
 extern uint8_t RendererDisplaySwitch;
 // The camera steps of the flight start (render/camera.cpp): the goal of the camera point at
 // the camera itself three quarters as high, or at the player's object; the approach's step

@@ -63,6 +63,7 @@ enum : uint32_t {
     SCENERY_TYPED = 0x2,                 // a built-in kind: its type code is the model slot
     SCENERY_MISSION_MODELS = 0x8,        // its model comes from the mission's list
     SCENERY_FULL_OFFSETS = 0x10,         // x and z are full zone offsets
+    SCENERY_SWITCHABLE = 0x80,           // the editor's switchable mark (Backspace), stored
     SCENERY_SLOT_KNOWN = 0x1000,         // run-time: the slot word names its model's slot
     SCENERY_ON_GROUND = 0x2000,          // run-time: the altitude was computed
     SCENERY_TAKEN = 0x10000,             // run-time: written by the current save

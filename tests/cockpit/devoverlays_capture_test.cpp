@@ -26,10 +26,12 @@
 #include "gfx/texslot.h"
 #include "gfx/tfdfont.h"
 #include "mission/misnobj.h"
+#include "mission/missionimage.h"
 #include "mission/script.h"
 #include "render/earth.h"
 #include "render/worldrender.h"
 #include "world/sceneryobj.h"
+#include "world/worlddata.h"
 #include "shim/raster/presenter.h"
 #include "sim/mobj.h"
 #include "sim/objtable.h"
@@ -44,9 +46,9 @@ class DevOverlayCaptureTest : public TfdCaptureTest {
 protected:
     // One frame of the overlays (the engine statistics too when asked) presented through the
     // driver and captured; kept at the path `keepEnv` names, when set. The capture's folder.
-    std::string CaptureOverlays(bool engineStats, const char *keepEnv)
+    std::string CaptureOverlays(bool engineStats, const char *keepEnv, const char *folder = "capture")
     {
-        std::string cap = dir + "capture";
+        std::string cap = dir + folder;
         EXPECT_EQ(mkdir(cap.c_str(), 0755), 0);
         setenv("ZR4_CAPTURE", cap.c_str(), 1);
         PresenterCaptureReload();
@@ -175,6 +177,86 @@ TEST_F(DevOverlayCaptureTest, EditorCaptionsClassNameDebugViewAndDotsAreInTheFra
     EXPECT_GT(count(6, 60, 118, 134, 0), 10) << "\"View 0\" at (6, 120)";
     EXPECT_GT(count(6, 330, 134, 300, 0), 200) << "the three matrices below it";
     EXPECT_GT(count(0, 10, 0, 6, 1), 10) << "the mission-changed dot at (0, 0)";
+}
+
+// The list caption above the mode caption names the selection's list in its colour: a mission
+// object of the file's script list "Mission Objects" in amber, a record no entry names "Added
+// Mission Objects" in red, an object of the editor's added buffer "Added Scenery Objects" in
+// green; an object of a region's lists has no caption there.
+TEST_F(DevOverlayCaptureTest, TheListCaptionNamesTheSelectionsListInItsColour)
+{
+    std::vector<uint8_t> records((size_t)MISSION_OBJECT_RECORDS * MISSION_OBJECT_BYTES);
+    uint8_t *savedVars = MissionObjectVars;
+    MissionObjectVars = records.data();
+    // A mission image whose script list names object 5 only.
+    std::vector<uint8_t> image(0x200 + 2 * SCRIPT_ENTRY_BYTES);
+    const uint32_t listAt = 0x200;
+    const int32_t entries[4] = {5, 0, -1, 0};
+    std::memcpy(image.data() + MHDR_SCRIPT_LIST, &listAt, 4);
+    std::memcpy(image.data() + listAt, entries, sizeof entries);
+    const WorldDataFilesRec savedFiles = WorldDataFiles;
+    WorldDataFiles.missionData = image.data();
+    WorldDataFiles.missionDataSize = (int32_t)image.size();
+    const int32_t savedXref = MissionXrefs.commands[5];
+    MissionXrefs.commands[5] = 5;
+    std::vector<uint8_t> added(2 * SCENERY_OBJECT_BYTES, 0xFF);
+    const SuppObjectBufferRec savedSupp = SuppObjects;
+    SuppObjects = {added.data(), (int32_t)added.size(), 0};
+    SceneryObject *addedObject = reinterpret_cast<SceneryObject *>(added.data());
+    *addedObject = SceneryObject{};
+    addedObject->size = SCENERY_OBJECT_BYTES;
+    addedObject->flags = SCENERY_FULL_OFFSETS;
+    SceneryObject regionObject{};  // of no added buffer: a region's own
+    g_simConfig.simDevMode = 1;
+    EditorSlewMode = 1;
+    EditMode = 1;
+
+    enum Kind { AMBER, RED, GREEN };
+    const struct {
+        const char *folder;
+        MissionObjectRecord *mission;
+        SceneryObject *scenery;
+        int colour;  // -1 none
+    } cases[] = {
+        {"own", MissionRecord(5), nullptr, AMBER},
+        {"addedmission", MissionRecord(6), nullptr, RED},
+        {"addedscenery", nullptr, addedObject, GREEN},
+        {"region", nullptr, &regionObject, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        EditSelectedMission = c.mission;
+        EditSelectedScenery = c.scenery;
+        const std::string keep = std::string("ZR4_TEST_KEEP_FRAME_LIST_") + c.folder;
+        const std::string cap = CaptureOverlays(false, keep.c_str(), c.folder);
+        std::vector<std::string> frames;
+        for (const auto &e : std::filesystem::directory_iterator(cap)) frames.push_back(e.path().string());
+        ASSERT_EQ(frames.size(), 1u);
+        const std::string tga = TestReadFile(frames[0]);
+        ASSERT_EQ(tga.size(), 18u + 800u * 600u * 3u);
+        int n[3] = {};
+        for (int y = 498; y < 513; ++y)
+            for (int x = 160; x < 400; ++x) {
+                const uint8_t *p = TestTgaPixel(tga, x, y);
+                const uint8_t b = p[0], g = p[1], r = p[2];
+                if (r > 180 && g > 120 && b < 110) n[AMBER]++;
+                else if (r > 150 && g < 70 && b < 70) n[RED]++;
+                else if (g > 120 && r < 100 && b < 100) n[GREEN]++;
+            }
+        for (int k = AMBER; k <= GREEN; k++)
+            if (k == c.colour) EXPECT_GT(n[k], 20) << "the caption's colour " << k;
+            else EXPECT_EQ(n[k], 0) << "colour " << k;
+    }
+
+    g_simConfig.simDevMode = 0;
+    EditorSlewMode = 0;
+    EditMode = 0;
+    EditSelectedMission = nullptr;
+    EditSelectedScenery = nullptr;
+    SuppObjects = savedSupp;
+    MissionXrefs.commands[5] = savedXref;
+    WorldDataFiles = savedFiles;
+    MissionObjectVars = savedVars;
 }
 
 }  // namespace

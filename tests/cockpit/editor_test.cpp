@@ -360,6 +360,111 @@ TEST_F(EditorTest, HideAndRestore)
     EXPECT_EQ(EditObjectsDeleted, 0);
 }
 
+// Backspace in the editor toggles the selected scenery object's switchable mark with tone cue
+// 11 and marks the object changed: the added objects by their own mark, an object of a region's
+// lists also the region (the .OVR mark for its own lists, the .SUP mark for its supplemental
+// ones) so that its release saves the edit. The object's model-slot bit is left alone. With no
+// scenery object selected, nothing changes and tone cue 15 sounds.
+TEST_F(EditorTest, BackspaceTogglesTheSwitchableMarkOfTheSelectedSceneryObject)
+{
+    static std::vector<std::string> cues;
+    cues.clear();
+    const EditToneOps savedOps = g_editToneOps;
+    g_editToneOps = {[] { cues.emplace_back("11"); }, [] { cues.emplace_back("15"); }};
+    EditorSlewMode = 1;
+    std::vector<uint8_t> lists(SCENERY_LIST_TABLE_BYTES + 2 * SCENERY_OBJECT_BYTES);
+    const RegionRecord savedRegion = regionTable[0];
+    auto inList = [&]() {
+        SceneryObject *o = reinterpret_cast<SceneryObject *>(lists.data() + SCENERY_LIST_TABLE_BYTES);
+        std::memset(o, 0, sizeof *o);
+        o->size = SCENERY_OBJECT_BYTES;
+        o->typeCode = 0x2207;
+        o->flags = SCENERY_TYPED;
+        return o;
+    };
+    struct Case {
+        const char *where;
+        int list;  // 0 the added objects, 1 a region's own lists, 2 its supplemental lists
+        uint32_t regionMark;
+    };
+    const Case cases[] = {{"added", 0, 0}, {"own list", 1, REGION_OBJECTS_EDITED},
+                          {"supplemental list", 2, REGION_SUPPLEMENTAL_EDITED}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        regionTable[0] = RegionRecord{};
+        SceneryObject *o = c.list == 0 ? Added(0, 100000, 200000) : inList();
+        if (c.list == 1) regionTable[0].objects = lists.data(), regionTable[0].objectsSize = (int32_t)lists.size();
+        if (c.list == 2)
+            regionTable[0].supplementalObjects = lists.data(),
+            regionTable[0].supplementalObjectsSize = (int32_t)lists.size();
+        EditSelectedScenery = o;
+        EditChanges = EditChangesRec{};
+        cues.clear();
+        KeyCommand(0x0E);
+        EXPECT_EQ(o->flags & SCENERY_SWITCHABLE, (uint32_t)SCENERY_SWITCHABLE);
+        EXPECT_EQ(o->flags & SCENERY_STATE_CHANGED, (uint32_t)SCENERY_STATE_CHANGED);
+        EXPECT_EQ(o->flags & SCENERY_SLOT_KNOWN, 0u);
+        EXPECT_EQ(regionTable[0].stateFlags.load(), c.regionMark);
+        EXPECT_EQ(EditChanges.scenery, 1);
+        KeyCommand(0x0E);
+        EXPECT_EQ(o->flags & SCENERY_SWITCHABLE, 0u);
+        EXPECT_EQ(cues, (std::vector<std::string>{"11", "11"}));
+    }
+    regionTable[0] = savedRegion;
+
+    // Nothing selected, then a mission object: the refusal cue and nothing changed.
+    MissionObjectRecord *r = StartWithPlacedObject();
+    ASSERT_NE(r, nullptr);
+    EditorSlewMode = 1;  // the mission start leaves slew mode
+    const uint32_t missionFlags = r->flags;
+    for (MissionObjectRecord *selected : {(MissionObjectRecord *)nullptr, r}) {
+        EditSelectedScenery = nullptr;
+        EditSelectedMission = selected;
+        EditChanges = EditChangesRec{};
+        cues.clear();
+        KeyCommand(0x0E);
+        EXPECT_EQ(cues, std::vector<std::string>{"15"});
+        EXPECT_EQ(EditChanges.scenery, 0);
+        EXPECT_EQ(EditChanges.mission, 0);
+    }
+    EXPECT_EQ(r->flags, missionFlags);
+    g_editToneOps = savedOps;
+}
+
+// The selection's object list for the caption: the mission file's own object, a mission record
+// no script entry names (one made at run time), an added scenery object, and an object of a
+// region's own list, which has no list caption.
+TEST_F(EditorTest, SelectionListNamesTheListOfTheSelectedObject)
+{
+    MissionObjectRecord *own = StartWithPlacedObject();
+    ASSERT_NE(own, nullptr);
+    std::vector<uint8_t> lists(SCENERY_LIST_TABLE_BYTES + 2 * SCENERY_OBJECT_BYTES);
+    SceneryObject *regionObject = reinterpret_cast<SceneryObject *>(lists.data() + SCENERY_LIST_TABLE_BYTES);
+    regionObject->size = SCENERY_OBJECT_BYTES;
+    const RegionRecord savedRegion = regionTable[0];
+    regionTable[0] = RegionRecord{};
+    regionTable[0].objects = lists.data(), regionTable[0].objectsSize = (int32_t)lists.size();
+    struct Case {
+        const char *what;
+        MissionObjectRecord *mission;
+        SceneryObject *scenery;
+        int list;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, nullptr, EDIT_LIST_NONE},
+        {"the file's own object", own, nullptr, EDIT_LIST_MISSION},
+        {"a record no script entry names", MissionRecord(700), nullptr, EDIT_LIST_ADDED_MISSION},
+        {"an added scenery object", nullptr, Added(0, 100000, 200000), EDIT_LIST_ADDED_SCENERY},
+        {"a region's own object", nullptr, regionObject, EDIT_LIST_NONE},
+    };
+    for (const Case &c : cases) {
+        EditSelectedMission = c.mission;
+        EditSelectedScenery = c.scenery;
+        EXPECT_EQ(EditSelectionList(), c.list) << c.what;
+    }
+    regionTable[0] = savedRegion;
+}
+
 // The editor's keys through the dispatcher: Shift+F1 enters slew mode, Space chooses the first
 // mode, Shift+Space steps it, = steps the model, keypad 0 asks to add.
 TEST_F(EditorTest, EditorKeys)

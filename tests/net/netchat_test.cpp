@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/keycommand.h"
+#include "cockpit/viewcmds.h"
+#include "core/flowstate.h"
 #include "core/framestate.h"
 #include "core/keylatches.h"
 #include "core/keystate.h"
 #include "core/netgamedata.h"
+#include "core/simclock.h"
 #include "core/viewcore.h"
 #include "core/worldpos.h"
 #include "gfx/cockpitdraw.h"
@@ -160,6 +164,44 @@ TEST_F(NetChatTest, TheThirtyThirdMessageScrollsTheOldestOutAndShowsTheSendersNa
     // The view follows the newest line.
     EXPECT_EQ(NetChat.viewTop, NET_CHAT_LINES - NetChatVisibleLines());
     EXPECT_TRUE(NetChatLinesShown());
+}
+
+// Page Up and Page Down (keypad 9 and 3) page the chat lines while they show: a message that
+// shows them holds the look keys off through the lines' last second, a page step then holds
+// them on for its own time, and once the lines are gone the keys turn the view again.
+TEST_F(NetChatTest, ShownLinesHoldTheLookKeysOffUntilTheyAreGone)
+{
+    for (int i = 0; i < 6; i++) {
+        std::vector<uint8_t> p = a.Sample(NetMsgChat, NetNode.host);
+        memset(&p[MSG_CHAT_TEXT], 0, NET_CHAT_TEXT_BYTES);
+        memcpy(&p[MSG_CHAT_TEXT], "check six", 9);
+        a.Finish(p);
+        Deliver(a, p);
+    }
+    ASSERT_TRUE(NetChatLinesShown());
+    CameraSelectors.outsideView = 0;
+    g_viewState.lookDirection = 0;
+    auto look = [](uint8_t key) {
+        KeyCommand(key);
+        KeyCommand((uint8_t)(key | 0x80));
+        return g_viewState.lookDirection;
+    };
+    EXPECT_EQ(look(0x49), 0);
+    EXPECT_EQ(look(0x51), 0);
+    SimClock.realSeconds = NetChat.displayDeadline;  // the lines' last second
+    ASSERT_TRUE(NetChatLinesShown());
+    EXPECT_EQ(look(0x49), 0);
+    const int top = NetChat.viewTop;
+    KeyFrame.lastKey = 0x49;  // a page up in that second
+    NetChatFrame();
+    ASSERT_EQ(NetChat.viewTop, top - 1);
+    SimClock.realSeconds++;
+    ASSERT_TRUE(NetChatLinesShown());
+    EXPECT_EQ(look(0x49), 0);
+    SimClock.realSeconds = NetChat.displayDeadline + 1;
+    ASSERT_FALSE(NetChatLinesShown());
+    EXPECT_EQ(look(0x49), 11);
+    g_viewState.lookDirection = 0;
 }
 
 TEST_F(NetChatTest, ADestinationByMenuReachesOnlyItsSideOrItsPlayer)

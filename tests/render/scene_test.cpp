@@ -3,6 +3,7 @@
 // object across the 15/0 zone border), and the mission-object passes' model lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -392,4 +393,35 @@ TEST_F(SceneTest, OnlyTheNotListedBitKeepsASmallObjectOutOfTheNearList)
         EXPECT_EQ((jet->Flags7 & FLAGS7_NEAR_LISTED) != 0, c.listed) << (int)c.flags0 << " " << (int)c.flags3;
         EXPECT_GE(Draws(1), 1) << "drawn either way";
     }
+}
+
+// The renderer's display switch leaves the player's own aircraft (slot 0) out of every object
+// pass, near or far, viewed or not, with its stores; every other object draws as before.
+TEST_F(SceneTest, TheDisplaySwitchLeavesThePlayersAircraftOutOfTheScene)
+{
+    int storesOfPlayer = 0;
+    rec::actions["SceneDrawStores"] = [&] { storesOfPlayer += ObjectSlotOf(g_modelDraw.currentObject) == 0; };
+    const struct {
+        const char *where;
+        int64_t playerEast;
+    } cases[] = {{"in the near list", 0x1000}, {"beyond it", 0x48000}};
+    for (const auto &c : cases)
+        for (uint8_t sw : {0, 1}) {
+            SCOPED_TRACE(std::string(c.where) + (sw ? ", switch on" : ", switch off"));
+            SetUp();
+            std::fill(table.begin(), table.end(), 0);
+            drawnSlots.clear();
+            storesOfPlayer = 0;
+            MOBJ *player = Object(0, c.playerEast);
+            Object(1, 0x1000);
+            Object(2, 0x48000);
+            g_viewCore.viewedObject = player;
+            RendererDisplaySwitch = sw;
+            TwoFrames();
+            RendererDisplaySwitch = 0;
+            EXPECT_EQ(Draws(0) > 0, sw == 0);
+            EXPECT_EQ(storesOfPlayer > 0, sw == 0);
+            EXPECT_EQ(Draws(1), 2);
+            EXPECT_EQ(Draws(2), 1);
+        }
 }
