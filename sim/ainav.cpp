@@ -328,6 +328,9 @@ static bool FireWanted(MOBJ *obj)
     if (!(obj->Flags1 & FLAGS1_AI_WEAPON_CHOSEN)) return false;
     if (obj->Flags1 & (FLAGS1_DESTROYED | FLAGS1_EXPLODING | FLAGS1_FALLING)) return false;
     if (IsDamaged(obj) || !IsActive(obj) || obj->target == TARGET_NONE) return false;
+    // Turning away from a threat leaves target word 0, which names nothing, with the weapon
+    // chosen for the attack still selected: a launch then would go off with no target at all.
+    if (obj->target == 0) return false;
     const MOBJ *t = ThinkScratch.target;
     const bool slot = TargetIsSlot(obj->target);
     if (slot) {

@@ -278,6 +278,24 @@ TEST_F(AiNav, ARecordTargetIsFiredAtWithoutAThinkTarget)
     EXPECT_EQ(AiFireDecision(ai), 0) << "a slot target without its think target";
 }
 
+// An AI that turns away from a threat is left with target word 0 and the missile it chose for
+// the attack: it holds its fire, however well the point it flies to lies in the cone, and lets
+// go of a held trigger.
+TEST_F(AiNav, AnAiTurningAwayHoldsItsFire)
+{
+    WorldFakeScope world({});
+    MOBJ *ai = Attack(5000);
+    Measured(ai, 5000);
+    AiNavigateAndSelectWeapon(ai);
+    ASSERT_EQ(ai->selectedWeaponClass, WCLASS_SHORT);
+    ASSERT_EQ(AiFireDecision(ai), 1);
+    ai->target = 0;
+    ai->targetKind = TARGET_KIND_EVADE;
+    ai->Flags3 |= FLAGS3_GUN_TRIGGER;
+    EXPECT_EQ(AiFireDecision(ai), 0);
+    EXPECT_EQ(ai->Flags3 & FLAGS3_GUN_TRIGGER, 0);
+}
+
 // Terrain between the AI and its target holds the class at 0; a ground hit beyond the target
 // does not. The ray leaves the AI toward the target at length 0x4000.
 TEST_F(AiNav, TerrainBetweenHoldsTheWeaponAtZero)
