@@ -54,17 +54,19 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
 }
 
 // Not run yet. The end wanted here is the friendly fighter's alone: the player flies straight
-// and fires nothing, and its kill counters stay 0. In every flight so far VIPER 2, two against
-// one, shoots BANDIT 1 down in the turning fight after the head-on pass and is hit by a bandit's
-// AIM-9 in the same fight (damaged some 64 s in). BANDIT 2 then takes the evade reaction (target
-// kind 5, no target) again and again, running out to some 25 miles from its evade point and back
-// on its way to the player, so nobody is left to shoot it and the timer's END MISSION 3 ends the
-// flight. The player's own AIM-120s (as the end-to-end run flies it) would end it won, but that
-// is the player's kill, which this flight must not have. Nor does another placement within the
-// sample's set-up (VIPER 2 left or right, 500 to 3,000 feet out, above or below; the bandits
-// 0 to 10 miles apart, at 5,000 to 25,000 feet, or BANDIT 2 up to 20 miles behind BANDIT 1):
-// VIPER 2 is shot down every time, one against one as well (BANDIT 1 and VIPER 2 then shoot
-// each other down).
+// and fires nothing, and its kill counters stay 0. The rules make the first merge an exchange:
+// both bandits take VIPER 2, the nearest enemy, as their target; nobody fires head-on (a threat
+// pointing at an AI makes it turn away), and once the turn opens the geometry VIPER 2 and
+// BANDIT 1 launch in the same pass (some 55 s in, 2,770 units apart), since every AI decides on
+// the same world steps. No fighter of the sample carries flares or chaff, so a warned target
+// dispenses nothing; each AIM-9 flies straight past its target while it may not steer, turns,
+// runs it down from behind and hits (some 10 s later), while the target, breaking off close to
+// the point it evades to, holds a shallow turn for 20 s. VIPER 2 and BANDIT 1 fall together;
+// BANDIT 2 spends its missiles on the invulnerable player and, with none left, evades for the
+// rest of the flight, and the timer's END MISSION 3 ends it. The player's own AIM-120s would end
+// it won, but those kills would be the player's. Other placements (VIPER 2 left or right, 500 to
+// 3,000 feet out, above or below; the bandits apart, higher or lower, or one behind the other)
+// end the same way, one against one as well.
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
