@@ -116,6 +116,9 @@ protected:
         SimClock.simSeconds = 0;
         SimClock.frameFactor = 1.0;
         MissionOutcome = 0;
+        // A flight before this one in the same run may have ended with its end request pending,
+        // which would keep the player from being started.
+        EndRequest = EndRequestDelay = 0;
         ASSERT_EQ(MissionInit(), 0) << TestReadFile(dir + "/debug.txt");
         out->initLog = TestReadFile(dir + "/debug.txt");
         out->skipped = out->initLog.find("HAS NO CONTROL DATA") != std::string::npos;
