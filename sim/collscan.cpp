@@ -621,7 +621,8 @@ uint16_t CollisionScanAll(void)
     if (s_ctx.category == OBJCAT_PILOT) return PilotScan();
     const bool everyPair = NetworkGame();
     const uint16_t group = s_ctx.probe ? (uint16_t)COLL_PROBE_GROUP : obj->ownerRef;
-    MissionObjectRecord *rec = s_ctx.probe ? nullptr : RecordOf(obj);
+    // A wingman flying formation on the player (its own AI mode 2) alerts nothing it passes.
+    const bool formation = !s_ctx.probe && obj->order == 2;
     for (int slot = 0; slot < OBJECT_TABLE_SLOTS; slot++) {
         MOBJ *other = SimObjectSlot(slot);
         if (!other || other == obj || !(other->Flags0 & FLAGS0_ACTIVE)) continue;
@@ -638,7 +639,7 @@ uint16_t CollisionScanAll(void)
         if (std::abs(d[0]) > b.broad || std::abs(d[1]) > b.broad || std::abs(d[2]) > b.broad) continue;
         int64_t fine = b.fine;
         if (HasSide(obj) && HasSide(other)) fine /= 4;
-        if (!s_ctx.probe && other->speed != 0 && !ObjectOnGround(other) && !(rec && rec->varAiMode == 2)) {
+        if (!s_ctx.probe && other->speed != 0 && !ObjectOnGround(other) && !formation) {
             if (s_ctx.category != OBJCAT_MISSILE) other->Flags2 |= FLAGS2_HIT_ALERT;
             const uint32_t t = other->type & 0xFFFF;
             if ((oc == OBJCAT_MISSILE || oc == OBJCAT_CRUISE_MISSILE) && t != 5 && t != 0x700 && Targets(other, obj))

@@ -295,6 +295,29 @@ TEST_F(CollScan, MissilesAreCaughtByTheOtherObjectsScan)
     EXPECT_FALSE(other->Flags1 & FLAGS1_DESTROYED);
 }
 
+// Near misses alert the other object and mark a missile homing on the scanner, except for a
+// wingman flying formation on the player (AI mode 2): the mark that makes it the wingman is 1 in
+// its record, and the mode it flies in is its own.
+TEST_F(CollScan, AWingmanInFormationAlertsNothingItPasses)
+{
+    uint8_t *plane = PlaneModel();
+    for (uint8_t order : {0, 2}) {
+        SCOPED_TRACE(order);
+        MOBJ *wingman = Object(1, 0x202, 0, 0, 0, plane);
+        wingman->Flags0 |= FLAGS0_SIDE;
+        wingman->order = order;
+        Side(wingman, 10, 1)->varAiMode = order ? 1 : 0;
+        MOBJ *bandit = Object(2, 0x208, 60, 0, 0, plane);
+        MOBJ *missile = Object(3, 0x001, 0, 0, 200, plane);
+        bandit->speed = missile->speed = 2000;
+        missile->target = TargetOfSlot(1);
+        calls.damagedMarks = 0;
+        EXPECT_EQ(Scan(wingman), 0);
+        EXPECT_EQ((bandit->Flags2 & FLAGS2_HIT_ALERT) != 0, order == 0);
+        EXPECT_EQ(calls.damagedMarks, order == 0 ? 1 : 0);
+    }
+}
+
 TEST_F(CollScan, OverlappingShipsStop)
 {
     MkwModel hull = Carrier(1, 8);
