@@ -53,20 +53,22 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
     EXPECT_EQ(a.kills1, 0);
 }
 
-// Not run yet. The end wanted here is the friendly fighter's alone: the player flies straight
-// and fires nothing, and its kill counters stay 0. The rules make the first merge an exchange:
-// both bandits take VIPER 2, the nearest enemy, as their target; nobody fires head-on (a threat
-// pointing at an AI makes it turn away), and once the turn opens the geometry VIPER 2 and
-// BANDIT 1 launch in the same pass (some 55 s in, 2,770 units apart), since every AI decides on
-// the same world steps. No fighter of the sample carries flares or chaff, so a warned target
-// dispenses nothing; each AIM-9 flies straight past its target while it may not steer, turns,
-// runs it down from behind and hits (some 10 s later), while the target, breaking off close to
-// the point it evades to, holds a shallow turn for 20 s. VIPER 2 and BANDIT 1 fall together;
-// BANDIT 2 spends its missiles on the invulnerable player and, with none left, evades for the
-// rest of the flight, and the timer's END MISSION 3 ends it. The player's own AIM-120s would end
-// it won, but those kills would be the player's. Other placements (VIPER 2 left or right, 500 to
-// 3,000 feet out, above or below; the bandits apart, higher or lower, or one behind the other)
-// end the same way, one against one as well.
+// Not run yet. The end wanted here is the friendly fighter's alone: the player flies straight and
+// fires nothing, and its kill counters stay 0. The rules make the first merge an exchange: both
+// bandits take VIPER 2, the nearest enemy, as their target; nobody fires head-on (a threat
+// pointing at an AI makes it turn away), and once the turn opens the geometry VIPER 2 and BANDIT 1
+// launch in the same pass (some 55 s in, 2,770 units apart), since every AI decides on the same
+// world steps. No fighter of the sample carries flares or chaff, so a warned target dispenses
+// nothing; each AIM-9 flies straight past its target while it may not steer, turns, runs it down
+// from behind and hits some 10 s later (most do; the rest run out of guidance after a long chase),
+// while the target, breaking off close to the point it evades to, holds a shallow turn for 20 s.
+// VIPER 2 and BANDIT 1 fall together; BANDIT 2 spends its missiles on the invulnerable player and,
+// with none left, evades for the rest of the flight, and the timer's END MISSION 3 ends it. The
+// player's own AIM-120s would end it won, but those kills would be the player's. Other placements
+// (VIPER 2 left or right, 500 to 3,000 feet out, above or below; the bandits apart, higher or
+// lower, or one behind the other) end the same way, one against one as well; with VIPER 2 also
+// some 1,500 feet ahead about two placements in five end won, as the bandits then happen to spend
+// their missiles on the player: a coin toss, not a behaviour to test.
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
