@@ -62,16 +62,19 @@ test-tsan: deps $(BUILD_TSAN)/build.ninja
 
 # make fuzz: every fuzz target of tests/fuzz, built with clang in its own folder, run for
 # FUZZ_SECONDS each, FUZZ_JOBS at a time; a finding fails it (inputs in $(BUILD_FUZZ)/fuzz/findings).
+# The protocol's targets (the dispatcher in both roles, the hand-shake) run FUZZ_PROTOCOL_SECONDS.
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
+FUZZ_PROTOCOL ?= netdispatch netjoin
+FUZZ_PROTOCOL_SECONDS ?= $(FUZZ_SECONDS)
 .PHONY: fuzz
 fuzz: PKGS += clang libclang-rt-dev
 fuzz: deps
 	[ -f $(BUILD_FUZZ)/build.ninja ] || cmake -S . -B $(BUILD_FUZZ) $(CMAKE_FLAGS) -DZR4_FUZZ=ON \
 	  -DZR4_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz
-	tests/fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	tests/fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(foreach t,$(FUZZ_PROTOCOL),$(t)=$(FUZZ_PROTOCOL_SECONDS))
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)

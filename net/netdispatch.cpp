@@ -25,6 +25,8 @@ int NetAddrEqual(const NetAddress *a, const NetAddress *b)
 
 uint32_t NetAddrLogValue(const NetAddress *a) { return a ? NetLoad32(a->sockAddr + 4) : 0; }
 
+enum : uint32_t { NET_CHECKSUM_LOG_LINES = 16 };
+
 // The node's game id byte is compared as a signed byte against the packet's unsigned one, so
 // a node that still holds 0xFF matches no packet at all.
 static bool NetGameIdMatches(uint8_t packetGameId)
@@ -64,7 +66,10 @@ int NetDispatch(int, uint8_t *packet, int length, const NetAddress *source, int 
         DebugTrap();
         NetStats.checksumErrors++;
         NetEdgeDrops[NET_RULE_CHECKSUM]++;
-        SimLogLevel(0, "PACKET CHECKSUM ERROR: %i\n", h.id);
+        // Anyone can send bad sums to an open port: past the first few they are only counted,
+        // so a flood cannot fill the log.
+        if (NetStats.checksumErrors <= NET_CHECKSUM_LOG_LINES)
+            SimLogLevel(0, "PACKET CHECKSUM ERROR: %i\n", h.id);
         ErrorLevelAtLeast2();
         return 1;
     }

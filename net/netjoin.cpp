@@ -258,6 +258,10 @@ void NetAckTest(void)
 
 // ---- Host: the join request, the test and the reset -----------------------------------------
 
+enum : int { NET_JOIN_LOG_PER_SECOND = 8 };
+static uint64_t s_joinLogWindowMs;
+static int s_joinLogLines;
+
 int NetRecvJoinRequest(NetInPacket *in)
 {
     if (!NetFlowFlags.hosting || in->fromReplay)
@@ -270,7 +274,17 @@ int NetRecvJoinRequest(NetInPacket *in)
         return 0;
     s->lastTestMs = now;
     s_joinRequests++;
-    DebugMsgInt(1, 0, "join requested - ", (int32_t)s_joinRequests);
+    // Requests from ever new sources are answered but, past a few a second, not logged: the
+    // sources of a flood are cheap to forge, and the log must not grow with them.
+    if (now - s_joinLogWindowMs >= 1000) {
+        s_joinLogWindowMs = now;
+        s_joinLogLines = 0;
+    }
+    bool logIt = s_joinLogLines < NET_JOIN_LOG_PER_SECOND;
+    if (logIt) {
+        s_joinLogLines++;
+        DebugMsgInt(1, 0, "join requested - ", (int32_t)s_joinRequests);
+    }
     s_joinBase = (s_joinBase & ~0xFFFu) + NET_JOIN_BASE_STEP;
     uint32_t base = s_joinBase | (RandomWord() & 0xFFFu);
     s->bases[s->nextBase] = base;
@@ -287,7 +301,8 @@ int NetRecvJoinRequest(NetInPacket *in)
     NetStore32(p + MSG_TEST_SEQUENCE_BASE, base);
     // Kept out of the retransmit buffer: the source is unproven, and the request is its resend.
     NetXmitOnce(&in->source, NetMsgTest, p, sizeof p);
-    DebugMsgHex(1, 0, "TEST client - ", NetAddrLogValue(&in->source));
+    if (logIt)
+        DebugMsgHex(1, 0, "TEST client - ", NetAddrLogValue(&in->source));
     return 0;
 }
 

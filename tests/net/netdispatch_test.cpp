@@ -162,3 +162,15 @@ TEST(NetAddrEqualTest, ComparesProtocolThenTheAddressBytesOfItsKind)
     loop.protocol = loop2.protocol = NET_PROTO_LOOPBACK;
     EXPECT_EQ(NetAddrEqual(&loop, &loop2), 0) << "other protocols never compare equal";
 }
+
+// A flood of bad sums is counted in full but logged only for its first datagrams.
+TEST_F(NetDispatchTest, BadChecksumsAreLoggedOnlyAtFirst)
+{
+    std::vector<uint8_t> p = host.Sample(NetMsgStatus, host.Address());
+    NetPeer::Put32(p, 0, NetPeer::Checksum(p.data(), p.size()) + 1);
+    for (int i = 0; i < 100; i++)
+        NetDispatch(p[15], p.data(), (int)p.size(), &host.Address(), 0);
+    EXPECT_EQ(NetStats.checksumErrors, 100u);
+    EXPECT_EQ(NetEdgeDrops[NET_RULE_CHECKSUM], 100u);
+    EXPECT_EQ(Count(Log(), "PACKET CHECKSUM ERROR: 24\n"), 16u);
+}

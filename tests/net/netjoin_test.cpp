@@ -614,3 +614,17 @@ TEST_F(NetJoinTest, JoinRequestNames)
         EXPECT_EQ(req[0].bytes[MSG_JOIN_NAME + 31], 0) << c.config;
     }
 }
+
+// Requests from many sources are all answered, but only a few a second reach the log.
+TEST_F(NetJoinTest, ARequestFloodIsAnsweredButLoggedOnlyAtFirst)
+{
+    BecomeHost();
+    usleep(1100 * 1000);  // a fresh second for the log's count
+    NetPeer shaper(NetPeerRole::Client);
+    for (int i = 0; i < 40; i++)
+        DispatchFrom(NetPeerAddress("127.0.0.11", (uint16_t)(42000 + i)), shaper.Sample(NetMsgJoinRequest, NetNode.own));
+    EXPECT_EQ(NetStats.sentById[NetMsgTest], 40u);
+    std::string log = Log();
+    EXPECT_EQ(Count(log, "join requested - "), 8u);
+    EXPECT_EQ(Count(log, "TEST client - "), 8u);
+}

@@ -65,13 +65,14 @@ static sockaddr_in SockOf(const NetAddress &a)
     return s;
 }
 
-NetPeer::NetPeer(NetPeerRole r, const char *ip) : role(r)
+NetPeer::NetPeer(NetPeerRole r, const char *ip, uint16_t port) : role(r)
 {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
     sockaddr_in s{};
     s.sin_family = AF_INET;
+    s.sin_port = htons(port);
     inet_pton(AF_INET, ip, &s.sin_addr);
     socklen_t len = sizeof s;
     if (bind(fd, (sockaddr *)&s, sizeof s) != 0 || getsockname(fd, (sockaddr *)&s, &len) != 0) {

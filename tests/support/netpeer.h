@@ -38,8 +38,8 @@ uint16_t NetPeerPortOf(const NetAddress &a);
 
 class NetPeer {
 public:
-    // Binds a fresh port on `ip` (a loopback address).
-    explicit NetPeer(NetPeerRole role, const char *ip = "127.0.0.1");
+    // Binds a fresh port on `ip` (a loopback address), or the given one.
+    explicit NetPeer(NetPeerRole role, const char *ip = "127.0.0.1", uint16_t port = 0);
     ~NetPeer();
     NetPeer(const NetPeer &) = delete;
     NetPeer &operator=(const NetPeer &) = delete;
