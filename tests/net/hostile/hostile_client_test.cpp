@@ -177,6 +177,23 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
     host.Send(Restamp(h, id));
     host.Wait(300);
     const std::vector<Bytes> handshake = host.sent;
+    // The creates of the client's own aircraft and of the host's, as a host distributes them
+    // (the client is then in the network game); the host's status keeps its silence deadline
+    // away.
+    for (int32_t e : {clientId, 1}) {
+        h.entityId = e;
+        auto c = h.Sample(NetMsgCreateEntity, h.Address());
+        NetPeer::PutAddr(c, MSG_CREATE_OWNER_ADDR, e == clientId ? host.client : h.Address());
+        NetPeer::Put32(c, MSG_CREATE_TYPE, 1835009);
+        NetPeer::Put32(c, MSG_CREATE_SLOT, e == clientId ? 1 : 0);
+        memset(&c[MSG_CREATE_NAME], 0, 32);
+        memcpy(&c[MSG_CREATE_NAME], e == clientId ? "Kilo" : "Host", 4);
+        host.Send(Restamp(h, c));
+    }
+    for (int i = 0; i < 4; i++) {
+        host.Send(h.Sample(NetMsgStatus, h.Address()));
+        host.Wait(250);
+    }
 
     std::map<std::string, long> drops;
     std::vector<Case> cases;
@@ -234,10 +251,9 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
         NetPeer::Put32(s, MSG_MOSTATE_TYPE_VAR, v);
         cases.push_back({"40", Restamp(H, s), ""});
     }
-    auto text = H.Sample(NetMsgTextLine, HA);
-    NetPeer::Put32(text, MSG_TEXT_LENGTH, 0xFFFFFFFFu);
-    memset(&text[MSG_TEXT_TEXT], 'T', 128);
-    cases.push_back({"46", Restamp(H, text), ""});
+    // (No 46 from the host: any player's message line ends the receiving node's game five
+    // seconds later, as the game's end means it to; its length field's bounds are the chat
+    // tests'.)
     for (uint16_t off : {0u, 0x7FFu, 0x800u, 0xFFFFu}) {
         auto s = H.Sample(NetMsgEntityStates, HA);
         s.resize(480);
@@ -278,7 +294,7 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
         }
     }
     for (const Bytes &b : handshake)
-        cases.push_back({"replay from another", b, ""});
+        cases.push_back({"replay from another", b, "host"});
 
     size_t logBefore = TestReadFile(logFile).size();
     const std::string logAtJoin = TestReadFile(logFile);
@@ -329,11 +345,20 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
                                      std::to_string(total) + "\n"),
                   takes[(size_t)i])
             << i;
+    // The replayed hand-shake met the entry progress: the test, the reset and the start data
+    // were each taken once.
+    for (const char *line : {"Warning: re-received SIM REQ, ignored", "Warning: re-received reset, ignored",
+                             "Warning: re-received query, ignored", " Warning: re-received data block =  0, "})
+        EXPECT_NE(r.log.find(line), std::string::npos) << line;
+    EXPECT_EQ(CountOf(r.log, "R: TEST\n"), 1u);
+    EXPECT_EQ(CountOf(r.log, "R: RESET\n"), 1u);
     // Nothing sent the client out of its game or refused its entry.
     for (const char *line : {"Game was full", "Team was full", "Game entry failed", "ERROR: Expected protocol"})
         EXPECT_EQ(r.log.find(line), std::string::npos) << line;
     EXPECT_EQ(CountOf(r.log, "Client start data\n"), 1u);
-    for (const auto &[rule, n] : drops)
-        EXPECT_GE(DropCount(r.log, rule), n) << rule;
+    // Each attack's datagram under its rule, and nothing of the host's.
+    for (const char *rule : {"length", "id", "checksum", "game id", "host", "own entity", "entity owner",
+                             "participant", "nobody"})
+        EXPECT_EQ(DropCount(r.log, rule), drops.count(rule) ? drops[rule] : 0) << rule;
     (void)logAtJoin;
 }

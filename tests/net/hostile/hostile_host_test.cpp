@@ -268,7 +268,7 @@ void SendTable(Attacker &a, const NetAddress &host, const std::vector<Case> &cas
 
 // What a node that never completed the hand-shake got back: at most what it sent, and nothing
 // stored for it (no copy comes again once the sends stop). All attackers are drained, then
-// after a pause past the retransmit interval each must have got nothing more.
+// after a pause past the retransmit time each must have got nothing more.
 void ExpectNoAmplification(const std::vector<Attacker *> &all)
 {
     std::vector<uint64_t> before;
@@ -276,7 +276,7 @@ void ExpectNoAmplification(const std::vector<Attacker *> &all)
         a->Drain(0);
         before.push_back(a->packetsBack);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));  // a stored copy goes again after 3 s
     for (size_t i = 0; i < all.size(); i++) {
         Attacker &a = *all[i];
         a.Drain(0);
@@ -375,7 +375,8 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
     std::string grown = attackLines(before);
     EXPECT_LT(grown.size(), 1024u) << malformed.size() << " malformed datagrams logged:\n" << grown;
 
-    SendTable(rnd, H, RandomCases(rnd.peer), &drops);
+    const std::vector<Case> randomCases = RandomCases(rnd.peer);
+    SendTable(rnd, H, randomCases, &drops);
     SendTable(big, H, OversizeCases(big.peer, H), &drops);
     before = logSize();
     SendTable(spoof, H, SpoofedCases(spoof.peer, H, legit.entityId), &drops);
@@ -427,6 +428,7 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
         browsers.push_back(std::make_unique<Attacker>(ip.c_str()));
     }
     const std::string query = "\\status\\";
+    before = logSize();
     auto floodStart = Clock::now();
     for (int round = 0; round < 30; round++)
         for (auto &b : browsers)
@@ -441,6 +443,8 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
         EXPECT_LE(b->packetsBack, 2u * (10u + (uint64_t)(floodSeconds * 10) + 1u));
     }
     EXPECT_GT(replies, 0u) << "the query responder answered nobody";
+    grown = attackLines(before);
+    EXPECT_LT(grown.size(), 1024u) << "the server-list flood logged:\n" << grown;
     EXPECT_LE(replies, (uint64_t)(100 * (floodSeconds + 2))) << "over 100 datagrams a second";
 
     // As root: the same client's address and port on spoofed and replayed datagrams.
@@ -510,10 +514,11 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
     }
     EXPECT_LT(Clock::now(), attackEnd) << "the attacks outlasted the host's script";
 
-    // The legitimate client is still in the game: the host still sends to it.
+    // The legitimate client is still in the game: the host still sends to it after it all.
+    legit.MarkNow();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     LegitLog after = legit.Snapshot();
-    EXPECT_GT(after.packetsAfterMark, 20u) << "the host stopped talking to the legitimate client";
+    EXPECT_GT(after.packetsAfterMark, 5u) << "the host stopped talking to the legitimate client";
 
     // Amplification: none of the attackers completed the hand-shake.
     std::vector<Attacker *> unproven = {&mal, &rnd, &big, &spoof, &rep, &idq};
@@ -547,11 +552,17 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
     EXPECT_GT(ReportCount(r.log, "applied"), 100) << r.log;
     EXPECT_GE(ReportCount(r.log, "stale"), staleReplays);
     EXPECT_LE(ReportCount(r.log, "stale"), staleReplays + wildReports);
-    // The drops under their rules: at least the attack's (the legitimate game adds none to
-    // these rules, the random table may add to any).
-    for (const auto &[rule, n] : drops)
+    // The drops under their rules: the attack's, and no more than the random table's cases
+    // of unknown outcome can add (the legitimate game adds none).
+    long unknownOutcome = 0;
+    for (const Case &c : randomCases)
+        unknownOutcome += c.rule.empty() ? 1 : 0;
+    for (const char *rule : {"length", "id", "checksum", "game id", "host", "own entity", "entity owner",
+                             "participant", "nobody"}) {
+        long n = drops.count(rule) ? drops[rule] : 0;
         EXPECT_GE(DropCount(r.log, rule), n) << rule;
-    EXPECT_GE(DropCount(r.log, "length"), 0);
+        EXPECT_LE(DropCount(r.log, rule), n + unknownOutcome) << rule;
+    }
     // Nothing the attackers sent made the host pause, create or remove for the client.
     LegitLog end = legit.Snapshot();
     EXPECT_EQ(end.pauses, atJoin.pauses);
