@@ -303,7 +303,7 @@ const ReplayRule kReplayRules[] = {
     {"42 player down", "one loss while the down flag is clear; every repeat after it nothing"},
     {"15 entity command", "the client's own commands: countermeasures, and fire at a target it names"},
     {"46 text line", "the end of the receiving node's game five seconds later, as any player's message line "
-                     "does (not sent from the client's address here: its bounds are the client suite's)"},
+                     "does (not sent from the client's address here; its bounds are the chat tests')"},
 };
 
 }  // namespace
@@ -314,9 +314,9 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
         RecordProperty(r.message, r.canStillDo);
     const bool root = geteuid() == 0;
     const int port = SuitePort(0), queryPort = SuitePort(1);
-    // The host quits from its script some 55 s after the mission's keys: the attacks must be
+    // The host quits from its script some 45 s after the mission's keys: the attacks must be
     // over by then.
-    const int hostSeconds = 55;
+    const int hostSeconds = 45;
     KeyScript keys;
     keys.Mission(7).Wait(hostSeconds * 30).Chord(KS_ALT, KS_X).Wait(4).Key(KS_Y);
     SimRunPlan host;
@@ -512,6 +512,8 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
     } else {
         std::printf("[  SKIPPED ] raw-socket cases with the legitimate client's address: not root\n");
     }
+    std::printf("hostile host: join and attacks %.1f s after the start\n",
+                std::chrono::duration<double>(Clock::now() - started).count());
     EXPECT_LT(Clock::now(), attackEnd) << "the attacks outlasted the host's script";
 
     // The legitimate client is still in the game: the host still sends to it after it all.
@@ -592,6 +594,5 @@ TEST(HostileHost, AttackersChangeNothingAtARunningHost)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Host", "Legit"}));
     EXPECT_EQ(kills, 0);
-    EXPECT_LE(losses, root ? 1 : 0);
-    (void)std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started);
+    EXPECT_EQ(losses, root ? 1 : 0) << "twenty copies of one loss report count once";
 }
