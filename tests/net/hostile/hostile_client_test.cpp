@@ -297,7 +297,6 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
         cases.push_back({"replay from another", b, "host"});
 
     size_t logBefore = TestReadFile(logFile).size();
-    const std::string logAtJoin = TestReadFile(logFile);
     for (const Case &c : cases) {
         bool fromHost = c.what.rfind("spoofed", 0) != 0 && c.what != "forged test" && c.what != "checksum" &&
                         c.what != "cut" && c.what != "replay from another";
@@ -360,5 +359,4 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
     for (const char *rule : {"length", "id", "checksum", "game id", "host", "own entity", "entity owner",
                              "participant", "nobody"})
         EXPECT_EQ(DropCount(r.log, rule), drops.count(rule) ? drops[rule] : 0) << rule;
-    (void)logAtJoin;
 }
