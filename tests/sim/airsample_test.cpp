@@ -69,6 +69,17 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
 // lower, or one behind the other) end the same way, one against one as well; with VIPER 2 also
 // some 1,500 feet ahead about two placements in five end won, as the bandits then happen to spend
 // their missiles on the player: a coin toss, not a behaviour to test.
+// Countermeasures do not settle it either. With the same 30 flares and 30 chaff on all three
+// fighters every warned target dispenses, but each missile gets one decoy draw (the low nibble
+// of the generator): below 13 of 16 seduces a bandit's AIM-9, below 5 of 16 one of VIPER 2's.
+// This flight's generator starts at 1, so the first draw, the bandit's missile at VIPER 2 in
+// the merge, is 14 and misses: the same exchange as above. Started from 1 to 32 instead, the
+// fight ends won in 16 of 32 with VIPER 2 1,500, 2,000 or 3,000 feet off the right wing, 12 at
+// 500, 2 at 1,000 and none at 2,500; on the left 16 at 1,500, 14 at 2,000, 6 at 1,000 and none
+// at 500 or 3,000. In the won flights the flare takes the bandit's first missile, VIPER 2 downs
+// BANDIT 1, BANDIT 2 spends its missiles on the player and falls to VIPER 2 some 200 s in. And the
+// bandits' chaff then takes one of the player's two AIM-120s in the sample flown through the
+// menus, which then does not end won; so the sample's fighters carry none.
 TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
