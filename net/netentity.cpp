@@ -536,6 +536,34 @@ static void ViewFollowAnew(MOBJ *obj)
     g_viewState.viewChanged = 1;
 }
 
+// The network store table: a store code and where the create carries its count (the codes of
+// vehicle 1835021 share the places of the ones they stand for).
+struct CreateStoreRow {
+    uint16_t code;
+    int at, width;
+};
+static const CreateStoreRow kCreateStores[] = {
+    {1001, MSG_CREATE_GUN, 2},    {6002, MSG_CREATE_CHAFF, 2},  {6001, MSG_CREATE_FLARES, 2},
+    {2002, MSG_CREATE_AIM9, 1},   {2005, MSG_CREATE_AIM9, 1},   {2003, MSG_CREATE_AIM120, 1},
+    {2006, MSG_CREATE_AIM120, 1}, {4001, MSG_CREATE_AGM65, 1},  {2007, MSG_CREATE_AGM65, 1},
+    {2004, MSG_CREATE_AIM54, 1},  {3001, MSG_CREATE_MK82, 1},   {3003, MSG_CREATE_MK82, 1},
+    {3002, MSG_CREATE_MK84, 1},   {3004, MSG_CREATE_MK84, 1},
+};
+
+// The counts of the stores the object's record lists go through the store setter, which loads
+// the stations as well: a count alone leaves the stations empty, and an aircraft made by a
+// create (a client's own among them) could then never fire what it carries.
+static void CreateLoadStations(const NetInPacket *in, MOBJ *obj, MissionObjectRecord *rec)
+{
+    for (const CreateStoreRow &row : kCreateStores)
+        for (int i = 0; i < MISSION_STORE_SLOTS; i++) {
+            if (rec->stores[i].code != row.code)
+                continue;
+            int32_t count = row.width == 2 ? (int32_t)(uint16_t)In16(in, row.at) : (int32_t)In8(in, row.at);
+            SetStoreCount_C(obj, rec, MissionStoreSlotOffsets[i], row.code, count);
+        }
+}
+
 // Step 7: the packet applied to the object.
 static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj, MOBJ *parent, bool restart,
                         bool own)
@@ -620,6 +648,8 @@ static void CreateApply(const NetInPacket *in, const CreateFields &f, MOBJ *obj,
     obj->mk84Count = In8(in, MSG_CREATE_MK84);
     obj->chaffCount = (uint8_t)(chaff > 0xFF ? 0xFF : chaff);
     obj->flareCount = (uint8_t)(flares > 0xFF ? 0xFF : flares);
+    if (rec)
+        CreateLoadStations(in, obj, rec);
     obj->fuel = In32(in, MSG_CREATE_FUEL);
     if (rec)
         rec->varFuel = obj->fuel / 256;

@@ -141,7 +141,8 @@ int NetPlayerDown(int32_t victim, int32_t killer, int32_t credited, int cause)
             obj->lifetime = (int16_t)((maxDeaths < 0 || losses < maxDeaths) ? NetRestartDelay : 0);
         }
     }
-    MOBJ *killerObj = EntityObject(killer);
+    // The killer is any entity (a missile has no slot of its own); the credit goes to a slot.
+    MOBJ *killerObj = killer != -1 ? NetEntityFindById_C(killer) : nullptr;
     bool kill = cause == NET_CAUSE_COLLISION ||
                 ((cause & CAUSE_KILL_BIT) && killerObj && ((killerObj->type >> 8) & 0xFF) == 0);
     if (cause == CAUSE_CRASH_A || cause == CAUSE_CRASH_B || cause == CAUSE_CRASH_C || ejecting) {
