@@ -13,6 +13,7 @@
 #include "net/netslots.h"
 
 uint32_t NetEdgeDrops[NET_RULE_COUNT];
+uint32_t NetEdgeHostDrops;
 
 static const char *const kRuleNames[NET_RULE_COUNT] = {
     "length", "id", "checksum", "game id", "host", "own entity", "entity owner",
@@ -24,7 +25,11 @@ const char *NetEdgeRuleName(int rule)
     return rule >= 0 && rule < NET_RULE_COUNT ? kRuleNames[rule] : "?";
 }
 
-void NetEdgeDropsClear(void) { memset(NetEdgeDrops, 0, sizeof NetEdgeDrops); }
+void NetEdgeDropsClear(void)
+{
+    memset(NetEdgeDrops, 0, sizeof NetEdgeDrops);
+    NetEdgeHostDrops = 0;
+}
 
 static bool FromHost(const NetInPacket *in) { return NetAddrEqual(&NetNode.host, &in->source) != 0; }
 
@@ -160,6 +165,8 @@ void NetEdgeDrop(int rule, const NetInPacket *in)
     if (rule < 0 || rule >= NET_RULE_COUNT)
         return;
     NetEdgeDrops[rule]++;
+    if (in && !NetFlowFlags.hosting && FromHost(in))
+        NetEdgeHostDrops++;
     int id = in && in->bytes && in->length >= NET_HEADER_BYTES ? in->bytes[15] : -1;
     uint16_t port = 0;
     if (in)
@@ -175,4 +182,6 @@ void NetEdgeLogDrops(void)
             continue;  // any source may send those: they never drop
         SimLogLevel(1, "Network packets dropped under the %s rule: %u\n", kRuleNames[r], NetEdgeDrops[r]);
     }
+    if (!NetFlowFlags.hosting)
+        SimLogLevel(1, "Network packets of the host dropped: %u\n", NetEdgeHostDrops);
 }

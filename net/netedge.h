@@ -23,6 +23,9 @@ enum NetEdgeRule : int {
     NET_RULE_COUNT,
 };
 extern uint32_t NetEdgeDrops[NET_RULE_COUNT];
+// At a client: the drops above whose source was its own host (a legitimate game has none; the
+// peers' packets that come before the client knows their sender are the only legitimate drops).
+extern uint32_t NetEdgeHostDrops;
 const char *NetEdgeRuleName(int rule);
 void NetEdgeDropsClear(void);
 
@@ -32,5 +35,6 @@ int NetEdgeCheckSender(const NetInPacket *in, int id);
 // Counts a drop under its rule, with a line at the third network trace level only, so a
 // flood cannot fill the log.
 void NetEdgeDrop(int rule, const NetInPacket *in);
-// One line per rule with its count (shut-down).
+// One line per rule with its count, and at a client the count of its host's packets among
+// them (shut-down).
 void NetEdgeLogDrops(void);

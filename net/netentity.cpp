@@ -1454,6 +1454,15 @@ void NetRemoveSilentEntities(void)
     }
 }
 
-// ---- Left for the entity reports and commands ------------------------------------------------
+// ---- Launches ------------------------------------------------------------------------------
 
-void NetWeaponLaunched(MOBJ *, MOBJ *) {}
+// A weapon is not an entity until its owner's node makes it one (the host, once its launch
+// countdown runs down; another node binds its own launch of it to that create by the launcher's
+// network reference, which the copy carries). What a launch changes at once is the object a
+// player's events count for: its ejection seat once it has fired one.
+void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon)
+{
+    if (!NetFlowFlags.networkGame || !launcher || !weapon)
+        return;
+    NetClientSetWeaponObject(launcher, weapon);
+}

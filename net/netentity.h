@@ -156,7 +156,9 @@ int NetRecvMissionObjectState(NetInPacket *in);
 // its object is ejecting.
 void NetRemoveSilentEntities(void);
 
-// ---- Left for the entity reports and commands ------------------------------------------------
+// ---- Launches and the entity reports and commands ------------------------------------------
+// The weapon code's launch (the new object a copy of the launcher): in a network game the
+// launcher's slot tracks an ejection seat it fired.
 void NetWeaponLaunched(MOBJ *launcher, MOBJ *weapon);
 // The weapon code's fire command (the selected weapon class as its code) and the entity events
 // of the object (1 flares, 2 chaff requested, with their count), sent to the peers

@@ -17,6 +17,7 @@
 #include "core/simglobals.h"
 #include "gfx/drvsoft.h"
 #include "net/netgame.h"
+#include "net/netslots.h"
 #include "platform/plcore.h"
 #include "tests/support/test_support.h"
 #include "world/world.h"
@@ -233,6 +234,45 @@ TEST_F(GameFlowTest, LinkScreensAndTheReturnToSelection)
     EXPECT_EQ(NetFlowFlags.client, 0);
     EXPECT_EQ(GameFlowState, &select1c);  // redoselect ran at the frame's end
     EXPECT_EQ(FlightKind, 12);
+}
+
+// The end of a network game: a client (or a host left alone) goes to the game-over screen of
+// its link state for 9 seconds and then leaves the program; a host with clients still in the
+// game keeps running, except when its own lives are gone.
+TEST_F(GameFlowTest, TheNetworkGameEndsOnTheGameOverScreenAndAHostWaitsForItsClients)
+{
+    struct Case {
+        int8_t link;
+        bool hosting;
+        int usedSlots;
+        bool over;
+        uint16_t screen;
+    } cases[] = {
+        {15, false, 3, true, 0x30}, {15, true, 3, false, 0}, {15, true, 1, true, 0x30},
+        {16, true, 3, true, 0x31},  {13, false, 2, true, 0x2b}, {14, false, 2, true, 0x2f},
+    };
+    for (const Case &c : cases) {
+        GameFlowState = StateB;
+        SimExitCode = 0;
+        memset(NetClientSlots, 0, sizeof NetClientSlots);
+        for (int i = 0; i < c.usedSlots; i++) NetClientSlots[i].flags = CLIENT_SLOT_IN_USE;
+        NetFlowFlags.hosting = c.hosting ? 1 : 0;
+        NetLinkState = c.link;
+        FlowSecondsLeft = 0;
+        GameFrame();
+        EXPECT_EQ(GameFlowState == FlowNetGameOver, c.over) << int(c.link) << " " << c.hosting << " " << c.usedSlots;
+        if (!c.over)
+            continue;
+        EXPECT_EQ(FlowSecondsLeft, 9);
+        GameFrame();
+        EXPECT_EQ(ScreenQueue.ids[0], c.screen) << int(c.link);
+        EXPECT_EQ(SimExitCode, 0) << "the screen stays up while seconds are left";
+        FlowSecondsLeft = -1;
+        GameFrame();
+        EXPECT_EQ(SimExitCode, -1) << int(c.link);
+    }
+    memset(NetClientSlots, 0, sizeof NetClientSlots);
+    NetFlowFlags.hosting = 0;
 }
 
 TEST_F(GameFlowTest, FrameCountdownStaysBelowZero)

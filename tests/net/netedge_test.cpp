@@ -125,6 +125,28 @@ TEST_F(NetEdgeAtClient, ADropIsTracedOnlyAtTheThirdNetworkLevel)
     EXPECT_EQ(Count(Log(), "Dropped packet 24 of 52 bytes from 0x100007f port "), 1u);
 }
 
+// At a client the shut-down also says how many of its host's own packets were dropped: a
+// legitimate game has none, whatever other peers' packets were dropped before it knew them.
+TEST_F(NetEdgeAtClient, TheShutDownCountsTheHostsOwnDropsApartFromThePeers)
+{
+    Run({"status from another port", NetMsgStatus, Sender::Peer, nullptr, NET_RULE_HOST});
+    Run({"chat of a stranger", 4, Sender::Stranger, nullptr, NET_RULE_PARTICIPANT});
+    std::vector<uint8_t> cut = host.Sample(NetMsgStatus, host.Address());
+    cut.pop_back();
+    host.Finish(cut);
+    Deliver(host, cut);
+    Deliver(host, cut);
+    EXPECT_EQ(NetEdgeHostDrops, 2u);
+    DebugLogStart((dir + "/").c_str());
+    SimLogSetCategories(0);
+    NetworkShutdown();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Network packets dropped under the host rule: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Network packets of the host dropped: 2\n"), std::string::npos) << log;
+    NetEdgeDropsClear();
+    EXPECT_EQ(NetEdgeHostDrops, 0u);
+}
+
 // At the host: this node holds slot 0 (entity 1), `peer` is the client of slot 1 (entity 2),
 // `stranger` holds no slot.
 class NetEdgeAtHost : public NetEdgeTest {

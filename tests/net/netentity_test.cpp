@@ -514,3 +514,85 @@ TEST_F(NetEntityTest, AHostRegistersThePlacedObjectsOfTheNetworkObjectList)
     NetEntityRegisterNetworkObjects();
     EXPECT_EQ(NetEntityCount(), 1);
 }
+
+// ---- Launches ----------------------------------------------------------------------------------
+
+// A create loads the stations of the stores its record lists, as a mission start does, so that
+// an aircraft made by a create (a client's own among them) can fire what it carries; a store
+// the record does not list has its count alone.
+TEST_F(NetEntityTest, ACreateLoadsTheStationsOfTheStoresItsRecordLists)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    auto own = Create(host, 2, NetNode.own);
+    Player(own, host, 1);
+    NetPeer::Put16(own, MSG_CREATE_MISSION_OBJ, 3);
+    NetPeer::Put16(own, MSG_CREATE_STORES, 2002);  // AIM-9, two of them
+    NetPeer::Put16(own, MSG_CREATE_STORES + 2, 2);
+    NetPeer::Put8(own, MSG_CREATE_AIM9, 2);
+    NetPeer::Put8(own, MSG_CREATE_AIM120, 4);  // not in the list
+    host.Finish(own);
+    NetInPacket in = In(own, host.Address());
+    ASSERT_EQ(CreateEntity(&in), 0);
+    MOBJ *self = SimObjectSlot(0);
+    ASSERT_EQ(NetGetEntityId(self), 2);
+    const StoreRow *aim9 = StoreRowOf(2002);
+    ASSERT_NE(aim9, nullptr);
+    EXPECT_EQ(std::count(StationTable[0], StationTable[0] + STATION_ROW_BYTES, (uint8_t)aim9->key), 2);
+    EXPECT_EQ(self->aim9Count, 2);
+    EXPECT_EQ(self->aim120Count, 4);
+    EXPECT_EQ(MissionRecord(3)->stores[0].code, 2002);
+}
+
+// A client's own launch: the fire command tells the host, with the launcher's launch count
+// raised in its network reference and the locked target as its entity; the weapon the client
+// launched at once carries that reference, and the host's create of its own launch binds the
+// client's weapon to the host's entity as a copy (no second object, acknowledged).
+TEST_F(NetEntityTest, AClientsLaunchReachesItsHostAndTheHostsCreateBindsTheClientsOwnWeapon)
+{
+    NetPeer host(NetPeerRole::Host);
+    ClientOf(host.Address());
+    NetAddress hostOwner = NetPeerAddress("127.0.0.3", 4000);
+    auto own = Create(host, 2, NetNode.own);
+    Player(own, host, 1);
+    auto hostAircraft = Create(host, 1, hostOwner);
+    Player(hostAircraft, host, 0);
+    for (auto *p : {&own, &hostAircraft}) {
+        NetInPacket i = In(*p, host.Address());
+        ASSERT_EQ(CreateEntity(&i), 0);
+    }
+    MOBJ *self = SimObjectSlot(0), *target = NetEntityFindById_C(1);
+    ASSERT_NE(target, nullptr);
+    self->target = TargetOfSlot(ObjectSlotOf(target));
+    self->Flags1 |= FLAGS1_SEEKER_LOCKED;
+    NetEntityFireCommand(self, 0x20);
+    std::optional<NetPeerPacket> cmd;
+    for (int i = 0; i < 10 && !(cmd && cmd->id == NetMsgEntityCommand); i++) cmd = host.Receive(200);
+    ASSERT_TRUE(cmd && cmd->id == NetMsgEntityCommand);
+    EXPECT_EQ(cmd->U32(MSG_COMMAND_ID), 2u);
+    EXPECT_EQ(cmd->U32(MSG_COMMAND_NETREF), 0x01000002u);
+    EXPECT_EQ(cmd->U32(MSG_COMMAND_TARGET), 1u);
+    EXPECT_EQ(cmd->U16(MSG_COMMAND_CODE), 0x20);
+
+    // The client's own missile: a copy of the launcher, so it carries the reference.
+    MOBJ *missile = Active(20, 0x0000);
+    missile->networkReference = self->networkReference;
+    auto weapon = Create(host, 7, hostOwner, 0x0000);
+    NetPeer::Put32(weapon, MSG_CREATE_NETREF, 0x01000002u);
+    NetPeer::Put32(weapon, MSG_CREATE_ALT, 77777);
+    host.Finish(weapon);
+    NetInPacket in = In(weapon, host.Address());
+    EXPECT_EQ(CreateEntity(&in), 0);
+    EXPECT_EQ(NetEntityFindById_C(7), missile);
+    EXPECT_EQ(NetEntityRecordById(7)->ownership, NET_OWN_REMOTE);
+    EXPECT_TRUE(missile->Flags8 & FLAGS8_REMOTE);
+    EXPECT_NE(missile->altitude, 77777) << "nothing else of the packet is applied";
+    EXPECT_EQ(NetEntityCount(), 3);
+    // A launch this node has no weapon of its own for takes no object; the create waits.
+    auto stray = Create(host, 8, hostOwner, 0x0000);
+    NetPeer::Put32(stray, MSG_CREATE_NETREF, 0x02000002u);
+    host.Finish(stray);
+    NetInPacket s = In(stray, host.Address());
+    EXPECT_NE(CreateEntity(&s), 0);
+    EXPECT_EQ(NetEntityFindById_C(8), nullptr);
+}

@@ -132,6 +132,86 @@ TEST_F(NetSlotsTest, TheKillLimitSetsLinkState15AndKeepsTheWinner)
     EXPECT_EQ(NetWinnerId, 1);
 }
 
+// A missile kill: the host decides it for its own aircraft, credits the slot of the missile's
+// launcher (its owner reference), ends the game at the kill limit and tells everyone with 42;
+// a client counts the host's 42 the same way, its copy of the missile being the killer.
+TEST_F(NetSlotsTest, AMissilesKillIsCreditedToItsLauncherEndsTheGameAtTheLimitAndIsRelayed)
+{
+    struct Case {
+        bool atHost;
+    } cases[] = {{true}, {false}};
+    for (const Case &c : cases) {
+        Players();
+        NetPeer client(NetPeerRole::Client), host(NetPeerRole::Host);
+        NetClientSlots[1].address = client.Address();
+        g_netGameData.endCondition = 2;
+        g_netGameData.killLimit = 1;
+        MOBJ *missile = SimObjectSlot(5);
+        missile->Flags0 = FLAGS0_ACTIVE;
+        missile->type = 0x0000;  // an AIM-9: category 0, the first weapon kind
+        missile->ownerRef = 1;   // launched by the client's aircraft
+        ASSERT_EQ(NetEntityAllocate(0, &NetNode.own, nullptr), 2);
+        if (c.atHost) {
+            NetEntityOwnLocal(2, missile);
+            NetReportPlayerDown(SimObjectSlot(0), missile, 0x40, 0x44);
+        } else {
+            NetFlowFlags.hosting = 0;
+            NetNode.host = host.Address();
+            NetOwnSlotIndex = 1;
+            NetEntityBindRemote(2, missile);
+            auto down = host.Sample(NetMsgPlayerDown, host.Address());
+            NetPeer::Put32(down, MSG_DOWN_VICTIM_ID, 1);
+            NetPeer::Put32(down, MSG_DOWN_KILLER_ID, 3);
+            NetPeer::Put32(down, MSG_DOWN_CREDITED_ID, 2);
+            NetPeer::Put8(down, MSG_DOWN_CAUSE, 0x40);
+            host.Finish(down);
+            Deliver(host, down);
+        }
+        const ClientSlot &h = NetClientSlots[0], &k = NetClientSlots[1];
+        EXPECT_EQ(h.shotDown, 1) << c.atHost;
+        EXPECT_EQ(k.kills, 1) << c.atHost;
+        EXPECT_EQ(k.pairs[0][PAIR_KILLS_FIRST], 1) << c.atHost;
+        EXPECT_EQ(h.pairs[1][PAIR_DEATHS_FIRST], 1) << c.atHost;
+        EXPECT_EQ(NetLinkState, 15) << c.atHost;
+        EXPECT_EQ(NetWinnerId, 2) << c.atHost;
+        EXPECT_EQ(Count(Log(), "ok player down "), c.atHost ? 1u : 2u);
+        if (!c.atHost)
+            continue;
+        std::optional<NetPeerPacket> down;
+        for (int i = 0; i < 10 && !(down && down->id == NetMsgPlayerDown); i++) down = client.Receive(200);
+        ASSERT_TRUE(down && down->id == NetMsgPlayerDown) << "the host tells its clients";
+        EXPECT_EQ(down->U32(MSG_DOWN_VICTIM_ID), 1u);
+        EXPECT_EQ(down->U32(MSG_DOWN_KILLER_ID), 3u);
+        EXPECT_EQ(down->U32(MSG_DOWN_CREDITED_ID), 2u);
+        EXPECT_EQ(down->U8(MSG_DOWN_CAUSE), 0x40);
+        EXPECT_TRUE(down->flags & NET_FLAG_RELIABLE);
+        // The same loss reported again counts nothing.
+        NetReportPlayerDown(SimObjectSlot(0), missile, 0x40, 0x44);
+        EXPECT_EQ(k.kills, 1);
+    }
+}
+
+// A launch tells the slots: a player's events follow the ejection seat it fired, not a missile;
+// outside a network game nothing changes.
+TEST_F(NetSlotsTest, APlayersSlotTracksTheSeatItFiresButNotAMissile)
+{
+    Players();
+    MOBJ *aircraft = SimObjectSlot(1), *seat = SimObjectSlot(6), *missile = SimObjectSlot(7);
+    seat->type = 0x50B;
+    missile->type = 0x0001;
+    NetFlowFlags.networkGame = 0;
+    NetWeaponLaunched(aircraft, seat);
+    EXPECT_EQ(NetClientSlots[1].trackedObject, 1u);
+    NetFlowFlags.networkGame = 1;
+    NetWeaponLaunched(aircraft, missile);
+    EXPECT_EQ(NetClientSlots[1].trackedObject, 1u);
+    NetWeaponLaunched(aircraft, seat);
+    EXPECT_EQ(NetClientSlots[1].trackedObject, 6u);
+    EXPECT_EQ(NetClientSlots[0].trackedObject, 0u);
+    EXPECT_EQ(NetClientResetWeaponObject(aircraft), 0);
+    EXPECT_EQ(NetClientSlots[1].trackedObject, 1u);
+}
+
 TEST_F(NetSlotsTest, AnEjectedPlayerIsRestartedUntilItsLivesAreGone)
 {
     Players();
