@@ -80,6 +80,6 @@ void AppHooksInstall(void)
         RadarScopePass,
     };
     RenderHooksInstall(&renderHooks);
-    static const NetChatHooks chatHooks = {MessageLinePostRemote, RequestGameEndRemote, OutcomeChoiceUp};
+    static const NetChatHooks chatHooks = {MessageLinePostRemote, OutcomeChoiceUp};
     NetChatHooksInstall(&chatHooks);
 }

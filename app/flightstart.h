@@ -19,7 +19,8 @@ extern int32_t NetAloneNoticeUntil;
 // Landing retries left in a numbered mission; game0a sets 1.
 extern int8_t AfterDeathRetryCount;
 
-// Ends the game as a message line from the network does: end request kind 2, five seconds on.
+// Ends the network game from the network's side (the too-few-players end): end request kind 2,
+// five seconds on.
 void RequestGameEndRemote(void);
 // The running flight's reading of the network game's end deadlines (see flightstart.cpp).
 void FlowNetEndDeadlines(void);

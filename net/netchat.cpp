@@ -523,10 +523,12 @@ int NetRecvTextLine(NetInPacket *in)
     uint8_t bytes[NET_TEXT_LINE_CHARS];
     NetInBytes(in, MSG_TEXT_TEXT, bytes, (int)length);
     TextFromBytes(line, NET_TEXT_LINE_CHARS, bytes, (int)length);
+    // The line is shown and nothing more. Every kill and crash line of a node comes here on all
+    // the others: taken as the end of their flights, the first kill of a game ended it for every
+    // other player (a host that took it dropped the whole game), whatever the kill limit and the
+    // lives said.
     if (s_hooks.MessageLinePostRemote)
         s_hooks.MessageLinePostRemote(line, (size_t)length);
-    if (s_hooks.RequestGameEndRemote)
-        s_hooks.RequestGameEndRemote();
     return 0;
 }
 

@@ -77,11 +77,9 @@ struct KnownGameEntry {
 extern KnownGameEntry NetKnownGames[NET_KNOWN_GAMES];
 
 // What the chat needs of the game flow above it, installed at start-up: the received message
-// line, the end of the game it asks for, and whether the objective choice is up (its digits are
-// the choice's then).
+// line, and whether the objective choice is up (its digits are the choice's then).
 struct NetChatHooks {
     void (*MessageLinePostRemote)(const char *text, size_t length);
-    void (*RequestGameEndRemote)(void);
     int (*OutcomeChoiceUp)(void);
 };
 void NetChatHooksInstall(const NetChatHooks *hooks);

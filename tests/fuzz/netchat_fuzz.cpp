@@ -43,7 +43,6 @@ static void PostRemote(const char *text, size_t length)
     for (size_t i = 0; i < length; i++)
         sink = (char)(sink ^ text[i]);
 }
-static void EndRemote(void) {}
 
 // A text field from a few input bytes: a length, that many bytes of the input, and the rest
 // filled with a byte of the input (often not a terminator).
@@ -167,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         RetransmitBuffer.start = s_retransmit;
         RetransmitBuffer.end = s_retransmit + sizeof s_retransmit;
         g_driverVect = g_driverNoopSet;
-        static const NetChatHooks hooks = {PostRemote, EndRemote, nullptr};
+        static const NetChatHooks hooks = {PostRemote, nullptr};
         NetChatHooksInstall(&hooks);
         return true;
     }();

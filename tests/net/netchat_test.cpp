@@ -48,9 +48,7 @@ bool Drawn(const std::string &what)
 }
 
 std::string Posted;
-int GameEnds = 0;
 void PostRemote(const char *text, size_t length) { Posted.assign(text, length); }
-void EndRemote(void) { GameEnds++; }
 
 }  // namespace
 
@@ -74,10 +72,9 @@ protected:
         G2dTextState.textRowTop = 0;
         G2dTextState.textRowBottom = 10000;
         ObjectTableBase = table.data();
-        static const NetChatHooks hooks = {PostRemote, EndRemote, nullptr};
+        static const NetChatHooks hooks = {PostRemote, nullptr};
         NetChatHooksInstall(&hooks);
         Posted.clear();
-        GameEnds = 0;
         s_texts.clear();
         NetLinkState = 0;
 
@@ -354,7 +351,7 @@ TEST_F(NetChatTest, AChatNamingAnotherPlayersEntityChangesNothing)
     EXPECT_EQ(DebugInternalErrors(), errors + 1);
 }
 
-TEST_F(NetChatTest, AMessageLineIsCutAt80AndEndsTheGameWhateverItsLengthField)
+TEST_F(NetChatTest, AMessageLineIsCutAt80WhateverItsLengthField)
 {
     std::vector<uint8_t> p = a.Sample(NetMsgTextLine, NetNode.host);
     for (int i = 0; i < MSG_TEXT_MAX; i++)
@@ -364,13 +361,13 @@ TEST_F(NetChatTest, AMessageLineIsCutAt80AndEndsTheGameWhateverItsLengthField)
     Deliver(a, p);
     ASSERT_EQ(Posted.size(), 80u);
     EXPECT_EQ(Posted.substr(0, 3), "ABC");
-    EXPECT_EQ(GameEnds, 1);
     // From outside the game nothing is taken.
+    Posted.clear();
     NetPeer stranger(NetPeerRole::Client);
     p = stranger.Sample(NetMsgTextLine, NetNode.host);
     stranger.Finish(p);
     Deliver(stranger, p);
-    EXPECT_EQ(GameEnds, 1);
+    EXPECT_TRUE(Posted.empty());
 }
 
 TEST_F(NetChatTest, ALocalLineGoesToThePlayersUnlessBlankOrNoName)
