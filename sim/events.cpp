@@ -19,6 +19,7 @@
 #include "mission/misnobj.h"
 #include "mission/mission.h"
 #include "mission/missionimage.h"
+#include "net/netgame.h"
 #include "net/netslots.h"
 #include "render/effects.h"
 #include "render/head.h"
@@ -50,8 +51,10 @@ static MissionObjectRecord *RecordOf(const MOBJ *obj)
 static std::string RecordName(const MissionObjectRecord *rec, const MOBJ *obj)
 {
     if (!rec) return std::string();
-    if ((rec->flags & MREC_F_NET_PLAYER) && obj) {
-        const int slot = NetSlotFindByObject(obj);
+    // A network player's aircraft has the player's name, whatever its record is: the host's own
+    // start and the other players' copies at a client carry no player mark of their own.
+    if (obj) {
+        const int slot = NetFindClientByEntity(obj);
         if (slot >= 0 && slot < NET_CLIENT_SLOTS) {
             const char *name = NetClientSlots[slot].name;
             return std::string(name, strnlen(name, sizeof NetClientSlots[slot].name));

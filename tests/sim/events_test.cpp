@@ -2,6 +2,7 @@
 // calls, the statistics and their mode, the flak bursts; the wingman's orders and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "core/simclock.h"
 #include "mission/misnobj.h"
 #include "mission/mission.h"
+#include "net/netgame.h"
+#include "net/netslots.h"
 #include "sim/cheats.h"
 #include "sim/delaycalls.h"
 #include "sim/events.h"
@@ -130,6 +133,18 @@ TEST_F(Events, NamesOfObjects)
     MOBJ *bare = Aircraft(5, 0x200);
     EXPECT_EQ(ObjectEventName(bare), "");
     EXPECT_EQ(ObjectEventName(Named(6, 0x200, "VIPER 2")), "VIPER 2");
+    // A network player's aircraft is named by its slot, mark or none; outside a network game
+    // a slot left behind names nothing.
+    ClientSlot &s = NetClientSlots[3];
+    s.flags = CLIENT_SLOT_IN_USE;
+    s.aircraft = 4;
+    std::snprintf(s.name, sizeof s.name, "Kilo");
+    EXPECT_EQ(ObjectEventName(unnamed), "- - - -");
+    NetFlowFlags.networkGame = 1;
+    EXPECT_EQ(ObjectEventName(unnamed), "Kilo");
+    EXPECT_EQ(ObjectEventName(bare), "") << "no record, no name";
+    NetFlowFlags.networkGame = 0;
+    memset(&s, 0, sizeof s);
 }
 
 TEST_F(Events, MissileKillShowsTheLaunchersNameAndAnObjectKillOnlyLogs)
