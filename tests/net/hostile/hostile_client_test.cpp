@@ -251,9 +251,8 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
         NetPeer::Put32(s, MSG_MOSTATE_TYPE_VAR, v);
         cases.push_back({"40", Restamp(H, s), ""});
     }
-    // (No 46 from the host: any player's message line ends the receiving node's game five
-    // seconds later, as the game's end means it to; its length field's bounds are the chat
-    // tests'.)
+    // (No 46 from the host: it only puts a line on the message line; its length field's bounds
+    // are the chat tests'.)
     for (uint16_t off : {0u, 0x7FFu, 0x800u, 0xFFFFu}) {
         auto s = H.Sample(NetMsgEntityStates, HA);
         s.resize(480);

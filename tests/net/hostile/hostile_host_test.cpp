@@ -302,8 +302,9 @@ const ReplayRule kReplayRules[] = {
     {"23 client reply", "nothing: the client already holds a slot"},
     {"42 player down", "one loss while the down flag is clear; every repeat after it nothing"},
     {"15 entity command", "the client's own commands: countermeasures, and fire at a target it names"},
-    {"46 text line", "the end of the receiving node's game five seconds later, as any player's message line "
-                     "does (not sent from the client's address here; its bounds are the chat tests')"},
+    {"46 text line", "a line on the receiving node's message line, nothing more: a player's line never "
+                     "ends another node's game (not sent from the client's address here; its bounds are "
+                     "the chat tests')"},
 };
 
 }  // namespace
