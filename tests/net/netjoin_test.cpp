@@ -176,19 +176,9 @@ protected:
     std::vector<uint8_t> Block(NetPeer &host, uint16_t kind, uint16_t index, uint32_t size, uint32_t total,
                                uint8_t fill = 0x5A)
     {
-        auto p = host.Build(NetMsgReset, 480, 0x4000);
-        NetPeer::PutAddr(p, MSG_RESET_SENDER_ADDR, host.Address());
-        NetPeer::PutAddr(p, MSG_RESET_HOST_ADDR, host.Address());
-        NetPeer::Put32(p, MSG_RESET_SUBKIND, RESET_SUB_BLOCK);
-        NetPeer::Put16(p, MSG_RESET_BLOCK_KIND, kind);
-        NetPeer::Put16(p, MSG_RESET_BLOCK_INDEX, index);
-        NetPeer::Put32(p, MSG_RESET_BLOCK_SOURCE, 0x1234);
-        NetPeer::Put32(p, MSG_RESET_TOTAL_SIZE, total);
-        NetPeer::Put32(p, MSG_RESET_BLOCK_SIZE, size);
-        for (int i = 0; i < 336; i++)
-            p[MSG_RESET_DATA + i] = fill;
-        host.Finish(p);
-        return p;
+        uint8_t data[336];
+        memset(data, fill, sizeof data);
+        return host.ImageBlock(kind, index, size, total, data);
     }
 
     // Lines appear in the log in this order.

@@ -145,6 +145,24 @@ static void PutText(std::vector<uint8_t> &p, int at, const char *text)
         NetPeer::Put8(p, at + (int)i, (uint8_t)text[i]);
 }
 
+std::vector<uint8_t> NetPeer::ImageBlock(uint16_t kind, uint16_t index, uint32_t size, uint32_t total,
+                                         const uint8_t *data)
+{
+    auto p = Build(NetMsgReset, 480, 0x4000);
+    PutAddr(p, MSG_RESET_SENDER_ADDR, addr_);
+    PutAddr(p, MSG_RESET_HOST_ADDR, addr_);
+    Put32(p, MSG_RESET_SUBKIND, RESET_SUB_BLOCK);
+    Put16(p, MSG_RESET_BLOCK_KIND, kind);
+    Put16(p, MSG_RESET_BLOCK_INDEX, index);
+    Put32(p, MSG_RESET_BLOCK_SOURCE, 0x1234);
+    Put32(p, MSG_RESET_TOTAL_SIZE, total);
+    Put32(p, MSG_RESET_BLOCK_SIZE, size);
+    if (data)
+        memcpy(&p[MSG_RESET_DATA], data, size < 336 ? size : 336);
+    Finish(p);
+    return p;
+}
+
 std::vector<uint8_t> NetPeer::Sample(uint8_t id, const NetAddress &host)
 {
     const NetMessageRow *row = id <= NET_MSG_LAST ? &NetMessageTable[id] : nullptr;

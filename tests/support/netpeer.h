@@ -70,6 +70,11 @@ public:
     // (100 for 12, 20 where it gives none), the senders' flags, this peer's address and
     // entity where the body has them. `host` is the address the body names as the host's.
     std::vector<uint8_t> Sample(uint8_t id, const NetAddress &host);
+    // A stamped block of the host's image transfer (the reset message's block form, sent
+    // reliably): kind, index, the block's size and the announced total; `data` (336 bytes, or
+    // fewer when the size is smaller) fills the block, or it stays zero without it.
+    std::vector<uint8_t> ImageBlock(uint16_t kind, uint16_t index, uint32_t size, uint32_t total,
+                                    const uint8_t *data);
     // The acknowledgement echo of a received reliable packet, as a node sends it back.
     std::vector<uint8_t> Echo(const NetPeerPacket &packet) const;
 

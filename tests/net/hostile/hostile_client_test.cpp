@@ -94,22 +94,6 @@ Bytes Reset(NetPeer &h, uint32_t size)
     return Restamp(h, p);
 }
 
-Bytes Block(NetPeer &h, uint16_t kind, uint16_t index, uint32_t size, uint32_t total, const uint8_t *data)
-{
-    auto p = h.Build(NetMsgReset, 480, 0x4000);
-    NetPeer::PutAddr(p, MSG_RESET_SENDER_ADDR, h.Address());
-    NetPeer::PutAddr(p, MSG_RESET_HOST_ADDR, h.Address());
-    NetPeer::Put32(p, MSG_RESET_SUBKIND, RESET_SUB_BLOCK);
-    NetPeer::Put16(p, MSG_RESET_BLOCK_KIND, kind);
-    NetPeer::Put16(p, MSG_RESET_BLOCK_INDEX, index);
-    NetPeer::Put32(p, MSG_RESET_BLOCK_SOURCE, 0x1234);
-    NetPeer::Put32(p, MSG_RESET_TOTAL_SIZE, total);
-    NetPeer::Put32(p, MSG_RESET_BLOCK_SIZE, size);
-    if (data)
-        memcpy(&p[MSG_RESET_DATA], data, size < 336 ? size : 336);
-    return Restamp(h, p);
-}
-
 struct Case {
     std::string what;
     Bytes bytes;
@@ -163,7 +147,7 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
     ASSERT_TRUE(host.Wait(5000, NetMsgAck, ACK_SUB_RESET)) << fail("no reset acknowledgement");
     for (int i = 0; i < blocks; i++) {
         uint32_t n = std::min<uint32_t>(336, total - 336u * (uint32_t)i);
-        host.Send(Block(h, 1, (uint16_t)i, n, total, &image[336u * (uint32_t)i]));
+        host.Send(h.ImageBlock(1, (uint16_t)i, n, total, &image[336u * (uint32_t)i]));
         ASSERT_TRUE(host.Wait(5000, NetMsgAck, ACK_SUB_BLOCK)) << fail("no acknowledgement of block " + std::to_string(i));
     }
     host.Send(h.Sample(NetMsgClientStartData, h.Address()));
@@ -205,8 +189,8 @@ TEST(HostileClient, AClientTakesNothingOutOfRangeOrSpoofed)
         cases.push_back({"reset of " + std::to_string(announced), Reset(H, announced), ""});
     for (uint32_t index : {(uint32_t)blocks, (uint32_t)blocks + 1, 0xFFFFu}) {
         for (uint32_t size : {0u, 1u, 336u, 337u, 0xFFFFFFFFu})
-            cases.push_back({"block " + std::to_string(index), Block(H, 1, (uint16_t)index, size, total, nullptr), ""});
-        cases.push_back({"block wraps", Block(H, 1, (uint16_t)index, 336, 0xFFFFFFF0u, nullptr), ""});
+            cases.push_back({"block " + std::to_string(index), H.ImageBlock(1, (uint16_t)index, size, total, nullptr), ""});
+        cases.push_back({"block wraps", H.ImageBlock(1, (uint16_t)index, 336, 0xFFFFFFF0u, nullptr), ""});
     }
     for (uint16_t chunk : {2, 3, 19, 20, 255}) {
         for (uint32_t size : {0u, 336u, 337u, 0xFFFFu, 0xFFFFFFFFu}) {
