@@ -81,10 +81,13 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
     MissionHeader h{};
     ASSERT_TRUE(MissionHeaderRead(img, &h));
     EXPECT_EQ(h.missionNumber, 7);
-    // The player and four multiplayer starts: types, sides 1, 1, 2, 2, placed one mile apart
-    // on one heading, each ending in its wait for a network player.
+    // The host in the air, and four multiplayer starts: types, sides 1, 1, 2, 2, each ending in
+    // its wait for a network player. The first a mile behind the host on its heading (the
+    // network game's shooter), the second two miles abeam, all at the host's height and heading.
+    EXPECT_EQ(h.playerStart, -2);
+    EXPECT_EQ(h.startHeading, 270);
     const uint32_t types[4] = {0xA01C0004, 0xA01C0003, 0xA01C0001, 0xA01C000D};  // 0x203, 0x202, 0x200, 0x210
-    int32_t lastLat = 0;
+    const double mileLon = 60000.0 / std::cos(h.startA / 3600000.0 * 3.14159265358979 / 180.0);
     for (int i = 1; i <= 4; i++) {
         ScriptListEntry e;
         ASSERT_EQ(MissionScriptEntryRead(img, i, &e), MISSION_ENTRY);
@@ -93,7 +96,7 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
         std::vector<int> ops;
         for (ScriptCommand c; ScriptCommandRead(img, pos, &c) == SCRIPT_CMD_OK; pos += c.length) {
             ops.push_back(c.opcode);
-            int32_t v0 = 0, v1 = 0;
+            int32_t v1 = 0;
             uint16_t var = 0;
             if (c.opcode == OP_OBJVAR) {
                 ScriptArgU16(img, c, 4, &var);
@@ -105,12 +108,17 @@ TEST(MissionWriter, TheNetworkSampleIsInTheTreeAndReadsBack)
                     EXPECT_EQ(v1, i <= 2 ? 1 : 2);
                 }
             }
-            if (c.opcode == OP_SETPOS) {
-                ScriptArgI32(img, c, 4, &v0);
-                if (i > 1) {
-                    EXPECT_EQ(v0 - lastLat, 60000);  // one minute of latitude
-                }
-                lastLat = v0;
+            if (c.opcode == OP_SETPOS && i <= 2) {
+                int32_t at[3];
+                uint16_t heading = 0, speed = 0;
+                for (int k = 0; k < 3; k++) ScriptArgI32(img, c, 4 + 4 * k, &at[k]);
+                ScriptArgU16(img, c, 16, &heading);
+                ScriptArgU16(img, c, 18, &speed);
+                EXPECT_EQ(at[0] - h.startA, i == 1 ? 0 : -120000) << i;
+                EXPECT_NEAR(at[1] - h.startB, i == 1 ? mileLon : 0.0, 1.0) << i;
+                EXPECT_EQ(at[2], h.startAltitude);
+                EXPECT_EQ(heading, h.startHeading);
+                EXPECT_EQ(speed, h.startSpeed);
             }
         }
         EXPECT_EQ(ops, (std::vector<int>{OP_OBJVAR, OP_OBJVAR, OP_MULTIPLAYER, OP_SETPOS})) << i;

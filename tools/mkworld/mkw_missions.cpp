@@ -253,12 +253,18 @@ MkwMission MkwTrainingMission(void)
     return m;
 }
 
-// Mission 7, the network mission: the player's own start off KSFO and four multiplayer start
-// objects in the air near it, one mile apart on one heading, two of side 1 and two of side 2,
-// each waiting unplaced for a network player to take it (the wait comes before the placement,
-// so a free start object is never active).
+// Mission 7, the network mission: the host's own start in the air over the sea south-west of
+// the Golden Gate, heading west, and four multiplayer start objects around it, each waiting
+// unplaced for a network player to take it (the wait comes before the placement, so a free
+// start object is never active). The host admits players to the starts in the list's order:
+// the first a mile behind the host on its heading (a shot from its six), the second two miles
+// abeam on the left, the other two two and three miles abeam on the right. Over open water, at
+// 10,000 feet and heading away from the coast, an aircraft left alone has the sea below it for
+// minutes whichever way it drifts.
 // The start types 0x203 (F22), 0x202 (F18), 0x200 (F14) and 0x210 (MIG42), dynamic.
 static const uint32_t kNetStartTypes[4] = {0xA01C0004, 0xA01C0003, 0xA01C0001, 0xA01C000D};
+constexpr double kNetLat = 37.45, kNetLon = -122.62;
+constexpr int32_t kNetAltitude = 10000, kNetHeading = 270, kNetSpeed = 420;
 
 MkwMission MkwNetworkMission(void)
 {
@@ -269,8 +275,13 @@ MkwMission MkwNetworkMission(void)
     h.startViewMode = 0;
     h.cloudLower = 5000;
     h.cloudUpper = 18000;
-    h.playerStart = KSFO_01R;
+    h.playerStart = -2;  // in the air at the header's position
     h.homeRunway = KSFO_01R;
+    h.startA = Arc(kNetLat);
+    h.startB = Arc(kNetLon);
+    h.startAltitude = kNetAltitude;
+    h.startHeading = kNetHeading;
+    h.startSpeed = kNetSpeed;
     h.vehicle = VEHICLE_F22;
     h.fuel = 14500;
     h.stores[0] = 500;
@@ -278,13 +289,18 @@ MkwMission MkwNetworkMission(void)
     h.stores[2] = 4;
     h.countermeasures[0] = 30;
     h.countermeasures[1] = 30;
+    // The first steerpoint lies on the start heading far out to sea, so the autopilot holds the
+    // players on their course and height; the second leads home.
     m.navPoints = {
-        {1, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
+        {1, 0, NAV_REF_FIXED, Arc(kNetLat), Arc(kNetLon - 1.5), kNetAltitude, 35, 0, "WEST", "Over the sea, 70 miles west"},
+        {2, 0, NAV_REF_FIXED, Arc(37.6188), Arc(-122.375), 3000, 35, 0, "KSFO", "San Francisco Int'l"},
     };
     MkwScript player;
     player.commands = {MkwCmd(OP_OBJVAR, 0, {0xC0, VEHICLE_F22}), MkwCmd(OP_OBJVAR, 0, {0xCC, 1})};
     m.scripts = {player};
-    const int32_t mile = 60000;  // a nautical mile: a minute of latitude
+    // Miles behind (east of) the host and abeam (north of it positive), heading west.
+    const double mileLat = 1.0 / 60.0, mileLon = mileLat / std::cos(kNetLat * 3.14159265358979 / 180.0);
+    const double behind[4] = {1, 0, 0, 0}, abeam[4] = {0, -2, 2, 3};
     for (int i = 0; i < 4; i++) {
         MkwScript start;
         start.id = (int16_t)(1 + i);
@@ -292,7 +308,8 @@ MkwMission MkwNetworkMission(void)
             MkwCmd(OP_OBJVAR, start.id, {0xC0, kNetStartTypes[i]}),
             MkwCmd(OP_OBJVAR, start.id, {0xCC, i < 2 ? 1 : 2}),
             MkwCmd(OP_MULTIPLAYER, start.id),
-            MkwCmd(OP_SETPOS, start.id, {Arc(37.66) + i * mile, Arc(-122.36), 5000, 360, 300}),
+            MkwCmd(OP_SETPOS, start.id, {Arc(kNetLat + abeam[i] * mileLat), Arc(kNetLon + behind[i] * mileLon),
+                                         kNetAltitude, kNetHeading, kNetSpeed}),
         };
         m.scripts.push_back(start);
     }
@@ -315,10 +332,10 @@ MkwMission MkwNetworkMission(void)
         "San Francisco Bay",
         "NETWORK GAME",
         "Mission 7",
-        "Over San Francisco Int'l, 12:00",
-        "A network game over the bay. Four aircraft wait in the air north of San Francisco Int'l, "
-        "one mile apart and heading north: two for each side. A carrier steams west beyond the "
-        "Golden Gate. Join a host or host a game.",
+        "Over the sea south-west of the Golden Gate, 12:00",
+        "A network game over the sea. The host flies west at 10,000 feet; the first player to "
+        "join starts a mile behind it, the others abeam, two aircraft for each side. A carrier "
+        "steams west beyond the Golden Gate. Join a host or host a game.",
         "Fly against the other players.",
     };
     return m;
