@@ -3,6 +3,7 @@
 #include "shim/win32/win32_testctl.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,43 @@ static int64_t EnvInt(const char *name)
     return (end && *end == 0 && n > 0) ? (int64_t)n : 0;
 }
 
+// "X,Y" or "X,Y,W,H": X and Y any integers, W and H 1 to 8192.
+static void WindowPlace(Win32TestControls *c)
+{
+    c->windowPlaced = false;
+    c->windowX = c->windowY = c->windowW = c->windowH = 0;
+    const char *v = getenv("ZR4_WINDOW_POS");
+    if (!v || !*v)
+        return;
+    long n[4] = {0, 0, 0, 0};
+    int count = 0;
+    const char *at = v;
+    for (; count < 4; count++) {
+        char *end = nullptr;
+        n[count] = strtol(at, &end, 10);
+        if (end == at || n[count] < -100000 || n[count] > 100000)
+            break;
+        at = end;
+        if (*at != ',') {
+            count++;
+            break;
+        }
+        at++;
+    }
+    const bool sized = count == 4 && n[2] >= 1 && n[2] <= 8192 && n[3] >= 1 && n[3] <= 8192;
+    if (*at != 0 || (count != 2 && !sized)) {
+        fprintf(stderr, "win32: ZR4_WINDOW_POS=%s is not X,Y or X,Y,W,H; ignored\n", v);
+        return;
+    }
+    c->windowPlaced = true;
+    c->windowX = (int)n[0];
+    c->windowY = (int)n[1];
+    if (sized) {
+        c->windowW = (int)n[2];
+        c->windowH = (int)n[3];
+    }
+}
+
 void Win32TestControlsReload(void)
 {
     s_controls.frameLimit = EnvInt("ZR4_FRAMES");
@@ -32,6 +70,7 @@ void Win32TestControlsReload(void)
     s_controls.headless = noDisplay || (h && strcmp(h, "1") == 0);
     const char *pace = getenv("ZR4_PACE");
     s_controls.pace = pace && strcmp(pace, "1") == 0;
+    WindowPlace(&s_controls);
 }
 
 const Win32TestControls *Win32GetTestControls(void)

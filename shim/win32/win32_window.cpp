@@ -312,6 +312,21 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         // one: it becomes a borderless window of its client area.
         if (!(style & (WS_CAPTION | WS_THICKFRAME)) || ((style & WS_POPUP) && !(style & WS_CAPTION)))
             flags |= SDL_WINDOW_BORDERLESS;
+        // The first top-level window is the main window: the placement control moves it.
+        const Win32TestControls *tc = Win32GetTestControls();
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            first = s_windows.empty();
+        }
+        if (tc->windowPlaced && !parent && first) {
+            x = tc->windowX;
+            y = tc->windowY;
+            if (tc->windowW > 0) {
+                cw = tc->windowW;
+                ch = tc->windowH;
+            }
+        }
         w->sdl = SDL_CreateWindow(title ? title : "", x + l, y + t, cw, ch, flags);
         if (!w->sdl)
             fprintf(stderr, "win32: window not created (%s); running without it\n", SDL_GetError());

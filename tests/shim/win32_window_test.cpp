@@ -249,3 +249,34 @@ TEST(Win32Misc, MessageBoxIsOneLineOnStandardError)
 }
 
 }  // namespace
+
+// The main window's placement for runs side by side: X,Y or X,Y,W,H, anything else ignored.
+TEST(Win32WindowPlace, TakesAPlaceAndASizeAndIgnoresAnythingElse)
+{
+    struct Case {
+        const char *value;
+        bool placed;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {"0,0", true, 0, 0, 0, 0},          {"-640,30", true, -640, 30, 0, 0},
+        {"640,0,640,480", true, 640, 0, 640, 480},
+        {"", false, 0, 0, 0, 0},            {"640", false, 0, 0, 0, 0},
+        {"1,2,3", false, 0, 0, 0, 0},        {"1,2,0,480", false, 0, 0, 0, 0},
+        {"1,2,640,9000", false, 0, 0, 0, 0}, {"1,2,3,4,5", false, 0, 0, 0, 0},
+        {"1;2", false, 0, 0, 0, 0},          {"1,2x", false, 0, 0, 0, 0},
+        {"99999999999,1", false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        setenv("ZR4_WINDOW_POS", c.value, 1);
+        Win32TestControlsReload();
+        const Win32TestControls *t = Win32GetTestControls();
+        EXPECT_EQ(t->windowPlaced, c.placed) << c.value;
+        EXPECT_EQ(t->windowX, c.x) << c.value;
+        EXPECT_EQ(t->windowY, c.y) << c.value;
+        EXPECT_EQ(t->windowW, c.w) << c.value;
+        EXPECT_EQ(t->windowH, c.h) << c.value;
+    }
+    unsetenv("ZR4_WINDOW_POS");
+    Win32TestControlsReload();
+}
