@@ -117,6 +117,8 @@ int Dropped(const std::string &log, const std::string &rule)
 }
 
 // The results file's slots by player name: kills, shot down, crashes and the fourth counter.
+// A slot whose player has left keeps its name and counters (the host writes its file after the
+// clients have gone), so every named slot counts.
 struct Credit {
     int kills, shotDown, crashes, fourth;
     bool operator==(const Credit &) const = default;
@@ -128,8 +130,8 @@ std::map<std::string, Credit> Credits(const std::string &file)
     for (int i = 0; i < NET_CLIENT_SLOTS; i++) {
         ClientSlot s;
         memcpy(&s, file.data() + i * sizeof s, sizeof s);
-        if (!(s.flags & CLIENT_SLOT_IN_USE)) continue;
         s.name[sizeof s.name - 1] = 0;
+        if (!s.name[0]) continue;
         out[s.name] = {s.kills, s.shotDown, s.crashes, s.fourth};
     }
     return out;
