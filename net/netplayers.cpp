@@ -172,6 +172,11 @@ int NetPlayerDown(int32_t victim, int32_t killer, int32_t credited, int cause)
     return 0;
 }
 
+// The sequence numbers of the host's last losses a client counted.
+enum { NET_DOWN_SEQUENCES = 16 };
+static uint32_t s_downSequences[NET_DOWN_SEQUENCES];
+static int s_downSequenceNext, s_downSequencesKept;
+
 int NetRecvPlayerDown(NetInPacket *in)
 {
     int32_t victim = -1, killer = -1, credited = -1;
@@ -197,6 +202,17 @@ int NetRecvPlayerDown(NetInPacket *in)
     }
     if (!NetAddrEqual(&in->source, &NetNode.host))
         return 0;
+    // The host sends 42 reliably and sends it again, byte for byte, when the echo is lost; the
+    // resend carries the same sequence number, so it is answered but not counted a second time.
+    uint32_t sequence = 0;
+    NetInU32(in, 8, &sequence);
+    for (int i = 0; i < s_downSequencesKept; i++)
+        if (s_downSequences[i] == sequence)
+            return 0;
+    s_downSequences[s_downSequenceNext] = sequence;
+    s_downSequenceNext = (s_downSequenceNext + 1) % NET_DOWN_SEQUENCES;
+    if (s_downSequencesKept < NET_DOWN_SEQUENCES)
+        s_downSequencesKept++;
     NetPlayerDown(victim, killer, credited, cause);
     return 0;
 }
@@ -503,6 +519,8 @@ void NetPlayersReset(void)
     s_fewGraceEnd = 0;
     s_maxDeathsCheck = 0;
     memset(&NetEndDeadlines, 0, sizeof NetEndDeadlines);
+    memset(s_downSequences, 0, sizeof s_downSequences);
+    s_downSequenceNext = s_downSequencesKept = 0;
 }
 
 // ---- Left for the entities --------------------------------------------------------------------

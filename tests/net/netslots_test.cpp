@@ -191,6 +191,34 @@ TEST_F(NetSlotsTest, AMissilesKillIsCreditedToItsLauncherEndsTheGameAtTheLimitAn
     }
 }
 
+// The host's 42 comes again byte for byte when a client's echo is lost: the resend is not
+// counted again, while a new loss from the host (a new sequence number) is.
+TEST_F(NetSlotsTest, AResentLossFromTheHostCountsOnceAtAClient)
+{
+    Players();
+    NetPeer host(NetPeerRole::Host);
+    NetFlowFlags.hosting = 0;
+    NetNode.host = host.Address();
+    NetOwnSlotIndex = 1;
+    auto down = [&]() {
+        auto p = host.Sample(NetMsgPlayerDown, host.Address());
+        NetPeer::Put32(p, MSG_DOWN_VICTIM_ID, 1);
+        NetPeer::Put32(p, MSG_DOWN_KILLER_ID, 2);
+        NetPeer::Put32(p, MSG_DOWN_CREDITED_ID, 2);
+        NetPeer::Put8(p, MSG_DOWN_CAUSE, NET_CAUSE_COLLISION);
+        host.Finish(p);
+        return p;
+    };
+    auto first = down();
+    Deliver(host, first);
+    Deliver(host, first);
+    EXPECT_EQ(NetClientSlots[0].shotDown, 1);
+    EXPECT_EQ(NetClientSlots[1].kills, 1);
+    Deliver(host, down());
+    EXPECT_EQ(NetClientSlots[0].shotDown, 2);
+    EXPECT_EQ(NetClientSlots[1].kills, 2);
+}
+
 // A launch tells the slots: a player's events follow the ejection seat it fired, not a missile;
 // outside a network game nothing changes.
 TEST_F(NetSlotsTest, APlayersSlotTracksTheSeatItFiresButNotAMissile)
