@@ -119,7 +119,10 @@ void FlowHostListen(void)
 
 void FlowHostSearch(void)
 {
-    NetJoinRetry();
+    // Once the host's reset is in, a join request sent again (its timer may fall due in the
+    // same frame) would start the hand-shake over and refuse the image blocks on their way.
+    if (NetFlowFlags.hostResetState != 1)
+        NetJoinRetry();
     if (EndRequest) {
         NetLinkState = 3;
         SimExitCode = -1;

@@ -22,6 +22,7 @@
 #include "gfx/drvsoft.h"
 #include "mission/misnobj.h"
 #include "net/netgame.h"
+#include "net/netjoin.h"
 #include "platform/plcore.h"
 #include "render/worldrender.h"
 #include "sim/simloop.h"
@@ -241,6 +242,21 @@ TEST_F(MissionSelectTest, TheMenusJoinLooksForTheHostUnderTheTypedName)
     EXPECT_EQ(NetLinkState, 9);
     g_simConfig.netNodeKind = kind;
     std::memset(g_netGameData.playerName, 0, sizeof g_netGameData.playerName);
+}
+
+// The host's reset arrived in the frame the join request's retry falls due: the request is not
+// sent again, so the hand-shake keeps its progress and takes the image blocks that follow.
+TEST_F(MissionSelectTest, AJoinRetryDueWithTheHostsResetIsNotSent)
+{
+    LookingForHost = 1;
+    FlowSecondsLeft = 60;
+    GameFlowState = FlowHostSearch;
+    NetJoinClient.entryProgress = 2;
+    NetFlowFlags.hostResetState = 1;
+    GameFrame();
+    EXPECT_EQ(GameFlowState, &FlowClientDataWait);
+    EXPECT_EQ(NetJoinClient.entryProgress, 2);
+    EXPECT_EQ(Log().find("T: join request"), std::string::npos);
 }
 
 TEST_F(MissionSelectTest, ClientJoinsWhenTheHostAnswers)
