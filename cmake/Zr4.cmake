@@ -73,6 +73,12 @@ function(zr4_test name folder)
         TEST_LIST ${name}_threaded PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT} LABELS threaded)
     add_dependencies(threaded_tests ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT})
+    # The whole-program runs take minutes; a clean machine has no timings of an earlier run, so
+    # their cost starts them first rather than last.
+    set(cost 0)
+    if(folder STREQUAL "tests/e2e")
+      set(cost 1000)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZR4_TEST_TIMEOUT} COST ${cost})
   endif()
 endfunction()
