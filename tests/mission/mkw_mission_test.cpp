@@ -158,12 +158,12 @@ TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
     EXPECT_EQ(h.stores[0], 500);
     EXPECT_EQ(h.stores[1], 4);
     EXPECT_EQ(h.stores[2], 4);
-    // Each script's opcodes, and the names, sides, skills and AIM-9L counts of the fighters; the
-    // friendly fighter carries no wingman mark.
-    struct Want { int id; std::vector<int> ops; const char *name; int32_t side, skill, aim9; };
+    // Each script's opcodes, and the names, sides, skills, AIM-9L counts and flare and chaff
+    // loads (in their record slots) of the fighters; the friendly fighter carries no wingman mark.
+    struct Want { int id; std::vector<int> ops; const char *name; int32_t side, skill, aim9, flares = 0, chaff = 0; };
     const Want wants[] = {
-        {1, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS_OBJ_REL,
-             OP_COLL_AVOID_ON, OP_SEEKOBJ}, "VIPER 2", 1, 75, 4},
+        {1, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETORD, OP_SETORD,
+             OP_SETPOS_OBJ_REL, OP_COLL_AVOID_ON, OP_SEEKOBJ}, "VIPER 2", 1, 75, 4, 30, 30},
         {2, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS, OP_SEEKOBJ},
          "BANDIT 1", 2, 50, 2},
         {3, {OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_OBJVAR, OP_SETORD, OP_SETPOS, OP_SEEKOBJ},
@@ -177,7 +177,7 @@ TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
         ASSERT_EQ(e.id, w.id);
         std::vector<int> ops;
         std::string name;
-        int32_t side = 0, skill = 0, aim9 = 0, mark = 0;
+        int32_t side = 0, skill = 0, aim9 = 0, mark = 0, flares = 0, chaff = 0;
         for (ScriptCommand c; ScriptCommandRead(img, e.position, &c) == SCRIPT_CMD_OK; e.position += c.length) {
             ops.push_back(c.opcode);
             uint16_t var = 0, code = 0, count = 0;
@@ -194,6 +194,8 @@ TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
                 ScriptArgU16(img, c, 8, &code);
                 ScriptArgU16(img, c, 10, &count);
                 if (code == 2002) aim9 = count;
+                if (code == 6001 && var == 0x170) flares = count;
+                if (code == 6002 && var == 0x174) chaff = count;
             }
             if (c.opcode == OP_WAITVNC) {
                 EXPECT_EQ(var, 0x054);
@@ -209,6 +211,8 @@ TEST(MissionWriter, TheAirToAirSampleIsInTheTreeAndReadsBack)
         EXPECT_EQ(side, w.side);
         EXPECT_EQ(skill, w.skill);
         EXPECT_EQ(aim9, w.aim9);
+        EXPECT_EQ(flares, w.flares);
+        EXPECT_EQ(chaff, w.chaff);
         EXPECT_EQ(mark, 0);
     }
 }

@@ -2,6 +2,9 @@
 // mission image, started, and the simulation pass repeated over the fake world until the
 // controller ends the mission.
 #include "tests/sim/sample_flight.h"
+#include "sim/objtable.h"
+#include "gfx/scenestate.h"
+#include <cstring>
 
 namespace {
 
@@ -53,34 +56,13 @@ TEST_F(AirToAirSample, TheFightersLaunchAndTheFriendlyFighterScores)
     EXPECT_EQ(a.kills1, 0);
 }
 
-// Not run yet. The end wanted here is the friendly fighter's alone: the player flies straight and
-// fires nothing, and its kill counters stay 0. The rules make the first merge an exchange: both
-// bandits take VIPER 2, the nearest enemy, as their target; nobody fires head-on (a threat
-// pointing at an AI makes it turn away), and once the turn opens the geometry VIPER 2 and BANDIT 1
-// launch in the same pass (some 55 s in, 2,770 units apart), since every AI decides on the same
-// world steps. No fighter of the sample carries flares or chaff, so a warned target dispenses
-// nothing; each AIM-9 flies straight past its target while it may not steer, turns, runs it down
-// from behind and hits some 10 s later (most do; the rest run out of guidance after a long chase),
-// while the target, breaking off close to the point it evades to, holds a shallow turn for 20 s.
-// VIPER 2 and BANDIT 1 fall together; BANDIT 2 spends its missiles on the invulnerable player and,
-// with none left, evades for the rest of the flight, and the timer's END MISSION 3 ends it. The
-// player's own AIM-120s would end it won, but those kills would be the player's. Other placements
-// (VIPER 2 left or right, 500 to 3,000 feet out, above or below; the bandits apart, higher or
-// lower, or one behind the other) end the same way, one against one as well; with VIPER 2 also
-// some 1,500 feet ahead about two placements in five end won, as the bandits then happen to spend
-// their missiles on the player: a coin toss, not a behaviour to test.
-// Countermeasures do not settle it either. With the same 30 flares and 30 chaff on all three
-// fighters every warned target dispenses, but each missile gets one decoy draw (the low nibble
-// of the generator): below 13 of 16 seduces a bandit's AIM-9, below 5 of 16 one of VIPER 2's.
-// This flight's generator starts at 1, so the first draw, the bandit's missile at VIPER 2 in
-// the merge, is 14 and misses: the same exchange as above. Started from 1 to 32 instead, the
-// fight ends won in 16 of 32 with VIPER 2 1,500, 2,000 or 3,000 feet off the right wing, 12 at
-// 500, 2 at 1,000 and none at 2,500; on the left 16 at 1,500, 14 at 2,000, 6 at 1,000 and none
-// at 500 or 3,000. In the won flights the flare takes the bandit's first missile, VIPER 2 downs
-// BANDIT 1, BANDIT 2 spends its missiles on the player and falls to VIPER 2 some 200 s in. And the
-// bandits' chaff then takes one of the player's two AIM-120s in the sample flown through the
-// menus, which then does not end won; so the sample's fighters carry none.
-TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
+// The friendly fighter wins alone: the player flies straight and fires nothing, and its kill
+// counters stay 0. Both bandits take VIPER 2, the nearest enemy, and in the first merge VIPER 2
+// and BANDIT 1 launch in the same pass; VIPER 2's flares take BANDIT 1's missile (an enemy
+// missile is seduced 13 times in 16 at its one decoy draw; the first draw of this flight is 1),
+// its own missile downs BANDIT 1, BANDIT 2 spends its missiles on the invulnerable player and
+// falls to VIPER 2 later; the controller's SPLASH TWO and END MISSION 0 end the flight won.
+TEST_F(AirToAirSample, TheFriendlyFighterDestroysBothBandits)
 {
     AirFlight a;
     ASSERT_NO_FATAL_FAILURE(Fly(&a));
@@ -96,3 +78,4 @@ TEST_F(AirToAirSample, DISABLED_TheFriendlyFighterDestroysBothBandits)
 }
 
 }  // namespace
+

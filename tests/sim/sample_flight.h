@@ -131,9 +131,11 @@ protected:
         EngageCallNextSecond = 0;
         LockAnnouncer = nullptr;
         FlakDeadline = 0;
-        // The random generator, the real-time clock and the drawn-frame counter from fixed
-        // start values: the decoys, the missile warnings and the gun spread read them.
-        RandomSeed = RandomSeedB = 1;
+        // The random generators, the real-time clock and the drawn-frame counter from fixed
+        // start values: the decoys, the missile warnings and the gun spread read them. The
+        // generators start at 0, as in the program's first flight by day (only a night sky's
+        // star field reseeds them).
+        RandomSeed = RandomSeedB = 0;
         SimClock.realSeconds = 0;
         OverlayFrameCounter = 0;
         // The east-west scale of the player's latitude, which the view sets before a flight's

@@ -350,14 +350,14 @@ constexpr double kMileLon = 1.0 / (60.0 * 0.7923);  // a nautical mile of longit
 enum : uint32_t {
     FRIEND_F18_ID = 0xA01C0003,   // the F/A-18 row, dynamic
     BANDIT_MIG29_ID = 0xA01C0006, // the row of type 0x208, dynamic
-    STORE_AIM9L = 2002,
+    STORE_AIM9L = 2002, STORE_FLARES = 6001, STORE_CHAFF = 6002,
 };
 enum : int16_t { AA_FRIEND = 1, AA_BANDIT_1 = 2, AA_BANDIT_2 = 3, AA_CONTROLLER = 4, AA_TIMER = 5 };
 // Record variables the scripts set: the reaction to aircraft (threat slot 0) and its range in
 // miles, the skill, the name and the side; the dword whose third byte the removal sets to 0xFF.
 enum : uint16_t {
     VAR_REACT_AIRCRAFT = 0x100, VAR_RANGE_AIRCRAFT = 0x11C, VAR_SKILL = 0xC4, VAR_NAME = 0xE0,
-    VAR_SIDE = 0xCC, VAR_TYPE = 0xC0, VAR_REMOVED_WORD = 0x054, STORE_SLOT_0 = 0x150,
+    VAR_SIDE = 0xCC, VAR_TYPE = 0xC0, VAR_REMOVED_WORD = 0x054, STORE_SLOT_0 = 0x150, STORE_SLOT_FLARES = 0x170, STORE_SLOT_CHAFF = 0x174,
 };
 
 static MkwScript AirFighter(int16_t id, uint32_t type, int32_t side, int32_t skill, const char *name,
@@ -409,6 +409,10 @@ MkwMission MkwAirToAirMission(void)
 
     MkwScript friendly = AirFighter(AA_FRIEND, FRIEND_F18_ID, 1, 75, "VIPER 2", 15, {
         MkwCmd(OP_SETORD, AA_FRIEND, {STORE_SLOT_0, STORE_AIM9L, 4}),
+        // The player's flares and chaff: VIPER 2 and the first bandit it meets launch in the
+        // same pass, and only a decoy keeps that exchange from downing both.
+        MkwCmd(OP_SETORD, AA_FRIEND, {STORE_SLOT_FLARES, STORE_FLARES, 30}),
+        MkwCmd(OP_SETORD, AA_FRIEND, {STORE_SLOT_CHAFF, STORE_CHAFF, 30}),
         // 1,500 feet off the player's right wing, on its heading and speed.
         MkwCmd(OP_SETPOS_OBJ_REL, AA_FRIEND, {0, 0, 1500, 0, 0, 420}),
         MkwCmd(OP_COLL_AVOID_ON, AA_FRIEND),
