@@ -1,7 +1,8 @@
 // The multi-function displays in a headless free flight: the kind-2 cockpit shows its six
-// display textures with their pages' text under the head-up display, and two F6 presses
-// (the first selects the display, the second cycles it) put the next page of its cycle on the
-// F6 display: the steerpoint page the F8 display below it shows too.
+// display textures with their pages' text in one row under the head-up display, clear of the
+// HUD's lowest readouts, and two F6 presses (the first selects the display, the second cycles
+// it) put the next page of its cycle on the F6 display: the steerpoint page the F8 display
+// beside it shows too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,35 +22,52 @@ bool TextGreen(const uint8_t *bgr)
     return bgr && bgr[1] > 100 && bgr[1] > 2 * bgr[0] && bgr[1] > 2 * bgr[2];
 }
 
-// The F6 display (texture 201) and the F8 display under it (texture 203) on the 800 x 600 view.
-constexpr int kX0 = 352, kX1 = 448, kF6Top = 392, kF8Top = 497, kRows = 96;
+// The row of displays on the 800 x 600 view (page areas inside the frames): the page-12
+// display, F5, F6 (texture 201), F7, F8 (texture 203) and the page-11 display.
+constexpr int kRowX0[6] = {74, 186, 297, 408, 520, 632};
+constexpr int kF6X0 = kRowX0[2], kF8X0 = kRowX0[4], kTop = 482, kSize = 96;
 
 int GreenIn(const std::string &tga, int x0, int y0)
 {
     int n = 0;
-    for (int y = y0; y < y0 + kRows; y++)
-        for (int x = x0; x <= x0 + (kX1 - kX0); x++) n += TextGreen(TestTgaPixel(tga, x, y));
+    for (int y = y0; y < y0 + kSize; y++)
+        for (int x = x0; x < x0 + kSize; x++) n += TextGreen(TestTgaPixel(tga, x, y));
     return n;
 }
 
-// How far the F6 display's text lies from the F8 display's: the text pixels counted in blocks
-// of 8 x 8, the block counts' differences summed, at the best of a few row shifts (the two
-// screens round their rows apart, so a texel row shows on one and not on the other).
+// Page text, green or red (the steerpoint page marks the selected point in red): the pages'
+// one-pixel strokes show dimmer than the HUD's text once the texture is drawn smaller.
+bool PageText(const uint8_t *bgr)
+{
+    if (!bgr) return false;
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    return (g >= 48 && g > 2 * r && g > 2 * b) || (r >= 48 && r > 2 * g && r > 2 * b);
+}
+
+// The displays' dark green background; the HUD's text shadow is black.
+bool DisplayBackground(const uint8_t *bgr)
+{
+    return bgr && bgr[2] < 10 && bgr[0] < 10 && bgr[1] >= 6 && bgr[1] <= 40;
+}
+
+// How far the F6 display's text lies from the F8 display's: the text pixels counted in bands
+// of 8 rows across the page, the band counts' differences summed, at the best of a few row
+// shifts (the two screens round their texels apart, so a texel row shows on one and not on
+// the other; whole bands keep the columns' rounding out).
 int F6DiffersFromF8(const std::string &tga)
 {
-    int best = kRows * (kX1 - kX0 + 1);
+    int best = kSize * kSize;
     for (int dy = -3; dy <= 3; dy++) {
         int n = 0;
-        for (int by = 0; by < kRows; by += 8)
-            for (int bx = kX0; bx + 8 <= kX1 + 1; bx += 8) {
-                int a = 0, b = 0;
-                for (int y = by; y < by + 8; y++)
-                    for (int x = bx; x < bx + 8; x++) {
-                        a += TextGreen(TestTgaPixel(tga, x, kF6Top + y));
-                        b += TextGreen(TestTgaPixel(tga, x, kF8Top + y + dy));
-                    }
-                n += std::abs(a - b);
-            }
+        for (int by = 0; by < kSize; by += 8) {
+            int a = 0, b = 0;
+            for (int y = by; y < by + 8; y++)
+                for (int x = 0; x < kSize; x++) {
+                    a += PageText(TestTgaPixel(tga, kF6X0 + x, kTop + y));
+                    b += PageText(TestTgaPixel(tga, kF8X0 + x, kTop + y + dy));
+                }
+            n += std::abs(a - b);
+        }
         if (n < best) best = n;
     }
     return best;
@@ -77,10 +95,16 @@ TEST(MfdRun, TheCockpitShowsItsDisplaysAndF6CyclesItsPage)
         if (e.path().extension() == ".tga") fs::remove(e.path());
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
-    // Page text on the six displays: the left, middle and right ones of both rows.
-    for (int x0 : {242, kX0, 462})
-        for (int y0 : {kF6Top, kF8Top}) EXPECT_GT(GreenIn(before, x0, y0), 60) << x0 << " " << y0;
-    // Before the presses the F6 display shows the radar page, unlike the steerpoints below it;
+    // Page text on the six displays.
+    for (int x0 : kRowX0) EXPECT_GT(GreenIn(before, x0, kTop), 60) << x0;
+    // Nothing of the displays from the HUD's lowest texts (the mode name at y 432, the angle of
+    // attack at 448) down to the flight path marker's and the seeker's lowest reach (477), so
+    // the HUD's readouts there are drawn over the scene alone.
+    int covered = 0;
+    for (int y = 400; y <= 477; y++)
+        for (int x = 130; x < 800; x++) covered += DisplayBackground(TestTgaPixel(before, x, y));
+    EXPECT_EQ(covered, 0);
+    // Before the presses the F6 display shows the radar page, unlike the steerpoints beside it;
     // after them it shows the steerpoints too.
     const int differBefore = F6DiffersFromF8(before), differAfter = F6DiffersFromF8(after);
     EXPECT_GT(differBefore, 150);

@@ -1180,34 +1180,46 @@ MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 
 // ---- Cockpit displays ---------------------------------------------------------------------------
 // The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (the
-// cockpit view's focal length there is about 308 pixels): the left, middle and right displays
-// in a row under the head-up display, the lower one under the middle, and the small ones beside
-// it. The textures are those of the cockpit kind's display list.
+// cockpit view's focal length there is about 308 pixels): one row across the bottom of the
+// view, below everything the head-up display can draw (its lowest texts end near y 458, the
+// flight path marker and the seeker circle near 477), in the order of their keys F5 to F8, a
+// display without a key at the end of the row that its place in the panel gives it. Two rows
+// would not fit under the head-up display at that size. The textures are those of the cockpit
+// kind's display list.
 struct CockpitScreen {
     uint16_t texture;
     int cx, cy;  // centre on the view, pixels
 };
-constexpr int kScreenLeft = 290, kScreenMiddle = 400, kScreenRight = 510, kScreenRow1 = 440, kScreenRow2 = 545;
+constexpr int kScreenRow = 526;
+constexpr int kScreenPitch = 110;
 constexpr int kScreenHalfPx = 50;
 constexpr double kScreenDistanceFt = 2.5;  // ahead of the eye
 constexpr double kViewFocalPx = 308.0;
 
+// The row's screens, left to right, centred on the view.
+std::vector<CockpitScreen> CockpitRow(std::initializer_list<uint16_t> textures)
+{
+    std::vector<CockpitScreen> row;
+    int cx = 400 - (int)(textures.size() - 1) * kScreenPitch / 2;
+    for (uint16_t t : textures) {
+        row.push_back({t, cx, kScreenRow});
+        cx += kScreenPitch;
+    }
+    return row;
+}
+
 std::vector<CockpitScreen> CockpitScreensOfType(uint32_t type)
 {
     switch (type) {
-    case 0x200:  // kind 3: the page-11 display left, F6 middle, F7 right, F8 lower
-        return {{205, kScreenLeft, kScreenRow1}, {200, kScreenMiddle, kScreenRow1}, {201, kScreenRight, kScreenRow1},
-                {202, kScreenMiddle, kScreenRow2}};
+    case 0x200:  // kind 3: the page-11 display, F6, F7, F8
+        return CockpitRow({205, 200, 201, 202});
     case 0x201:
-    case 0x202:  // kind 1: F5 left, F6 (and F8) middle, F7 right, the page-11 display lower
-        return {{200, kScreenLeft, kScreenRow1}, {202, kScreenMiddle, kScreenRow1}, {201, kScreenRight, kScreenRow1},
-                {205, kScreenMiddle, kScreenRow2}};
-    case 0x203:  // kind 2: F5, F6, F7 in a row, F8 lower with the fuel page left and page 11 right of it
-        return {{200, kScreenLeft, kScreenRow1}, {201, kScreenMiddle, kScreenRow1}, {202, kScreenRight, kScreenRow1},
-                {204, kScreenLeft, kScreenRow2}, {203, kScreenMiddle, kScreenRow2}, {205, kScreenRight, kScreenRow2}};
-    case 0x210:  // kind 4: F5 left, F6 (and F8) middle, F7 right, the page-11 display lower
-        return {{200, kScreenLeft, kScreenRow1}, {203, kScreenMiddle, kScreenRow1}, {202, kScreenRight, kScreenRow1},
-                {205, kScreenMiddle, kScreenRow2}};
+    case 0x202:  // kind 1: F5, F6 (and F8), F7, the page-11 display
+        return CockpitRow({200, 202, 201, 205});
+    case 0x203:  // kind 2: the page-12 display, F5, F6, F7, F8, the page-11 display
+        return CockpitRow({204, 200, 201, 202, 203, 205});
+    case 0x210:  // kind 4: F5, F6 (and F8), F7, the page-11 display
+        return CockpitRow({200, 203, 202, 205});
     default:
         return {};
     }
