@@ -1182,10 +1182,9 @@ MkwModel ModelOf(const MkwMesh &mesh) { return MkwModelOf(mesh, kGrey); }
 // The displays of a cockpit, where a pilot looking ahead sees them on an 800 x 600 view (the
 // cockpit view's focal length there is about 308 pixels): one row across the bottom of the
 // view, below everything the head-up display can draw (its lowest texts end near y 458, the
-// flight path marker and the seeker circle near 477), in the order of their keys F5 to F8, a
-// display without a key at the end of the row that its place in the panel gives it. Two rows
-// would not fit under the head-up display at that size. The textures are those of the cockpit
-// kind's display list.
+// flight path marker and the seeker circle near 477), in the order of their keys F5 to F8 with
+// the displays that have no key at the ends. Two rows of readable size do not fit under the
+// head-up display. The textures are those of the cockpit kind's display list.
 struct CockpitScreen {
     uint16_t texture;
     int cx, cy;  // centre on the view, pixels
