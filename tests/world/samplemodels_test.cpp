@@ -452,6 +452,17 @@ TEST_F(SampleModels, TheJetsAndTheCarrierReadBack)
         solid++;
     }
     EXPECT_GE(solid, 4);
+    // Nothing under the flight deck faces up: a surface hidden there shows through the deck in
+    // the cockpit view from it, where the depth across the deck's large faces is coarse.
+    for (int64_t at = NodeOf(m, near, MODEL_OP_POLYGON_LIST) + 4; ModelRefWord(m + at) < 0x80000000u; at += 4) {
+        const uint8_t *face = m + ModelRefWord(m + at);
+        if (Half(face + MODEL_FACE_NORMAL + 2) < MODEL_NORMAL_ONE / 2) continue;
+        const int count = Half(face + MODEL_FACE_COUNT);
+        int32_t top = INT32_MIN;
+        for (int i = 0; i < count; i++)
+            top = std::max<int32_t>(top, Half(m + vb + 2 + ModelRefWord(face + MODEL_FACE_VERTICES + 4 * i) + 4) * 4);
+        EXPECT_GE(top, 13312) << "an up-facing face under the flight deck, at offset " << ModelRefWord(m + at);
+    }
 }
 
 // The flight start's binding of the store model table over the sample world's library: every

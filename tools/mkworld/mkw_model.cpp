@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -103,6 +104,17 @@ void MkwMesh::AddFace(std::vector<int> v, const MkwMaterial &m, MkwV3 inside)
     if (Dot(n, n) < 1e-9) return;
     if (Dot(n, Sub(Centroid(p), inside)) < 0) std::reverse(kept.begin(), kept.end());
     faces_.push_back({kept, m, inside, group_});
+}
+
+void MkwMesh::DropFlatFaces(size_t fromFace, double y)
+{
+    std::vector<Face> kept(faces_.begin(), faces_.begin() + (std::ptrdiff_t)std::min(fromFace, faces_.size()));
+    for (size_t f = kept.size(); f < faces_.size(); f++) {
+        bool flat = true;
+        for (int i : faces_[f].v) flat = flat && std::abs(points_[(size_t)i].y - y) < 1e-9;
+        if (!flat) kept.push_back(faces_[f]);
+    }
+    faces_ = std::move(kept);
 }
 
 void MkwMesh::Box(MkwV3 lo, MkwV3 hi, const MkwMaterial &sides) { Box(lo, hi, sides, sides); }

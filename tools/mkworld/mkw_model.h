@@ -167,6 +167,9 @@ public:
     size_t FaceCount(void) const { return faces_.size(); }
     // The extent of the vertices: min and max.
     void Bounds(MkwV3 &lo, MkwV3 &hi) const;
+    // Drops the faces added from `fromFace` on whose corners all lie at height y: a surface that
+    // another one covers from above and that nobody sees.
+    void DropFlatFaces(size_t fromFace, double y);
 
     // The level at this scale: vertex 0 the centre of the bounds, normals outward, degenerate
     // faces dropped.

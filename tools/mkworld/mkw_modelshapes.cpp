@@ -617,8 +617,12 @@ MkwMesh Carrier(bool angled)
 {
     MkwMesh m;
     const double deckTop = 13312.0 / MKW_WORLD_UNITS_PER_FT;  // the flight deck, 72.4 ft
-    // The hull's deck lies just under the flight deck; the assault ship is shorter.
-    Hull(m, angled ? 1020 : 820, angled ? 67 : 53, deckTop - 6, angled ? 37 : 27, kHaze, kGrey, angled ? 10 : 0);
+    // The hull ends just under the flight deck, open at the top: a hull deck there, hidden under
+    // the flight deck, would show through it in the cockpit view on the deck, where the depth
+    // across the flight deck's large faces is coarse. The assault ship is shorter.
+    const double hullTop = deckTop - 6;
+    Hull(m, angled ? 1020 : 820, angled ? 67 : 53, hullTop, angled ? 37 : 27, kHaze, kGrey, angled ? 10 : 0);
+    m.DropFlatFaces(0, hullTop);
     if (angled)
         m.Extrude(1, {{-75, -515}, {90, -515}, {105, -60}, {100, 300}, {60, 540}, {-55, 540}, {-95, 240}, {-130, -240}},
                   deckTop - 5, deckTop, kDeck, {kHaze});
