@@ -617,10 +617,11 @@ MkwMesh Carrier(bool angled)
 {
     MkwMesh m;
     const double deckTop = 13312.0 / MKW_WORLD_UNITS_PER_FT;  // the flight deck, 72.4 ft
-    // The hull ends just under the flight deck, open at the top: a hull deck there, hidden under
-    // the flight deck, would show through it in the cockpit view on the deck, where the depth
-    // across the flight deck's large faces is coarse. The assault ship is shorter.
-    const double hullTop = deckTop - 6;
+    // The hull's sides meet the flight deck's underside and it is open at the top: a hull deck
+    // there, hidden under the flight deck, would show through it in the cockpit view on the
+    // deck, where the depth across the flight deck's large faces is coarse. The assault ship is
+    // shorter.
+    const double hullTop = deckTop - 5;
     Hull(m, angled ? 1020 : 820, angled ? 67 : 53, hullTop, angled ? 37 : 27, kHaze, kGrey, angled ? 10 : 0);
     m.DropFlatFaces(0, hullTop);
     if (angled)
