@@ -305,7 +305,10 @@ void NetRestartPlayer(int32_t entityId)
         HudResetOnRestart(obj);
 }
 
-// The loss of an ejected or crashed player counted once; with its lives gone it leaves.
+// The loss of an ejected or crashed player counted once; with its lives gone it leaves. A loss
+// no report counted is nobody's kill: it counts as a crash, as each client counts it when the
+// restart finds its copy ejecting (NetSetClientHit), so the host's slot and the clients' mirrors
+// agree.
 int NetRestartEjectedPlayer(MOBJ *obj)
 {
     if (!obj || (obj->ejectionState == 0 && !(obj->Flags9 & FLAGS9_RETIRED)))
@@ -316,7 +319,7 @@ int NetRestartEjectedPlayer(MOBJ *obj)
         return 1;
     if (!(s->flags & CLIENT_SLOT_DOWN)) {
         s->flags |= CLIENT_SLOT_DOWN;
-        Bump(s->shotDown);
+        Bump(s->crashes);
     }
     int32_t maxDeaths = g_netGameData.maxDeaths;
     if (maxDeaths >= 0 && Losses(s) >= maxDeaths) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,6 +254,35 @@ TEST_F(NetSlotsTest, AnEjectedPlayerIsRestartedUntilItsLivesAreGone)
     EXPECT_EQ(NetRestartEjectedPlayer(victim), 1);
     EXPECT_FALSE(NetClientSlots[1].flags & CLIENT_SLOT_IN_USE);
     EXPECT_EQ(NetRestartEjectedPlayer(SimObjectSlot(0)), 1) << "not ejecting";
+}
+
+// A pilot who ejects unhit is one loss counted on two sides: the host counts it when the pilot
+// lands, every client when the host's restart create finds its copy still ejecting. Both must
+// count the same loss, or every client's mirror of the slot differs from the host's chunk.
+TEST_F(NetSlotsTest, AnUnhitEjectionCountsTheSameLossAtTheHostAndAtAClient)
+{
+    Players();
+    MOBJ *victim = SimObjectSlot(1);
+    victim->ejectionState = 3;
+    ASSERT_EQ(NetRestartEjectedPlayer(victim), 0);
+    const ClientSlot atHost = NetClientSlots[1];
+
+    Players();
+    NetFlowFlags.hosting = 0;
+    NetFlowFlags.client = 1;
+    NetOwnSlotIndex = 0;
+    victim = SimObjectSlot(1);
+    victim->ejectionState = 3;
+    NetSetClientHit(victim);
+    const ClientSlot &atClient = NetClientSlots[1];
+    NetFlowFlags.client = 0;
+
+    EXPECT_EQ(atHost.crashes, 1) << "a loss to nobody else";
+    EXPECT_EQ(atHost.shotDown, 0);
+    EXPECT_EQ(atClient.crashes, atHost.crashes);
+    EXPECT_EQ(atClient.shotDown, atHost.shotDown);
+    EXPECT_EQ(memcmp(&atClient.kills, &atHost.kills, offsetof(ClientSlot, setup) - offsetof(ClientSlot, kills)), 0)
+        << "counters and pair matrix alike";
 }
 
 // ---- Admission and distribution ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <netinet/in.h>
@@ -186,6 +187,19 @@ void PlayTheGame(int lossPercent)
         for (const char *rule : {"host", "own entity", "entity owner", "participant", "nobody"})
             peer += Dropped(log, rule) > 0 ? Dropped(log, rule) : 0;
         std::printf("%s: peer packets dropped before the peer was known: %d\n", kTag[n], peer);
+    }
+
+    // A client's mirror of the slots: set-up values reach a client only in a slot's first
+    // chunk, so that chunk differs once per player and says so; the names and addresses of
+    // the second chunk came with the creates and agree. The game is shorter than a second
+    // round, so a second line for one player is a mirror that disagrees with the host.
+    for (int n = CLIENT1; n < NODES; n++) {
+        const std::string &log = g.runs[n].log;
+        const std::string line = "Warning: player stat discrepancy: Id = ";
+        std::map<int, int> lines;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+            lines[std::atoi(log.c_str() + at + line.size())]++;
+        for (const auto &[id, count] : lines) EXPECT_EQ(count, 1) << kTag[n] << ": player " << id;
     }
 
     // The credit on every node: client 1 killed once, the host was shot down once, and client
