@@ -110,6 +110,8 @@ protected:
         NetChatReset();
         NetChatLinesReset();
         NetGameListReset();
+        // The entities are bound to this fixture's object table: none may outlive it.
+        NetEntityTablesReset();
         NetClearClientSlots();
         ObjectTableBase = nullptr;
         g_driverVect = savedDriver;
