@@ -334,9 +334,12 @@ void GlideTexturedDraw(uint32_t address, int format, int lod, const void *pendin
     Build fb = {COL_VERTEX, ALPHA_VERTEX, true, lod, ScenePolyState.translucentQueue != 0};
     Build rb = {COL_TEXSHADE, ALPHA_TEXSQ, true, lod, false};
     if (c.colourFrom2d) {
-        fb.colour = mode == 6 ? COL_VERTEX : COL_FLAT;
+        // The screen quads of modes 6 and 7 (the texture fonts' glyphs among them) carry u and v
+        // as 0..1 of the whole texture and no vertex colour: they take the flat colour, as the
+        // Direct3D set draws them.
+        fb.colour = COL_FLAT;
         fb.alpha = mode == 6 ? ALPHA_VERTEX : ALPHA_FOG;
-        fb.wholeTexture = fb.wholeTexture || mode == 5;
+        fb.wholeTexture = fb.wholeTexture || mode == 5 || mode == 6 || mode == 7;
         rb.colour = COL_2D;
         rb.alpha = ALPHA_RASTER;
     }

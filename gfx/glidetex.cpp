@@ -174,6 +174,22 @@ void TexSourceSet(uint32_t address, int lod, int format)
     g_glideApi.grTexSource(GR_TMU0, address, GR_MIPMAPLEVELMASK_BOTH, &info);
 }
 
+// Glide has no 32-bit texel format, while the effects library keeps its font sheets as 32-bit
+// images with alpha: such a texture is narrowed to ARGB 4444 at download. One buffer serves,
+// since the download follows at once. The texels are 0xAARRGGBB words, width x width of them
+// (every Glide texture is square); widths without a size class are left alone (drawn flat).
+static uint16_t s_narrowTexels[256 * 256];
+
+static const void *NarrowTexels(const void *pixels, int width)
+{
+    if (width != 32 && width != 64 && width != 128 && width != 256)
+        return nullptr;
+    const uint8_t *src = static_cast<const uint8_t *>(pixels);
+    for (int i = 0; i < width * width; ++i, src += 4)
+        s_narrowTexels[i] = (uint16_t)((src[3] >> 4) << 12 | (src[2] >> 4) << 8 | (src[1] >> 4) << 4 | src[0] >> 4);
+    return s_narrowTexels;
+}
+
 void TexCacheDraw_Glide(void)
 {
     GlideTexMemory &m = g_glideTexMem;
@@ -218,13 +234,20 @@ void TexCacheDraw_Glide(void)
     }
     const GlideTexDirEntry &e = dir->entries[t];
     int classIndex, format, sizeCode;
+    const void *pending = e.pixels;
     if (dir->form == GLIDE_DIR_LIST) {
-        if (e.format < 0 || e.format > 20 || GlideFormatOfImg[e.format] < 0 || !e.pixels) {
+        const void *narrowed = e.pixels && e.format == IMG_ARGB_8888 ? NarrowTexels(e.pixels, e.width) : nullptr;
+        if (narrowed) {
+            pending = narrowed;
+            classIndex = e.width + 1;  // two bytes a texel once narrowed
+            format = GR_TEXFMT_ARGB_4444;
+        } else if (e.format < 0 || e.format > 20 || GlideFormatOfImg[e.format] < 0 || !e.pixels) {
             GlidePolyFlat();
             return;
+        } else {
+            classIndex = e.width + (e.format >= 9) + (e.format >= 18) + (e.format >= 19);
+            format = GlideFormatOfImg[e.format];
         }
-        classIndex = e.width + (e.format >= 9) + (e.format >= 18) + (e.format >= 19);
-        format = GlideFormatOfImg[e.format];
         sizeCode = e.width & 0xFF;
     } else {
         if (!e.pixels) {
@@ -235,7 +258,6 @@ void TexCacheDraw_Glide(void)
         format = GR_TEXFMT_P_8;
         sizeCode = classIndex & 0xFF;
     }
-    const void *pending = e.pixels;
     if (!reloadInPlace) {
         // Directory data decides the class: an index outside the table has none.
         int c = classIndex >= 0 && classIndex < 514 ? GlideTexClassIndex(classIndex) : -1;
@@ -328,9 +350,25 @@ static int TexSlotDownload_Glide(int slot, const G2dBitmap *image)
     return 0;
 }
 
-// Texture registration and palette objects do nothing under Glide: the cache reads the
-// libraries' pixels when it needs them.
-static int RegisterTexture_Glide(int, int, int, G2dBitmap *, const uint8_t *) { return 0; }
+// Texture registration and palette objects make nothing on the board under Glide: the cache
+// reads the libraries' pixels when it needs them. Registration still describes the image in
+// its slot (size, row length, format, pixels), since the texture fonts measure their sheets
+// there; the pixels are never freed, as the cache reads them later.
+static int RegisterTexture_Glide(int lib, int tex, int, G2dBitmap *image, const uint8_t *)
+{
+    std::lock_guard<std::recursive_mutex> hold(TexSlotMutex());
+    TexSlot *slot = TexSlotGet(lib, tex);
+    if (!slot || !image || !image->pixels)
+        return 0;
+    slot->width = image->width;
+    slot->height = image->height;
+    slot->stride = image->pitch;
+    slot->format = image->format;
+    slot->widthLog2 = TexWidthLog2(image->width);
+    slot->data = image->pixels;
+    slot->dataSize = image->pitch * image->height;
+    return 0;
+}
 static int TextureCreate_Glide(int, int, int, int, int, int, int) { return 0; }
 static int TextureLoad_Glide(int, int, const void *, int, int, const uint8_t *, int) { return 0; }
 static int FreeTexture_Glide(int, int) { return 0; }
