@@ -311,7 +311,14 @@ void GlideTexturedDraw(uint32_t address, int format, int lod, const void *pendin
         c.lastTexFormat = format;
         g_glideApi.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
                                   GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-        if (format < 8) {
+        if (format == GR_TEXFMT_ALPHA_8) {
+            // An alpha-only texture (the clouds) is all coverage: its texels' alpha times the
+            // vertex alpha, blended, as the Direct3D set draws it; opaque it would paint its
+            // whole square white.
+            g_glideApi.grAlphaCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL_ALPHA,
+                                      GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+            BlendTranslucent(GR_BLEND_ONE);
+        } else if (format < 8) {
             if (floatPath)
                 g_glideApi.grAlphaCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL_ALPHA,
                                           GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_TEXTURE, FXFALSE);

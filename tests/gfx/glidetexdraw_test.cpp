@@ -1,6 +1,7 @@
 // Textures drawn through the Glide driver over its stand-in board, read back as pixels: the 2D
 // layer's screen quads (the texture fonts' glyphs) and 32-bit images, which Glide has no
-// format for; and the slot a registration describes.
+// format for; alpha-only textures blended by their coverage; and the slot a registration
+// describes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,6 +78,43 @@ protected:
         directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
         GlideTexDirectorySet(2, &directory);
     }
+    // Library 2's texture 0: a 32 x 32 alpha-only image (IMG_ALPHA_8), left half covered, right
+    // half clear.
+    void AlphaTexture() {
+        texels.assign((size_t)kSide * kSide, 0);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide / 2; ++x) texels[(size_t)y * kSide + x] = 255;
+        entry = GlideTexDirEntry{kSide, IMG_ALPHA_8, 0, texels.data()};
+        directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
+        GlideTexDirectorySet(2, &directory);
+    }
+    // The same rectangle as a scene polygon of the given mode: green vertices, full vertex
+    // alpha, u and v over the whole texture (as the translucent queue draws them).
+    void DrawScenePolygon(int mode) {
+        std::vector<uint8_t> b(8 + 128 * 4, 0);
+        const int32_t n = 4;
+        std::memcpy(b.data(), &n, 4);
+        const float xs[4] = {100, 300, 300, 100}, ys[4] = {100, 100, 200, 200};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            uint8_t *v = b.data() + 8 + 128 * i;
+            const float f[] = {xs[i], ys[i], 50.0f, 50.0f, us[i], vs[i]};
+            std::memcpy(v + 12, f, sizeof f);
+            std::memcpy(v + 40, kGreen, sizeof kGreen);
+            const float one = 1.0f;
+            std::memcpy(v + 68, &one, 4);
+        }
+        g_polyDraw = PolyDrawState{};
+        g_polyDraw.renderMode = mode;
+        g_polyDraw.textureLibrary = 2;
+        g_polyDraw.textureNumberPlusOne = 1;
+        g_polyDraw.flatColour = kGreen;
+        g_polyDraw.floatPolygon = b.data();
+        ScenePolyState.translucentQueue = 1;
+        g_driverVect.DrawPolygon();
+        ScenePolyState.translucentQueue = 0;
+        g_polyDraw.floatPolygon = nullptr;
+    }
     // A 200 x 100 screen quad at (100, 100) over the whole texture, as a glyph is drawn.
     void DrawScreenQuad(int mode) {
         g_polyDraw = PolyDrawState{};
@@ -112,6 +150,22 @@ TEST_F(GlideTexDraw, ThirtyTwoBitGlyphSheetDrawsItsInkInTheFlatColour) {
     const int32_t downloads = GlideTexDownloads;
     DrawScreenQuad(6);
     EXPECT_EQ(GlideTexDownloads, downloads);
+}
+
+// An alpha-only texture (a cloud) covers only where its texels do, in both scene modes that
+// draw clouds; elsewhere the buffer shows through.
+TEST_F(GlideTexDraw, AlphaOnlyTextureIsBlendedByItsCoverage) {
+    for (int mode : {9, 11}) {
+        SCOPED_TRACE(mode);
+        g_driverVect.BufferClear();
+        TexMemPlan_Glide();
+        AlphaTexture();
+        DrawScenePolygon(mode);
+        EXPECT_EQ(Pixel(110, 150), 0x07E0) << std::hex << Pixel(110, 150);
+        EXPECT_EQ(Pixel(180, 120), 0x07E0);
+        EXPECT_EQ(Pixel(220, 180), 0x0000) << std::hex << Pixel(220, 180);
+        EXPECT_EQ(Pixel(290, 150), 0x0000);
+    }
 }
 
 // Registration makes nothing on the board but describes the image in its slot, where the
