@@ -338,7 +338,11 @@ void GlideTexturedDraw(uint32_t address, int format, int lod, const void *pendin
         c.lastSourceAddress = (int32_t)address;
     }
     int mode = g_polyDraw.renderMode;
-    Build fb = {COL_VERTEX, ALPHA_VERTEX, true, lod, ScenePolyState.translucentQueue != 0};
+    // Glide fogs by the iterated alpha. The scene's vertices keep their haze apart from their
+    // alpha, and only an alpha-only texture blends by the iterated alpha (the others take the
+    // texel's alpha or none), so every other texture carries the haze there.
+    const AlphaFrom sceneAlpha = format == GR_TEXFMT_ALPHA_8 ? ALPHA_VERTEX : ALPHA_FOG;
+    Build fb = {COL_VERTEX, sceneAlpha, true, lod, ScenePolyState.translucentQueue != 0};
     Build rb = {COL_TEXSHADE, ALPHA_TEXSQ, true, lod, false};
     if (c.colourFrom2d) {
         // The screen quads of modes 6 and 7 (the texture fonts' glyphs among them) carry u and v

@@ -1,7 +1,7 @@
 // Textures drawn through the Glide driver over its stand-in board, read back as pixels: the 2D
 // layer's screen quads (the texture fonts' glyphs) and 32-bit images, which Glide has no
-// format for; alpha-only textures blended by their coverage; and the slot a registration
-// describes.
+// format for; alpha-only textures blended by their coverage; fog by the vertices' haze; and
+// the slot a registration describes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -78,19 +78,19 @@ protected:
         directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
         GlideTexDirectorySet(2, &directory);
     }
-    // Library 2's texture 0: a 32 x 32 alpha-only image (IMG_ALPHA_8), left half covered, right
-    // half clear.
-    void AlphaTexture() {
-        texels.assign((size_t)kSide * kSide, 0);
+    // Library 2's texture 0: a 32 x 32 one-byte image, by default alpha-only (IMG_ALPHA_8) with
+    // its left half covered and its right half clear.
+    void AlphaTexture(int format = IMG_ALPHA_8, uint8_t right = 0) {
+        texels.assign((size_t)kSide * kSide, right);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide / 2; ++x) texels[(size_t)y * kSide + x] = 255;
-        entry = GlideTexDirEntry{kSide, IMG_ALPHA_8, 0, texels.data()};
+        entry = GlideTexDirEntry{kSide, format, 0, texels.data()};
         directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
         GlideTexDirectorySet(2, &directory);
     }
     // The same rectangle as a scene polygon of the given mode: green vertices, full vertex
     // alpha, u and v over the whole texture (as the translucent queue draws them).
-    void DrawScenePolygon(int mode) {
+    void DrawScenePolygon(int mode, float haze = 0.0f) {
         std::vector<uint8_t> b(8 + 128 * 4, 0);
         const int32_t n = 4;
         std::memcpy(b.data(), &n, 4);
@@ -103,6 +103,7 @@ protected:
             std::memcpy(v + 40, kGreen, sizeof kGreen);
             const float one = 1.0f;
             std::memcpy(v + 68, &one, 4);
+            std::memcpy(v + 72, &haze, 4);
         }
         g_polyDraw = PolyDrawState{};
         g_polyDraw.renderMode = mode;
@@ -166,6 +167,20 @@ TEST_F(GlideTexDraw, AlphaOnlyTextureIsBlendedByItsCoverage) {
         EXPECT_EQ(Pixel(220, 180), 0x0000) << std::hex << Pixel(220, 180);
         EXPECT_EQ(Pixel(290, 150), 0x0000);
     }
+}
+
+// Fog follows each vertex's haze, not its alpha: an opaque texture in full vertex alpha shows
+// its own colour without haze and the fog colour with full haze.
+TEST_F(GlideTexDraw, OpaqueTextureIsFoggedByTheVertexHaze) {
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    g_driverVect.FogColorSetRgb(red);
+    g_driverVect.FogOn();
+    AlphaTexture(IMG_INTENS_8, 255);
+    DrawScenePolygon(9, 0.0f);
+    EXPECT_EQ(Pixel(150, 150), 0x07E0) << std::hex << Pixel(150, 150);
+    DrawScenePolygon(9, 1.0f);
+    EXPECT_EQ(Pixel(150, 150), 0xF800) << std::hex << Pixel(150, 150);
+    g_driverVect.FogOff();
 }
 
 // Registration makes nothing on the board but describes the image in its slot, where the
