@@ -24,6 +24,7 @@
 #include "gfx/vertexlists.h"
 #include "gfx/viewparams.h"
 #include "shim/win32/win32_module.h"
+#include "tests/gfx/glide_board_fixture.h"
 #include "tests/gfx/glide_fake.h"
 #include "tests/support/test_support.h"
 
@@ -155,29 +156,10 @@ TEST_F(GlidePoly, ConstantColourModeSetsItsColourAndBlend) {
 }
 
 // With the stand-in library: the probe draws into the depth buffer and restores it.
-class GlideBoard : public ::testing::Test {
+class GlideBoard : public GlideBoardFixture {
 protected:
-    std::string dir, oldCwd;
-    void SetUp() override {
-        dir = TestTempDir("glideboard") + "/";
-        DebugLogStart(dir.c_str());
-        char buf[4096];
-        oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        Win32ModuleFolderSet(ZR4_GAME_DIR);
-        g_driverSwitch = DriverSwitchState{};
-        g_lfbLock = LfbLockState{};
-        RenderStateCacheReset();
-        WBufferActive = 0;
-        ASSERT_EQ(DriverOpen_Glide(1), 0);
-        SwitchToGlide(1);
-    }
-    void TearDown() override {
-        DriverClose_Glide();
-        Win32ModuleFolderSet(nullptr);
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE();
-        SimLogSetOutputs(0);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(BoardOpen("glideboard")); }
+    void TearDown() override { BoardClose(); }
     uint16_t DepthAt(int x, int y) {
         g_driverVect.LfbLockDepthRead();
         int d = g_driverVect.DepthRead(x, y);

@@ -26,6 +26,7 @@
 #include "gfx/texslot.h"
 #include "gfx/vertexlists.h"
 #include "shim/win32/win32_module.h"
+#include "tests/gfx/glide_board_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,24 +34,13 @@ namespace {
 constexpr int kSide = 32;
 const float kGreen[3] = {0.0f, 1.0f, 0.0f};
 
-class GlideTexDraw : public ::testing::Test {
+class GlideTexDraw : public GlideBoardFixture {
 protected:
-    std::string dir, oldCwd;
     std::vector<uint8_t> texels;
     GlideTexDirEntry entry = {};
     GlideTexDirectory directory = {};
     void SetUp() override {
-        dir = TestTempDir("glidetexdraw") + "/";
-        DebugLogStart(dir.c_str());
-        char buf[4096];
-        oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        Win32ModuleFolderSet(ZR4_GAME_DIR);
-        g_driverSwitch = DriverSwitchState{};
-        g_lfbLock = LfbLockState{};
-        RenderStateCacheReset();
-        ASSERT_EQ(DriverOpen_Glide(1), 0);
-        SwitchToGlide(1);
+        ASSERT_NO_FATAL_FAILURE(BoardOpen("glidetexdraw"));
         g_driverVect.BufferClear();
         g_driverVect.DepthTestOff();
         g_driverVect.FogOff();
@@ -60,10 +50,7 @@ protected:
     void TearDown() override {
         GlideTexDirectorySet(2, nullptr);
         g_polyDraw = PolyDrawState{};
-        DriverClose_Glide();
-        Win32ModuleFolderSet(nullptr);
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE();
-        SimLogSetOutputs(0);
+        BoardClose();
     }
     // Library 2's texture 0: a 32 x 32 image, left half opaque white, right half see-through
     // white, in 0xAARRGGBB words (IMG_ARGB_8888).
