@@ -177,12 +177,13 @@ void TexSourceSet(uint32_t address, int lod, int format)
 // Glide has no 32-bit texel format, while the effects library keeps its font sheets as 32-bit
 // images with alpha: such a texture is narrowed to ARGB 4444 at download. One buffer serves,
 // since the download follows at once. The texels are 0xAARRGGBB words, width x width of them
-// (every Glide texture is square); widths without a size class are left alone (drawn flat).
+// (every Glide texture is square); widths without a size class, and images with fewer rows
+// than that, are left alone (drawn flat).
 static uint16_t s_narrowTexels[256 * 256];
 
-static const void *NarrowTexels(const void *pixels, int width)
+static const void *NarrowTexels(const void *pixels, int width, int height)
 {
-    if (width != 32 && width != 64 && width != 128 && width != 256)
+    if ((width != 32 && width != 64 && width != 128 && width != 256) || height < width)
         return nullptr;
     const uint8_t *src = static_cast<const uint8_t *>(pixels);
     for (int i = 0; i < width * width; ++i, src += 4)
@@ -236,7 +237,7 @@ void TexCacheDraw_Glide(void)
     int classIndex, format, sizeCode;
     const void *pending = e.pixels;
     if (dir->form == GLIDE_DIR_LIST) {
-        const void *narrowed = e.pixels && e.format == IMG_ARGB_8888 ? NarrowTexels(e.pixels, e.width) : nullptr;
+        const void *narrowed = e.pixels && e.format == IMG_ARGB_8888 ? NarrowTexels(e.pixels, e.width, e.height) : nullptr;
         if (narrowed) {
             pending = narrowed;
             classIndex = e.width + 1;  // two bytes a texel once narrowed

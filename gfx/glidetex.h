@@ -56,6 +56,7 @@ struct GlideTexDirEntry {
     int32_t format;     // IMG_ format (list form)
     int32_t classCode;  // class index (offset-table form)
     const void *pixels;
+    int32_t height;     // rows the pixels hold (list form); a square download needs width of them
 };
 struct GlideTexDirectory {
     int32_t form;

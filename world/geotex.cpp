@@ -101,7 +101,7 @@ static void GeoSlotPut(int32_t levelIndex, int32_t texture, const G2dBitmap *ima
         G2dBitmapClear(&d);
     own = (owns && d.pixels) ? 1 : 0;
     if (levelIndex < 4)
-        GeoTex.glideEntries[levelIndex][texture] = GlideTexDirEntry{d.width, d.format, 0, d.pixels};
+        GeoTex.glideEntries[levelIndex][texture] = GlideTexDirEntry{d.width, d.format, 0, d.pixels, d.height};
 }
 
 static int GeoRegister(int32_t library, int32_t texture, int32_t mode, G2dBitmap *image, const uint8_t *palette)

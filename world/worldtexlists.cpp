@@ -175,7 +175,7 @@ static void GlideDirectoryMake(int32_t libraryId) {
     int32_t n = list->count < lib->count ? list->count : lib->count;
     for (int32_t i = 0; i < n; ++i) {
         const G2dBitmap &b = lib->entries[i];
-        list->glideEntries[i] = GlideTexDirEntry{b.width, b.format, 0, b.pixels};
+        list->glideEntries[i] = GlideTexDirEntry{b.width, b.format, 0, b.pixels, b.height};
     }
     list->glideDir = GlideTexDirectory{GLIDE_DIR_LIST, n, list->glideEntries};
     GlideTexDirectorySet(libraryId, &list->glideDir);

@@ -45,7 +45,7 @@ protected:
     // Library 1 lists textures of the given widths and IMG_ formats.
     void Directory(const std::vector<std::pair<int, int>> &textures) {
         entries.clear();
-        for (auto [width, format] : textures) entries.push_back({width, format, 0, pixels.data()});
+        for (auto [width, format] : textures) entries.push_back({width, format, 0, pixels.data(), width});
         directory = {GLIDE_DIR_LIST, (int32_t)entries.size(), entries.data()};
         GlideTexDirectorySet(1, &directory);
     }
@@ -171,7 +171,7 @@ TEST_F(GlideTex, RefreshedTexturesDownloadAgainInTheirFramesOnly) {
 
 TEST_F(GlideTex, TexturesWithoutAClassOrPixelsDrawFlat) {
     Directory({{48, IMG_PAL_8}, {64, IMG_PAL_4}, {64, IMG_RGB_888}, {600, IMG_PAL_8}});
-    entries.push_back({64, IMG_PAL_8, 0, nullptr});
+    entries.push_back({64, IMG_PAL_8, 0, nullptr, 64});
     directory.count = (int32_t)entries.size();
     directory.entries = entries.data();
     for (int tex : {0, 1, 2, 3, 4, 9, 5000}) {

@@ -52,16 +52,16 @@ protected:
         g_polyDraw = PolyDrawState{};
         BoardClose();
     }
-    // Library 2's texture 0: a 32 x 32 image, left half opaque white, right half see-through
-    // white, in 0xAARRGGBB words (IMG_ARGB_8888).
-    void Texture(int format) {
-        texels.assign((size_t)kSide * kSide * 4, 0);
-        for (int y = 0; y < kSide; ++y)
+    // Library 2's texture 0: a 32-wide image of `rows` rows, left half opaque white, right half
+    // see-through white, in 0xAARRGGBB words (IMG_ARGB_8888).
+    void Texture(int format, int rows = kSide) {
+        texels.assign((size_t)kSide * rows * 4, 0);
+        for (int y = 0; y < rows; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const uint32_t argb = x < kSide / 2 ? 0xFFFFFFFFu : 0x00FFFFFFu;
                 std::memcpy(&texels[((size_t)y * kSide + x) * 4], &argb, 4);
             }
-        entry = GlideTexDirEntry{kSide, format, 0, texels.data()};
+        entry = GlideTexDirEntry{kSide, format, 0, texels.data(), rows};
         directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
         GlideTexDirectorySet(2, &directory);
     }
@@ -71,7 +71,7 @@ protected:
         texels.assign((size_t)kSide * kSide, right);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide / 2; ++x) texels[(size_t)y * kSide + x] = 255;
-        entry = GlideTexDirEntry{kSide, format, 0, texels.data()};
+        entry = GlideTexDirEntry{kSide, format, 0, texels.data(), kSide};
         directory = GlideTexDirectory{GLIDE_DIR_LIST, 1, &entry};
         GlideTexDirectorySet(2, &directory);
     }
@@ -138,6 +138,16 @@ TEST_F(GlideTexDraw, ThirtyTwoBitGlyphSheetDrawsItsInkInTheFlatColour) {
     const int32_t downloads = GlideTexDownloads;
     DrawScreenQuad(6);
     EXPECT_EQ(GlideTexDownloads, downloads);
+}
+
+// A 32-bit image with fewer rows than its width cannot be narrowed into a square download
+// without reading past its pixels: it is drawn flat, and nothing is downloaded.
+TEST_F(GlideTexDraw, ThirtyTwoBitImageShorterThanItsWidthDrawsFlat) {
+    Texture(IMG_ARGB_8888, kSide / 2);
+    const int32_t downloads = GlideTexDownloads;
+    DrawScreenQuad(6);
+    EXPECT_EQ(GlideTexDownloads, downloads);
+    EXPECT_EQ(Pixel(220, 180), Pixel(110, 150)) << "the see-through half is drawn as the opaque one";
 }
 
 // An alpha-only texture (a cloud) covers only where its texels do, in both scene modes that

@@ -482,7 +482,7 @@ TEST_F(SpriteDrivers, ADoublePrecisionGlowDrawsTheSamePixelsUnderGlideAsUnderDir
 
     ASSERT_EQ(driverpic::OpenGlide(), 0);
     GlideTexDirEntry entries[SPRITE_GLOW_TEXTURE] = {};
-    entries[SPRITE_GLOW_TEXTURE - 1] = {kSide, IMG_ARGB_4444, 0, texels.data()};
+    entries[SPRITE_GLOW_TEXTURE - 1] = {kSide, IMG_ARGB_4444, 0, texels.data(), kSide};
     const GlideTexDirectory directory = {GLIDE_DIR_LIST, SPRITE_GLOW_TEXTURE, entries};
     GlideTexDirectorySet(SPRITE_GLOW_LIBRARY, &directory);
     Draw();
